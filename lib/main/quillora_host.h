@@ -1,0 +1,50 @@
+#pragma once
+
+// The one interface between the program `quillora` and the library `app`.
+// Only plain C types cross it: the runner hands the app its main window and a
+// binary messenger; messages on the messenger are encoded bytes, copied both ways.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Called once with the reply to a message (data may be null with size 0: no reply).
+typedef void (*QuilloraReplyFn)(void* replyContext, const uint8_t* data, size_t size);
+
+// A channel handler: receives one message and must call `reply` exactly once.
+typedef void (*QuilloraMessageHandlerFn)(void* handlerContext, const uint8_t* data, size_t size,
+                                         QuilloraReplyFn reply, void* replyContext);
+
+typedef struct QuilloraMessenger {
+    void* context;
+    // Sends `data` on `channel`; `reply` is called once on the UI thread.
+    void (*send)(void* context, const char* channel, const uint8_t* data, size_t size, QuilloraReplyFn reply,
+                 void* replyContext);
+    // Installs (or, with a null handler, removes) the handler of `channel`.
+    void (*setMessageHandler)(void* context, const char* channel, QuilloraMessageHandlerFn handler,
+                              void* handlerContext);
+} QuilloraMessenger;
+
+typedef struct QuilloraHost {
+    uint32_t structSize;          // sizeof(QuilloraHost) of the runner that built it
+    void* mainWindow;             // the runner's QQuickWindow, which the app fills
+    QuilloraMessenger messenger;  // the channels between runner and app
+} QuilloraHost;
+
+#if defined(_WIN32)
+#define QUILLORA_APP_EXPORT __declspec(dllexport)
+#else
+#define QUILLORA_APP_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The application's entry point; argv holds the arguments after the program name.
+// Starts the application on the runner's event loop and returns 0 (non-zero when it
+// could not start at all); the runner then runs its event loop.
+QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int argc, char** argv);
+
+#ifdef __cplusplus
+}
+#endif
