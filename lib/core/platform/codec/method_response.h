@@ -13,6 +13,9 @@ class MethodResponse {
 public:
     enum class Kind { success, error, notImplemented };
 
+    // "Not implemented", the answer of a channel without a handler.
+    MethodResponse() = default;
+
     static MethodResponse success(EncodableValue value = {});
     static MethodResponse error(std::string code, std::optional<std::string> message = std::nullopt,
                                 EncodableValue details = {});
@@ -33,8 +36,6 @@ public:
     bool operator==(const MethodResponse& other) const = default;
 
 private:
-    MethodResponse() = default;
-
     Kind kind_ = Kind::notImplemented;
     EncodableValue value_;
     std::string errorCode_;
