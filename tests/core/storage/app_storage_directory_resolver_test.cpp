@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "support/wait_for_task.h"
+#include "support/task_waiter.h"
 
-using quillora::test::waitForTask;
+using quillora::test::TaskWaiter;
 
 #include "core/storage/platform_directories.h"
 #include "core/storage/storage_directory_error.h"
@@ -42,7 +42,7 @@ protected:
     // A folder that cannot be listed even by root: a link that points at itself.
     static void makeUnreadable(const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }
     quillora::ExistingAudioResolution resolve(const QString& stored) {
-        return waitForTask(resolver.resolveExistingAudio(stored));
+        return TaskWaiter::wait(resolver.resolveExistingAudio(stored));
     }
 
     QTemporaryDir root;
@@ -52,9 +52,9 @@ protected:
 };
 
 TEST_F(ResolverTest, DirectoriesPreferApplicationSupportAndLeaveNoProbe) {
-    const QString audio = waitForTask(resolver.audioDirectory());
+    const QString audio = TaskWaiter::wait(resolver.audioDirectory());
     EXPECT_EQ(audio, support + QStringLiteral("/recordings"));
-    EXPECT_EQ(waitForTask(resolver.crashLogDirectory()), support + QStringLiteral("/logs"));
+    EXPECT_EQ(TaskWaiter::wait(resolver.crashLogDirectory()), support + QStringLiteral("/logs"));
     EXPECT_TRUE(QDir(audio).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -62,11 +62,11 @@ TEST_F(ResolverTest, FallsBackToDocumentsAndFailsWhenNeitherIsWritable) {
     // A regular file in the way makes the support directory impossible to create.
     touch(root.filePath(QStringLiteral("blocker")));
     PlatformDirectories::overrideApplicationSupport(root.filePath(QStringLiteral("blocker/support")));
-    EXPECT_EQ(waitForTask(resolver.crashLogDirectory()), documents + QStringLiteral("/logs"));
+    EXPECT_EQ(TaskWaiter::wait(resolver.crashLogDirectory()), documents + QStringLiteral("/logs"));
 
     PlatformDirectories::overrideDocuments(root.filePath(QStringLiteral("blocker/documents")));
     try {
-        waitForTask(resolver.audioDirectory());
+        TaskWaiter::wait(resolver.audioDirectory());
         FAIL() << "expected a StorageDirectoryError";
     } catch (const quillora::StorageDirectoryError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("No writable Quillora application directory is available: ")))

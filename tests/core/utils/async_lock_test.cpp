@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "support/wait_for_task.h"
+#include "support/task_waiter.h"
 
-using quillora::test::waitForTask;
+using quillora::test::TaskWaiter;
 #include <qcoro/qcorotimer.h>
 #include <stdexcept>
 
@@ -38,16 +38,16 @@ TEST(AsyncLock, RunsActionsOneAfterAnotherInOrderEvenAfterAFailure) {
     auto a = lock.synchronized<void>(action(QStringLiteral("a"), 30, false));
     auto b = lock.synchronized<void>(action(QStringLiteral("b"), 1, true));
     auto c = lock.synchronized<void>(action(QStringLiteral("c"), 1, false));
-    waitForTask(a);
-    EXPECT_THROW(waitForTask(b), std::runtime_error);
-    waitForTask(c);
+    TaskWaiter::wait(std::move(a));
+    EXPECT_THROW(TaskWaiter::wait(std::move(b)), std::runtime_error);
+    TaskWaiter::wait(std::move(c));
     EXPECT_EQ(trace, (QStringList{"a start", "a end", "b start", "b end", "c start", "c end"}));
 }
 
 TEST(AsyncLock, HandsBackTheActionsResult) {
     AsyncLock lock;
     auto task = lock.synchronized<int>([]() -> QCoro::Task<int> { co_return 42; });
-    EXPECT_EQ(waitForTask(task), 42);
+    EXPECT_EQ(TaskWaiter::wait(std::move(task)), 42);
 }
 
 }  // namespace
