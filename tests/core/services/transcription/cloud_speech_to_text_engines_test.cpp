@@ -208,9 +208,9 @@ TEST(CloudSpeechToTextEngines, AMissingKeyFailsBeforeTheFileIsLookedAt) {
             const QString missing = rig.dir.filePath("missing.m4a");
             try {
                 switch (c.provider) {
-                case TranscriptionProvider::openai: awaitTask(engines.transcribeOpenAI(missing, "auto")); break;
-                case TranscriptionProvider::groq: awaitTask(engines.transcribeGroq(missing, "auto")); break;
-                default: awaitTask(engines.transcribeElevenLabs(missing, "auto", false, false)); break;
+                case TranscriptionProvider::openai: waitForTask(engines.transcribeOpenAI(missing, "auto")); break;
+                case TranscriptionProvider::groq: waitForTask(engines.transcribeGroq(missing, "auto")); break;
+                default: waitForTask(engines.transcribeElevenLabs(missing, "auto", false, false)); break;
                 }
                 ADD_FAILURE() << "no failure";
             } catch (const TranscriptionException& e) {

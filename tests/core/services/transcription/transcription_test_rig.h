@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qt_test_printers.h"
-#include "await_task.h"
+#include "support/coro_wait.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/transcription_exception.h"
 #include "core/services/transcription/unified_transcription_service.h"
@@ -54,7 +54,7 @@ public:
 
     std::optional<TranscriptionResult> transcribe(std::optional<QString> language = QStringLiteral("auto"), bool forceDiarize = false,
                                                   bool useRealtimeResult = false, QString path = {}) {
-        return awaitTask(service().transcribe(path.isEmpty() ? audioPath : path, language, forceDiarize, useRealtimeResult));
+        return waitForTask(service().transcribe(path.isEmpty() ? audioPath : path, language, forceDiarize, useRealtimeResult));
     }
 
     // The TranscriptionException the call fails with; a test failure when it succeeds.

@@ -117,7 +117,7 @@ TEST(UnifiedTranscriptionService, WithoutLocalEnginesLocalTranscriptionFailsClea
     UnifiedTranscriptionService service(rig.settings, rig.realtime, none, &rig.network, rig.endpoints);
     rig.settings.provider = TranscriptionProvider::whisperLocal;
     try {
-        awaitTask(service.transcribe(rig.audioPath, QStringLiteral("auto")));
+        waitForTask(service.transcribe(rig.audioPath, QStringLiteral("auto")));
         ADD_FAILURE() << "no failure";
     } catch (const TranscriptionException& e) {
         EXPECT_TRUE(e.message().startsWith("Whisper chyba: ")) << e.message().toStdString();
@@ -126,7 +126,7 @@ TEST(UnifiedTranscriptionService, WithoutLocalEnginesLocalTranscriptionFailsClea
     rig.settings.provider = TranscriptionProvider::openai;
     rig.server.respondAlways(SttProviderServer::whisperError(500, "x"));
     try {
-        awaitTask(service.transcribe(rig.audioPath, QStringLiteral("auto")));
+        waitForTask(service.transcribe(rig.audioPath, QStringLiteral("auto")));
         ADD_FAILURE() << "no failure";
     } catch (const TranscriptionException& e) {
         EXPECT_EQ(e.errorPayload(), "code:serverError");
