@@ -44,6 +44,12 @@ PluginRegistrar& HostApplication::registrarForPlugin(const std::string& name) {
 
 int HostApplication::start(const std::vector<std::string>& arguments) {
     registerPlatformPlugins(*this);
+    // The runner's own channels, after the plugins and before the application's first call.
+    keyboardHook_ = KeyboardHook::create();
+    soundPlayer_ = SoundPlayer::create();
+    hotkeysChannel_ = std::make_unique<DesktopHotkeysChannel>(messenger_, *keyboardHook_, *soundPlayer_,
+                                                              [this] { return showWindow(); });
+    // The audio converter's channel attaches here, after the hotkeys' one.
 
     library_.setFileName(appLibraryPath_);
     using Entry = decltype(&quillora_app_main);
