@@ -142,6 +142,10 @@ TEST(BuiltInCatalogueTest, EveryMemberAnswersInEveryLanguage) {
 
 TEST(BuiltInCatalogueTest, KeysThatStayEnglishShowEnglishInOtherLanguages) {
     const L10n en = lookupL10n("en");
+    const L10n sk = lookupL10n("sk");
+    EXPECT_NE(sk.coachMarkMicrophone(), en.coachMarkMicrophone());  // Slovak has its own
+    EXPECT_NE(sk.apiWizardTitle("Groq"), "Set up Groq");
+    EXPECT_EQ(sk.openAIApiKey(), en.openAIApiKey());  // kept English in Slovak
     for (const char* code : {"de", "ja", "fr"}) {
         const L10n l10n = lookupL10n(code);
         EXPECT_EQ(l10n.coachMarkMicrophone(), en.coachMarkMicrophone()) << code;

@@ -97,5 +97,17 @@ TEST(PluralWordingTest, EnglishCountedMessages) {
     EXPECT_EQ(en.deleteNotesMessage(1234), "Do you really want to delete 1234 notes?");
 }
 
+TEST(PluralWordingTest, SlovakCountedMessages) {
+    const L10n sk = lookupL10n("sk");
+    EXPECT_EQ(sk.deleteNotesMessage(1), QString::fromUtf8("Naozaj chceš vymazať 1 poznámku?"));
+    for (qint64 n : {2, 3, 4}) EXPECT_TRUE(sk.deleteNotesMessage(n).endsWith(QString::fromUtf8(" poznámky?"))) << n;
+    for (qint64 n : {0, 5, 22}) EXPECT_TRUE(sk.deleteNotesMessage(n).endsWith(QString::fromUtf8(" poznámok?"))) << n;
+    EXPECT_EQ(sk.selectedNotes(3), QString::fromUtf8("3 vybrané"));
+    EXPECT_EQ(sk.selectedNotes(21), QString::fromUtf8("21 vybraných"));
+    EXPECT_TRUE(sk.mergeWarningNoTranscript(1).startsWith(QString::fromUtf8("1 poznámka ešte nemá")));
+    EXPECT_TRUE(sk.mergeWarningNoTranscript(3).startsWith(QString::fromUtf8("3 poznámky ešte nemajú")));
+    EXPECT_EQ(sk.conversationTurnsCount(2), QString::fromUtf8("2 repliky"));
+}
+
 }  // namespace
 }  // namespace quillora::test

@@ -29,5 +29,11 @@ TEST(LocalizeTranscriptionErrorTest, OtherPayloadsAreShownUnchanged) {
     EXPECT_EQ(localizeTranscriptionError(en, std::nullopt), "");
 }
 
+TEST(LocalizeTranscriptionErrorTest, UsesTheLanguagePassedIn) {
+    const L10n sk = lookupL10n("sk");
+    EXPECT_EQ(localizeTranscriptionError(sk, QString("code:serverError")), QString::fromUtf8("Chyba servera. Skús to neskôr."));
+    EXPECT_EQ(localizeTranscriptionError(sk, QString("Spojenie zlyhalo")), QString::fromUtf8("Spojenie zlyhalo"));
+}
+
 }  // namespace
 }  // namespace quillora::test
