@@ -190,8 +190,8 @@ QCoro::Task<void> SettingsService::_setApiKey(QString key, QString value) {
     co_await _setDbValue(key, *sealed);
 }
 
-QCoro::Task<bool> SettingsService::hasKey(QCoro::Task<std::optional<QString>> key) {
-    const std::optional<QString> value = co_await std::move(key);
+QCoro::Task<bool> SettingsService::hasKey(QString key) {
+    const std::optional<QString> value = co_await _getApiKey(key);
     co_return value && !value->isEmpty();
 }
 
@@ -261,21 +261,25 @@ QString SettingsService::_generateStableDeviceId() const {
 // ---- Readiness -----------------------------------------------------------------------
 
 QCoro::Task<bool> SettingsService::hasRequiredApiKeys() {
-    switch (co_await getTranscriptionProvider()) {
-    case TranscriptionProvider::openai: co_return co_await hasKey(getOpenAIApiKey());
-    case TranscriptionProvider::elevenlabs: co_return co_await hasKey(getElevenLabsApiKey());
-    case TranscriptionProvider::groq: co_return co_await hasKey(getGroqApiKey());
-    case TranscriptionProvider::none:
-    case TranscriptionProvider::whisperLocal:
-    case TranscriptionProvider::parakeetLocal: break;
-    }
-    co_return true;
+    const TranscriptionProvider provider = co_await getTranscriptionProvider();
+    QString key;
+    if (provider == TranscriptionProvider::openai) key = kApiKeyOpenAI;
+    if (provider == TranscriptionProvider::elevenlabs) key = kApiKeyElevenLabs;
+    if (provider == TranscriptionProvider::groq) key = kApiKeyGroq;
+    if (key.isEmpty()) co_return true;  // local engines and "none" need no key
+    const bool present = co_await hasKey(key);
+    co_return present;
 }
 
 QCoro::Task<bool> SettingsService::isTranscriptionConfigured(ModelCheck modelCheck) {
-    if (co_await getTranscriptionProvider() == TranscriptionProvider::whisperLocal)
-        co_return co_await modelCheck(co_await getWhisperLocalModel());
-    co_return co_await hasRequiredApiKeys();
+    const TranscriptionProvider provider = co_await getTranscriptionProvider();
+    if (provider != TranscriptionProvider::whisperLocal) {
+        const bool ready = co_await hasRequiredApiKeys();
+        co_return ready;
+    }
+    const QString model = co_await getWhisperLocalModel();
+    const bool available = co_await modelCheck(model);
+    co_return available;
 }
 
 // ---- Snapshot ------------------------------------------------------------------------

@@ -235,7 +235,7 @@ private:
     QCoro::Task<std::shared_ptr<DeviceCryptoService>> crypto();
     QCoro::Task<std::optional<QString>> _getApiKey(QString key);
     QCoro::Task<void> _setApiKey(QString key, QString value);
-    QCoro::Task<bool> hasKey(QCoro::Task<std::optional<QString>> key);
+    QCoro::Task<bool> hasKey(QString key);
     QCoro::Task<void> makeDeviceId(std::shared_ptr<QPromise<QString>> promise);
     QString _generateStableDeviceId() const;
 
