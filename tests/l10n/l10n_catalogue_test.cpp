@@ -167,5 +167,28 @@ TEST(BuiltInCatalogueTest, TextsThePartsGiveInOtherLanguages) {
     EXPECT_EQ(lookupL10n("ja").trashedNotesCount(3), "ゴミ箱に3件のノート");
 }
 
+TEST(BuiltInCatalogueTest, TranslationsKeepTheirLanguagesRules) {
+    const L10n de = lookupL10n("de");
+    const L10n ja = lookupL10n("ja");
+    // The wizard's frame stays English outside Slovak; its instruction lines do not.
+    EXPECT_EQ(de.apiWizardTitle("Groq"), "Set up Groq");
+    EXPECT_EQ(de.apiWizardStepGoTo("console.groq.com"), QString::fromUtf8("Öffne console.groq.com"));
+    EXPECT_TRUE(ja.apiWizardStepGoTo("console.groq.com").startsWith("console.groq.com"));
+    EXPECT_TRUE(ja.apiWizardStepCopyKey("gsk_").endsWith(QString::fromUtf8("）")));
+    // Only English and Slovak show the count when merging.
+    EXPECT_FALSE(de.mergeNotesMessage(5).contains('5'));
+    EXPECT_FALSE(ja.notesMerged(5).contains('5'));
+    EXPECT_TRUE(lookupL10n("sk").mergeNotesMessage(5).contains('5'));
+    // Japanese has one wording for every count.
+    QString one = ja.deleteNotesMessage(1), five = ja.deleteNotesMessage(5);
+    EXPECT_EQ(one.replace('1', '5'), five);
+    EXPECT_EQ(de.deleteNotesMessage(1), QString::fromUtf8("Möchtest du 1 Notiz wirklich löschen?"));
+    EXPECT_EQ(de.deleteNotesMessage(0), QString::fromUtf8("Möchtest du 0 Notizen wirklich löschen?"));
+    EXPECT_EQ(ja.lockScreenUnlock(), ja.syncUnlockButton());
+    EXPECT_NE(ja.syncUnlockButton(), ja.vaultUnlockProject());
+    EXPECT_EQ(de.exportSummary(), de.aiSummarization());
+    EXPECT_EQ(de.geminiApiKey(), "Google Gemini API Key");  // kept English in German
+}
+
 }  // namespace
 }  // namespace quillora::test

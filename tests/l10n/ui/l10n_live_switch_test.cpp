@@ -59,7 +59,7 @@ TEST(L10nLiveSwitchTest, OpenPageFollowsTheLanguage) {
 
     scope.setLocale("de");
     EXPECT_EQ(textOf(root, "plain"), "Fortfahren");
-    EXPECT_EQ(textOf(root, "withArgument"), "Transcribed in 2.5s");  // German falls back to English here
+    EXPECT_EQ(textOf(root, "withArgument"), "Transkribiert in 2.5s");
 }
 
 }  // namespace
