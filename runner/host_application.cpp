@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "audio_converter_channel.h"
 #include "platform_plugins.h"
 
 namespace quillora {
@@ -24,7 +25,8 @@ HostApplication::HostApplication(QString appLibraryPath, QObject* parent)
     window_.setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
 }
 
-HostApplication::~HostApplication() = default;
+// The converter channel talks over this object's messenger; it goes first.
+HostApplication::~HostApplication() { AudioConverterChannel::shutdown(); }
 
 QString HostApplication::defaultAppLibraryPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app");
@@ -44,6 +46,7 @@ PluginRegistrar& HostApplication::registrarForPlugin(const std::string& name) {
 
 int HostApplication::start(const std::vector<std::string>& arguments) {
     registerPlatformPlugins(*this);
+    AudioConverterChannel::initialize(messenger_);
 
     library_.setFileName(appLibraryPath_);
     using Entry = decltype(&quillora_app_main);

@@ -1,5 +1,7 @@
 #include "support/audio_fixtures.h"
 
+#include "core/services/audio/pcm_level.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -50,9 +52,7 @@ double AudioFixtures::probeSeconds(const QString& path) {
 
 namespace {
 double peakOf(const uchar* p, qsizetype size) {
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < size; i += 2) peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(p + i))));
-    return peak / 32768.0;
+    return PcmLevel::peak(reinterpret_cast<const char*>(p), size) / 32768.0;
 }
 }  // namespace
 
