@@ -18,7 +18,11 @@ void SchemaMigrator::create() {
     for (const auto& index : DatabaseSchema::indexes()) ignoreExisting(index.createStatement(false));
     SystemSeedDao::ensureTrashProjectExists(db_);
     ensureIndexesExist();
+    const bool ftsExisted = db_.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'notes_fts'")).has_value();
     ensureFtsExists();
+    // A file without a version can hold notes from before its index existed; an index
+    // that misses rows is corrupted by the first update trigger, so it is filled first.
+    if (!ftsExisted && db_.scalar(QStringLiteral("SELECT 1 FROM notes LIMIT 1")).has_value()) rebuildFts();
 }
 
 void SchemaMigrator::upgrade(int fromVersion, int toVersion) {
