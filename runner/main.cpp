@@ -1,32 +1,36 @@
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QQuickWindow>
 #include <cstdio>
 
-#include "main/quillora_host.h"
+#include "host_application.h"
+#include "single_instance.h"
+
+namespace {
+// Exit code of a later start that found an instance without a window to show.
+constexpr int kNoWindowExitCode = 3;
+}  // namespace
 
 int main(int argc, char** argv) {
+    using namespace quillora;
+    // Taken before QApplication, which removes the options it understands.
+    const auto arguments = HostApplication::entrypointArguments(argc, argv);
     QApplication app(argc, argv);
-    QQuickWindow window;
-    window.setTitle(QStringLiteral("quillora"));
-    window.setGeometry(10, 10, 1280, 720);
 
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/data/app"));
-    auto entry = reinterpret_cast<decltype(&quillora_app_main)>(library.resolve("quillora_app_main"));
-    if (!entry) {
-        std::fprintf(stderr, "quillora: cannot load the application library: %s\n",
-                     qPrintable(library.errorString()));
+    auto instance = createSingleInstance();
+    switch (instance->claim()) {
+    case SingleInstance::Claim::acquired:
+        break;
+    case SingleInstance::Claim::otherInstanceActivated:
+        return 0;
+    case SingleInstance::Claim::otherInstanceWithoutWindow:
+        std::fprintf(stderr, "quillora: another instance is running, but its window could not be found\n");
+        return kNoWindowExitCode;
+    case SingleInstance::Claim::failed:
+        std::fprintf(stderr, "quillora: cannot check for a running instance: %s\n", instance->errorText().c_str());
         return 1;
     }
-    QuilloraHost host{};
-    host.structSize = sizeof(QuilloraHost);
-    host.mainWindow = &window;
-    QList<QByteArray> args;
-    for (int i = 1; i < argc; ++i) args << QByteArray(argv[i]);
-    std::vector<char*> appArgv;
-    for (auto& a : args) appArgv.push_back(a.data());
-    if (entry(&host, static_cast<int>(appArgv.size()), appArgv.data()) != 0) return 1;
-    window.show();
+
+    HostApplication host(HostApplication::defaultAppLibraryPath());
+    instance->setActivationHandler([&host] { return host.showWindow(); });
+    if (const int code = host.start(arguments); code != 0) return code;
     return app.exec();
 }

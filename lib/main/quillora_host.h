@@ -11,10 +11,20 @@
 extern "C" {
 #endif
 
+// Messenger rules (the runner's HostMessenger): both tables of handlers are keyed by channel
+// name, one for the runner's handlers (reached by `send`) and one for the application's
+// (installed by `setMessageHandler`, reached by the runner's sends). Bytes are copied at
+// once, so the sender may reuse its buffer when `send` returns; handlers run on the UI
+// thread in a later event-loop turn, never inside `send`. A channel without a handler
+// answers with the empty reply, as does a known channel for an unknown method. Use the
+// messenger on the UI thread only. The bytes are the standard method codec's
+// (lib/core/platform/codec); lib/core/platform/method_channel.h wraps all of this.
+
 // Called once with the reply to a message (data may be null with size 0: no reply).
 typedef void (*QuilloraReplyFn)(void* replyContext, const uint8_t* data, size_t size);
 
-// A channel handler: receives one message and must call `reply` exactly once.
+// A channel handler: receives one message (valid only during the call) and must call
+// `reply` exactly once, from any thread; the reply's bytes are copied.
 typedef void (*QuilloraMessageHandlerFn)(void* handlerContext, const uint8_t* data, size_t size,
                                          QuilloraReplyFn reply, void* replyContext);
 
@@ -42,7 +52,9 @@ typedef struct QuilloraHost {
 
 // The application's entry point; argv holds the arguments after the program name.
 // Starts the application on the runner's event loop and returns 0 (non-zero when it
-// could not start at all); the runner then runs its event loop.
+// could not start at all); the runner then shows the main window (title "quillora",
+// (10, 10), 1280 x 720, hidden until then) and runs its event loop. An application that
+// starts hidden (--tray) hides the window again on its first QQuickWindow::frameSwapped.
 QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int argc, char** argv);
 
 #ifdef __cplusplus

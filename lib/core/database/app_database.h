@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include "core/database/database_schema.h"
+#include "core/database/database_worker.h"
+#include "core/database/sql_connection.h"
+
+namespace quillora {
+
+// The one database object: a lazily opened SQLite connection on its own worker thread,
+// the schema at version 24 (created or upgraded on first use) and the store's queries.
+// Every query is a coroutine that awaits its statements on the worker.
+class AppDatabase {
+public:
+    static constexpr int schemaVersion = DatabaseSchema::schemaVersion;
+
+    // Answers the path of the database file; runs on the worker at the first statement.
+    using FileProvider = std::function<QString()>;
+    using Clock = std::function<QDateTime()>;
+
+    // Over the file that DatabaseFileLocator finds.
+    AppDatabase();
+    explicit AppDatabase(FileProvider fileProvider);
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    // Runs `work(connection)` on the worker, opening the database first when needed.
+    // The job is queued at once; the returned task completes with its result.
+    template <class F>
+    auto run(F work) -> QCoro::Task<std::invoke_result_t<F, const SqlConnection&>> {
+        using R = std::invoke_result_t<F, const SqlConnection&>;
+        auto state = state_;
+        return awaitOutcome<R>(worker_.submit(
+            [state, work = std::move(work)]() mutable -> R { return work(connectionOnWorker(*state)); }));
+    }
+
+    // Closes the connection; a closed database is never opened again.
+    QCoro::Task<void> close();
+    // The file in use once opened, else empty.
+    QString filePath() const;
+
+    // Local clock; tests fix it.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+    // Table objects.
+    static const NotesTable& notes() { return DatabaseSchema::notes(); }
+    static const ProjectsTable& projects() { return DatabaseSchema::projects(); }
+    static const TagsTable& tags() { return DatabaseSchema::tags(); }
+    static const NoteTagsTable& noteTags() { return DatabaseSchema::noteTags(); }
+    static const TasksTable& tasks() { return DatabaseSchema::tasks(); }
+    static const TranscriptionJobsTable& transcriptionJobs() { return DatabaseSchema::transcriptionJobs(); }
+    static const AppSettingsTable& appSettings() { return DatabaseSchema::appSettings(); }
+    static const WritingStylesTable& writingStyles() { return DatabaseSchema::writingStyles(); }
+    static const SyncTombstonesTable& syncTombstones() { return DatabaseSchema::syncTombstones(); }
+    static const SyncMetaTable& syncMeta() { return DatabaseSchema::syncMeta(); }
+    static const ConversationsTable& conversations() { return DatabaseSchema::conversations(); }
+    static const ConversationTurnsTable& conversationTurns() { return DatabaseSchema::conversationTurns(); }
+
+    // Seeds, run at every start after opening.
+    QCoro::Task<void> initSystemProjects();
+    QCoro::Task<void> initBuiltInWritingStyles();
+    // Moves the write-ahead log into the file (when the application goes to the background).
+    QCoro::Task<void> checkpoint();
+
+    // Settings rows.
+    QCoro::Task<std::optional<QString>> getSetting(QString key);
+    QCoro::Task<void> setSetting(QString key, QString value);
+    QCoro::Task<void> deleteSetting(QString key);
+    QCoro::Task<QMap<QString, QString>> getAllSettings();
+
+    // Transcription jobs.
+    QCoro::Task<void> createTranscriptionJob(TranscriptionJobsCompanion job);
+    QCoro::Task<void> updateTranscriptionJobStatus(QString id, QString status,
+                                                   std::optional<QString> errorMessage = std::nullopt);
+    QCoro::Task<std::optional<TranscriptionJob>> getTranscriptionJobByNoteId(QString noteId);
+    QCoro::Task<QList<TranscriptionJob>> getPendingTranscriptionJobs();
+    QCoro::Task<int> cleanupOldTranscriptionJobs();
+    QCoro::Task<int> resetStuckTranscriptionJobs();
+
+private:
+    // The only coroutine of this class: its frame holds just the future. g++ 12 destroys
+    // closure objects twice when they are coroutine parameters or temporaries inside a
+    // co_await expression, so no closure ever enters a coroutine frame here.
+    template <class R, class Outcome>
+    static QCoro::Task<R> awaitOutcome(QFuture<Outcome> future) {
+        auto outcome = co_await future;
+        if (outcome.error) std::rethrow_exception(outcome.error);
+        if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
+    }
+
+    struct State {
+        FileProvider fileProvider;
+        SqlConnection connection;
+        std::exception_ptr openError;
+        bool closed = false;
+        QString path;
+    };
+    static const SqlConnection& connectionOnWorker(State& state);
+    static void open(State& state);
+
+    std::shared_ptr<State> state_;
+    Clock clock_;
+    DatabaseWorker worker_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,138 @@
+#include "core/database/sql_connection.h"
+
+#include <sqlite3.h>
+
+#include "core/database/database_exception.h"
+
+namespace quillora {
+
+SqlConnection::~SqlConnection() { close(); }
+
+SqlConnection::SqlConnection(SqlConnection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+
+SqlConnection& SqlConnection::operator=(SqlConnection&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = other.db_;
+        other.db_ = nullptr;
+    }
+    return *this;
+}
+
+SqlConnection SqlConnection::open(const QString& path) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        throw DatabaseException(QStringLiteral("Cannot open the database: %1").arg(message), code);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return SqlConnection(db);
+}
+
+void SqlConnection::close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int SqlConnection::execute(const QString& sql, const QList<SqlValue>& args) const {
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    return st.execute();
+}
+
+void SqlConnection::executeScript(const QString& sql) const {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseException(message, sqlite3_extended_errcode(db_));
+    }
+}
+
+void SqlConnection::query(const QString& sql, const QList<SqlValue>& args,
+                          const std::function<void(const Statement&)>& onRow) const {
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    while (st.step()) onRow(st);
+}
+
+std::optional<SqlValue> SqlConnection::scalar(const QString& sql, const QList<SqlValue>& args) const {
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    if (!st.step()) return std::nullopt;
+    return st.column(0);
+}
+
+void SqlConnection::insertColumns(const TableSchema& table, const ColumnMap& columns, InsertMode mode) const {
+    table.requireValid(columns, true);
+    QStringList names;
+    QStringList marks;
+    QList<SqlValue> args;
+    for (const auto& [name, value] : columns) {
+        names << quoteIdentifier(name);
+        marks << QStringLiteral("?");
+        args << value;
+    }
+    QString sql = mode == InsertMode::orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ");
+    sql += quoteIdentifier(table.name());
+    sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                           : QStringLiteral(" (%1) VALUES (%2)").arg(names.join(", "), marks.join(", "));
+    if (mode == InsertMode::upsert) {
+        QStringList keys;
+        for (const auto& k : table.primaryKey()) keys << quoteIdentifier(k);
+        QStringList sets;
+        for (const auto& [name, value] : columns)
+            if (!table.primaryKey().contains(name))
+                sets << QStringLiteral("%1 = \"excluded\".%1").arg(quoteIdentifier(name));
+        sql += QStringLiteral(" ON CONFLICT (%1) DO ").arg(keys.join(", "));
+        sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(", ");
+    }
+    execute(sql, args);
+}
+
+int SqlConnection::updateColumns(const TableSchema& table, const ColumnMap& columns, const QString& where,
+                                 const QList<SqlValue>& whereArgs) const {
+    table.requireValid(columns, false);
+    if (columns.isEmpty()) return 0;
+    QStringList sets;
+    QList<SqlValue> args;
+    for (const auto& [name, value] : columns) {
+        sets << quoteIdentifier(name) + QStringLiteral(" = ?");
+        args << value;
+    }
+    args << whereArgs;
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.name()), sets.join(", "));
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return execute(sql, args);
+}
+
+void SqlConnection::transaction(const std::function<void()>& work) const {
+    executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        work();
+    } catch (...) {
+        try {
+            executeScript(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
+    executeScript(QStringLiteral("COMMIT"));
+}
+
+int SqlConnection::userVersion() const {
+    return int(fromSql<qint64>(scalar(QStringLiteral("PRAGMA user_version")).value_or(SqlValue{qint64(0)})));
+}
+
+void SqlConnection::setUserVersion(int version) const {
+    executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+qint64 SqlConnection::changes() const { return sqlite3_changes64(db_); }
+
+}  // namespace quillora

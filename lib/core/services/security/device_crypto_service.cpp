@@ -1,0 +1,122 @@
+#include "core/services/security/device_crypto_service.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFuture>
+#include <QPromise>
+#include <QStringDecoder>
+#include <qcoro/qcorofuture.h>
+
+#include "core/services/security/aes_gcm.h"
+#include "core/services/security/crypto_error.h"
+#include "core/services/security/device_secret_store.h"
+#include "core/services/security/keychain_secure_storage.h"
+#include "core/services/security/secure_random.h"
+#include "core/services/security/strict_base64.h"
+#include "core/services/settings/file_preferences_store.h"
+
+namespace quillora {
+
+namespace {
+
+// Part of the key derivation of every sealed value already on disk: it must not change.
+const QString deviceKeySalt = QStringLiteral("Pyrite-Oxbow-Lanthe-Quiver19");
+
+QCoro::Task<QString> loadDefaultSecret() {
+    DeviceSecretStore store(std::make_shared<KeychainSecureStorage>(), std::make_shared<FilePreferencesStore>(),
+                            DeviceSecretStore::defaultFallbackFilePath());
+    co_return co_await store.loadOrCreate();
+}
+
+struct SharedSlot {
+    DeviceCryptoService::SecretLoader loader = loadDefaultSecret;
+    std::optional<QFuture<std::shared_ptr<DeviceCryptoService>>> pending;
+};
+
+SharedSlot& slot() {
+    static SharedSlot s;
+    return s;
+}
+
+QCoro::Task<void> createInto(DeviceCryptoService::SecretLoader loader,
+                             std::shared_ptr<QPromise<std::shared_ptr<DeviceCryptoService>>> promise) {
+    try {
+        const QString secret = co_await loader();
+        promise->addResult(DeviceCryptoService::fromSecret(secret));
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+}
+
+std::optional<QString> strictUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+void logDecryptionFailure(const QString& reason) {
+    qInfo().noquote() << QStringLiteral("[CRYPTO] Decryption failed: ") + reason;
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<DeviceCryptoService>> DeviceCryptoService::getInstance() {
+    SharedSlot& s = slot();
+    if (!s.pending) {
+        auto promise = std::make_shared<QPromise<std::shared_ptr<DeviceCryptoService>>>();
+        promise->start();
+        s.pending = promise->future();
+        createInto(s.loader, promise);  // runs until its first wait, finishes the promise later
+    }
+    const QFuture<std::shared_ptr<DeviceCryptoService>> future = *s.pending;
+    co_return co_await future;  // rethrows a failed creation
+}
+
+void DeviceCryptoService::setSecretLoader(SecretLoader loader) {
+    slot().loader = loader ? std::move(loader) : SecretLoader(loadDefaultSecret);
+    slot().pending.reset();
+}
+
+std::shared_ptr<DeviceCryptoService> DeviceCryptoService::fromSecret(const QString& secretText) {
+    return std::shared_ptr<DeviceCryptoService>(new DeviceCryptoService(deriveKey(secretText)));
+}
+
+QByteArray DeviceCryptoService::deriveKey(const QString& secretText) {
+    return QCryptographicHash::hash((secretText + QLatin1Char(':') + deviceKeySalt).toUtf8(),
+                                    QCryptographicHash::Sha256);
+}
+
+std::optional<QString> DeviceCryptoService::encryptValue(const QString& text) const {
+    if (text.isEmpty() || key_.isEmpty()) return std::nullopt;
+    try {
+        const QByteArray nonce = SecureRandom::bytes(AesGcm::nonceSize);
+        const QByteArray sealed = AesGcm::encrypt(key_, nonce, text.toUtf8());
+        return StrictBase64::encode(nonce) + QLatin1Char(':') + StrictBase64::encode(sealed);
+    } catch (const CryptoError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> DeviceCryptoService::decryptValue(const QString& value) const {
+    if (value.isEmpty() || key_.isEmpty()) return std::nullopt;
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    if (colon < 0) return std::nullopt;
+    const std::optional<QByteArray> nonce = StrictBase64::decode(value.left(colon));
+    const std::optional<QByteArray> sealed = StrictBase64::decode(value.mid(colon + 1));
+    if (!nonce || !sealed) {
+        logDecryptionFailure(QStringLiteral("malformed Base64"));
+        return std::nullopt;
+    }
+    try {
+        const std::optional<QString> text = strictUtf8(AesGcm::decrypt(key_, *nonce, *sealed));
+        if (!text) logDecryptionFailure(QStringLiteral("the plain text is not UTF-8"));
+        return text;
+    } catch (const CryptoError& e) {
+        logDecryptionFailure(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+}  // namespace quillora

@@ -1,0 +1,437 @@
+#include "features/notes/services/audio_recorder_service.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QUuid>
+#include <QtEndian>
+#include <cmath>
+#include <cstdio>
+#include <qcoro/qcorosignal.h>
+#include <stdexcept>
+
+#include "core/services/audio/audio_recorder_platform.h"
+#include "core/services/audio/pcm_level.h"
+#include "core/services/audio/realtime_transcription_session.h"
+#include "core/services/audio/recorder_platform_error.h"
+#include "core/services/audio/recorder_settings.h"
+#include "core/services/audio/wav_header.h"
+
+namespace quillora {
+
+namespace {
+
+const QString permissionDenied = QStringLiteral("Microphone permission was denied.");
+const QString noAudioCaptured = QStringLiteral("No audio data was captured");
+
+void print(const QString& line) {
+    std::fprintf(stderr, "[AudioRecorder] %s\n", qPrintable(line));
+}
+
+QString errorText(const std::exception& error) { return QString::fromStdString(error.what()); }
+
+// The details when they say something, else the message, else everything.
+QString platformErrorText(const RecorderPlatformError& error) {
+    if (!error.details.isEmpty()) return error.details;
+    if (!error.message.isEmpty()) return error.message;
+    return error.fullText();
+}
+
+}  // namespace
+
+AudioRecorderService::AudioRecorderService(std::unique_ptr<AudioRecorderPlatform> recorder,
+                                           RealtimeTranscriptionSession* realtime, RecorderSettings* settings,
+                                           DirectoryProvider recordingsDirectory, QObject* parent)
+    : QObject(parent),
+      _recorder(std::move(recorder)),
+      _realtime(realtime),
+      _settings(settings),
+      _directories(std::move(recordingsDirectory)) {
+    connect(_recorder.get(), &AudioRecorderPlatform::pcmChunk, this, &AudioRecorderService::_onPcmChunk);
+    connect(_recorder.get(), &AudioRecorderPlatform::streamError, this, [this](const QString& message) {
+        if (!_pcmSubscribed) return;
+        lastError = message;
+        _completePcmDone();
+    });
+    connect(_recorder.get(), &AudioRecorderPlatform::streamEnded, this, [this] {
+        if (_pcmSubscribed) _completePcmDone();
+    });
+    if (_realtime)
+        connect(_realtime, &RealtimeTranscriptionSession::stateChanged, this,
+                &AudioRecorderService::realtimeStateChanged);
+}
+
+AudioRecorderService::~AudioRecorderService() {
+    _pcmSubscribed = false;
+    _closePcmSink();
+    if (_recorder) _recorder->disconnect(this);
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorderService::startRecording(std::optional<AudioInputDevice> device,
+                                                                         bool enableRealtime) {
+    if (_isStarting) co_return std::nullopt;
+    _isStarting = true;
+    auto clearStarting = qScopeGuard([this] { _isStarting = false; });
+
+    if (_currentPath && co_await _recorder->isRecording()) {
+        print(QStringLiteral("Start refused: recording already active"));
+        co_return std::nullopt;
+    }
+    co_await stopMicrophoneLevelTest();
+    if (_levelTestReleasePending) {
+        bool released = true;
+        try {
+            co_await _releaseMicrophoneLevelTestRecorder();
+        } catch (const std::exception&) {
+            released = false;  // the reason is in lastError
+        }
+        if (!released) co_return std::nullopt;
+    }
+    co_return co_await _startRecording(std::move(device), enableRealtime);
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::optional<AudioInputDevice> device,
+                                                                          bool enableRealtime) {
+    lastError.reset();
+    if (!co_await _recorder->hasPermission()) {
+        lastError = permissionDenied;
+        co_return std::nullopt;
+    }
+    sessionPeakLevel = 0;
+    _pcmLevel = 0;
+    const QDir directory(co_await _directories());
+    const QString base = QStringLiteral("quillora_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    if (enableRealtime && co_await _shouldUseRealtime()) {
+        const QString wavPath = directory.filePath(base + QStringLiteral(".wav"));
+        std::optional<QString> failure;
+        try {
+            co_await _startRealtimeRecording(wavPath, device);
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
+        if (!failure) co_return wavPath;
+        print(QStringLiteral("Realtime unavailable, recording for batch fallback: ") + *failure);
+        co_await _cleanupFailedPcmRecording(wavPath);
+    }
+
+    const QString path = directory.filePath(base + QStringLiteral(".m4a"));
+    _isRealtimeCapture = false;
+    if (device) print(QStringLiteral("Using input device: %1 (%2)").arg(device->label, device->id));
+    std::optional<RecorderPlatformError> startError;
+    try {
+        co_await _recorder->start(RecordConfig::fileRecording(device), path);
+    } catch (const RecorderPlatformError& error) {
+        startError = error;
+    }
+    if (!startError) {
+        _currentPath = path;
+        co_return path;
+    }
+    if (startError->code == QLatin1String("Record") && co_await _isNoInputDeviceError()) {
+        print(QStringLiteral("No input device: ") + startError->fullText());
+        lastError = platformErrorText(*startError);
+        co_return std::nullopt;
+    }
+    throw *startError;
+}
+
+QCoro::Task<bool> AudioRecorderService::_shouldUseRealtime() {
+    if (realtimeDisabled || !_realtime || !_settings) co_return false;
+    if (!co_await _settings->getAutoTranscribe()) co_return false;
+    if (co_await _settings->getTranscriptionProviderName() != QLatin1String("elevenlabs")) co_return false;
+    co_return co_await _settings->getElevenLabsModel() == QLatin1String("scribe_v2_realtime");
+}
+
+QCoro::Task<void> AudioRecorderService::_startRealtimeRecording(QString wavPath,
+                                                                std::optional<AudioInputDevice> device) {
+    const QString language = co_await _settings->getDefaultLanguage();
+    co_await _realtime->startSession(wavPath, language);
+
+    _pcmDone = false;
+    _pcmPath = wavPath + QStringLiteral(".pcm");
+    _pcmSink = std::make_unique<QFile>(*_pcmPath);
+    if (!_pcmSink->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(("Cannot write " + *_pcmPath + ": " + _pcmSink->errorString()).toStdString());
+    // Listening before the start, so the first chunk cannot slip past.
+    _pcmSubscribed = true;
+    co_await _recorder->startStream(RecordConfig::pcmStream(device));
+    _isRealtimeCapture = true;
+    _currentPath = wavPath;
+}
+
+void AudioRecorderService::_onPcmChunk(const QByteArray& chunk) {
+    if (!_pcmSubscribed) return;  // a level test's stream is not recorded
+    if (_pcmSink && _pcmSink->write(chunk) != chunk.size() && !lastError)
+        lastError = QStringLiteral("Could not write the recording: ") + _pcmSink->errorString();
+    _trackPcmAmplitude(chunk);
+    if (_realtime) _realtime->addAudio(chunk);
+}
+
+void AudioRecorderService::_trackPcmAmplitude(const QByteArray& chunk) {
+    _pcmLevel = PcmLevel::peak(chunk) / 32768.0;
+    if (_pcmLevel > sessionPeakLevel) sessionPeakLevel = _pcmLevel;
+}
+
+void AudioRecorderService::_completePcmDone() {
+    if (_pcmDone) return;
+    _pcmDone = true;
+    Q_EMIT _pcmFinished();
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorderService::stopRecording() {
+    if (_isRealtimeCapture) co_return co_await _stopRealtimeRecording();
+    const auto path = co_await _recorder->stop();
+    _currentPath.reset();
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> AudioRecorderService::_stopRealtimeRecording() {
+    const std::optional<QString> wavPath = _currentPath;
+    std::exception_ptr failure;
+    try {
+        co_await _recorder->stop();
+        if (!_pcmDone) co_await qCoro(this, &AudioRecorderService::_pcmFinished, std::chrono::seconds(2));
+        _pcmSubscribed = false;
+        _closePcmSink();
+        if (wavPath && _pcmPath) {
+            std::optional<QString> writeError;
+            try {
+                writePcmWav(*_pcmPath, *wavPath);
+            } catch (const std::exception& error) {
+                writeError = errorText(error);
+            }
+            if (writeError) {
+                lastError = *writeError;
+                if (_realtime) co_await _realtime->abort();
+                if (QFile::exists(*wavPath)) QFile::remove(*wavPath);
+                _resetCaptureState();
+                co_return std::nullopt;
+            }
+        }
+        // The session keeps its text under the WAV path for the queued job to claim.
+        if (_realtime) co_await _realtime->finish();
+        _resetCaptureState();
+        co_return wavPath;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _resetCaptureState();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AudioRecorderService::_cleanupFailedPcmRecording(QString wavPath) {
+    try {
+        if (co_await _recorder->isRecording()) co_await _recorder->stop();
+    } catch (const std::exception& error) {
+        print(QStringLiteral("Cleanup: stopping failed: ") + errorText(error));
+    }
+    _pcmSubscribed = false;
+    _closePcmSink();
+    try {
+        if (_realtime) co_await _realtime->abort();
+    } catch (const std::exception& error) {
+        print(QStringLiteral("Cleanup: aborting the realtime session failed: ") + errorText(error));
+    }
+    const std::optional<QString> pcmPath = _pcmPath;
+    _resetCaptureState();
+    if (QFile::exists(wavPath)) QFile::remove(wavPath);
+    if (pcmPath && QFile::exists(*pcmPath)) QFile::remove(*pcmPath);
+}
+
+void AudioRecorderService::_closePcmSink() {
+    if (!_pcmSink) return;
+    _pcmSink->flush();
+    _pcmSink->close();
+}
+
+void AudioRecorderService::_resetCaptureState() {
+    _pcmSubscribed = false;
+    _closePcmSink();
+    _pcmSink.reset();
+    _pcmPath.reset();
+    _completePcmDone();
+    _isRealtimeCapture = false;
+    _currentPath.reset();
+}
+
+QByteArray AudioRecorderService::buildPcmWavHeader(quint32 dataLength) {
+    const auto header = WavHeader::build(dataLength, 16000, 1);
+    return QByteArray(reinterpret_cast<const char*>(header.data()), header.size());
+}
+
+void AudioRecorderService::writePcmWav(const QString& pcmPath, const QString& wavPath) {
+    QFile pcm(pcmPath);
+    const qint64 length = pcm.size();
+    if (length <= 0) {
+        pcm.remove();
+        throw std::runtime_error(noAudioCaptured.toStdString());
+    }
+    // The raw capture stays on disk: a recording this long is not thrown away.
+    if (!WavHeader::fits(static_cast<quint64>(length)))
+        throw std::runtime_error("The recording is too long for a WAV file (more than 4 GiB of audio)");
+    if (!pcm.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Cannot read " + pcmPath + ": " + pcm.errorString()).toStdString());
+    QFile wav(wavPath);
+    bool ok = wav.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+              wav.write(buildPcmWavHeader(static_cast<quint32>(length))) == WavHeader::size;
+    while (ok && !pcm.atEnd()) {
+        const QByteArray block = pcm.read(1 << 20);
+        ok = !block.isEmpty() && wav.write(block) == block.size();
+    }
+    ok = ok && wav.flush();
+    const QString wavError = wav.errorString();
+    wav.close();
+    pcm.close();
+    if (!ok) {
+        wav.remove();
+        throw std::runtime_error(("Cannot write " + wavPath + ": " + wavError).toStdString());
+    }
+    pcm.remove();
+}
+
+QCoro::Task<double> AudioRecorderService::getAmplitude() {
+    double level = 0;
+    if (_isRealtimeCapture) {
+        level = _pcmLevel;
+    } else {
+        const double db = co_await _recorder->currentAmplitude();
+        if (std::isfinite(db) && db > -160) level = std::clamp((db + 160) / 160, 0.0, 1.0);
+    }
+    if (level > sessionPeakLevel) sessionPeakLevel = level;
+    co_return level;
+}
+
+QCoro::Task<bool> AudioRecorderService::isRecording() { co_return co_await _recorder->isRecording(); }
+
+QCoro::Task<bool> AudioRecorderService::hasPermission() { co_return co_await _recorder->hasPermission(); }
+
+QCoro::Task<QList<AudioInputDevice>> AudioRecorderService::listDevices() {
+    try {
+        const auto devices = co_await _recorder->listInputDevices();
+        print(QStringLiteral("Found %1 input devices").arg(devices.size()));
+        for (const auto& device : devices) print(QStringLiteral("  - %1 (%2)").arg(device.label, device.id));
+        co_return devices;
+    } catch (const std::exception& error) {
+        print(QStringLiteral("Listing input devices failed: ") + errorText(error));
+    }
+    co_return {};
+}
+
+QCoro::Task<bool> AudioRecorderService::hasInputDevice() {
+    try {
+        co_return !(co_await _recorder->listInputDevices()).isEmpty();
+    } catch (const std::exception& error) {
+        print(QStringLiteral("Listing input devices failed: ") + errorText(error));
+        lastError = errorText(error);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> AudioRecorderService::_isNoInputDeviceError() {
+    try {
+        co_return (co_await _recorder->listInputDevices()).isEmpty();
+    } catch (const std::exception&) {
+    }
+    co_return false;
+}
+
+QCoro::Task<MicrophoneLevelTestSession*> AudioRecorderService::startMicrophoneLevelTest(
+    std::optional<AudioInputDevice> device) {
+    if (_isStarting || _levelTestReleasePending || _levelTestStarting || _levelTestActive || _levelTestStopping)
+        co_return nullptr;
+    _levelTestStarting = true;
+    const int generation = ++_levelTestGeneration;
+    lastError.reset();
+    auto settle = qScopeGuard([this] {
+        _levelTestStarting = false;
+        Q_EMIT _levelTestStartSettled();
+    });
+
+    bool streaming = false;
+    std::optional<QString> failure;
+    try {
+        if (co_await _recorder->isRecording()) co_return nullptr;
+        if (!co_await _recorder->hasPermission()) {
+            lastError = permissionDenied;
+            co_return nullptr;
+        }
+        if (generation != _levelTestGeneration) co_return nullptr;
+        co_await _recorder->startStream(RecordConfig::pcmStream(device));
+        streaming = true;
+        if (generation != _levelTestGeneration) {
+            // A stop came in while the microphone opened: give it back at once.
+            try {
+                co_await _recorder->stop();
+            } catch (const std::exception&) {
+            }
+            co_return nullptr;
+        }
+        if (_levelTestSession) _levelTestSession->deleteLater();
+        _levelTestSession = new MicrophoneLevelTestSession(_recorder.get(), this);
+        _levelTestActive = true;
+        co_return _levelTestSession.data();
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    lastError = failure;
+    if (streaming) {
+        try {
+            co_await _recorder->stop();
+        } catch (const std::exception&) {
+        }
+    }
+    co_return nullptr;
+}
+
+QCoro::Task<void> AudioRecorderService::stopMicrophoneLevelTest() {
+    if (_levelTestStopping) {
+        co_await qCoro(this, &AudioRecorderService::_levelTestStopFinished);
+        co_return;
+    }
+    _levelTestStopping = true;
+    ++_levelTestGeneration;
+    std::exception_ptr failure;
+    try {
+        if (_levelTestStarting) co_await qCoro(this, &AudioRecorderService::_levelTestStartSettled);
+        if (_levelTestActive) {
+            _levelTestActive = false;
+            co_await _releaseMicrophoneLevelTestRecorder();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (_levelTestSession) _levelTestSession->end();
+    _levelTestStopping = false;
+    Q_EMIT _levelTestStopFinished();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AudioRecorderService::_releaseMicrophoneLevelTestRecorder() {
+    QString stopError;
+    try {
+        co_await _recorder->stop();
+        _levelTestReleasePending = false;
+        co_return;
+    } catch (const std::exception& error) {
+        stopError = errorText(error);
+    }
+    QString cancelError;
+    try {
+        co_await _recorder->cancel();
+        _levelTestReleasePending = false;
+        co_return;
+    } catch (const std::exception& error) {
+        cancelError = errorText(error);
+    }
+    _levelTestReleasePending = true;
+    lastError = QStringLiteral("Could not release the microphone: ") + stopError + QStringLiteral("; cancel failed: ") +
+                cancelError;
+    throw std::runtime_error(lastError->toStdString());
+}
+
+void AudioRecorderService::onRecordingStopped(std::optional<QString> path, int durationSeconds) {
+    _currentPath.reset();
+    if (recordingStoppedCallback) recordingStoppedCallback(std::move(path), durationSeconds);
+}
+
+}  // namespace quillora

@@ -1,0 +1,213 @@
+#include "l10n/l10n_catalogue.h"
+
+#include "l10n/plural_rules.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quillora {
+namespace {
+
+const QString kEnglish = QStringLiteral("en");
+
+QString fileName(const QString& code) { return QStringLiteral("app_%1.json").arg(code); }
+
+QStringList toStringList(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& item : value.toArray()) list << item.toString();
+    return list;
+}
+
+}  // namespace
+
+const QStringList& L10nCatalogue::supportedLanguages() {
+    static const QStringList codes = {"cs", "de", "en", "es", "fr", "hu", "it",
+                                      "ja", "pl", "pt", "ru", "sk", "uk", "zh"};
+    return codes;
+}
+
+const L10nCatalogue& L10nCatalogue::builtIn() {
+    static const L10nCatalogue catalogue = [] {
+        QMap<QString, QByteArray> documents;
+        for (const QString& code : supportedLanguages()) {
+            QFile file(QStringLiteral(":/l10n/") + fileName(code));
+            if (file.open(QIODevice::ReadOnly)) documents.insert(code, file.readAll());
+        }
+        L10nCatalogue result = fromDocuments(documents);
+        for (const QString& error : result.errors()) qWarning("[L10N] %s", qPrintable(error));
+        return result;
+    }();
+    return catalogue;
+}
+
+L10nCatalogue L10nCatalogue::fromDocuments(const QMap<QString, QByteArray>& documents) {
+    L10nCatalogue catalogue;
+    if (!documents.contains(kEnglish)) catalogue.errors_ << fileName(kEnglish) + QStringLiteral(": missing");
+    // English first: the other files are read against its members.
+    if (documents.contains(kEnglish)) catalogue.readDocument(kEnglish, documents.value(kEnglish));
+    for (auto it = documents.constBegin(); it != documents.constEnd(); ++it)
+        if (it.key() != kEnglish) catalogue.readDocument(it.key(), it.value());
+    catalogue.buildTables();
+    return catalogue;
+}
+
+void L10nCatalogue::readDocument(const QString& code, const QByteArray& document) {
+    const QString name = fileName(code);
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(document, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !json.isObject()) {
+        errors_ << QStringLiteral("%1: not a JSON object (%2 at offset %3)")
+                       .arg(name, parseError.errorString())
+                       .arg(parseError.offset);
+        return;
+    }
+    const QJsonObject root = json.object();
+    if (root.value(QStringLiteral("@@locale")).toString() != code) {
+        errors_ << QStringLiteral("%1: \"@@locale\" is not \"%2\"").arg(name, code);
+        return;
+    }
+    LanguageFile file;
+    file.code = code;
+    file.complete = root.value(QStringLiteral("@@complete")).toBool(false);
+
+    for (auto group = root.constBegin(); group != root.constEnd(); ++group) {
+        if (group.key().startsWith(QLatin1String("@@"))) continue;
+        if (!group.value().isObject()) {
+            errors_ << QStringLiteral("%1: group \"%2\" is not an object").arg(name, group.key());
+            continue;
+        }
+        const QJsonObject members = group.value().toObject();
+        for (auto member = members.constBegin(); member != members.constEnd(); ++member) {
+            const QString key = member.key();
+            const QString where = QStringLiteral("%1: %2").arg(name, key);
+            if (key.startsWith(QLatin1Char('@'))) {
+                // Descriptions in a translation are for its translators only.
+                if (code == kEnglish) readEnglishMeta(group.key(), key.mid(1), member.value());
+                continue;
+            }
+            if (file.groupOf.contains(key)) {
+                errors_ << where + QStringLiteral(": stands in two groups");
+                continue;
+            }
+            L10nMessage message;
+            const QJsonValue value = member.value();
+            if (value.isString()) {
+                message.text = value.toString();
+            } else if (value.isObject() && value.toObject().contains(QStringLiteral("sameAs"))) {
+                if (code != kEnglish) {
+                    errors_ << where + QStringLiteral(": only the English file names shared members");
+                    continue;
+                }
+                const QJsonObject alias = value.toObject();
+                L10nMemberSpec& spec = (*specs_)[key];
+                spec.key = key;
+                spec.group = group.key();
+                spec.sameAs = alias.value(QStringLiteral("sameAs")).toString();
+                const QJsonObject per = alias.value(QStringLiteral("sameAsIn")).toObject();
+                for (auto it = per.constBegin(); it != per.constEnd(); ++it)
+                    spec.sameAsIn.insert(it.key(), it.value().toString());
+                file.groupOf.insert(key, group.key());
+                continue;
+            } else if (value.isObject()) {
+                const QJsonObject forms = value.toObject();
+                bool valid = true;
+                for (auto form = forms.constBegin(); form != forms.constEnd(); ++form) {
+                    if (!PluralRules::isCategoryName(form.key()) || !form.value().isString()) {
+                        errors_ << where + QStringLiteral(": \"%1\" is not a plural form").arg(form.key());
+                        valid = false;
+                        break;
+                    }
+                    message.forms.insert(form.key(), form.value().toString());
+                }
+                if (valid && !message.forms.contains(QStringLiteral("other"))) {
+                    errors_ << where + QStringLiteral(": plural forms without \"other\"");
+                    valid = false;
+                }
+                if (!valid) continue;
+                message.text = message.forms.value(QStringLiteral("other"));
+            } else {
+                errors_ << where + QStringLiteral(": neither a text nor plural forms");
+                continue;
+            }
+            file.own.insert(key, message);
+            file.groupOf.insert(key, group.key());
+            if (code == kEnglish) {
+                L10nMemberSpec& spec = (*specs_)[key];
+                spec.key = key;
+                spec.group = group.key();
+            }
+        }
+    }
+    files_.insert(code, file);
+}
+
+void L10nCatalogue::readEnglishMeta(const QString& group, const QString& key, const QJsonValue& value) {
+    const QJsonObject meta = value.toObject();
+    L10nMemberSpec& spec = (*specs_)[key];
+    spec.key = key;
+    if (spec.group.isEmpty()) spec.group = group;
+    for (const QJsonValue& param : meta.value(QStringLiteral("params")).toArray()) {
+        const QJsonObject p = param.toObject();
+        L10nMemberSpec::Param parsed;
+        parsed.name = p.value(QStringLiteral("name")).toString();
+        parsed.type = p.value(QStringLiteral("type")).toString() == QLatin1String("int")
+                          ? L10nMemberSpec::ParamType::count
+                          : L10nMemberSpec::ParamType::text;
+        spec.params << parsed;
+    }
+    spec.pluralParam = meta.value(QStringLiteral("plural")).toString();
+    spec.pluralInAll = meta.value(QStringLiteral("pluralInAll")).toBool(false);
+    spec.mayOmit = toStringList(meta.value(QStringLiteral("mayOmit")));
+    if (meta.contains(QStringLiteral("translatedIn")))
+        spec.translatedIn = toStringList(meta.value(QStringLiteral("translatedIn")));
+}
+
+void L10nCatalogue::buildTables() {
+    // Metadata of a member that has no English text names nothing the tables can use.
+    for (auto it = specs_->begin(); it != specs_->end();) {
+        const LanguageFile* english = file(kEnglish);
+        if (!english || !english->groupOf.contains(it.key())) {
+            errors_ << QStringLiteral("%1: @%2 describes no member").arg(fileName(kEnglish), it.key());
+            it = specs_->erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const LanguageFile* english = file(kEnglish);
+    for (const QString& code : supportedLanguages()) {
+        const LanguageFile* own = file(code);
+        QHash<QString, L10nMessage> messages;
+        for (const L10nMemberSpec& spec : std::as_const(*specs_)) {
+            if (spec.isAlias()) continue;
+            if (own && spec.hasOwnTextIn(code) && own->own.contains(spec.key))
+                messages.insert(spec.key, own->own.value(spec.key));
+            else if (english && english->own.contains(spec.key))
+                messages.insert(spec.key, english->own.value(spec.key));
+        }
+        for (const L10nMemberSpec& spec : std::as_const(*specs_)) {
+            if (!spec.isAlias()) continue;
+            auto target = messages.constFind(spec.aliasTarget(code));
+            if (target != messages.constEnd()) messages.insert(spec.key, target.value());
+        }
+        tables_.insert(code, std::make_shared<const L10nTable>(code, std::move(messages), specs_));
+    }
+}
+
+const L10nCatalogue::LanguageFile* L10nCatalogue::file(const QString& code) const {
+    auto found = files_.constFind(code);
+    return found != files_.constEnd() ? &found.value() : nullptr;
+}
+
+QStringList L10nCatalogue::memberKeys() const {
+    QStringList keys = specs_->keys();
+    keys.sort();
+    return keys;
+}
+
+std::shared_ptr<const L10nTable> L10nCatalogue::table(const QString& code) const {
+    return tables_.value(code);
+}
+
+}  // namespace quillora

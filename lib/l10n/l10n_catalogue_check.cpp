@@ -1,0 +1,131 @@
+#include "l10n/l10n_catalogue_check.h"
+
+#include "l10n/plural_rules.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace quillora {
+namespace {
+
+QSet<QString> placeholders(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("\\{(\\w+)\\}"));
+    QSet<QString> names;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) names.insert(it.next().captured(1));
+    return names;
+}
+
+QString where(const QString& code, const QString& key) { return QStringLiteral("%1: %2: ").arg(code, key); }
+
+QStringList sorted(QSet<QString> set) {
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list;
+}
+
+}  // namespace
+
+QStringList L10nCatalogueCheck::run(const L10nCatalogue& catalogue) {
+    QStringList problems = catalogue.errors();
+    checkEnglish(catalogue, problems);
+    for (const QString& code : L10nCatalogue::supportedLanguages()) {
+        if (!catalogue.file(code)) {
+            problems << QStringLiteral("%1: no catalogue file").arg(code);
+            continue;
+        }
+        checkLanguage(catalogue, code, problems);
+    }
+    return problems;
+}
+
+void L10nCatalogueCheck::checkEnglish(const L10nCatalogue& catalogue, QStringList& problems) {
+    const auto& languages = L10nCatalogue::supportedLanguages();
+    for (const L10nMemberSpec& spec : catalogue.specs()) {
+        const QString at = where(QStringLiteral("en"), spec.key);
+        for (const L10nMemberSpec::Param& param : spec.params)
+            if (param.name.isEmpty()) problems << at + QStringLiteral("a parameter without a name");
+        if (!spec.pluralParam.isEmpty()) {
+            const int index = spec.paramIndex(spec.pluralParam);
+            if (index < 0 || spec.params[index].type != L10nMemberSpec::ParamType::count)
+                problems << at + QStringLiteral("plural forms chosen by \"%1\", which is no count").arg(spec.pluralParam);
+        }
+        if (spec.translatedIn)
+            for (const QString& code : *spec.translatedIn)
+                if (!languages.contains(code)) problems << at + QStringLiteral("unknown language \"%1\"").arg(code);
+        if (!spec.isAlias()) continue;
+        QStringList targets = {spec.sameAs};
+        for (auto it = spec.sameAsIn.constBegin(); it != spec.sameAsIn.constEnd(); ++it) {
+            if (!languages.contains(it.key())) problems << at + QStringLiteral("unknown language \"%1\"").arg(it.key());
+            targets << it.value();
+        }
+        for (const QString& target : targets) {
+            auto found = catalogue.specs().constFind(target);
+            if (found == catalogue.specs().constEnd() || found->isAlias()) {
+                problems << at + QStringLiteral("shares the text of \"%1\", which is no member with a text").arg(target);
+                continue;
+            }
+            QStringList mine, theirs;
+            for (const auto& p : spec.params) mine << p.name;
+            for (const auto& p : found->params) theirs << p.name;
+            if (mine != theirs)
+                problems << at + QStringLiteral("parameters (%1) differ from those of \"%2\" (%3)")
+                                     .arg(mine.join(", "), target, theirs.join(", "));
+        }
+    }
+}
+
+void L10nCatalogueCheck::checkLanguage(const L10nCatalogue& catalogue, const QString& code, QStringList& problems) {
+    const L10nCatalogue::LanguageFile* file = catalogue.file(code);
+    const bool strict = file->complete || code == QLatin1String("en");
+    for (auto it = file->own.constBegin(); it != file->own.constEnd(); ++it) {
+        auto spec = catalogue.specs().constFind(it.key());
+        if (spec == catalogue.specs().constEnd()) {
+            problems << where(code, it.key()) + QStringLiteral("no such member in English");
+            continue;
+        }
+        if (!spec->hasOwnTextIn(code)) {
+            problems << where(code, it.key()) + QStringLiteral("stays English in this language");
+            continue;
+        }
+        checkMessage(*spec, it.value(), code, problems);
+    }
+    if (!strict) return;
+    for (const L10nMemberSpec& spec : catalogue.specs())
+        if (!spec.isAlias() && spec.hasOwnTextIn(code) && !file->own.contains(spec.key))
+            problems << where(code, spec.key) + QStringLiteral("missing");
+}
+
+void L10nCatalogueCheck::checkMessage(const L10nMemberSpec& spec, const L10nMessage& message, const QString& code,
+                                      QStringList& problems) {
+    const QString at = where(code, spec.key);
+    QSet<QString> declared, required;
+    for (const L10nMemberSpec::Param& param : spec.params) {
+        declared.insert(param.name);
+        if (!spec.mayOmit.contains(param.name)) required.insert(param.name);
+    }
+    QSet<QString> used;
+    const QList<QString> wordings = message.hasForms() ? message.forms.values() : QList<QString>{message.text};
+    for (const QString& wording : wordings) used.unite(placeholders(wording));
+    if (const QSet<QString> unknown = used - declared; !unknown.isEmpty())
+        problems << at + QStringLiteral("unknown placeholders %1").arg(sorted(unknown).join(", "));
+    if (const QSet<QString> missing = required - used; !missing.isEmpty())
+        problems << at + QStringLiteral("placeholders missing: %1").arg(sorted(missing).join(", "));
+
+    const QStringList needed = PluralRules::wholeNumberCategories(code);
+    if (!message.hasForms()) {
+        if (spec.pluralInAll && needed.size() > 1)
+            problems << at + QStringLiteral("needs the plural forms %1").arg(needed.join(", "));
+        return;
+    }
+    if (spec.pluralParam.isEmpty()) {
+        problems << at + QStringLiteral("plural forms for a message without a count");
+        return;
+    }
+    const QStringList known = PluralRules::categories(code);
+    for (auto it = message.forms.constBegin(); it != message.forms.constEnd(); ++it)
+        if (!known.contains(it.key())) problems << at + QStringLiteral("no plural form \"%1\" in this language").arg(it.key());
+    for (const QString& category : needed)
+        if (!message.forms.contains(category)) problems << at + QStringLiteral("plural form \"%1\" missing").arg(category);
+}
+
+}  // namespace quillora

@@ -1,0 +1,90 @@
+#include "host_application.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "audio_converter_channel.h"
+#include "platform_plugins.h"
+
+namespace quillora {
+
+class HostApplication::Registrar : public PluginRegistrar {
+public:
+    Registrar(std::string name, NativeMessenger& messenger) : name_(std::move(name)), messenger_(messenger) {}
+    const std::string& name() const override { return name_; }
+    NativeMessenger& messenger() override { return messenger_; }
+
+private:
+    std::string name_;
+    NativeMessenger& messenger_;
+};
+
+HostApplication::HostApplication(QString appLibraryPath, QObject* parent)
+    : QObject(parent), appLibraryPath_(std::move(appLibraryPath)) {
+    window_.setTitle(QStringLiteral("quillora"));
+    window_.setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
+}
+
+// The converter channel talks over this object's messenger; it goes first.
+HostApplication::~HostApplication() { AudioConverterChannel::shutdown(); }
+
+QString HostApplication::defaultAppLibraryPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app");
+}
+
+std::vector<std::string> HostApplication::entrypointArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    return arguments;
+}
+
+PluginRegistrar& HostApplication::registrarForPlugin(const std::string& name) {
+    auto& registrar = registrars_[name];
+    if (!registrar) registrar = std::make_unique<Registrar>(name, messenger_);
+    return *registrar;
+}
+
+int HostApplication::start(const std::vector<std::string>& arguments) {
+    registerPlatformPlugins(*this);
+    AudioConverterChannel::initialize(messenger_);
+
+    library_.setFileName(appLibraryPath_);
+    using Entry = decltype(&quillora_app_main);
+    auto entry = reinterpret_cast<Entry>(library_.resolve("quillora_app_main"));
+    if (!entry) {
+        std::fprintf(stderr, "quillora: cannot load the application library: %s\n",
+                     qPrintable(library_.errorString()));
+        return 1;
+    }
+
+    host_.structSize = sizeof(QuilloraHost);
+    host_.mainWindow = &window_;
+    host_.messenger = messenger_.appMessenger();
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (auto& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int result = entry(&host_, static_cast<int>(copies.size()), argv.data());
+    if (result != 0) {
+        std::fprintf(stderr, "quillora: the application could not start (code %d)\n", result);
+        return 1;
+    }
+    started_ = true;
+    window_.show();
+    return 0;
+}
+
+bool HostApplication::showWindow() {
+    // Before start-up has finished the window is about to be shown anyway.
+    if (!started_) return true;
+    if (window_.windowStates() & Qt::WindowMinimized)
+        window_.setWindowStates(window_.windowStates() & ~Qt::WindowMinimized);
+    // A window unmapped behind Qt's back (or hidden to the tray) is mapped again.
+    if (window_.isVisible() && !window_.isExposed()) window_.hide();
+    window_.show();
+    window_.raise();
+    window_.requestActivate();
+    return true;
+}
+
+}  // namespace quillora

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLibrary>
+#include <QObject>
+#include <QQuickWindow>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_messenger.h"
+#include "main/quillora_host.h"
+#include "plugin_registrar.h"
+
+namespace quillora {
+
+// The process's host: the main window, the messenger, the platform plugins and the
+// application library it loads and starts.
+class HostApplication : public QObject, private PluginRegistry {
+    Q_OBJECT
+public:
+    static constexpr int kInitialX = 10;
+    static constexpr int kInitialY = 10;
+    static constexpr int kInitialWidth = 1280;
+    static constexpr int kInitialHeight = 720;
+
+    // `appLibraryPath`: the application library without its suffix (QLibrary adds it).
+    explicit HostApplication(QString appLibraryPath, QObject* parent = nullptr);
+    ~HostApplication() override;
+
+    // data/app beside the executable.
+    static QString defaultAppLibraryPath();
+    // The command line without the program name, in order.
+    static std::vector<std::string> entrypointArguments(int argc, char** argv);
+
+    // Creates the window, registers the plugins, loads the application and calls its entry
+    // point with `arguments`; the window is shown once the application has filled it.
+    // Returns 0, or the exit code when the application could not be started (the reason
+    // is on standard error).
+    int start(const std::vector<std::string>& arguments);
+
+    // Brings the window forward (restored, shown when hidden, raised, activated).
+    bool showWindow();
+
+    QQuickWindow& window() { return window_; }
+    HostMessenger& messenger() { return messenger_; }
+
+private:
+    class Registrar;
+
+    PluginRegistrar& registrarForPlugin(const std::string& name) override;
+
+    QString appLibraryPath_;
+    QQuickWindow window_;
+    HostMessenger messenger_;
+    std::map<std::string, std::unique_ptr<Registrar>> registrars_;
+    QLibrary library_;
+    QuilloraHost host_{};
+    bool started_ = false;
+};
+
+}  // namespace quillora

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/services/audio/recorder_settings.h"
+
+namespace quillora::test {
+
+// Recorder settings held in plain fields; defaults are the application's.
+class FakeRecorderSettings : public RecorderSettings {
+public:
+    QCoro::Task<bool> getAutoTranscribe() override { co_return autoTranscribe; }
+    QCoro::Task<QString> getTranscriptionProviderName() override { co_return provider; }
+    QCoro::Task<QString> getElevenLabsModel() override { co_return elevenLabsModel; }
+    QCoro::Task<QString> getDefaultLanguage() override { co_return language; }
+
+    // The realtime engine chosen.
+    void chooseRealtime() {
+        provider = QStringLiteral("elevenlabs");
+        elevenLabsModel = QStringLiteral("scribe_v2_realtime");
+    }
+
+    bool autoTranscribe = true;
+    QString provider = QStringLiteral("whisperLocal");
+    QString elevenLabsModel = QStringLiteral("scribe_v2");
+    QString language = QStringLiteral("auto");
+};
+
+}  // namespace quillora::test

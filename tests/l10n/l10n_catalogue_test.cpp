@@ -1,0 +1,194 @@
+// The catalogue compiled into the library: its members, their English texts and the
+// state of every language file.
+#include "l10n/l10n.h"
+#include "l10n/l10n_catalogue.h"
+#include "l10n/l10n_catalogue_check.h"
+#include "l10n/l10n_delegate.h"
+
+#include <QMap>
+#include <QSet>
+#include "l10n_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace quillora::test {
+namespace {
+
+const L10nCatalogue& catalogue() { return L10nCatalogue::builtIn(); }
+
+TEST(BuiltInCatalogueTest, EveryLanguageFilePassesTheCheck) {
+    const QStringList problems = L10nCatalogueCheck::run(catalogue());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+TEST(BuiltInCatalogueTest, AccessorsAndEnglishFileNameTheSameMembers) {
+    QMap<QString, L10n::Signature> accessors;
+    for (const L10n::Signature& s : L10n::signatures()) accessors.insert(s.key, s);
+    const QStringList keys = catalogue().memberKeys();
+    EXPECT_EQ(QStringList(accessors.keys()), keys);
+    for (const QString& key : keys) {
+        const L10nMemberSpec& spec = catalogue().specs()[key];
+        QStringList names, types;
+        for (const auto& p : spec.params) {
+            names << p.name;
+            types << (p.type == L10nMemberSpec::ParamType::count ? "int" : "String");
+        }
+        EXPECT_EQ(accessors.value(key).params, names) << key.toStdString();
+        EXPECT_EQ(accessors.value(key).types, types) << key.toStdString();
+    }
+}
+
+TEST(BuiltInCatalogueTest, MembersPerGroup) {
+    struct Group {
+        const char* name;
+        int members;
+        int withParameters;
+    };
+    // exportSummary counts with the settings although it shares another member's text.
+    const Group groups[] = {{"home", 95, 16},           {"notePage", 118, 8},      {"projects", 60, 8},
+                            {"sync", 117, 22},          {"settings", 122, 4},      {"transcriptionSettings", 64, 4},
+                            {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
+                            {"shared", 19 - 1, 1}};
+    QMap<QString, int> members, withParameters;
+    for (const L10nMemberSpec& spec : catalogue().specs()) {
+        ++members[spec.group];
+        if (!spec.params.isEmpty()) ++withParameters[spec.group];
+    }
+    int total = 0;
+    for (const Group& g : groups) {
+        EXPECT_EQ(members.value(g.name), g.members) << g.name;
+        EXPECT_EQ(withParameters.value(g.name), g.withParameters) << g.name;
+        total += g.members;
+    }
+    EXPECT_EQ(catalogue().specs().size(), total);
+}
+
+TEST(BuiltInCatalogueTest, EnglishTextsOfEachGroup) {
+    const L10n en = lookupL10n("en");
+    struct Sample {
+        QString actual;
+        const char* expected;
+    };
+    const Sample samples[] = {
+        {en.searchNotes(), "Search notes..."},
+        {en.trayHintBody(), "The window is now hidden in the system tray. Click the tray icon to show it again, "
+                            "or use the recording hotkey at any time."},
+        {en.mergeNotesMessage(3), "This will merge 3 notes into one. Audio files will be joined with a 1s gap."},
+        {en.deleteNoteMessage(), "This action is irreversible. The audio file and all data will be deleted."},
+        {en.stylePromptHint(), "e.g. Write like Raymond Chandler - noir fiction style, sharp wit"},
+        {en.delete_(), "Delete"},
+        {en.export_(), "Export"},
+        {en.deleteProjectConfirm("Work", 4), "Delete project \"Work\"? 4 notes will be moved to Inbox."},
+        {en.notes(), "notes"},
+        {en.syncDialogSetupBody(), "Pick a passphrase used to encrypt your synced notes.\n\nWe cannot recover it. "
+                                   "If you lose it, the cloud copy becomes unreadable — local data on your existing "
+                                   "devices stays intact."},
+        {en.syncDialogSetupTitle(), "Set up sync passphrase"},
+        {en.loginCodeSentTo("a@b.c"), "We sent a code to a@b.c. It expires in 60 minutes."},
+        {en.apiWizardStepCreateKey(), "Click \"Create API Key\""},
+        {en.languageJapanese(), "日本語"},
+        {en.exportSummary(), "AI Summary"},
+        {en.modelRejectedFallbackBody("OpenAI", "gpt-x", "gpt-y"),
+         "OpenAI no longer accepts the model \"gpt-x\". This time Quillora used \"gpt-y\" instead. Choose a "
+         "different model in Settings → AI so this doesn't happen again."},
+        {en.parakeetOfflineDesc(), "Fast offline transcription — best for English. Use Whisper for other languages."},
+        {en.helpFaqNoTranscriptDesc(), "Check: 1) Auto-transcribe is ON. 2) Provider is selected. 3) API key is "
+                                       "entered (for cloud). 4) Internet connection (for cloud)."},
+        {en.conversationTurnsCount(1), "1 turn"},
+        {en.microphoneLevelTestDesc(), "This is a live indicator. Audio is not saved or sent anywhere, and no "
+                                       "summary is generated. Speak normally, watch the signal strength, then stop "
+                                       "the test yourself."},
+        {en.audioOutputSystemDefault(), "System default"},
+        {en.whisperTurboQ5Warning(), "Experimental model for powerful phones. It can use substantial memory and "
+                                     "battery and may heat the device. Base or Small remains recommended for normal "
+                                     "mobile use."},
+        {en.trashRetentionHours(1), "1 hours"},
+        {en.cancel(), "Cancel"},
+        {en.ok(), "OK"},
+        {en.back(), "Back"},
+    };
+    for (const Sample& s : samples) EXPECT_EQ(s.actual, QString::fromUtf8(s.expected));
+}
+
+TEST(BuiltInCatalogueTest, SharedMembersShowTheirTargetsText) {
+    const L10n en = lookupL10n("en");
+    EXPECT_EQ(en.later(), en.onboardingTranscLater());
+    EXPECT_EQ(en.trashRetentionNever(), en.never());
+    EXPECT_EQ(en.audioOutputRefresh(), en.audioInputRefresh());
+    EXPECT_EQ(en.quickNotesProjectName(), en.quickNotesSection());
+    EXPECT_EQ(en.noProjectName(), en.allNotes());
+    EXPECT_EQ(en.projectIconLabel(), en.styleIcon());
+    EXPECT_EQ(en.helpFloatingBubble(), en.floatingBubble());
+    EXPECT_EQ(en.onboardingSkip(), en.onboardingAiSkip());
+    EXPECT_EQ(en.groqName(), en.providerGroq());
+    EXPECT_EQ(en.emptyStateTipImport(), en.helpImportFromWhatsApp());
+    EXPECT_EQ(en.lockScreenUnlock(), en.vaultUnlockProject());
+    EXPECT_EQ(en.shareResult(), en.share());
+    EXPECT_EQ(en.importProjectError("disk full"), "Import failed: disk full");
+    const L10n sk = lookupL10n("sk");
+    EXPECT_EQ(sk.noProjectName(), "Bežné poznámky");
+}
+
+TEST(BuiltInCatalogueTest, EveryMemberAnswersInEveryLanguage) {
+    for (const QString& code : L10nDelegate::supportedLocales()) {
+        const L10n l10n = lookupL10n(code);
+        for (const QString& key : catalogue().memberKeys()) {
+            ASSERT_TRUE(l10n.contains(key)) << code.toStdString() << " " << key.toStdString();
+            EXPECT_FALSE(l10n.text(key).isEmpty())
+                << code.toStdString() << " " << key.toStdString();
+        }
+    }
+}
+
+TEST(BuiltInCatalogueTest, KeysThatStayEnglishShowEnglishInOtherLanguages) {
+    const L10n en = lookupL10n("en");
+    const L10n sk = lookupL10n("sk");
+    EXPECT_NE(sk.coachMarkMicrophone(), en.coachMarkMicrophone());  // Slovak has its own
+    EXPECT_NE(sk.apiWizardTitle("Groq"), "Set up Groq");
+    EXPECT_EQ(sk.openAIApiKey(), en.openAIApiKey());  // kept English in Slovak
+    for (const char* code : {"de", "ja", "fr"}) {
+        const L10n l10n = lookupL10n(code);
+        EXPECT_EQ(l10n.coachMarkMicrophone(), en.coachMarkMicrophone()) << code;
+        EXPECT_EQ(l10n.helpFaqApiKeyError(), en.helpFaqApiKeyError()) << code;
+        EXPECT_EQ(l10n.apiWizardTitle("Groq"), "Set up Groq") << code;
+        EXPECT_EQ(l10n.languageSlovak(), "Slovenčina") << code;
+    }
+}
+
+TEST(BuiltInCatalogueTest, TextsThePartsGiveInOtherLanguages) {
+    EXPECT_EQ(lookupL10n("sk").voiceNoteTitle("9:05"), "Poznámka 9:05");
+    EXPECT_EQ(lookupL10n("cs").voiceNoteTitle("9:05"), "Poznámka 9:05");
+    EXPECT_EQ(lookupL10n("de").continueAnyway(), "Fortfahren");
+    EXPECT_EQ(lookupL10n("pl").today(), "Dzisiaj");
+    EXPECT_EQ(lookupL10n("ja").transcribedIn("2.5"), "2.5秒で文字起こし完了");
+    EXPECT_EQ(lookupL10n("zh").transcribedIn("2.5"), "2.5秒完成转录");
+    EXPECT_EQ(lookupL10n("hu").transcribedIn("2.5"), "Átírva 2.5 mp alatt");
+    EXPECT_EQ(lookupL10n("ru").transcribedIn("2.5"), "Транскрибировано за 2.5с");
+    EXPECT_EQ(lookupL10n("ja").trashedNotesCount(3), "ゴミ箱に3件のノート");
+}
+
+TEST(BuiltInCatalogueTest, TranslationsKeepTheirLanguagesRules) {
+    const L10n de = lookupL10n("de");
+    const L10n ja = lookupL10n("ja");
+    // The wizard's frame stays English outside Slovak; its instruction lines do not.
+    EXPECT_EQ(de.apiWizardTitle("Groq"), "Set up Groq");
+    EXPECT_EQ(de.apiWizardStepGoTo("console.groq.com"), QString::fromUtf8("Öffne console.groq.com"));
+    EXPECT_TRUE(ja.apiWizardStepGoTo("console.groq.com").startsWith("console.groq.com"));
+    EXPECT_TRUE(ja.apiWizardStepCopyKey("gsk_").endsWith(QString::fromUtf8("）")));
+    // Only English and Slovak show the count when merging.
+    EXPECT_FALSE(de.mergeNotesMessage(5).contains('5'));
+    EXPECT_FALSE(ja.notesMerged(5).contains('5'));
+    EXPECT_TRUE(lookupL10n("sk").mergeNotesMessage(5).contains('5'));
+    // Japanese has one wording for every count.
+    QString one = ja.deleteNotesMessage(1), five = ja.deleteNotesMessage(5);
+    EXPECT_EQ(one.replace('1', '5'), five);
+    EXPECT_EQ(de.deleteNotesMessage(1), QString::fromUtf8("Möchtest du 1 Notiz wirklich löschen?"));
+    EXPECT_EQ(de.deleteNotesMessage(0), QString::fromUtf8("Möchtest du 0 Notizen wirklich löschen?"));
+    EXPECT_EQ(ja.lockScreenUnlock(), ja.syncUnlockButton());
+    EXPECT_NE(ja.syncUnlockButton(), ja.vaultUnlockProject());
+    EXPECT_EQ(de.exportSummary(), de.aiSummarization());
+    EXPECT_EQ(de.geminiApiKey(), "Google Gemini API Key");  // kept English in German
+}
+
+}  // namespace
+}  // namespace quillora::test

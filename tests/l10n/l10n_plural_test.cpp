@@ -1,0 +1,113 @@
+// Plural categories from ICU and the wording a counted message picks with them.
+#include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/plural_rules.h"
+#include "l10n_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace quillora::test {
+namespace {
+
+TEST(PluralRulesTest, CategoriesOfWholeCounts) {
+    const qint64 counts[] = {0, 1, 2, 4, 5, 11, 12, 14, 21, 22, 25, 101, 111};
+    struct Row {
+        const char* language;
+        const char* expected[13];  // for the counts above
+    };
+    const Row rows[] = {
+        {"sk", {"other", "one", "few", "few", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {"cs", {"other", "one", "few", "few", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {"pl", {"many", "one", "few", "few", "many", "many", "many", "many", "many", "few", "many", "many", "many"}},
+        {"ru", {"many", "one", "few", "few", "many", "many", "many", "many", "one", "few", "many", "one", "many"}},
+        {"uk", {"many", "one", "few", "few", "many", "many", "many", "many", "one", "few", "many", "one", "many"}},
+        {"en", {"other", "one", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {"fr", {"one", "one", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {"pt", {"one", "one", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {"ja", {"other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+        {"zh", {"other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other", "other"}},
+    };
+    for (const Row& row : rows)
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ(PluralRules::category(row.language, counts[i]), row.expected[i])
+                << row.language << " " << counts[i];
+}
+
+TEST(PluralRulesTest, CategoriesEachLanguageNeeds) {
+    EXPECT_EQ(PluralRules::wholeNumberCategories("sk"), QStringList({"other", "one", "few"}));
+    EXPECT_EQ(PluralRules::wholeNumberCategories("pl"), QStringList({"many", "one", "few", "other"}));
+    EXPECT_EQ(PluralRules::wholeNumberCategories("ja"), QStringList({"other"}));
+    EXPECT_TRUE(PluralRules::categories("cs").contains("many"));  // fractions only
+    EXPECT_EQ(PluralRules::category("xx-unknown", 1), "other");  // no rules of its own
+}
+
+// Forms that name their category, so the pick is visible in the text.
+QByteArray formsFor(const char* code, const char* forms) {
+    return QByteArray(R"({"@@locale": ")") + code + R"(", "main": {"deleteNotes": )" + forms + "}}";
+}
+
+TEST(PluralWordingTest, CountedMessagePicksTheLanguagesForm) {
+    const char* slavic = R"({"one": "one {count}", "few": "few {count}", "many": "many {count}", "other": "other {count}"})";
+    const char* slavicWithoutMany = R"({"one": "one {count}", "few": "few {count}", "other": "other {count}"})";
+    const L10nCatalogue catalogue = fixtureCatalogue({
+        {"sk", formsFor("sk", slavicWithoutMany)},
+        {"cs", formsFor("cs", slavicWithoutMany)},
+        {"pl", formsFor("pl", slavic)},
+        {"ru", formsFor("ru", slavic)},
+        {"uk", formsFor("uk", slavicWithoutMany)},  // "other" stands in for a missing "many"
+        {"ja", R"({"@@locale": "ja", "main": {"deleteNotes": "single {count}"}})"},
+    });
+    struct Row {
+        const char* language;
+        qint64 count;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"sk", 0, "other 0"}, {"sk", 1, "one 1"},   {"sk", 2, "few 2"},    {"sk", 4, "few 4"},
+        {"sk", 5, "other 5"}, {"sk", 21, "other 21"}, {"sk", 22, "other 22"}, {"sk", 25, "other 25"},
+        {"cs", 0, "other 0"}, {"cs", 1, "one 1"},   {"cs", 2, "few 2"},    {"cs", 4, "few 4"},
+        {"cs", 5, "other 5"}, {"cs", 21, "other 21"}, {"cs", 22, "other 22"}, {"cs", 25, "other 25"},
+        {"pl", 0, "many 0"},  {"pl", 1, "one 1"},   {"pl", 2, "few 2"},    {"pl", 4, "few 4"},
+        {"pl", 5, "many 5"},  {"pl", 21, "many 21"}, {"pl", 22, "few 22"},  {"pl", 25, "many 25"},
+        {"ru", 0, "many 0"},  {"ru", 1, "one 1"},   {"ru", 2, "few 2"},    {"ru", 4, "few 4"},
+        {"ru", 5, "many 5"},  {"ru", 21, "one 21"}, {"ru", 22, "few 22"},  {"ru", 25, "many 25"},
+        {"uk", 0, "other 0"}, {"uk", 1, "one 1"},   {"uk", 2, "few 2"},    {"uk", 4, "few 4"},
+        {"uk", 5, "other 5"}, {"uk", 21, "one 21"}, {"uk", 22, "few 22"},  {"uk", 25, "other 25"},
+        {"ja", 0, "single 0"}, {"ja", 1, "single 1"}, {"ja", 25, "single 25"},
+        {"en", 0, "Delete 0 notes?"}, {"en", 1, "Delete 1 note?"}, {"en", 2, "Delete 2 notes?"},
+        {"fr", 0, "Delete 0 note?"},  // French falls back to English texts, with French rules
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(L10n(catalogue.table(row.language)).format("deleteNotes", {row.count}), row.expected)
+            << row.language << " " << row.count;
+}
+
+TEST(PluralWordingTest, EnglishCountedMessages) {
+    const L10n en = lookupL10n("en");
+    EXPECT_EQ(en.deleteNotesMessage(1), "Do you really want to delete 1 note?");
+    EXPECT_EQ(en.deleteNotesMessage(0), "Do you really want to delete 0 notes?");
+    EXPECT_EQ(en.deleteNotesMessage(2), "Do you really want to delete 2 notes?");
+    EXPECT_EQ(en.deletedNotes(1), "Deleted: 1 note");
+    EXPECT_EQ(en.mergeWarningNoTranscript(1),
+              "1 note doesn't have a transcript yet. We recommend transcribing first.");
+    EXPECT_EQ(en.mergeWarningNoTranscript(3),
+              "3 notes don't have a transcript yet. We recommend transcribing first.");
+    EXPECT_EQ(en.conversationTurnsCount(0), "0 turns");
+    EXPECT_EQ(en.conversationTurnsCount(5), "5 turns");
+    EXPECT_EQ(en.deleteNotesMessage(1234), "Do you really want to delete 1234 notes?");
+}
+
+TEST(PluralWordingTest, SlovakCountedMessages) {
+    const L10n sk = lookupL10n("sk");
+    EXPECT_EQ(sk.deleteNotesMessage(1), QString::fromUtf8("Naozaj chceš vymazať 1 poznámku?"));
+    for (qint64 n : {2, 3, 4}) EXPECT_TRUE(sk.deleteNotesMessage(n).endsWith(QString::fromUtf8(" poznámky?"))) << n;
+    for (qint64 n : {0, 5, 22}) EXPECT_TRUE(sk.deleteNotesMessage(n).endsWith(QString::fromUtf8(" poznámok?"))) << n;
+    EXPECT_EQ(sk.selectedNotes(3), QString::fromUtf8("3 vybrané"));
+    EXPECT_EQ(sk.selectedNotes(21), QString::fromUtf8("21 vybraných"));
+    EXPECT_TRUE(sk.mergeWarningNoTranscript(1).startsWith(QString::fromUtf8("1 poznámka ešte nemá")));
+    EXPECT_TRUE(sk.mergeWarningNoTranscript(3).startsWith(QString::fromUtf8("3 poznámky ešte nemajú")));
+    EXPECT_EQ(sk.conversationTurnsCount(2), QString::fromUtf8("2 repliky"));
+}
+
+}  // namespace
+}  // namespace quillora::test
