@@ -223,9 +223,20 @@ QString LLMPrompts::truncateText(const QString& text) {
 }
 
 QString LLMPrompts::extractFirstWords(const QString& text) {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QString collapsed = text.trimmed();
-    collapsed.replace(spaces, QStringLiteral(" "));
+    // Only the first words matter: collapse white space until one character past
+    // the limit shows that the title must be cut, instead of over a whole hour of speech.
+    QString collapsed;
+    bool pendingBlank = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            pendingBlank = !collapsed.isEmpty();
+            continue;
+        }
+        if (pendingBlank) collapsed += QLatin1Char(' ');
+        pendingBlank = false;
+        collapsed += c;
+        if (collapsed.size() > fallbackTitleLimit) break;
+    }
     if (collapsed.size() <= fallbackTitleLimit) return collapsed;
     return collapsed.left(cutAtBlank(collapsed, fallbackTitleLimit)).trimmed() + QStringLiteral("...");
 }

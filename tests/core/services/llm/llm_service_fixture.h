@@ -6,27 +6,16 @@
 #include <QJsonObject>
 #include <QCoroTask>
 #include <gtest/gtest.h>
-#include <exception>
 #include <memory>
-#include <utility>
 
 #include "core/services/llm/llm_model_list_cache.h"
 #include "core/services/llm_service.h"
 #include "fake_llm_settings.h"
 #include "servers/llm_provider_replies.h"
 #include "servers/loopback_http_server.h"
+#include "support/task_waiter.h"
 
 namespace quillora::test {
-
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> capture(QCoro::Task<T> task) {
-    try {
-        T value = co_await task;
-        co_return std::make_pair(std::optional<T>(std::move(value)), std::exception_ptr());
-    } catch (...) {
-        co_return std::make_pair(std::optional<T>(), std::current_exception());
-    }
-}
 
 // A client wired to one loopback server standing in for every provider, with the
 // retry waits recorded instead of slept.
@@ -54,14 +43,12 @@ protected:
         return *service_;
     }
 
-    // Runs the task to its end; an exception it throws is thrown here. (QCoro's
-    // waitFor never returns when the task throws, so the exception is caught inside.)
+    // Runs the task to its end; an exception it throws is thrown here.
     template <typename T>
     static T run(QCoro::Task<T> task) {
-        auto outcome = QCoro::waitFor(capture(std::move(task)));
+        T result = TaskWaiter::wait(std::move(task));
         QCoreApplication::processEvents();  // deliver queued rejection events
-        if (outcome.second) std::rethrow_exception(outcome.second);
-        return std::move(*outcome.first);
+        return result;
     }
 
     static QJsonObject bodyOf(const LoopbackHttpServer::Request& r) { return QJsonDocument::fromJson(r.body).object(); }
