@@ -11,6 +11,8 @@
 #include "core/services/llm/llm_prompts.h"
 #include "core/services/llm/llm_provider_protocol.h"
 #include "core/services/llm/llm_reply_format_exception.h"
+#include "core/services/llm/settings_service_llm_settings.h"
+#include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 
 namespace quillora {
@@ -59,8 +61,9 @@ private:
     QElapsedTimer clock_;
 };
 
-LLMService::LLMService(std::shared_ptr<const LLMSettings> settings, LLMServiceOptions options)
-    : settings_(std::move(settings)),
+LLMService::LLMService(std::shared_ptr<LLMSettings> settings, LLMServiceOptions options)
+    : settings_(settings ? std::move(settings)
+                         : std::make_shared<SettingsServiceLlmSettings>(SettingsService::instance())),
       options_(std::move(options)),
       transport_(std::make_unique<LLMHttpTransport>(options_.retryWaiter, options_.defaultTimeout)) {}
 
@@ -72,50 +75,75 @@ ModelRejectionNotifier* LLMService::modelRejected() { return ModelRejectionNotif
 
 // ---- provider and model choice ----
 
-bool LLMService::hasApiKey(LLMProvider provider) const { return settings_->apiKey(provider).has_value(); }
-
-bool LLMService::hasAnyApiKey() const {
-    for (LLMProvider p : allLlmProviders()) {
-        if (hasApiKey(p)) return true;
-    }
-    return false;
+QCoro::Task<bool> LLMService::hasApiKey(LLMProvider provider) {
+    auto read = settings_->apiKey(provider);
+    const std::optional<QString> key = co_await read;
+    co_return key.has_value();
 }
 
-std::optional<LLMProvider> LLMService::getAvailableProvider() const {
-    if (const auto stored = settings_->getLlmProvider()) {
+QCoro::Task<bool> LLMService::hasAnyApiKey() {
+    for (LLMProvider p : allLlmProviders()) {
+        auto has = hasApiKey(p);
+        if (co_await has) co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<LLMProvider>> LLMService::getAvailableProvider() {
+    auto readStored = settings_->getLlmProvider();
+    const std::optional<QString> stored = co_await readStored;
+    if (stored) {
         const auto chosen = parseLlmProvider(*stored);
-        if (chosen && hasApiKey(*chosen)) return chosen;
+        if (chosen) {
+            auto has = hasApiKey(*chosen);
+            if (co_await has) co_return chosen;
+        }
     }
     for (LLMProvider p : {LLMProvider::groq, LLMProvider::anthropic, LLMProvider::openai, LLMProvider::gemini}) {
-        if (hasApiKey(p)) return p;
+        auto has = hasApiKey(p);
+        if (co_await has) co_return p;
     }
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
-LLMProvider LLMService::resolveProviderForModel(const QString& modelId, LLMProvider provider) const {
+QCoro::Task<LLMProvider> LLMService::resolveProviderForModel(QString modelId, LLMProvider provider) {
     const auto inferred = LLMModels::inferProviderFromModelId(modelId);
-    if (inferred && *inferred != provider && hasApiKey(*inferred)) return *inferred;
-    return provider;
+    if (inferred && *inferred != provider) {
+        auto has = hasApiKey(*inferred);
+        if (co_await has) co_return *inferred;
+    }
+    co_return provider;
 }
 
-std::optional<LLMModelConfig> LLMService::getModelConfigForTask(LLMTaskType type) const {
-    const auto provider = getAvailableProvider();
-    if (!provider) return std::nullopt;
-    QList<std::optional<QString>> stored;
-    switch (type) {
-    case LLMTaskType::rewrite:
-        stored = {settings_->getLlmModelRewrite(), settings_->getLlmModelStrong(), settings_->getLlmModel()};
-        break;
-    case LLMTaskType::strong: stored = {settings_->getLlmModelStrong(), settings_->getLlmModel()}; break;
-    case LLMTaskType::fast: stored = {settings_->getLlmModel()}; break;
+QCoro::Task<std::optional<QString>> LLMService::storedModelFor(LLMTaskType type) {
+    // rewrite: rewrite, strong, standard; strong: strong, standard; fast: standard.
+    QList<std::function<QCoro::Task<std::optional<QString>>()>> reads;
+    if (type == LLMTaskType::rewrite) reads.append([this] { return settings_->getLlmModelRewrite(); });
+    if (type != LLMTaskType::fast) reads.append([this] { return settings_->getLlmModelStrong(); });
+    reads.append([this] { return settings_->getLlmModel(); });
+    for (const auto& read : reads) {
+        auto reading = read();
+        const std::optional<QString> id = co_await reading;
+        if (id && !id->isEmpty()) co_return id;
     }
-    for (const auto& id : stored) {
-        if (id && !id->isEmpty()) return LLMModelConfig{*id, resolveProviderForModel(*id, *provider)};
-    }
-    return LLMModelConfig{LLMModels::defaultModelId(*provider), *provider};
+    co_return std::nullopt;
 }
 
-std::optional<LLMModelConfig> LLMService::getCurrentModelConfig() const { return getModelConfigForTask(LLMTaskType::fast); }
+QCoro::Task<std::optional<LLMModelConfig>> LLMService::getModelConfigForTask(LLMTaskType type) {
+    auto available = getAvailableProvider();
+    const auto provider = co_await available;
+    if (!provider) co_return std::nullopt;
+    auto stored = storedModelFor(type);
+    const std::optional<QString> id = co_await stored;
+    if (!id) co_return LLMModelConfig{LLMModels::defaultModelId(*provider), *provider};
+    auto resolve = resolveProviderForModel(*id, *provider);
+    const LLMProvider resolved = co_await resolve;
+    co_return LLMModelConfig{*id, resolved};
+}
+
+QCoro::Task<std::optional<LLMModelConfig>> LLMService::getCurrentModelConfig() {
+    return getModelConfigForTask(LLMTaskType::fast);
+}
 
 LLMModel LLMService::modelFromConfig(const LLMModelConfig& config) {
     const auto known = LLMModels::findById(config.modelId);
@@ -123,13 +151,14 @@ LLMModel LLMService::modelFromConfig(const LLMModelConfig& config) {
     return LLMModel::custom(config.modelId, config.provider);
 }
 
-std::optional<LLMModel> LLMService::getModelForTask(LLMTaskType type) const {
-    const auto config = getModelConfigForTask(type);
-    if (!config) return std::nullopt;
-    return modelFromConfig(*config);
+QCoro::Task<std::optional<LLMModel>> LLMService::getModelForTask(LLMTaskType type) {
+    auto configTask = getModelConfigForTask(type);
+    const auto config = co_await configTask;
+    if (!config) co_return std::nullopt;
+    co_return modelFromConfig(*config);
 }
 
-std::optional<LLMModel> LLMService::getCurrentModel() const { return getModelForTask(LLMTaskType::fast); }
+QCoro::Task<std::optional<LLMModel>> LLMService::getCurrentModel() { return getModelForTask(LLMTaskType::fast); }
 
 // ---- model lists ----
 
@@ -146,7 +175,8 @@ QCoro::Task<QList<LLMModel>> LLMService::discoverModels(LLMProvider provider) {
 
 QCoro::Task<QList<LLMModel>> LLMService::fetchModelList(LLMProvider provider) {
     const QList<LLMModel>& catalogue = LLMModels::forProvider(provider);
-    const auto key = settings_->apiKey(provider);
+    auto readKey = settings_->apiKey(provider);
+    const std::optional<QString> key = co_await readKey;
     if (!key) co_return catalogue;
     QList<LLMModel> models;
     try {
@@ -204,7 +234,9 @@ QCoro::Task<LLMResponse> LLMService::dispatchLlm(QString prompt, LLMModel model,
 
 QCoro::Task<LLMResponse> LLMService::dispatchLlmOnce(QString prompt, LLMModel model, bool jsonMode, int maxTokens,
                                                      std::optional<std::chrono::milliseconds> timeout) {
-    const QString key = settings_->apiKey(model.provider).value_or(QString());
+    auto readKey = settings_->apiKey(model.provider);
+    const std::optional<QString> storedKey = co_await readKey;
+    const QString key = storedKey.value_or(QString());
     LLMHttpRequest request =
         LLMProviderProtocol::chatRequest(options_.endpoints, model.provider, key, model.id, prompt, maxTokens, jsonMode);
     kLog.debug(QStringLiteral("POST %1 model=%2 max_tokens=%3").arg(llmProviderName(model.provider), model.id).arg(maxTokens));
@@ -253,7 +285,8 @@ QCoro::Task<LLMService::Outcome> LLMService::guardedCall(QString prompt, LLMMode
 QCoro::Task<LLMResponse> LLMService::summarize(QString transcript, QString transcriptionLanguage,
                                                std::optional<QString> projectContext) {
     ActivityRun run(AIOperationType::summarize);
-    const auto model = getCurrentModel();
+    auto choose = getCurrentModel();
+    const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
         co_return LLMResponse::failure(noApiKeyMessage());
@@ -298,7 +331,8 @@ QCoro::Task<LLMResponse> LLMService::summarizeInChunks(QString transcript, QStri
 QCoro::Task<LLMResponse> LLMService::generateTitle(QString transcript, QString language,
                                                    std::optional<QString> projectContext) {
     ActivityRun run(AIOperationType::generateTitle);
-    const auto model = getCurrentModel();
+    auto choose = getCurrentModel();
+    const std::optional<LLMModel> model = co_await choose;
     if (!model) co_return LLMResponse::ok(LLMPrompts::extractFirstWords(transcript));
     auto call = guardedCall(LLMPrompts::title(LLMPrompts::truncateText(transcript), language, projectContext), *model);
     const Outcome outcome = co_await call;
@@ -315,7 +349,8 @@ QCoro::Task<LLMResponse> LLMService::generateTitle(QString transcript, QString l
 QCoro::Task<LLMResponse> LLMService::generateTags(QString transcript, QStringList existingTagNames, QString language,
                                                   std::optional<QString> projectContext) {
     ActivityRun run(AIOperationType::generateTags);
-    const auto model = getCurrentModel();
+    auto choose = getCurrentModel();
+    const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
         co_return LLMResponse::failure(noApiKeyMessage());
@@ -325,7 +360,8 @@ QCoro::Task<LLMResponse> LLMService::generateTags(QString transcript, QStringLis
 }
 
 QCoro::Task<LLMResponse> LLMService::generateTaskFromNote(QString transcript) {
-    const auto model = getCurrentModel();
+    auto choose = getCurrentModel();
+    const std::optional<LLMModel> model = co_await choose;
     if (!model) co_return LLMResponse::failure(noApiKeyMessage());
     auto call = guardedCall(LLMPrompts::task(transcript), *model);
     const Outcome outcome = co_await call;
@@ -335,7 +371,8 @@ QCoro::Task<LLMResponse> LLMService::generateTaskFromNote(QString transcript) {
 
 QCoro::Task<LLMResponse> LLMService::suggestProject(QString transcript, QList<ProjectSuggestionCandidate> candidates) {
     ActivityRun run(AIOperationType::suggestProject);
-    const auto model = getCurrentModel();
+    auto choose = getCurrentModel();
+    const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
         co_return LLMResponse::failure(noApiKeyMessage());

@@ -46,7 +46,8 @@ struct LLMCallOptions {
 // the model-list cache are shared by all of them.
 class LLMService {
 public:
-    explicit LLMService(std::shared_ptr<const LLMSettings> settings, LLMServiceOptions options = {});
+    // Without settings the client reads the application's settings store.
+    explicit LLMService(std::shared_ptr<LLMSettings> settings = nullptr, LLMServiceOptions options = {});
     ~LLMService();
     LLMService(const LLMService&) = delete;
     LLMService& operator=(const LLMService&) = delete;
@@ -58,13 +59,13 @@ public:
     static ModelRejectionNotifier* modelRejected();
 
     // Provider and model choice.
-    bool hasAnyApiKey() const;
-    bool hasApiKey(LLMProvider provider) const;
-    std::optional<LLMProvider> getAvailableProvider() const;
-    std::optional<LLMModelConfig> getCurrentModelConfig() const;
-    std::optional<LLMModelConfig> getModelConfigForTask(LLMTaskType type) const;
-    std::optional<LLMModel> getCurrentModel() const;
-    std::optional<LLMModel> getModelForTask(LLMTaskType type) const;
+    QCoro::Task<bool> hasAnyApiKey();
+    QCoro::Task<bool> hasApiKey(LLMProvider provider);
+    QCoro::Task<std::optional<LLMProvider>> getAvailableProvider();
+    QCoro::Task<std::optional<LLMModelConfig>> getCurrentModelConfig();
+    QCoro::Task<std::optional<LLMModelConfig>> getModelConfigForTask(LLMTaskType type);
+    QCoro::Task<std::optional<LLMModel>> getCurrentModel();
+    QCoro::Task<std::optional<LLMModel>> getModelForTask(LLMTaskType type);
 
     // The models the provider offers now (cached for an hour); never empty, never fails.
     QCoro::Task<QList<LLMModel>> discoverModels(LLMProvider provider);
@@ -114,10 +115,11 @@ private:
     QCoro::Task<LLMResponse> recordedCall(ActivityRun& run, QString prompt, LLMModel model, LLMCallOptions options = {});
     QCoro::Task<LLMResponse> summarizeInChunks(QString transcript, QString language,
                                                std::optional<QString> projectContext, LLMModel model);
-    LLMProvider resolveProviderForModel(const QString& modelId, LLMProvider provider) const;
+    QCoro::Task<LLMProvider> resolveProviderForModel(QString modelId, LLMProvider provider);
+    QCoro::Task<std::optional<QString>> storedModelFor(LLMTaskType type);
     static LLMModel modelFromConfig(const LLMModelConfig& config);
 
-    std::shared_ptr<const LLMSettings> settings_;
+    std::shared_ptr<LLMSettings> settings_;
     LLMServiceOptions options_;
     std::unique_ptr<LLMHttpTransport> transport_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -13,29 +14,22 @@ class LLMSettings {
 public:
     virtual ~LLMSettings() = default;
 
-    virtual std::optional<QString> getLlmProvider() const = 0;
+    virtual QCoro::Task<std::optional<QString>> getLlmProvider() = 0;
     // Stored model ids, retired ids already replaced.
-    virtual std::optional<QString> getLlmModel() const = 0;
-    virtual std::optional<QString> getLlmModelStrong() const = 0;
-    virtual std::optional<QString> getLlmModelRewrite() const = 0;
+    virtual QCoro::Task<std::optional<QString>> getLlmModel() = 0;
+    virtual QCoro::Task<std::optional<QString>> getLlmModelStrong() = 0;
+    virtual QCoro::Task<std::optional<QString>> getLlmModelRewrite() = 0;
 
-    virtual std::optional<QString> getAnthropicApiKey() const = 0;
-    virtual std::optional<QString> getOpenAIApiKey() const = 0;
-    virtual std::optional<QString> getGeminiApiKey() const = 0;
-    virtual std::optional<QString> getGroqApiKey() const = 0;
+    virtual QCoro::Task<std::optional<QString>> getAnthropicApiKey() = 0;
+    virtual QCoro::Task<std::optional<QString>> getOpenAIApiKey() = 0;
+    virtual QCoro::Task<std::optional<QString>> getGeminiApiKey() = 0;
+    virtual QCoro::Task<std::optional<QString>> getGroqApiKey() = 0;
 
     // The provider's key; an empty stored key counts as none.
-    std::optional<QString> apiKey(LLMProvider provider) const {
-        std::optional<QString> key;
-        switch (provider) {
-        case LLMProvider::anthropic: key = getAnthropicApiKey(); break;
-        case LLMProvider::openai: key = getOpenAIApiKey(); break;
-        case LLMProvider::gemini: key = getGeminiApiKey(); break;
-        case LLMProvider::groq: key = getGroqApiKey(); break;
-        }
-        if (key && key->isEmpty()) return std::nullopt;
-        return key;
-    }
+    QCoro::Task<std::optional<QString>> apiKey(LLMProvider provider);
+
+private:
+    QCoro::Task<std::optional<QString>> readKey(LLMProvider provider);
 };
 
 }  // namespace quillora

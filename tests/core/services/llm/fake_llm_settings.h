@@ -13,14 +13,14 @@ struct FakeLlmSettings : LLMSettings {
     std::optional<QString> provider, model, modelStrong, modelRewrite;
     std::optional<QString> anthropicKey, openaiKey, geminiKey, groqKey;
 
-    std::optional<QString> getLlmProvider() const override { return provider; }
-    std::optional<QString> getLlmModel() const override { return replaced(model); }
-    std::optional<QString> getLlmModelStrong() const override { return replaced(modelStrong); }
-    std::optional<QString> getLlmModelRewrite() const override { return replaced(modelRewrite); }
-    std::optional<QString> getAnthropicApiKey() const override { return anthropicKey; }
-    std::optional<QString> getOpenAIApiKey() const override { return openaiKey; }
-    std::optional<QString> getGeminiApiKey() const override { return geminiKey; }
-    std::optional<QString> getGroqApiKey() const override { return groqKey; }
+    QCoro::Task<std::optional<QString>> getLlmProvider() override { return answer(provider); }
+    QCoro::Task<std::optional<QString>> getLlmModel() override { return answer(replaced(model)); }
+    QCoro::Task<std::optional<QString>> getLlmModelStrong() override { return answer(replaced(modelStrong)); }
+    QCoro::Task<std::optional<QString>> getLlmModelRewrite() override { return answer(replaced(modelRewrite)); }
+    QCoro::Task<std::optional<QString>> getAnthropicApiKey() override { return answer(anthropicKey); }
+    QCoro::Task<std::optional<QString>> getOpenAIApiKey() override { return answer(openaiKey); }
+    QCoro::Task<std::optional<QString>> getGeminiApiKey() override { return answer(geminiKey); }
+    QCoro::Task<std::optional<QString>> getGroqApiKey() override { return answer(groqKey); }
 
     void setKey(LLMProvider p, const QString& key) {
         switch (p) {
@@ -32,6 +32,9 @@ struct FakeLlmSettings : LLMSettings {
     }
 
 private:
+    // g++ 12 moves a member named in co_return out of the object: answer a copy.
+    static QCoro::Task<std::optional<QString>> answer(std::optional<QString> value) { co_return value; }
+
     static std::optional<QString> replaced(const std::optional<QString>& id) {
         if (!id) return id;
         return LLMModels::replaceRetired(*id);

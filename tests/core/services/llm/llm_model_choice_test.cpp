@@ -11,57 +11,57 @@ namespace {
 class LlmModelChoice : public LlmServiceTest {};
 
 TEST_F(LlmModelChoice, StoredProviderNeedsAKeyElseTheFallbackOrder) {
-    EXPECT_FALSE(service().getAvailableProvider().has_value());
-    EXPECT_FALSE(service().hasAnyApiKey());
-    EXPECT_FALSE(service().getCurrentModel().has_value());
+    EXPECT_FALSE(run(service().getAvailableProvider()).has_value());
+    EXPECT_FALSE(run(service().hasAnyApiKey()));
+    EXPECT_FALSE(run(service().getCurrentModel()).has_value());
 
     settings->provider = "OpenAI";
     settings->openaiKey = "k";
-    EXPECT_EQ(service().getAvailableProvider(), LLMProvider::openai);
+    EXPECT_EQ(run(service().getAvailableProvider()), LLMProvider::openai);
 
     settings->openaiKey.reset();
     settings->geminiKey = "g";
     settings->anthropicKey = "a";
-    EXPECT_EQ(service().getAvailableProvider(), LLMProvider::anthropic);
+    EXPECT_EQ(run(service().getAvailableProvider()), LLMProvider::anthropic);
 
     settings->groqKey = "";  // an empty key is no key
-    EXPECT_EQ(service().getAvailableProvider(), LLMProvider::anthropic);
+    EXPECT_EQ(run(service().getAvailableProvider()), LLMProvider::anthropic);
     settings->groqKey = "q";
-    EXPECT_EQ(service().getAvailableProvider(), LLMProvider::groq);
-    EXPECT_TRUE(service().hasAnyApiKey());
+    EXPECT_EQ(run(service().getAvailableProvider()), LLMProvider::groq);
+    EXPECT_TRUE(run(service().hasAnyApiKey()));
 }
 
 TEST_F(LlmModelChoice, StoredModelGoesToItsOwnProviderWhenThatHasAKey) {
     settings->groqKey = "q";
     settings->model = "gpt-4o";
     settings->openaiKey = "o";
-    auto config = service().getCurrentModelConfig();
+    auto config = run(service().getCurrentModelConfig());
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(config->provider, LLMProvider::openai);
-    EXPECT_EQ(service().getCurrentModel()->name, "GPT-4o");
+    EXPECT_EQ(run(service().getCurrentModel())->name, "GPT-4o");
 
     settings->openaiKey.reset();
-    config = service().getCurrentModelConfig();
+    config = run(service().getCurrentModelConfig());
     EXPECT_EQ(config->provider, LLMProvider::groq);
     EXPECT_EQ(config->modelId, "gpt-4o");
     // The catalogue's GPT-4o is an OpenAI model: on Groq it is a plain id.
-    EXPECT_EQ(service().getCurrentModel()->name, "gpt-4o");
+    EXPECT_EQ(run(service().getCurrentModel())->name, "gpt-4o");
 
     settings->model = "my-fine-tune";
-    EXPECT_EQ(service().getCurrentModel().value(), LLMModel::custom("my-fine-tune", LLMProvider::groq));
+    EXPECT_EQ(run(service().getCurrentModel()).value(), LLMModel::custom("my-fine-tune", LLMProvider::groq));
 }
 
 TEST_F(LlmModelChoice, TaskKindsFallBackThroughTheStoredModels) {
     settings->anthropicKey = "a";
-    EXPECT_EQ(service().getModelForTask(LLMTaskType::rewrite)->id, "claude-haiku-4-5-20251001");
+    EXPECT_EQ(run(service().getModelForTask(LLMTaskType::rewrite))->id, "claude-haiku-4-5-20251001");
     settings->model = "claude-sonnet-4-20250514";
-    EXPECT_EQ(service().getModelForTask(LLMTaskType::rewrite)->id, "claude-sonnet-4-20250514");
+    EXPECT_EQ(run(service().getModelForTask(LLMTaskType::rewrite))->id, "claude-sonnet-4-20250514");
     settings->modelStrong = "claude-opus-4-5-20251101";
-    EXPECT_EQ(service().getModelForTask(LLMTaskType::rewrite)->id, "claude-opus-4-5-20251101");
-    EXPECT_EQ(service().getModelForTask(LLMTaskType::strong)->id, "claude-opus-4-5-20251101");
-    EXPECT_EQ(service().getModelForTask(LLMTaskType::fast)->id, "claude-sonnet-4-20250514");
+    EXPECT_EQ(run(service().getModelForTask(LLMTaskType::rewrite))->id, "claude-opus-4-5-20251101");
+    EXPECT_EQ(run(service().getModelForTask(LLMTaskType::strong))->id, "claude-opus-4-5-20251101");
+    EXPECT_EQ(run(service().getModelForTask(LLMTaskType::fast))->id, "claude-sonnet-4-20250514");
     settings->modelRewrite = "claude-3-5-haiku-20241022";  // retired: read as the default
-    EXPECT_EQ(service().getModelForTask(LLMTaskType::rewrite)->id, "claude-haiku-4-5-20251001");
+    EXPECT_EQ(run(service().getModelForTask(LLMTaskType::rewrite))->id, "claude-haiku-4-5-20251001");
 }
 
 TEST_F(LlmModelChoice, DiscoveryFetchesCachesAndFallsBack) {
