@@ -131,8 +131,9 @@ QCoro::Task<void> DesktopService::_initHotkeys() {
     if (deps_.unregisterAllHotkeys) deps_.unregisterAllHotkeys();
     if (!deps_.hotkeys) co_return;
     deps_.hotkeys->setMethodCallHandler([this](MethodCall call) { return handleHotkeyCall(std::move(call)); });
-    const auto reply = co_await deps_.hotkeys->invokeMethod(
-        "startHotkeyListener", EncodableValue(EncodableMap{{EncodableValue("hotkey"), EncodableValue("caps_lock")}}));
+    // Arguments built outside the co_await: g++ 12 rejects string literals in there.
+    EncodableValue arguments(EncodableMap{{EncodableValue(std::string("hotkey")), EncodableValue(std::string("caps_lock"))}});
+    const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("startHotkeyListener"), std::move(arguments));
     // Without the hook the application still works, only hotkey dictation is gone.
     if (!reply.isSuccess()) log_.debug(QStringLiteral("Hotkey listener failed: ") + responseText(reply));
 }
@@ -360,7 +361,7 @@ QCoro::Task<void> DesktopService::_showMicrophoneError(QString title, QString me
 
 QCoro::Task<void> DesktopService::_captureCapsLockStateBeforePress() {
     if (!deps_.hotkeys) co_return;
-    const auto reply = co_await deps_.hotkeys->invokeMethod("getCapsLockState");
+    const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("getCapsLockState"));
     if (reply.isSuccess()) {
         // The runner answers after the press has toggled the lock.
         if (const auto state = boolReply(reply)) _capsLockStateBeforePress = !*state;
@@ -371,7 +372,7 @@ QCoro::Task<void> DesktopService::_captureCapsLockStateBeforePress() {
 
 QCoro::Task<void> DesktopService::_restoreCapsLockState() {
     if (!_capsLockStateBeforePress || !deps_.hotkeys) co_return;
-    const auto reply = co_await deps_.hotkeys->invokeMethod("getCapsLockState");
+    const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("getCapsLockState"));
     const auto target = _capsLockStateBeforePress;
     _capsLockStateBeforePress.reset();
     if (!reply.isSuccess()) {
@@ -380,13 +381,13 @@ QCoro::Task<void> DesktopService::_restoreCapsLockState() {
     }
     const auto current = boolReply(reply);
     if (!current || !target || *current == *target) co_return;
-    const auto pressed = co_await deps_.hotkeys->invokeMethod("simulateCapsLockPress");
+    const auto pressed = co_await deps_.hotkeys->invokeMethod(std::string("simulateCapsLockPress"));
     if (!pressed.isSuccess()) {
         log_.debug(QStringLiteral("Simulating CapsLock failed: ") + responseText(pressed));
         co_return;
     }
     co_await deps_.timers->delay(capsLockRecheckMs);
-    const auto after = boolReply(co_await deps_.hotkeys->invokeMethod("getCapsLockState"));
+    const auto after = boolReply(co_await deps_.hotkeys->invokeMethod(std::string("getCapsLockState")));
     log_.debug(QStringLiteral("CapsLock after restore: ") + (after ? boolText(*after) : "unknown"));
 }
 
@@ -421,15 +422,15 @@ QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool 
 QCoro::Task<void> DesktopService::_performAutoPaste() {
     co_await deps_.timers->delay(pasteDelayMs);
     if (!deps_.hotkeys) co_return;
-    const auto reply = co_await deps_.hotkeys->invokeMethod("simulatePaste");
+    const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("simulatePaste"));
     if (boolReply(reply) != std::optional<bool>(true)) log_.debug(QStringLiteral("Paste not confirmed; text stays on the clipboard"));
 }
 
 QCoro::Task<void> DesktopService::_playNotificationSound() {
     if (!_soundNotification || !deps_.hotkeys) co_return;
-    const auto reply = co_await deps_.hotkeys->invokeMethod(
-        "playNotificationSound",
-        EncodableValue(EncodableMap{{EncodableValue("path"), EncodableValue(notificationSoundPath().toStdString())}}));
+    EncodableValue arguments(
+        EncodableMap{{EncodableValue(std::string("path")), EncodableValue(notificationSoundPath().toStdString())}});
+    const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("playNotificationSound"), std::move(arguments));
     if (!reply.isSuccess()) log_.debug(QStringLiteral("Notification sound failed: ") + responseText(reply));
 }
 
@@ -469,7 +470,7 @@ void DesktopService::_resetToolTipLater(int milliseconds) {
 
 void DesktopService::showWindow() {
     // The runner restores and raises the window; its answer does not change our view of it.
-    if (deps_.hotkeys) deps_.hotkeys->invokeMethod("showWindow");
+    if (deps_.hotkeys) deps_.hotkeys->invokeMethod(std::string("showWindow"));
     else if (deps_.window) deps_.window->show();
     _isWindowVisible = true;
     _updateTrayMenu();

@@ -103,8 +103,9 @@ QCoro::Task<void> FloatingBubbleService::_stopRecording() {
 
 QCoro::Task<void> FloatingBubbleService::updateNativeState(bool recording) {
     if (!channel_) co_return;
-    const auto reply = co_await channel_->invokeMethod(
-        "updateRecordingState", EncodableValue(EncodableMap{{EncodableValue("isRecording"), EncodableValue(recording)}}));
+    // Arguments built outside the co_await: g++ 12 rejects string literals in there.
+    EncodableValue arguments(EncodableMap{{EncodableValue(std::string("isRecording")), EncodableValue(recording)}});
+    const auto reply = co_await channel_->invokeMethod(std::string("updateRecordingState"), std::move(arguments));
     if (!reply.isSuccess()) log_.debug(QStringLiteral("No native bubble answered updateRecordingState"));
 }
 

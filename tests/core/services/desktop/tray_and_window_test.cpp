@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/desktop/qt_desktop_window.h"
+#include "core/services/desktop/tray_hint_strings.h"
 #include "desktop_test_rig.h"
 
 namespace quillora::test {
