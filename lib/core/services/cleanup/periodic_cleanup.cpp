@@ -36,7 +36,8 @@ QCoro::Task<void> PeriodicCleanup::performCleanupNow() {
     }
     passRunning_ = true;
     try {
-        const int hours = hours_ ? co_await hours_() : 24;
+        int hours = 24;
+        if (hours_) hours = co_await hours_();
         if (hours > 0) {
             // Elapsed hours, so a daylight-saving change does not stretch or shorten them.
             const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();

@@ -73,7 +73,8 @@ QCoro::Task<void> NotificationService::showInstantNotification(QString title, QS
 QCoro::Task<std::optional<QDateTime>> NotificationService::scheduleTaskReminder(QDate dueDate, QString taskId,
                                                                                 QString title) {
     co_await initialize();
-    const QTime time = reminderTime_ ? co_await reminderTime_() : QTime(9, 0);
+    QTime time(9, 0);
+    if (reminderTime_) time = co_await reminderTime_();
     // The wall-clock time of that day in the local zone, whatever daylight saving does between.
     const QDateTime when(dueDate, QTime(time.hour(), time.minute()), zone_);
     if (!when.isValid() || when < now()) co_return std::nullopt;

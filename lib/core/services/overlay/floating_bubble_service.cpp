@@ -9,6 +9,18 @@
 #include "core/services/overlay/bubble_recorder.h"
 
 namespace quillora {
+namespace {
+
+QCoro::Task<std::optional<QString>> stopRecorder(BubbleRecorder* recorder, Logger log) {
+    try {
+        co_return co_await recorder->stopRecording();
+    } catch (...) {
+        log.debug(QStringLiteral("Bubble stop failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
 FloatingBubbleService::FloatingBubbleService(MethodChannel* channel, TimerScheduler& timers, Clock clock,
                                              QObject* parent)
     : QObject(parent), channel_(channel), timers_(timers), clock_(std::move(clock)) {
@@ -51,7 +63,9 @@ QCoro::Task<void> FloatingBubbleService::_startRecording() {
             log_.debug(QStringLiteral("No microphone permission"));
             co_return;
         }
-        _recorder->setCallRecordingRootMode(callRecordingMode_ ? co_await callRecordingMode_() : false);
+        bool callMode = false;
+        if (callRecordingMode_) callMode = co_await callRecordingMode_();
+        _recorder->setCallRecordingRootMode(callMode);
         const auto path = co_await _recorder->startRecording();
         if (!path) {
             log_.debug(QStringLiteral("Recorder gave no file"));
@@ -79,12 +93,7 @@ void FloatingBubbleService::tick() {
 
 QCoro::Task<void> FloatingBubbleService::_stopRecording() {
     if (!_isRecording || !_recorder) co_return;
-    std::optional<QString> path;
-    try {
-        path = co_await _recorder->stopRecording();
-    } catch (...) {
-        log_.debug(QStringLiteral("Bubble stop failed: ") + exceptionText(std::current_exception()));
-    }
+    const std::optional<QString> path = co_await stopRecorder(_recorder, log_);
     const qint64 duration = _recordingStartTime ? _recordingStartTime->msecsTo(now()) : 0;
     _isRecording = false;
     _recordingStartTime.reset();
@@ -94,11 +103,13 @@ QCoro::Task<void> FloatingBubbleService::_stopRecording() {
     emit recordingStateChanged(false);
     co_await updateNativeState(false);
     if (!path || !QFile::exists(*path) || !saveQuickNote_) co_return;
+    std::optional<QString> queued;
     try {
-        if (auto queued = co_await saveQuickNote_(*path, duration)) _lastNoteId = queued;
+        queued = co_await saveQuickNote_(*path, duration);
     } catch (...) {
         log_.debug(QStringLiteral("Saving the bubble note failed: ") + exceptionText(std::current_exception()));
     }
+    if (queued) _lastNoteId = queued;
 }
 
 QCoro::Task<void> FloatingBubbleService::updateNativeState(bool recording) {

@@ -126,7 +126,7 @@ void DesktopRig::init() {
     };
     auto stop = [this]() -> QCoro::Task<std::optional<QString>> {
         ++stopCallbacks;
-        co_return stopQueues;
+        co_return std::optional<QString>(stopQueues);  // a copy: QCoro moves from a returned lvalue
     };
     bool done = false;
     auto run = [](DesktopService* s, DesktopService::StartCallback a, DesktopService::StopCallback b,

@@ -124,6 +124,7 @@ TEST_F(DictationTest, EarlySilenceEndsAMutedRecording) {
     EXPECT_FALSE(rig.service->isRecording());
     EXPECT_FALSE(rig.service->isProcessing());
     EXPECT_EQ(rig.recordingStates, (std::vector<bool>{true, false}));
+    rig.timers.advance(DesktopService::capsLockRecheckMs);  // the warning follows the CapsLock restore
     EXPECT_EQ(rig.notifications,
               QStringList{QStringLiteral("Microphone Muted?|No sound detected. Check that your microphone is not muted.")});
     EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - Microphone muted?"));

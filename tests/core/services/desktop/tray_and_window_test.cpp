@@ -119,6 +119,7 @@ TEST(MainWindow, PrimaryClickAlternates) {
     rig.tray.primaryClick();
     EXPECT_FALSE(rig.window.visible);
     rig.tray.primaryClick();
+    FakeTimerScheduler::settle();
     EXPECT_EQ(rig.runner.count("showWindow"), 1);
     EXPECT_TRUE(rig.service->isWindowVisible());
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/services/overlay/bubble_recorder.h"
@@ -23,11 +24,11 @@ public:
     QCoro::Task<std::optional<QString>> startRecording() override {
         ++starts;
         if (file.isEmpty()) co_return std::nullopt;
-        co_return file;
+        co_return QString(file);  // a copy: QCoro moves from a returned lvalue
     }
     QCoro::Task<std::optional<QString>> stopRecording() override {
         if (file.isEmpty()) co_return std::nullopt;
-        co_return file;
+        co_return QString(file);  // a copy: QCoro moves from a returned lvalue
     }
 };
 
@@ -77,6 +78,8 @@ TEST_F(FloatingBubbleTest, RecordingBecomesAQueuedQuickNoteWithTicks) {
     ASSERT_TRUE(reply && reply->isSuccess());
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
     EXPECT_EQ(durations, (std::vector<qint64>{0, 1000, 2000, 0}));
+    // The note is saved once the native side has been told (here: nobody answers).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 5000));
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].first, recorder.file);
     EXPECT_EQ(saved[0].second, 2500);
