@@ -4,18 +4,40 @@
 #include <chrono>
 #include <qcoro/qcorowebsocket.h>
 #include <stdexcept>
+#include <utility>
 
 namespace quillora {
 
 IoRealtimeWebSocket::IoRealtimeWebSocket() {
-    connect(&_socket, &QWebSocket::textMessageReceived, this, &RealtimeWebSocket::textReceived);
-    connect(&_socket, &QWebSocket::binaryMessageReceived, this, &RealtimeWebSocket::binaryReceived);
+    connect(&_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString& text) { _deliver([this, text] { Q_EMIT textReceived(text); }); });
+    connect(&_socket, &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray& data) { _deliver([this, data] { Q_EMIT binaryReceived(data); }); });
     connect(&_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] {
-        if (!_closing) Q_EMIT failed(_socket.errorString());
+        if (_closing) return;
+        const QString reason = _socket.errorString();
+        _deliver([this, reason] { Q_EMIT failed(reason); });
     });
     connect(&_socket, &QWebSocket::disconnected, this, [this] {
-        if (!_closing) Q_EMIT closedByPeer();
+        if (!_closing) _deliver([this] { Q_EMIT closedByPeer(); });
     });
+}
+
+void IoRealtimeWebSocket::_deliver(std::function<void()> event) {
+    if (_holding)
+        _held.append(std::move(event));
+    else
+        event();
+}
+
+void IoRealtimeWebSocket::startDelivery() {
+    _holding = false;
+    const QList<std::function<void()>> held = std::exchange(_held, {});
+    // The receiver may close this socket while handling one of them.
+    for (const auto& event : held) {
+        if (_closing) break;
+        event();
+    }
 }
 
 QCoro::Task<std::unique_ptr<RealtimeWebSocket>> IoRealtimeWebSocket::open(QUrl url, QMap<QByteArray, QByteArray> headers,

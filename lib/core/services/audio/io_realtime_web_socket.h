@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QUrl>
 #include <QWebSocket>
+#include <QList>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -21,12 +23,18 @@ public:
 
     void add(const QString& text) override;
     void close() override;
+    void startDelivery() override;
 
 private:
     IoRealtimeWebSocket();
+    // Runs `event` now, or keeps it until delivery starts.
+    void _deliver(std::function<void()> event);
 
     QWebSocket _socket;
     bool _closing = false;
+    // The peer may speak in the same packet that completes the handshake, before anyone listens.
+    bool _holding = true;
+    QList<std::function<void()>> _held;
 };
 
 }  // namespace quillora

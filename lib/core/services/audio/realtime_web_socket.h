@@ -17,6 +17,8 @@ public:
     virtual void add(const QString& text) = 0;
     // Closes the connection; what the peer does afterwards is no longer reported.
     virtual void close() = 0;
+    // Called once the receiver is connected to the signals: what arrived before is delivered now.
+    virtual void startDelivery() {}
 
 Q_SIGNALS:
     void textReceived(const QString& text);

@@ -117,6 +117,7 @@ QCoro::Task<void> ElevenLabsRealtimeTranscriptionService::startSession(QString a
                 _fail(QString::fromLatin1("Realtime connection closed unexpectedly"), session);
         });
 
+        socket->startDelivery();
         if (_readyPending) {
             const auto settled = co_await qCoro(this, &ElevenLabsRealtimeTranscriptionService::_readySettled,
                                                 std::chrono::milliseconds(_readyTimeoutMs));

@@ -211,7 +211,10 @@ TEST_F(RealtimeSessionTest, DroppedConnectionFailsTheSession) {
     ASSERT_TRUE(waitForTranscript("half a"));
     server.dropAll();
     ASSERT_TRUE(waitForStatus(Status::failed));
-    EXPECT_EQ(service.state().error, "Realtime connection closed unexpectedly");
+    // An aborted TCP connection is reported as a socket error before the close.
+    const QString error = service.state().error.value_or("");
+    EXPECT_TRUE(error.startsWith("WebSocket error: ") || error == "Realtime connection closed unexpectedly")
+        << error.toStdString();
     EXPECT_EQ(service.state().transcript, "half a");
 }
 
