@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/database/daos/note_fields_update.h"
 #include "core/database/database_schema.h"
 #include "core/database/database_worker.h"
 #include "core/database/sql_connection.h"
@@ -86,6 +89,48 @@ public:
     QCoro::Task<QList<TranscriptionJob>> getPendingTranscriptionJobs();
     QCoro::Task<int> cleanupOldTranscriptionJobs();
     QCoro::Task<int> resetStuckTranscriptionJobs();
+
+    // Notes. Lists keep the store's orders; deletions write tombstones.
+    QCoro::Task<QList<Note>> getActiveNotes();
+    QCoro::Task<QList<Note>> getNotesByProject(std::optional<QString> projectId);
+    QCoro::Task<QList<Note>> getAllNotes();
+    QCoro::Task<QList<Note>> getArchivedNotes();
+    QCoro::Task<QList<Note>> getTrashedNotes();
+    QCoro::Task<QList<Note>> getAllNotesGlobal();
+    QCoro::Task<QList<Note>> getNotesCreatedAfter(QDateTime after);
+    QCoro::Task<QList<Note>> getAllNotesByProjectUnfiltered(QString projectId);
+    QCoro::Task<std::optional<Note>> getNoteById(QString id);
+    QCoro::Task<QList<Project>> getLockedProjects();
+    QCoro::Task<int> countNotesByProject(std::optional<QString> projectId);
+    QCoro::Task<int> countTrashedNotes();
+    QCoro::Task<int> countArchivedNotes();
+    QCoro::Task<void> insertNote(NotesCompanion note);
+    QCoro::Task<int> updateNoteFields(QString id, NoteFieldsUpdate fields);
+    QCoro::Task<void> moveNoteToTrash(QString id);
+    QCoro::Task<void> restoreNoteFromTrash(QString id);
+    QCoro::Task<void> permanentlyDeleteNote(QString id);
+    QCoro::Task<int> deleteNote(QString id);
+    QCoro::Task<int> deleteNotes(QStringList ids);
+    QCoro::Task<int> emptyTrash();
+    QCoro::Task<void> recordTombstone(QString entityType, QString entityId);
+    QCoro::Task<void> recordTombstones(QString entityType, QStringList entityIds);
+    QCoro::Task<QList<Note>> searchNotes(QString query);
+    QCoro::Task<QList<Note>> searchNotesInContext(QString query, std::optional<QString> context);
+    QCoro::Task<QList<Note>> searchNotesGlobal(QString query);
+
+    // Tasks.
+    QCoro::Task<QSet<QString>> getNoteIdsWithTasks();
+    QCoro::Task<QList<Task>> getPendingTasks();
+    QCoro::Task<QList<Task>> getAllTasks();
+    QCoro::Task<QList<Task>> getTasksForProject(QString projectId);
+    QCoro::Task<std::optional<Task>> getTaskById(QString id);
+    QCoro::Task<std::optional<Task>> getTaskByNoteId(QString noteId);
+    QCoro::Task<void> createTask(TasksCompanion task);
+    QCoro::Task<void> updateTask(QString id, TasksCompanion task);
+    QCoro::Task<void> deleteTask(QString id);
+    QCoro::Task<void> completeTask(QString id);
+    QCoro::Task<void> uncompleteTask(QString id);
+    QCoro::Task<void> updateTaskNextFireAt(QString id, std::optional<QDateTime> nextFireAt);
 
 private:
     // The only coroutine of this class: its frame holds just the future. g++ 12 destroys
