@@ -46,6 +46,11 @@ PluginRegistrar& HostApplication::registrarForPlugin(const std::string& name) {
 
 int HostApplication::start(const std::vector<std::string>& arguments) {
     registerPlatformPlugins(*this);
+    // The runner's own channels, after the plugins and before the application's first call.
+    keyboardHook_ = KeyboardHook::create();
+    soundPlayer_ = SoundPlayer::create();
+    hotkeysChannel_ = std::make_unique<DesktopHotkeysChannel>(messenger_, *keyboardHook_, *soundPlayer_,
+                                                              [this] { return showWindow(); });
     AudioConverterChannel::initialize(messenger_);
 
     library_.setFileName(appLibraryPath_);

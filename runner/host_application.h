@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_hotkeys_channel.h"
 #include "host_messenger.h"
 #include "main/quillora_host.h"
 #include "plugin_registrar.h"
@@ -54,6 +55,9 @@ private:
     QQuickWindow window_;
     HostMessenger messenger_;
     std::map<std::string, std::unique_ptr<Registrar>> registrars_;
+    std::unique_ptr<KeyboardHook> keyboardHook_;
+    std::unique_ptr<SoundPlayer> soundPlayer_;
+    std::unique_ptr<DesktopHotkeysChannel> hotkeysChannel_;
     QLibrary library_;
     QuilloraHost host_{};
     bool started_ = false;

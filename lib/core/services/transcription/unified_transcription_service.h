@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/services/transcription/cloud_speech_to_text_engines.h"
+#include "core/services/transcription/transcription_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QString>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace quillora {
+
+class ElevenLabsRealtimeTranscriptionService;
+class LocalTranscriptionEngines;
+class TranscriptionSettings;
+
+// The one entry point from an audio file to text: checks the file, runs the engine the
+// settings choose, and lets local Whisper stand in when a cloud engine fails and a
+// usable model is on disk. Keeps no state between calls, so calls may overlap.
+class UnifiedTranscriptionService {
+public:
+    UnifiedTranscriptionService(TranscriptionSettings& settings, ElevenLabsRealtimeTranscriptionService& realtime,
+                                LocalTranscriptionEngines& local, QNetworkAccessManager* network,
+                                SpeechToTextEndpoints endpoints = {});
+
+    // Nothing when the chosen engine is `none`; a TranscriptionException on failure.
+    // An absent language means the settings' transcription language.
+    QCoro::Task<std::optional<TranscriptionResult>> transcribe(QString audioPath, std::optional<QString> language = std::nullopt,
+                                                               bool forceDiarize = false, bool useRealtimeResult = false);
+
+    static QString formatDiarizedTranscript(const QJsonArray& words, const QString& label);
+
+private:
+    QCoro::Task<TranscriptionResult> _dispatch(TranscriptionProvider provider, QString audioPath, QString language,
+                                               bool forceDiarize, bool useRealtimeResult);
+
+    TranscriptionSettings& _settings;
+    LocalTranscriptionEngines& _local;
+    CloudSpeechToTextEngines _cloud;
+};
+
+}  // namespace quillora

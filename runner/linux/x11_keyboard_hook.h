@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "keyboard_hook.h"
+
+typedef struct _XDisplay Display;
+
+namespace quillora {
+
+// Watches XInput2 raw key events on the root window from a thread with its own display
+// connection, so every key of the session is seen whichever window has the focus and
+// nothing is grabbed. Simulation goes through XTest, the lock state through XKB, on a
+// second connection owned by the UI thread.
+class X11KeyboardHook : public QObject, public KeyboardHook {
+    Q_OBJECT
+public:
+    explicit X11KeyboardHook(QObject* parent = nullptr);
+    ~X11KeyboardHook() override;
+
+    bool start(KeyHandler handler) override;
+    bool stop() override;
+    bool isRunning() const override { return running_.load(); }
+    bool capsLockState() override;
+    void simulateCapsLockPress() override;
+    void simulatePaste() override;
+
+private:
+    void hookThreadMain(Display* display);
+    void handleRawKey(Display* display, int keycode, bool down);
+    Display* controlDisplay();
+    bool lockedNow(Display* display);
+
+    std::thread hookThread_;
+    int wakeFd_ = -1;
+    std::atomic_bool running_{false};
+    // CapsLock events still expected from our own simulated press; the hook skips them.
+    std::atomic_int injectedCapsEvents_{0};
+    // Written by the hook thread only, read by the UI thread.
+    std::atomic_bool capsLockDown_{false};
+    std::atomic_bool pauseDown_{false};
+    // The lock state while CapsLock was last up: X turns the lock off only at the release,
+    // so the state during a press says nothing about the state before it.
+    std::atomic_bool lockBeforePress_{false};
+    int capsKeycode_ = 66;
+    int pauseKeycode_ = 127;
+    KeyHandler handler_;
+    Display* control_ = nullptr;
+};
+
+}  // namespace quillora
