@@ -189,7 +189,10 @@ void L10nCatalogue::buildTables() {
         for (const L10nMemberSpec& spec : std::as_const(*specs_)) {
             if (!spec.isAlias()) continue;
             auto target = messages.constFind(spec.aliasTarget(code));
-            if (target != messages.constEnd()) messages.insert(spec.key, target.value());
+            if (target == messages.constEnd()) continue;
+            // A copy first: inserting may grow the table and move the target's storage.
+            const L10nMessage shared = target.value();
+            messages.insert(spec.key, shared);
         }
         tables_.insert(code, std::make_shared<const L10nTable>(code, std::move(messages), specs_));
     }
