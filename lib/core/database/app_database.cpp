@@ -302,4 +302,104 @@ QCoro::Task<void> AppDatabase::updateTaskNextFireAt(QString id, std::optional<QD
     return run([id, nextFireAt, time](const SqlConnection& db) { TasksDao::updateTaskNextFireAt(db, id, nextFireAt, time); });
 }
 
+QCoro::Task<void> AppDatabase::insertProject(ProjectsCompanion project) {
+    return run([project](const SqlConnection& db) { ProjectsTagsDao::insertProject(db, project); });
+}
+
+QCoro::Task<QList<Project>> AppDatabase::getAllProjects() {
+    return run([](const SqlConnection& db) { return ProjectsTagsDao::getAllProjects(db); });
+}
+
+QCoro::Task<std::optional<Project>> AppDatabase::getProjectById(QString id) {
+    return run([id](const SqlConnection& db) { return ProjectsTagsDao::getProjectById(db, id); });
+}
+
+QCoro::Task<int> AppDatabase::updateProject(QString id, ProjectUpdate update) {
+    const QDateTime time = now();
+    return run([id, update, time](const SqlConnection& db) { return ProjectsTagsDao::updateProject(db, id, update, time); });
+}
+
+QCoro::Task<void> AppDatabase::deleteProject(QString id) {
+    const QDateTime time = now();
+    return run([id, time](const SqlConnection& db) { ProjectsTagsDao::deleteProject(db, id, time); });
+}
+
+QCoro::Task<void> AppDatabase::saveProjectContext(QString id, QString text) {
+    const QDateTime time = now();
+    return run([id, text, time](const SqlConnection& db) { ProjectsTagsDao::saveProjectContext(db, id, text, time); });
+}
+
+QCoro::Task<void> AppDatabase::clearProjectContext(QString id) {
+    return run([id](const SqlConnection& db) { ProjectsTagsDao::clearProjectContext(db, id); });
+}
+
+QCoro::Task<void> AppDatabase::saveProjectSynthesis(QString id, QString text) {
+    const QDateTime time = now();
+    return run([id, text, time](const SqlConnection& db) { ProjectsTagsDao::saveProjectSynthesis(db, id, text, time); });
+}
+
+QCoro::Task<int> AppDatabase::updateProjectLastUsed(QString id) {
+    const QDateTime time = now();
+    return run([id, time](const SqlConnection& db) { return ProjectsTagsDao::updateProjectLastUsed(db, id, time); });
+}
+
+QCoro::Task<QList<Tag>> AppDatabase::getAllTags() {
+    return run([](const SqlConnection& db) { return ProjectsTagsDao::getAllTags(db); });
+}
+
+QCoro::Task<std::optional<Tag>> AppDatabase::getTagById(QString id) {
+    return run([id](const SqlConnection& db) { return ProjectsTagsDao::getTagById(db, id); });
+}
+
+QCoro::Task<std::optional<Tag>> AppDatabase::getTagByName(QString name) {
+    return run([name](const SqlConnection& db) { return ProjectsTagsDao::getTagByName(db, name); });
+}
+
+QCoro::Task<void> AppDatabase::insertTag(TagsCompanion tag) {
+    return run([tag](const SqlConnection& db) { ProjectsTagsDao::insertTag(db, tag); });
+}
+
+QCoro::Task<QHash<QString, QSet<QString>>> AppDatabase::getTagIdsForNotes(QStringList noteIds) {
+    return run([noteIds](const SqlConnection& db) { return ProjectsTagsDao::getTagIdsForNotes(db, noteIds); });
+}
+
+QCoro::Task<QStringList> AppDatabase::getTagIdsForNote(QString noteId) {
+    return run([noteId](const SqlConnection& db) { return ProjectsTagsDao::getTagIdsForNote(db, noteId); });
+}
+
+QCoro::Task<QList<Tag>> AppDatabase::getTagsForNote(QString noteId) {
+    return run([noteId](const SqlConnection& db) { return ProjectsTagsDao::getTagsForNote(db, noteId); });
+}
+
+QCoro::Task<void> AppDatabase::addTagToNote(QString noteId, QString tagId) {
+    return run([noteId, tagId](const SqlConnection& db) { ProjectsTagsDao::addTagToNote(db, noteId, tagId); });
+}
+
+QCoro::Task<void> AppDatabase::incrementTagUsage(QString tagId) {
+    return run([tagId](const SqlConnection& db) { ProjectsTagsDao::incrementTagUsage(db, tagId); });
+}
+
+QCoro::Task<void> AppDatabase::removeTagFromNote(QString noteId, QString tagId) {
+    const QDateTime time = now();
+    return run([noteId, tagId, time](const SqlConnection& db) { ProjectsTagsDao::removeTagFromNote(db, noteId, tagId, time); });
+}
+
+QCoro::Task<void> AppDatabase::decrementTagUsage(QString tagId) {
+    return run([tagId](const SqlConnection& db) { ProjectsTagsDao::decrementTagUsage(db, tagId); });
+}
+
+QCoro::Task<void> AppDatabase::setTagsForNote(QString noteId, QStringList tagIds) {
+    const QDateTime time = now();
+    return run([noteId, tagIds, time](const SqlConnection& db) { ProjectsTagsDao::setTagsForNote(db, noteId, tagIds, time); });
+}
+
+QCoro::Task<void> AppDatabase::updateTagsFilteredAt(QStringList tagIds) {
+    const QDateTime time = now();
+    return run([tagIds, time](const SqlConnection& db) { ProjectsTagsDao::updateTagsFilteredAt(db, tagIds, time); });
+}
+
+QCoro::Task<void> AppDatabase::recalculateAllTagUsageCounts() {
+    return run([](const SqlConnection& db) { ProjectsTagsDao::recalculateAllTagUsageCounts(db); });
+}
+
 }  // namespace quillora

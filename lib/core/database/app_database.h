@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/daos/note_fields_update.h"
+#include "core/database/daos/projects_tags_dao.h"
 #include "core/database/database_schema.h"
 #include "core/database/database_worker.h"
 #include "core/database/sql_connection.h"
@@ -117,6 +119,31 @@ public:
     QCoro::Task<QList<Note>> searchNotes(QString query);
     QCoro::Task<QList<Note>> searchNotesInContext(QString query, std::optional<QString> context);
     QCoro::Task<QList<Note>> searchNotesGlobal(QString query);
+
+    // Projects, tags and their links to notes.
+    QCoro::Task<void> insertProject(ProjectsCompanion project);
+    QCoro::Task<QList<Project>> getAllProjects();
+    QCoro::Task<std::optional<Project>> getProjectById(QString id);
+    QCoro::Task<int> updateProject(QString id, ProjectUpdate update);
+    QCoro::Task<void> deleteProject(QString id);
+    QCoro::Task<void> saveProjectContext(QString id, QString text);
+    QCoro::Task<void> clearProjectContext(QString id);
+    QCoro::Task<void> saveProjectSynthesis(QString id, QString text);
+    QCoro::Task<int> updateProjectLastUsed(QString id);
+    QCoro::Task<QList<Tag>> getAllTags();
+    QCoro::Task<std::optional<Tag>> getTagById(QString id);
+    QCoro::Task<std::optional<Tag>> getTagByName(QString name);
+    QCoro::Task<void> insertTag(TagsCompanion tag);
+    QCoro::Task<QHash<QString, QSet<QString>>> getTagIdsForNotes(QStringList noteIds);
+    QCoro::Task<QStringList> getTagIdsForNote(QString noteId);
+    QCoro::Task<QList<Tag>> getTagsForNote(QString noteId);
+    QCoro::Task<void> addTagToNote(QString noteId, QString tagId);
+    QCoro::Task<void> incrementTagUsage(QString tagId);
+    QCoro::Task<void> removeTagFromNote(QString noteId, QString tagId);
+    QCoro::Task<void> decrementTagUsage(QString tagId);
+    QCoro::Task<void> setTagsForNote(QString noteId, QStringList tagIds);
+    QCoro::Task<void> updateTagsFilteredAt(QStringList tagIds);
+    QCoro::Task<void> recalculateAllTagUsageCounts();
 
     // Tasks.
     QCoro::Task<QSet<QString>> getNoteIdsWithTasks();
