@@ -109,5 +109,15 @@ TEST(PluralWordingTest, SlovakCountedMessages) {
     EXPECT_EQ(sk.conversationTurnsCount(2), QString::fromUtf8("2 repliky"));
 }
 
+TEST(PluralWordingTest, RussianCountedMessages) {
+    const L10n ru = lookupL10n("ru");
+    const QString one = QString::fromUtf8(" заметку?"), few = QString::fromUtf8(" заметки?"), many = QString::fromUtf8(" заметок?");
+    for (qint64 n : {1, 21, 101}) EXPECT_TRUE(ru.deleteNotesMessage(n).endsWith(one)) << n;
+    for (qint64 n : {2, 3, 4, 22}) EXPECT_TRUE(ru.deleteNotesMessage(n).endsWith(few)) << n;
+    for (qint64 n : {0, 5, 11, 12, 14, 25, 111}) EXPECT_TRUE(ru.deleteNotesMessage(n).endsWith(many)) << n;
+    for (qint64 n : {21, 31, 41})
+        EXPECT_EQ(ru.conversationTurnsCount(n), QString::number(n) + QString::fromUtf8(" реплика")) << n;
+}
+
 }  // namespace
 }  // namespace quillora::test

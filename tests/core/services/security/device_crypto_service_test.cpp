@@ -8,7 +8,7 @@
 #include "core/services/security/device_secret_store.h"
 #include "fakes/in_memory_preferences_store.h"
 #include "fakes/in_memory_secure_storage.h"
-#include "support/coro_wait.h"
+#include "support/await_task.h"
 #include "support/debug_output_capture.h"
 
 namespace quillora::test {
@@ -79,11 +79,11 @@ TEST(DeviceCryptoService, SharesOneInstanceAndOneSecretAmongEarlyCallers) {
     DeviceCryptoService::setSecretLoader([&store]() { return store.loadOrCreate(); });
     auto first = DeviceCryptoService::getInstance();
     auto second = DeviceCryptoService::getInstance();
-    const auto a = waitForTask(std::move(first));
-    const auto b = waitForTask(std::move(second));
+    const auto a = awaitTask(std::move(first));
+    const auto b = awaitTask(std::move(second));
     EXPECT_EQ(a.get(), b.get());
     EXPECT_EQ(storage->writes, 1);
-    EXPECT_EQ(waitForTask(DeviceCryptoService::getInstance()).get(), a.get());
+    EXPECT_EQ(awaitTask(DeviceCryptoService::getInstance()).get(), a.get());
     DeviceCryptoService::setSecretLoader({});
 }
 
@@ -94,8 +94,8 @@ TEST(DeviceCryptoService, AFailedCreationStaysFailed) {
         throw std::runtime_error("preferences unreadable");
         co_return QString();
     });
-    EXPECT_THROW(waitForTask(DeviceCryptoService::getInstance()), std::runtime_error);
-    EXPECT_THROW(waitForTask(DeviceCryptoService::getInstance()), std::runtime_error);
+    EXPECT_THROW(awaitTask(DeviceCryptoService::getInstance()), std::runtime_error);
+    EXPECT_THROW(awaitTask(DeviceCryptoService::getInstance()), std::runtime_error);
     EXPECT_EQ(attempts, 1);
     DeviceCryptoService::setSecretLoader({});
 }

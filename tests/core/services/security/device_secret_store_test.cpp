@@ -8,7 +8,7 @@
 #include "core/services/security/strict_base64.h"
 #include "fakes/in_memory_preferences_store.h"
 #include "fakes/in_memory_secure_storage.h"
-#include "support/coro_wait.h"
+#include "support/await_task.h"
 #include "support/debug_output_capture.h"
 
 namespace quillora::test {
@@ -23,7 +23,7 @@ class DeviceSecretStoreTest : public ::testing::Test {
 protected:
     QString filePath() const { return dir.filePath(QStringLiteral("device_secret")); }
     DeviceSecretStore makeStore() { return DeviceSecretStore(storage, preferences, filePath()); }
-    QString load() { return waitForTask(makeStore().loadOrCreate()); }
+    QString load() { return awaitTask(makeStore().loadOrCreate()); }
     QString fileContent() const {
         QFile f(filePath());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
