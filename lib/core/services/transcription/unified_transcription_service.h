@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/transcription/audio_transcriber.h"
 #include "core/services/transcription/cloud_speech_to_text_engines.h"
 #include "core/services/transcription/transcription_result.h"
 
@@ -19,7 +20,7 @@ class TranscriptionSettings;
 // The one entry point from an audio file to text: checks the file, runs the engine the
 // settings choose, and lets local Whisper stand in when a cloud engine fails and a
 // usable model is on disk. Keeps no state between calls, so calls may overlap.
-class UnifiedTranscriptionService {
+class UnifiedTranscriptionService final : public AudioTranscriber {
 public:
     UnifiedTranscriptionService(TranscriptionSettings& settings, ElevenLabsRealtimeTranscriptionService& realtime,
                                 LocalTranscriptionEngines& local, QNetworkAccessManager* network,
@@ -28,7 +29,7 @@ public:
     // Nothing when the chosen engine is `none`; a TranscriptionException on failure.
     // An absent language means the settings' transcription language.
     QCoro::Task<std::optional<TranscriptionResult>> transcribe(QString audioPath, std::optional<QString> language = std::nullopt,
-                                                               bool forceDiarize = false, bool useRealtimeResult = false);
+                                                               bool forceDiarize = false, bool useRealtimeResult = false) override;
 
     static QString formatDiarizedTranscript(const QJsonArray& words, const QString& label);
 

@@ -6,6 +6,7 @@ namespace quillora::test {
 
 // Settings held in plain fields, defaults as a fresh installation has them.
 class FakeTranscriptionSettings : public TranscriptionSettings {
+protected:
     // QCoro 0.8 moves from an lvalue given to co_return, which would empty the field.
     template <typename T>
     static T copy(const T& value) { return value; }

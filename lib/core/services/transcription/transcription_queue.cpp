@@ -1,0 +1,341 @@
+#include "core/services/transcription/transcription_queue.h"
+
+#include "core/database/app_database.h"
+#include "core/services/transcription/audio_transcriber.h"
+#include "core/services/transcription/call_recording_service.h"
+#include "core/services/transcription/clipboard_copy_rule.h"
+#include "core/services/transcription/transcription_exception.h"
+#include "core/services/transcription/transcription_note_store.h"
+#include "core/services/transcription/transcription_post_processor.h"
+#include "core/services/transcription/transcription_settings.h"
+#include "core/utils/logger.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUuid>
+#include <exception>
+
+namespace quillora {
+
+namespace {
+
+const Logger kLog(QStringLiteral("QUEUE"));
+const QString kScratchpadProjectId = QStringLiteral("system-scratchpad-project");
+constexpr qint64 kMicrosPerMinute = 60'000'000;
+
+QString statusText(TranscriptionJobStatus status) { return transcriptionJobStatusName(status); }
+
+// What a failed job stores and announces: the coded payload of a transcription error,
+// else the failure's own description, cleared of anything that looks like a key.
+QString failurePayload(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TranscriptionException& e) {
+        return e.errorPayload();
+    } catch (const std::exception& e) {
+        return Logger::sanitize(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The short explanation written to the debug log next to a failed job.
+QString failureExplanation(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TranscriptionException& e) {
+        if (e.statusCode() == 401) return QStringLiteral("Neplatný API kľúč. Skontroluj nastavenia.");
+        if (e.statusCode() == 429) return QStringLiteral("Príliš veľa požiadaviek. Skús neskôr.");
+        if (e.code() == TranscriptionErrorCode::unsupportedFormat) return QStringLiteral("Nepodporovaný formát audia.");
+        if (e.statusCode() && *e.statusCode() >= 500) return QStringLiteral("Chyba servera. Skús neskôr.");
+        if (e.needsModelDownload()) return QStringLiteral("Najprv stiahnite jazykový model v nastaveniach.");
+        return e.message();
+    } catch (...) {
+        return failurePayload(failure);
+    }
+}
+
+bool hasSpeakerLabels(const QString& text) {
+    static const QRegularExpression label(QStringLiteral("\\[.+ \\d+\\]"));
+    return label.match(text).hasMatch();
+}
+
+// Drops passages in parentheses and square brackets (sound events, asides), then tidies
+// the white space they leave.
+QString filterBracketedText(const QString& text) {
+    static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
+    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QString out = text;
+    out.remove(parenthesised);
+    out.remove(bracketed);
+    out.replace(whitespace, QStringLiteral(" "));
+    return out.trimmed();
+}
+
+TranscriptionJobsCompanion jobRow(const QString& id, const QString& noteId, const QString& audioPath, const QString& language,
+                                  bool skipAi, bool copy, bool diarize) {
+    TranscriptionJobsCompanion row = TranscriptionJobsCompanion::insert(id, noteId, audioPath);
+    row.language = language;
+    row.status = QStringLiteral("queued");
+    row.skipAiProcessing = skipAi;
+    row.forceCopyToClipboard = copy;
+    row.forceDiarize = diarize;
+    return row;
+}
+
+// Releases a reserved note id however the enqueue ends, even after the queue is gone.
+class Reservation {
+public:
+    Reservation(std::shared_ptr<QSet<QString>> set, QString id) : _set(std::move(set)), _id(std::move(id)) { _set->insert(_id); }
+    ~Reservation() { _set->remove(_id); }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+private:
+    std::shared_ptr<QSet<QString>> _set;
+    QString _id;
+};
+
+}  // namespace
+
+TranscriptionQueue::TranscriptionQueue(Dependencies dependencies, QObject* parent)
+    : QObject(parent), _deps(std::move(dependencies)) {
+    qRegisterMetaType<TranscriptionStatus>();
+}
+
+TranscriptionQueue::~TranscriptionQueue() { *_alive = false; }
+
+void TranscriptionQueue::_publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error,
+                                  std::optional<QString> provider) {
+    emit statusStream(TranscriptionStatus{noteId, status, std::move(error), std::move(provider)});
+}
+
+QSet<QString> TranscriptionQueue::getQueuedNoteIds() const {
+    QSet<QString> ids;
+    for (const Job& job : _jobs) ids.insert(job.noteId);
+    return ids;
+}
+
+bool TranscriptionQueue::isNoteInQueue(const QString& noteId) const {
+    for (const Job& job : _jobs)
+        if (job.noteId == noteId) return true;
+    return false;
+}
+
+bool TranscriptionQueue::isNoteProcessing(const QString& noteId) const {
+    return _busy && !_jobs.isEmpty() && _jobs.first().noteId == noteId;
+}
+
+QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
+    _notes = notes;
+    if (_initialised) co_return;
+    _initialised = true;
+    const std::shared_ptr<bool> alive = _alive;
+
+    const int reset = co_await _deps.database->resetStuckTranscriptionJobs();
+    if (!*alive) co_return;
+    if (reset > 0) kLog.debug(QStringLiteral("Reset %1 stuck job(s) to queued").arg(reset));
+    co_await _deps.database->cleanupOldTranscriptionJobs();
+    if (!*alive) co_return;
+    const QList<TranscriptionJob> pending = co_await _deps.database->getPendingTranscriptionJobs();
+    if (!*alive) co_return;
+
+    _jobs.clear();
+    for (const TranscriptionJob& row : pending) {
+        _jobs.append(Job{row.id, row.noteId, row.audioPath, row.language, row.skipAiProcessing, row.forceCopyToClipboard,
+                         row.forceDiarize, false});
+        _publish(row.noteId, TranscriptionJobStatus::queued);
+    }
+    if (!_jobs.isEmpty()) {
+        kLog.debug(QStringLiteral("Resuming %1 pending job(s)").arg(_jobs.size()));
+        _startWorker();
+    }
+}
+
+QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOptions options) {
+    if (!note.audioPath || note.audioPath->isEmpty()) {
+        kLog.debug(QStringLiteral("Refused %1: the note has no audio").arg(note.id));
+        co_return false;
+    }
+    if (isNoteInQueue(note.id) || _reservedNoteIds->contains(note.id)) {
+        kLog.debug(QStringLiteral("Refused %1: already in the queue").arg(note.id));
+        co_return false;
+    }
+    const std::shared_ptr<bool> alive = _alive;
+    const Reservation reservation(_reservedNoteIds, note.id);
+
+    const std::optional<TranscriptionJob> newest = co_await _deps.database->getTranscriptionJobByNoteId(note.id);
+    if (!*alive) co_return false;
+    if (newest && (newest->status == QLatin1String("queued") || newest->status == QLatin1String("processing"))) {
+        kLog.debug(QStringLiteral("Refused %1: a stored job is still %2").arg(note.id, newest->status));
+        co_return false;
+    }
+    if (options.isAutoTranscribe) {
+        const int limit = co_await _deps.settings->getAutoTranscribeMaxMinutes();
+        if (!*alive) co_return false;
+        const qint64 minutes = note.durationMicros / kMicrosPerMinute;
+        if (limit >= 1 && minutes >= limit) {
+            kLog.debug(QStringLiteral("Refused %1: %2 min is over the automatic limit of %3 min").arg(note.id).arg(minutes).arg(limit));
+            co_return false;
+        }
+    }
+
+    Job job{QUuid::createUuid().toString(QUuid::WithoutBraces),
+            note.id,
+            *note.audioPath,
+            options.language.value_or(QString()),
+            options.skipAiProcessing,
+            options.copyToClipboard,
+            options.forceDiarize,
+            options.useRealtimeResult};
+    const TranscriptionJobsCompanion row = jobRow(job.id, job.noteId, job.audioPath, job.language, job.skipAiProcessing,
+                                                  job.copyToClipboard, job.forceDiarize);
+    co_await _deps.database->createTranscriptionJob(row);
+    if (!*alive) co_return false;
+
+    _jobs.append(job);
+    _publish(job.noteId, TranscriptionJobStatus::queued);
+    kLog.debug(QStringLiteral("Queued %1; %2 job(s) in the queue").arg(job.noteId).arg(_jobs.size()));
+    _startWorker();
+    co_return true;
+}
+
+QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note) {
+    const EnqueueOptions defaults;
+    co_return co_await enqueue(note, defaults);
+}
+
+void TranscriptionQueue::_startWorker() {
+    if (_busy || _jobs.isEmpty()) return;
+    _processNext();  // runs on by itself; it never throws
+}
+
+QCoro::Task<void> TranscriptionQueue::_processNext() {
+    if (_busy || _jobs.isEmpty()) co_return;
+    _busy = true;
+    const std::shared_ptr<bool> alive = _alive;
+    while (!_jobs.isEmpty()) {
+        const Job job = _jobs.first();
+        co_await _runJob(job);
+        if (!*alive) co_return;
+        _jobs.removeIf([&job](const Job& j) { return j.id == job.id; });
+        for (const Job& waiting : _jobs) _publish(waiting.noteId, TranscriptionJobStatus::queued);
+    }
+    _busy = false;
+    emit drained();
+}
+
+QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
+    const std::shared_ptr<bool> alive = _alive;
+    std::exception_ptr failure;
+    QString language = job.language;
+    bool started = false;
+    // Bookkeeping first: when it fails the job is reported failed and the queue goes on.
+    try {
+        if (language.isEmpty()) language = co_await _deps.settings->getDefaultLanguage();
+        const QString processing = statusText(TranscriptionJobStatus::processing);
+        co_await _deps.database->updateTranscriptionJobStatus(job.id, processing);
+        started = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) co_return;
+
+    if (started) {
+        _publish(job.noteId, TranscriptionJobStatus::processing);
+        kLog.debug(QStringLiteral("Started %1").arg(job.noteId));
+        try {
+            const QString text = co_await _performTranscription(job, language);
+            if (!*alive) co_return;
+            if (_notes && !text.isEmpty()) {
+                if (!job.skipAiProcessing && _postProcessor) {
+                    const TranscriptionPostProcessor::Job aiJob{job.id, job.noteId, job.audioPath};
+                    const TranscriptionPostProcessor::Announce announce = [this, alive, noteId = job.noteId](TranscriptionJobStatus s) {
+                        if (*alive) _publish(noteId, s);
+                    };
+                    co_await _postProcessor->process(aiJob, text, language, announce);
+                    if (!*alive) co_return;
+                }
+                co_await _copyToClipboardIfEnabled(job, text);
+                if (!*alive) co_return;
+            }
+            const QString completed = statusText(TranscriptionJobStatus::completed);
+            co_await _deps.database->updateTranscriptionJobStatus(job.id, completed);
+            if (*alive) {
+                _publish(job.noteId, TranscriptionJobStatus::completed);
+                kLog.debug(QStringLiteral("Completed %1").arg(job.noteId));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure || !*alive) co_return;
+
+    kLog.debug(QStringLiteral("Failed %1: %2").arg(job.noteId, failureExplanation(failure)));
+    const QString payload = failurePayload(failure);
+    co_await _markFailed(job, payload);
+}
+
+QCoro::Task<void> TranscriptionQueue::_markFailed(Job job, QString payload) {
+    const std::shared_ptr<bool> alive = _alive;
+    try {
+        const QString failed = statusText(TranscriptionJobStatus::failed);
+        co_await _deps.database->updateTranscriptionJobStatus(job.id, failed, payload);
+    } catch (const std::exception& e) {
+        // The row stays queued or processing and runs again at the next start.
+        kLog.error(QStringLiteral("Could not record the failure of %1: %2").arg(job.noteId, Logger::sanitize(QString::fromUtf8(e.what()))));
+    }
+    if (*alive) _publish(job.noteId, TranscriptionJobStatus::failed, payload);
+}
+
+QCoro::Task<QString> TranscriptionQueue::_performTranscription(Job job, QString language) {
+    const std::shared_ptr<bool> alive = _alive;
+    AudioTranscriber* transcriber = _deps.transcriber();
+    const std::optional<QString> lang = language;
+    const std::optional<TranscriptionResult> result =
+        co_await transcriber->transcribe(job.audioPath, lang, job.forceDiarize, job.useRealtimeResult);
+    if (!*alive) co_return QString();
+    if (!result) {
+        _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, QStringLiteral("none"));
+        co_return QString();
+    }
+
+    QString text = result->text;
+    const bool filter = co_await _deps.settings->getFilterBracketedText();
+    if (!*alive) co_return QString();
+    if (filter && !text.isEmpty() && !hasSpeakerLabels(text)) text = filterBracketedText(text);
+
+    if (_notes && !text.isEmpty()) {
+        const std::optional<TranscriptionNoteStore::Note> note = co_await _notes->getNote(job.noteId);
+        if (!*alive) co_return QString();
+        const std::optional<QString> previous = note ? note->transcript : std::nullopt;
+        if (const std::optional<QString> header = CallRecordingService::extractCallInfoHeader(previous))
+            text = *header + QLatin1Char('\n') + text;
+        const QString provider = transcriptionProviderName(result->provider);
+        co_await _notes->updateTranscript(job.noteId, text, provider, language);
+        if (*alive) _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, provider);
+    }
+    co_return text;
+}
+
+QCoro::Task<void> TranscriptionQueue::_copyToClipboardIfEnabled(Job job, QString text) {
+    const std::shared_ptr<bool> alive = _alive;
+    ClipboardCopyRule::Inputs inputs;
+    inputs.jobAsksForCopy = job.copyToClipboard;
+    if (!inputs.jobAsksForCopy) inputs.copyAfterTranscription = co_await _deps.settings->getCopyToClipboardAfterTranscription();
+    if (!*alive) co_return;
+    if (!inputs.jobAsksForCopy && !inputs.copyAfterTranscription) {
+        const std::optional<TranscriptionNoteStore::Note> note = co_await _notes->getNote(job.noteId);
+        inputs.noteInScratchpad = note && note->projectId == kScratchpadProjectId;
+        if (inputs.noteInScratchpad) inputs.quickNotesAutoCopy = co_await _deps.settings->getQuickNotesAutoCopy();
+    }
+    if (!*alive || !ClipboardCopyRule::shouldCopy(inputs) || text.isEmpty()) co_return;
+    try {
+        _deps.copyToClipboard(text);
+    } catch (const std::exception& e) {
+        kLog.debug(QStringLiteral("Clipboard copy failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace quillora

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/services/transcription/transcription_status.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillora {
+
+class AppDatabase;
+class AudioTranscriber;
+class TranscriptionNoteStore;
+class TranscriptionPostProcessor;
+class TranscriptionSettings;
+
+// Turns saved notes with audio into transcribed notes, one at a time, in the order they
+// were queued. Every job is kept in the jobs table from the moment it is queued, so jobs
+// left over when the process ends run again at the next start. One instance per process.
+class TranscriptionQueue : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        AppDatabase* database = nullptr;
+        TranscriptionSettings* settings = nullptr;
+        // Asked for the transcription service anew for every job.
+        std::function<AudioTranscriber*()> transcriber;
+        // Puts plain text on the system clipboard; may throw.
+        std::function<void(const QString&)> copyToClipboard;
+    };
+
+    // The note to transcribe, as the caller holds it at the time of queuing.
+    struct NoteToTranscribe {
+        QString id;
+        std::optional<QString> audioPath;
+        qint64 durationMicros = 0;
+    };
+
+    struct EnqueueOptions {
+        std::optional<QString> language;  // none: the settings' language when the job starts
+        bool skipAiProcessing = false;
+        bool copyToClipboard = false;
+        bool forceDiarize = false;
+        bool isAutoTranscribe = false;
+        bool useRealtimeResult = false;
+    };
+
+    explicit TranscriptionQueue(Dependencies dependencies, QObject* parent = nullptr);
+    ~TranscriptionQueue() override;
+
+    // Stores the notes source on every call; the first call also resets jobs left in work,
+    // purges old finished ones and resumes the pending ones.
+    QCoro::Task<void> init(TranscriptionNoteStore* notes);
+
+    // True when a job was created; false when the note has no audio, is already queued, or
+    // is too long for automatic transcription. A failing insert throws and queues nothing.
+    QCoro::Task<bool> enqueue(NoteToTranscribe note, EnqueueOptions options);
+    QCoro::Task<bool> enqueue(NoteToTranscribe note);
+
+    // The steps run after each transcript unless the job skips them; none by default.
+    void setPostProcessor(TranscriptionPostProcessor* postProcessor) { _postProcessor = postProcessor; }
+
+    QSet<QString> getQueuedNoteIds() const;
+    bool isNoteInQueue(const QString& noteId) const;
+    bool isNoteProcessing(const QString& noteId) const;
+    bool isBusy() const { return _busy; }
+
+signals:
+    // Every change of every job, in order. Late listeners miss earlier events.
+    void statusStream(const quillora::TranscriptionStatus& status);
+    // The worker has finished the last job in the list.
+    void drained();
+
+private:
+    struct Job {
+        QString id;
+        QString noteId;
+        QString audioPath;
+        QString language;  // empty: the settings' language
+        bool skipAiProcessing = false;
+        bool copyToClipboard = false;
+        bool forceDiarize = false;
+        bool useRealtimeResult = false;  // memory only: a reloaded job never has it
+    };
+
+    void _publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error = std::nullopt,
+                  std::optional<QString> provider = std::nullopt);
+    void _startWorker();
+    QCoro::Task<void> _processNext();
+    QCoro::Task<void> _runJob(Job job);
+    QCoro::Task<QString> _performTranscription(Job job, QString language);
+    QCoro::Task<void> _copyToClipboardIfEnabled(Job job, QString text);
+    QCoro::Task<void> _markFailed(Job job, QString payload);
+
+    Dependencies _deps;
+    TranscriptionNoteStore* _notes = nullptr;
+    TranscriptionPostProcessor* _postProcessor = nullptr;
+    QList<Job> _jobs;
+    // Notes between the first check of an enqueue and its job entering the list, so two
+    // overlapping enqueues of one note make one job.
+    std::shared_ptr<QSet<QString>> _reservedNoteIds = std::make_shared<QSet<QString>>();
+    bool _busy = false;
+    bool _initialised = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace quillora
