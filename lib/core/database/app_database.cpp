@@ -36,6 +36,16 @@ QCoro::Task<void> AppDatabase::close() {
     }));
 }
 
+WritingStylesDao& AppDatabase::writingStylesDao() {
+    if (!writingStylesDao_) writingStylesDao_ = std::make_unique<WritingStylesDao>(*this);
+    return *writingStylesDao_;
+}
+
+ConversationsDao& AppDatabase::conversationsDao() {
+    if (!conversationsDao_) conversationsDao_ = std::make_unique<ConversationsDao>(*this);
+    return *conversationsDao_;
+}
+
 QString AppDatabase::filePath() const {
     // Written once on the worker before any awaiting caller resumes.
     return state_->path;

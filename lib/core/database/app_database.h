@@ -12,8 +12,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/database/daos/conversations_dao.h"
 #include "core/database/daos/note_fields_update.h"
 #include "core/database/daos/projects_tags_dao.h"
+#include "core/database/daos/writing_styles_dao.h"
 #include "core/database/database_schema.h"
 #include "core/database/database_worker.h"
 #include "core/database/sql_connection.h"
@@ -70,6 +72,10 @@ public:
     static const SyncMetaTable& syncMeta() { return DatabaseSchema::syncMeta(); }
     static const ConversationsTable& conversations() { return DatabaseSchema::conversations(); }
     static const ConversationTurnsTable& conversationTurns() { return DatabaseSchema::conversationTurns(); }
+
+    // Data-access objects of the writing styles and the interpreter history, made on first use.
+    WritingStylesDao& writingStylesDao();
+    ConversationsDao& conversationsDao();
 
     // Seeds, run at every start after opening.
     QCoro::Task<void> initSystemProjects();
@@ -181,6 +187,8 @@ private:
     static void open(State& state);
 
     std::shared_ptr<State> state_;
+    std::unique_ptr<WritingStylesDao> writingStylesDao_;
+    std::unique_ptr<ConversationsDao> conversationsDao_;
     Clock clock_;
     DatabaseWorker worker_;
 };
