@@ -137,10 +137,10 @@ void LoopbackHttpServer::onNewConnection() {
 }
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket* socket) {
-    QByteArray& buffer = buffers_[socket];
-    buffer += socket->readAll();
+    buffers_[socket] += socket->readAll();
     Request request;
-    while (parseRequest(buffer, request)) {
+    // An answer that drops the connection removes the socket's buffer: look it up anew.
+    while (buffers_.contains(socket) && parseRequest(buffers_[socket], request)) {
         requests_.append(request);
         emit requestReceived(request);
         answer(socket, request);

@@ -18,7 +18,7 @@ void printToStderr(const QString& line) {
     std::fflush(stderr);
 }
 
-Logger::Printer& printer() {
+Logger::Printer& installedPrinter() {
     static Logger::Printer p = printToStderr;
     return p;
 }
@@ -47,7 +47,18 @@ QString logLevelText(LogLevel level) {
 
 void Logger::setPrinter(Printer p) {
     QMutexLocker lock(&g_printerMutex);
-    printer() = std::move(p);
+    installedPrinter() = std::move(p);
+}
+
+Logger::Printer Logger::printer() {
+    QMutexLocker lock(&g_printerMutex);
+    return installedPrinter();
+}
+
+void Logger::print(const QString& line) {
+    // Copied out of the lock: a printer may itself print (a tap that chains to the one before).
+    const Printer p = printer();
+    p(line);
 }
 
 void Logger::resetPrinter() { setPrinter(printToStderr); }
@@ -61,8 +72,7 @@ QString Logger::formatLine(LogLevel level, const QString& message) const {
 void Logger::log(LogLevel level, const QString& message) const {
     if (static_cast<int>(level) < static_cast<int>(minLevel)) return;
     const QString line = formatLine(level, message);
-    QMutexLocker lock(&g_printerMutex);
-    printer()(line);
+    print(line);
 }
 
 QString Logger::truncate(const QString& text, int maxLength) {

@@ -34,6 +34,10 @@ public:
     using Printer = std::function<void(const QString& line)>;
     static void setPrinter(Printer printer);
     static void resetPrinter();
+    // The printer now installed, so that a tap can chain in front of it.
+    static Printer printer();
+    // A plain diagnostic line ("[BOOTSTRAP] ...") through the same printer, whatever its level.
+    static void print(const QString& line);
 
     // The formatted line for `level` and `message` at the current local time.
     QString formatLine(LogLevel level, const QString& message) const;

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QFuture>
 #include <QPromise>
-#include <QStringDecoder>
 #include <qcoro/qcorofuture.h>
 
 #include "core/services/security/aes_gcm.h"
@@ -13,6 +12,7 @@
 #include "core/services/security/keychain_secure_storage.h"
 #include "core/services/security/secure_random.h"
 #include "core/services/security/strict_base64.h"
+#include "core/services/security/strict_utf8.h"
 #include "core/services/settings/file_preferences_store.h"
 
 namespace quillora {
@@ -47,13 +47,6 @@ QCoro::Task<void> createInto(DeviceCryptoService::SecretLoader loader,
         promise->setException(std::current_exception());
     }
     promise->finish();
-}
-
-std::optional<QString> strictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
 }
 
 void logDecryptionFailure(const QString& reason) {
@@ -110,7 +103,7 @@ std::optional<QString> DeviceCryptoService::decryptValue(const QString& value) c
         return std::nullopt;
     }
     try {
-        const std::optional<QString> text = strictUtf8(AesGcm::decrypt(key_, *nonce, *sealed));
+        const std::optional<QString> text = StrictUtf8::decode(AesGcm::decrypt(key_, *nonce, *sealed));
         if (!text) logDecryptionFailure(QStringLiteral("the plain text is not UTF-8"));
         return text;
     } catch (const CryptoError& e) {

@@ -1,6 +1,8 @@
 #include "core/services/transcription/transcription_queue.h"
 
 #include "core/database/app_database.h"
+#include "core/database/daos/transcription_jobs_dao.h"
+#include "core/services/settings/settings_service.h"
 #include "core/services/transcription/audio_transcriber.h"
 #include "core/services/transcription/call_recording_service.h"
 #include "core/services/transcription/clipboard_copy_rule.h"
@@ -60,19 +62,6 @@ bool hasSpeakerLabels(const QString& text) {
     return label.match(text).hasMatch();
 }
 
-// Drops passages in parentheses and square brackets (sound events, asides), then tidies
-// the white space they leave.
-QString filterBracketedText(const QString& text) {
-    static const QRegularExpression parenthesised(QStringLiteral("\\([^)]*\\)"));
-    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QString out = text;
-    out.remove(parenthesised);
-    out.remove(bracketed);
-    out.replace(whitespace, QStringLiteral(" "));
-    return out.trimmed();
-}
-
 TranscriptionJobsCompanion jobRow(const QString& id, const QString& noteId, const QString& audioPath, const QString& language,
                                   bool skipAi, bool copy, bool diarize) {
     TranscriptionJobsCompanion row = TranscriptionJobsCompanion::insert(id, noteId, audioPath);
@@ -82,6 +71,18 @@ TranscriptionJobsCompanion jobRow(const QString& id, const QString& noteId, cons
     row.forceCopyToClipboard = copy;
     row.forceDiarize = diarize;
     return row;
+}
+
+// Inserts the job unless the note's newest stored job is still unfinished (left by an
+// earlier run that has not resumed yet). One round trip to the database worker, so the
+// check and the insert cannot be split by another writer of this process.
+QCoro::Task<bool> insertUnlessPending(AppDatabase& database, TranscriptionJobsCompanion row) {
+    return database.run([row](const SqlConnection& db) {
+        const std::optional<TranscriptionJob> newest = TranscriptionJobsDao::getTranscriptionJobByNoteId(db, row.noteId.value());
+        if (newest && (newest->status == QLatin1String("queued") || newest->status == QLatin1String("processing"))) return false;
+        TranscriptionJobsDao::createTranscriptionJob(db, row);
+        return true;
+    });
 }
 
 // Releases a reserved note id however the enqueue ends, even after the queue is gone.
@@ -165,12 +166,6 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
     const std::shared_ptr<bool> alive = _alive;
     const Reservation reservation(_reservedNoteIds, note.id);
 
-    const std::optional<TranscriptionJob> newest = co_await _deps.database->getTranscriptionJobByNoteId(note.id);
-    if (!*alive) co_return false;
-    if (newest && (newest->status == QLatin1String("queued") || newest->status == QLatin1String("processing"))) {
-        kLog.debug(QStringLiteral("Refused %1: a stored job is still %2").arg(note.id, newest->status));
-        co_return false;
-    }
     if (options.isAutoTranscribe) {
         const int limit = co_await _deps.settings->getAutoTranscribeMaxMinutes();
         if (!*alive) co_return false;
@@ -191,8 +186,13 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
             options.useRealtimeResult};
     const TranscriptionJobsCompanion row = jobRow(job.id, job.noteId, job.audioPath, job.language, job.skipAiProcessing,
                                                   job.copyToClipboard, job.forceDiarize);
-    co_await _deps.database->createTranscriptionJob(row);
+    QCoro::Task<bool> insert = insertUnlessPending(*_deps.database, row);
+    const bool created = co_await insert;
     if (!*alive) co_return false;
+    if (!created) {
+        kLog.debug(QStringLiteral("Refused %1: a stored job is still queued or processing").arg(note.id));
+        co_return false;
+    }
 
     _jobs.append(job);
     _publish(job.noteId, TranscriptionJobStatus::queued);
@@ -304,7 +304,7 @@ QCoro::Task<QString> TranscriptionQueue::_performTranscription(Job job, QString 
     QString text = result->text;
     const bool filter = co_await _deps.settings->getFilterBracketedText();
     if (!*alive) co_return QString();
-    if (filter && !text.isEmpty() && !hasSpeakerLabels(text)) text = filterBracketedText(text);
+    if (filter && !text.isEmpty() && !hasSpeakerLabels(text)) text = SettingsService::filterBracketedText(text);
 
     if (_notes && !text.isEmpty()) {
         const std::optional<TranscriptionNoteStore::Note> note = co_await _notes->getNote(job.noteId);

@@ -1,0 +1,54 @@
+#include "core/services/cleanup/periodic_cleanup.h"
+
+#include <exception>
+
+#include "core/services/desktop/timer_scheduler.h"
+
+namespace quillora {
+
+PeriodicCleanup::PeriodicCleanup(TimerScheduler& timers, Clock clock, HoursSource hours, QString tag)
+    : timers_(timers), clock_(std::move(clock)), hours_(std::move(hours)), log_(std::move(tag)) {}
+
+PeriodicCleanup::~PeriodicCleanup() { stopPeriodicCleanup(); }
+
+void PeriodicCleanup::startPeriodicCleanup() {
+    stopPeriodicCleanup();
+    scheduleNext();
+    performCleanupNow();
+}
+
+void PeriodicCleanup::stopPeriodicCleanup() {
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void PeriodicCleanup::scheduleNext() {
+    timer_ = timers_.start(intervalMs, [this] {
+        scheduleNext();
+        performCleanupNow();
+    });
+}
+
+QCoro::Task<void> PeriodicCleanup::performCleanupNow() {
+    if (passRunning_) {
+        log_.debug(QStringLiteral("Pass skipped: the previous one is still running"));
+        co_return;
+    }
+    passRunning_ = true;
+    try {
+        int hours = 24;
+        if (hours_) hours = co_await hours_();
+        if (hours > 0) {
+            // Elapsed hours, so a daylight-saving change does not stretch or shorten them.
+            const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+            co_await pass(now.addSecs(-static_cast<qint64>(hours) * 3600));
+        }
+    } catch (const std::exception& e) {
+        log_.debug(QStringLiteral("Pass failed: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        log_.debug(QStringLiteral("Pass failed"));
+    }
+    passRunning_ = false;
+}
+
+}  // namespace quillora

@@ -1,0 +1,36 @@
+#include "core/services/cleanup/trash_cleanup_service.h"
+
+#include <QFile>
+
+#include "core/services/cleanup/cleanup_store.h"
+
+namespace quillora {
+
+TrashCleanupService::TrashCleanupService(CleanupStore& store, TimerScheduler& timers, Clock clock,
+                                         HoursSource retentionHours)
+    : PeriodicCleanup(timers, std::move(clock), std::move(retentionHours), QStringLiteral("TRASH")), store_(store) {}
+
+void TrashCleanupService::deleteAudio(const QString& path) const {
+    // A missing or locked file never keeps the note.
+    if (path.isEmpty() || !QFile::exists(path)) return;
+    if (!QFile::remove(path)) log().debug(QStringLiteral("Could not delete audio: ") + path);
+}
+
+QCoro::Task<void> TrashCleanupService::pass(QDateTime cutoff) {
+    const auto trashed = co_await store_.getTrashedNotes();
+    int purged = 0;
+    for (const auto& note : trashed) {
+        if (!note.trashedAt || *note.trashedAt >= cutoff) continue;
+        deleteAudio(note.audioPath);
+        co_await store_.permanentlyDeleteNote(note.id);
+        ++purged;
+    }
+    log().debug(QStringLiteral("Purged %1 trashed notes").arg(purged));
+}
+
+QCoro::Task<int> TrashCleanupService::emptyTrash() {
+    for (const auto& note : co_await store_.getTrashedNotes()) deleteAudio(note.audioPath);
+    co_return co_await store_.emptyTrash();
+}
+
+}  // namespace quillora

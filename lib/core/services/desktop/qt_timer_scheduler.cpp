@@ -1,0 +1,38 @@
+#include "core/services/desktop/qt_timer_scheduler.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace quillora {
+namespace {
+
+class QtTimerHandle : public TimerHandle {
+public:
+    explicit QtTimerHandle(QTimer* timer) : timer_(timer) {}
+    void cancel() override {
+        if (timer_) timer_->deleteLater();
+        timer_ = nullptr;
+    }
+    bool isActive() const override { return timer_ && timer_->isActive(); }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+}  // namespace
+
+QtTimerScheduler::QtTimerScheduler() = default;
+QtTimerScheduler::~QtTimerScheduler() = default;
+
+std::shared_ptr<TimerHandle> QtTimerScheduler::start(int milliseconds, std::function<void()> callback) {
+    auto* timer = new QTimer(&owner_);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, callback = std::move(callback)] {
+        timer->deleteLater();
+        callback();
+    });
+    timer->start(milliseconds);
+    return std::make_shared<QtTimerHandle>(timer);
+}
+
+}  // namespace quillora

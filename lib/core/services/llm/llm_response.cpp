@@ -1,0 +1,117 @@
+#include "core/services/llm/llm_response.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace quillora {
+
+namespace {
+
+// A tag candidate cleaned of list markers; empty when it is not a usable tag.
+QString cleanTag(const QString& raw) {
+    static const QRegularExpression markers(QStringLiteral("^[#\\-\\*]+|[#\\-\\*]+$"));
+    QString tag = raw;
+    tag.remove(markers);
+    tag = tag.trimmed();
+    return (tag.size() >= 1 && tag.size() <= 50) ? tag : QString();
+}
+
+// The text form of a JSON value as the model's JSON would show it.
+QString jsonText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        const qint64 whole = static_cast<qint64>(d);
+        return static_cast<double>(whole) == d ? QString::number(whole) : QString::number(d);
+    }
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default: return {};
+    }
+}
+
+std::optional<QString> optionalText(const QJsonObject& object, const QString& key) {
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    return jsonText(v);
+}
+
+}  // namespace
+
+LLMResponse LLMResponse::ok(QString content, std::optional<QString> modelName) {
+    LLMResponse r;
+    r.success_ = true;
+    r.content_ = std::move(content);
+    r.modelName_ = std::move(modelName);
+    return r;
+}
+
+LLMResponse LLMResponse::failure(QString errorMessage, std::optional<QString> modelName) {
+    LLMResponse r;
+    r.errorMessage_ = std::move(errorMessage);
+    r.modelName_ = std::move(modelName);
+    return r;
+}
+
+std::optional<QJsonObject> LLMResponse::extractJson() const {
+    if (!content_) return std::nullopt;
+    QString text = content_->trimmed();
+    static const QRegularExpression fenced(QStringLiteral("```(?:json)?\\s*([\\s\\S]*?)\\s*```"));
+    const auto fence = fenced.match(text);
+    if (fence.hasMatch()) text = fence.captured(1).trimmed();
+    const qsizetype start = text.indexOf(QLatin1Char('{'));
+    const qsizetype end = text.lastIndexOf(QLatin1Char('}'));
+    if (start < 0 || start >= end) return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.mid(start, end - start + 1).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+QStringList LLMResponse::extractTags() const {
+    QStringList tags;
+    const auto json = extractJson();
+    if (json && json->value(QStringLiteral("tags")).isArray()) {
+        for (const QJsonValue& v : json->value(QStringLiteral("tags")).toArray()) {
+            const QString raw = jsonText(v).trimmed();
+            if (raw.isEmpty() || raw.contains(QLatin1Char('{')) || raw.contains(QLatin1Char('['))) continue;
+            const QString tag = cleanTag(raw);
+            if (!tag.isEmpty()) tags.append(tag);
+        }
+        return tags;
+    }
+    if (!content_) return tags;
+    for (const QString& piece : content_->split(QLatin1Char(','))) {
+        const QString raw = piece.trimmed();
+        if (raw.isEmpty() || raw.startsWith(QLatin1Char('{')) || raw.startsWith(QLatin1Char('['))) continue;
+        const QString tag = cleanTag(raw);
+        if (!tag.isEmpty()) tags.append(tag);
+    }
+    return tags;
+}
+
+std::optional<ExtractedTask> LLMResponse::extractTask() const {
+    const auto json = extractJson();
+    if (!json) return std::nullopt;
+    const QJsonValue hasTask = json->value(QStringLiteral("hasTask"));
+    if (!hasTask.isBool()) return std::nullopt;
+    if (!hasTask.toBool()) return ExtractedTask{};
+    const QJsonValue task = json->value(QStringLiteral("task"));
+    if (!task.isString() || task.toString().trimmed().isEmpty()) return std::nullopt;
+    return ExtractedTask{true, task.toString().trimmed(), optionalText(*json, QStringLiteral("dueDate")),
+                         optionalText(*json, QStringLiteral("notes"))};
+}
+
+std::optional<ProjectSuggestion> LLMResponse::extractProjectSuggestion() const {
+    const auto json = extractJson();
+    if (!json) return std::nullopt;
+    const QJsonValue confidence = json->value(QStringLiteral("confidence"));
+    if (!confidence.isDouble()) return std::nullopt;
+    return ProjectSuggestion{optionalText(*json, QStringLiteral("projectId")),
+                             std::clamp(confidence.toDouble(), 0.0, 1.0)};
+}
+
+}  // namespace quillora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/services/llm/extracted_task.h"
+#include "core/services/llm/project_suggestion.h"
+
+namespace quillora {
+
+// The result of a language-model operation. The parsers read `content`, never
+// throw, and answer none for anything malformed.
+class LLMResponse {
+public:
+    LLMResponse() = default;
+
+    static LLMResponse ok(QString content, std::optional<QString> modelName = std::nullopt);
+    static LLMResponse failure(QString errorMessage, std::optional<QString> modelName = std::nullopt);
+
+    bool success() const { return success_; }
+    const std::optional<QString>& content() const { return content_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QString>& modelName() const { return modelName_; }
+    // Success with a content that is not empty.
+    bool hasText() const { return success_ && content_ && !content_->isEmpty(); }
+
+    // The JSON object in the content, also inside a fenced block or among prose.
+    std::optional<QJsonObject> extractJson() const;
+    // Tags from {"tags": [...]}, or the content split at commas.
+    QStringList extractTags() const;
+    std::optional<ExtractedTask> extractTask() const;
+    std::optional<ProjectSuggestion> extractProjectSuggestion() const;
+
+private:
+    bool success_ = false;
+    std::optional<QString> content_;
+    std::optional<QString> errorMessage_;
+    std::optional<QString> modelName_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/services/llm/llm_endpoints.h"
+#include "core/services/llm/llm_exception.h"
+#include "core/services/llm/llm_http_transport.h"
+#include "core/services/llm/llm_model.h"
+#include "core/services/llm/llm_response.h"
+#include "core/services/llm/llm_settings.h"
+#include "core/services/llm/llm_task_type.h"
+#include "core/services/llm/llm_token_caps.h"
+#include "core/services/llm/model_rejection_notifier.h"
+#include "core/services/llm/project_suggestion_candidate.h"
+
+namespace quillora {
+
+struct LLMModelConfig {
+    QString modelId;
+    LLMProvider provider = LLMProvider::anthropic;
+};
+
+struct LLMServiceOptions {
+    LLMEndpoints endpoints;
+    // Waits between retries; none sleeps for real.
+    LLMHttpTransport::Waiter retryWaiter;
+    // Per attempt, unless an operation names its own.
+    std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
+};
+
+struct LLMCallOptions {
+    bool jsonMode = false;
+    int maxTokens = 4096;
+    std::optional<std::chrono::milliseconds> timeout;  // none: the default time-out
+};
+
+// The client of the four chat-model providers with the user's own keys. Each user
+// makes its own instance; the rejection stream, the learned output-token caps and
+// the model-list cache are shared by all of them.
+class LLMService {
+public:
+    // Without settings the client reads the application's settings store.
+    explicit LLMService(std::shared_ptr<LLMSettings> settings = nullptr, LLMServiceOptions options = {});
+    ~LLMService();
+    LLMService(const LLMService&) = delete;
+    LLMService& operator=(const LLMService&) = delete;
+
+    // Closes the HTTP client; later requests fail as network errors.
+    void dispose();
+
+    // The process-wide stream of rejected models.
+    static ModelRejectionNotifier* modelRejected();
+
+    // Provider and model choice.
+    QCoro::Task<bool> hasAnyApiKey();
+    QCoro::Task<bool> hasApiKey(LLMProvider provider);
+    QCoro::Task<std::optional<LLMProvider>> getAvailableProvider();
+    QCoro::Task<std::optional<LLMModelConfig>> getCurrentModelConfig();
+    QCoro::Task<std::optional<LLMModelConfig>> getModelConfigForTask(LLMTaskType type);
+    QCoro::Task<std::optional<LLMModel>> getCurrentModel();
+    QCoro::Task<std::optional<LLMModel>> getModelForTask(LLMTaskType type);
+
+    // The models the provider offers now (cached for an hour); never empty, never fails.
+    QCoro::Task<QList<LLMModel>> discoverModels(LLMProvider provider);
+    QCoro::Task<std::optional<QString>> pickReplacementModel(LLMProvider provider, QString rejectedModelId);
+
+    // The request chain. Provider failures come back as a failed response with a
+    // user-facing message; a rejected model is retried once with a replacement.
+    // A reply of the wrong shape throws LLMReplyFormatException.
+    QCoro::Task<LLMResponse> callLlm(QString prompt, LLMModel model, LLMCallOptions options = {});
+
+    // Runs `attempt` with the learned output-token cap of the model, and once more
+    // with the provider's stated maximum when it rejects the number asked for.
+    template <typename T>
+    static QCoro::Task<T> withTokenCap(LLMProvider provider, QString modelId, int maxTokens,
+                                       std::function<QCoro::Task<T>(int)> attempt);
+
+    LLMHttpTransport& transport() { return *transport_; }
+    const LLMEndpoints& endpoints() const { return options_.endpoints; }
+
+    // Note operations: they never throw.
+    QCoro::Task<LLMResponse> summarize(QString transcript, QString transcriptionLanguage,
+                                       std::optional<QString> projectContext = std::nullopt);
+    QCoro::Task<LLMResponse> generateTitle(QString transcript, QString language,
+                                           std::optional<QString> projectContext = std::nullopt);
+    QCoro::Task<LLMResponse> generateTags(QString transcript, QStringList existingTagNames, QString language,
+                                          std::optional<QString> projectContext = std::nullopt);
+    QCoro::Task<LLMResponse> generateTaskFromNote(QString transcript);
+    QCoro::Task<LLMResponse> suggestProject(QString transcript, QList<ProjectSuggestionCandidate> candidates);
+
+    static QString noApiKeyMessage() { return QStringLiteral("No LLM API key configured"); }
+
+private:
+    class ActivityRun;
+    struct Outcome {
+        std::optional<LLMResponse> response;
+        std::optional<QString> thrownError;  // text form of an error that escaped the chain
+    };
+
+    QCoro::Task<LLMResponse> dispatchLlm(QString prompt, LLMModel model, LLMCallOptions options);
+    QCoro::Task<LLMResponse> dispatchLlmOnce(QString prompt, LLMModel model, bool jsonMode, int maxTokens,
+                                             std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<LLMResponse> retryWithDefaultModel(QString prompt, LLMModel model, LLMException exception,
+                                                   LLMCallOptions options);
+    QCoro::Task<QList<LLMModel>> fetchModelList(LLMProvider provider);
+    QCoro::Task<Outcome> guardedCall(QString prompt, LLMModel model, LLMCallOptions options = {});
+    // One call whose outcome `run` records in the activity log.
+    QCoro::Task<LLMResponse> recordedCall(ActivityRun& run, QString prompt, LLMModel model, LLMCallOptions options = {});
+    QCoro::Task<LLMResponse> summarizeInChunks(QString transcript, QString language,
+                                               std::optional<QString> projectContext, LLMModel model);
+    QCoro::Task<LLMProvider> resolveProviderForModel(QString modelId, LLMProvider provider);
+    QCoro::Task<std::optional<QString>> storedModelFor(LLMTaskType type);
+    static LLMModel modelFromConfig(const LLMModelConfig& config);
+
+    std::shared_ptr<LLMSettings> settings_;
+    LLMServiceOptions options_;
+    std::unique_ptr<LLMHttpTransport> transport_;
+};
+
+template <typename T>
+QCoro::Task<T> LLMService::withTokenCap(LLMProvider provider, QString modelId, int maxTokens,
+                                        std::function<QCoro::Task<T>(int)> attempt) {
+    const int effective = LLMTokenCaps::effective(provider, modelId, maxTokens);
+    std::optional<int> stated;
+    try {
+        co_return co_await attempt(effective);
+    } catch (const LLMException& e) {
+        if (!e.maxTokensLimit() || *e.maxTokensLimit() >= effective) throw;
+        stated = e.maxTokensLimit();
+    }
+    LLMTokenCaps::store(provider, modelId, *stated);
+    co_return co_await attempt(*stated);
+}
+
+}  // namespace quillora

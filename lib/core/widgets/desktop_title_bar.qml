@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+
+// The window's own title bar: drag by the name, double-click to maximise, and the three
+// window buttons. `controller` is a DesktopTitleBarController.
+Rectangle {
+    id: bar
+    objectName: "desktopTitleBar"
+    required property var controller
+    height: controller.barHeight
+    color: "#1A1A2E"
+
+    MouseArea {
+        objectName: "desktopTitleBarDragArea"
+        anchors.left: parent.left
+        anchors.right: buttons.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        onPressed: bar.controller.startMove()
+        onDoubleClicked: bar.controller.toggleMaximize()
+
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: bar.controller.title
+            color: "white"
+            font.pixelSize: 13
+        }
+    }
+
+    component TitleBarButton: Rectangle {
+        id: button
+        property string toolTipText
+        property color hoverColor: Qt.rgba(1, 1, 1, 0.12)
+        property bool ownHover: false
+        property string glyph
+        signal activated()
+        width: bar.controller.buttonWidth
+        height: bar.height
+        color: area.containsMouse ? hoverColor : "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: toolTipText
+
+        Text {
+            anchors.centerIn: parent
+            text: button.glyph
+            font.pixelSize: 16
+            color: area.containsMouse && button.ownHover ? "white" : Qt.rgba(1, 1, 1, 0.7)
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: button.activated()
+        }
+        ToolTip.visible: area.containsMouse
+        ToolTip.text: toolTipText
+    }
+
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.top: parent.top
+        TitleBarButton {
+            objectName: "titleBarMinimize"
+            glyph: "\u2212"
+            toolTipText: bar.controller.minimizeToolTip
+            onActivated: bar.controller.minimize()
+        }
+        TitleBarButton {
+            objectName: "titleBarMaximize"
+            glyph: bar.controller.isMaximized ? "\u2750" : "\u25A1"
+            toolTipText: bar.controller.maximizeToolTip
+            onActivated: bar.controller.toggleMaximize()
+        }
+        TitleBarButton {
+            objectName: "titleBarClose"
+            glyph: "\u2715"
+            toolTipText: bar.controller.closeToolTip
+            hoverColor: bar.controller.closeHoverColor
+            ownHover: true
+            onActivated: bar.controller.close()
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <vector>
+#include <qcoro/qcorotask.h>
+
+#include "app/bootstrap/bootstrap_step.h"
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace quillora {
+
+class CrashLogService;
+class CrashReportClient;
+class BootstrapErrorController;
+
+// Starts the application in the runner's window: crash reporting, crash log, error hooks,
+// the start-up sequence, then the root view, or the start-up error screen when it fails.
+class AppRunner : public QObject {
+    Q_OBJECT
+public:
+    struct Config {
+        QString crashReportDsn;
+        std::vector<BootstrapStep> steps;  // the start-up sequence
+    };
+
+    AppRunner(QQuickWindow* window, QStringList arguments, Config config, CrashLogService& crashLog,
+              CrashReportClient& crashReports, QObject* parent = nullptr);
+
+    // The whole start; completes once the root view or the error screen is shown.
+    QCoro::Task<void> main();
+
+    QQmlEngine* engine() const { return engine_; }
+    // The view now filling the window (root view or error screen).
+    QQuickItem* view() const { return view_; }
+    bool failed() const { return errorController_ != nullptr; }
+
+signals:
+    void finished(bool ok);
+
+private:
+    QCoro::Task<void> _runApp();
+    void _chainErrorHooks();
+    QQuickItem* _show(const QString& url, const QVariantMap& properties);
+
+    QPointer<QQuickWindow> window_;
+    QStringList arguments_;
+    Config config_;
+    CrashLogService& crashLog_;
+    CrashReportClient& crashReports_;
+    QQmlEngine* engine_ = nullptr;
+    QQuickItem* view_ = nullptr;
+    BootstrapErrorController* errorController_ = nullptr;
+};
+
+}  // namespace quillora

@@ -1,0 +1,82 @@
+#include "app/bootstrap/app_bootstrap.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "app/bootstrap/app_version.h"
+#include "app/bootstrap/bootstrap_error.h"
+#include "core/utils/logger.h"
+#include "core/utils/traced_error.h"
+#include "support/task_waiter.h"
+
+using quillora::AppBootstrap;
+using quillora::BootstrapError;
+using quillora::BootstrapStep;
+using quillora::Logger;
+using quillora::test::TaskWaiter;
+
+namespace {
+
+class AppBootstrapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::setPrinter([this](const QString& line) { printed << line; });
+    }
+    void TearDown() override { Logger::resetPrinter(); }
+
+    BootstrapStep step(const QString& name, BootstrapStep::Kind kind, bool fail) {
+        return {name, kind, [this, name, fail]() -> QCoro::Task<void> {
+                    ran << name;
+                    if (fail) throw quillora::TracedError(name + QStringLiteral(" broke"));
+                    co_return;
+                }};
+    }
+
+    QStringList printed;
+    QStringList ran;
+};
+
+TEST_F(AppBootstrapTest, RunsEveryStepInOrderAndLogsFailuresOfLoggedSteps) {
+    AppBootstrap bootstrap({step("a", BootstrapStep::Kind::core, false),
+                            step("notifications", BootstrapStep::Kind::loggedOnFailure, true),
+                            step("c", BootstrapStep::Kind::core, false)});
+    TaskWaiter::wait(bootstrap.run());
+    EXPECT_EQ(ran, (QStringList{"a", "notifications", "c"}));
+    EXPECT_EQ(printed, (QStringList{"[BOOTSTRAP] notifications error: notifications broke",
+                                    "[BOOTSTRAP] Aplikácia inicializovaná"}));
+}
+
+TEST_F(AppBootstrapTest, AFailingCoreStepStopsTheSequenceWithItsErrorAndTrace) {
+    AppBootstrap bootstrap({step("database", BootstrapStep::Kind::core, true), step("later", BootstrapStep::Kind::core, false)});
+    try {
+        TaskWaiter::wait(bootstrap.run());
+        FAIL() << "expected a BootstrapError";
+    } catch (const BootstrapError& e) {
+        EXPECT_EQ(e.step(), QStringLiteral("database"));
+        EXPECT_EQ(e.message(), QStringLiteral("database broke"));
+        EXPECT_FALSE(e.stackTrace().isEmpty());
+    }
+    EXPECT_EQ(ran, QStringList{"database"});
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(AppBootstrapTest, StandardStepsLoadTheBuildsVersion) {
+    EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("1.0.34+44"));
+    AppBootstrap bootstrap(AppBootstrap::standardSteps());
+    ASSERT_FALSE(bootstrap.steps().empty());
+    EXPECT_EQ(bootstrap.steps().front().name, QStringLiteral("loadAppVersion"));
+    TaskWaiter::wait(bootstrap.run());
+    EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("0.1.0+1"));
+    EXPECT_EQ(quillora::AppVersion::versionWithoutBuild(), QStringLiteral("0.1.0"));
+}
+
+TEST(AppVersion, PackageInformationRules) {
+    quillora::AppVersion::applyPackageInfo(QStringLiteral("2.0.0"), QString());
+    EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("2.0.0"));
+    quillora::AppVersion::applyPackageInfo(QString(), QStringLiteral("9"));  // empty version: kept
+    EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("2.0.0"));
+    quillora::AppVersion::applyPackageInfo(QStringLiteral("2.1.0"), QStringLiteral("7"));
+    EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("2.1.0+7"));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Starts the application in a real window under the X server: the placeholder root view,
+// and a forced start-up failure that must reach the crash log, the crash-report service
+// and the start-up error screen.
+#include "main/app_runner.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/bootstrap/app_bootstrap.h"
+#include "core/services/diagnostics/crash_log_service.h"
+#include "core/services/diagnostics/crash_report_client.h"
+#include "core/services/diagnostics/error_hooks.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "core/storage/platform_directories.h"
+#include "core/testing/app_keys.h"
+#include "core/utils/traced_error.h"
+#include "servers/loopback_http_server.h"
+
+using namespace quillora;
+using quillora::test::LoopbackHttpServer;
+
+namespace {
+
+QCoro::Task<void> failingDatabaseStep() {
+    throw TracedError(QStringLiteral("Database could not be opened: disk I/O error"));
+    co_return;
+}
+
+int distinctColours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+class AppRunnerUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
+        PlatformDirectories::overrideApplicationSupport(root.filePath(QStringLiteral("support")));
+        ASSERT_TRUE(server.listen());
+        server.respondAlways(LoopbackHttpServer::Response::json(200, R"({"id":"1"})"));
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override {
+        // The runner chained handlers that point at this test's log and client.
+        ErrorHooks::setToolkitErrorHandler(savedToolkit);
+        ErrorHooks::setUncaughtErrorHandler(savedUncaught);
+        PlatformDirectories::overrideApplicationSupport({});
+    }
+
+    void run(std::vector<BootstrapStep> steps) {
+        const QString dsn = QStringLiteral("http://0123456789abcdef0123456789abcdef@127.0.0.1:%1/3").arg(server.port());
+        runner = std::make_unique<AppRunner>(&window, QStringList{}, AppRunner::Config{dsn, std::move(steps)}, log,
+                                             reports);
+        QSignalSpy finished(runner.get(), &AppRunner::finished);
+        runner->main();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+        QTest::qWait(200);  // let the scene graph render the new view
+    }
+    QString crashLog() const {
+        QFile f(root.filePath(QStringLiteral("support/logs/crash_log.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    ErrorHooks::ToolkitErrorHandler savedToolkit = ErrorHooks::toolkitErrorHandler();
+    ErrorHooks::UncaughtErrorHandler savedUncaught = ErrorHooks::uncaughtErrorHandler();
+    QTemporaryDir root;
+    LoopbackHttpServer server;
+    QQuickWindow window;
+    AppStorageDirectoryResolver resolver;
+    CrashLogService log{resolver};
+    CrashReportClient reports;
+    std::unique_ptr<AppRunner> runner;
+};
+
+TEST_F(AppRunnerUiTest, ShowsTheRootViewWhenStartUpSucceeds) {
+    run(AppBootstrap::standardSteps());
+    ASSERT_FALSE(runner->failed());
+    ASSERT_NE(runner->view(), nullptr);
+    EXPECT_EQ(runner->view()->objectName(), AppKeys::appRoot());
+    EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---")));
+    EXPECT_TRUE(server.requests().isEmpty());
+    const QImage shot = window.grabWindow();
+    EXPECT_GE(distinctColours(shot), 4);
+    shot.save(root.filePath(QStringLiteral("root_view.png")));
+}
+
+TEST_F(AppRunnerUiTest, AFailedStartLogsReportsAndShowsTheErrorScreen) {
+    auto steps = AppBootstrap::standardSteps();
+    steps.push_back({QStringLiteral("openDatabase"), BootstrapStep::Kind::core, failingDatabaseStep});
+    run(std::move(steps));
+    ASSERT_TRUE(runner->failed());
+
+    const QString logText = crashLog();
+    EXPECT_EQ(logText.count(QStringLiteral("=== app start (pid=")), 1);
+    EXPECT_EQ(logText.count(QStringLiteral(" --- bootstrap error ---\nDatabase could not be opened: disk I/O error\n")), 1)
+        << logText.toStdString();
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonObject event = QJsonDocument::fromJson(server.requests()[0].body).object();
+    const QJsonObject exception = event.value("exception").toObject().value("values").toArray().at(0).toObject();
+    EXPECT_EQ(exception.value("value").toString(), QStringLiteral("Database could not be opened: disk I/O error"));
+    EXPECT_FALSE(event.contains("user"));
+
+    QQuickItem* screen = runner->view();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->objectName(), AppKeys::bootstrapErrorRoot());
+    auto* text = screen->findChild<QQuickItem*>(AppKeys::bootstrapErrorText());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->property("text").toString().startsWith(
+        QStringLiteral("ERROR:\nDatabase could not be opened: disk I/O error\n\nSTACK TRACE:\n#0 ")));
+
+    const QImage shot = window.grabWindow();
+    EXPECT_GE(distinctColours(shot), 4);
+    shot.save(root.filePath(QStringLiteral("error_screen.png")));
+
+    auto* button = screen->findChild<QQuickItem*>(AppKeys::bootstrapErrorCopyButton());
+    ASSERT_NE(button, nullptr);
+    QGuiApplication::clipboard()->clear();
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral(
+        "Quillora Bootstrap Error:\nDatabase could not be opened: disk I/O error\n\nStack trace:\n#0 ")))
+        << copied.toStdString();
+    EXPECT_EQ(copied.section(QStringLiteral("\n\nStack trace:\n"), 1),
+              text->property("text").toString().section(QStringLiteral("\n\nSTACK TRACE:\n"), 1));
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    QString runProgram(const QStringList& arguments, const QMap<QString, QString>& extraEnv = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());  // its own single instance
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it) env.insert(it.key(), it.value());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QUILLORA_BIN_DIR "/quillora"), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        // The program runs until it is told to end; what it printed by then is enough.
+        QString printed;
+        const auto started = [&] {
+            return printed.contains(QStringLiteral("[BOOTSTRAP]")) || crashLog().contains(QStringLiteral("bootstrap error"));
+        };
+        for (int i = 0; i < 100 && !started(); ++i) {
+            process.waitForReadyRead(100);
+            printed += QString::fromUtf8(process.readAllStandardError());
+        }
+        process.terminate();
+        process.waitForFinished(5000);
+        return printed + QString::fromUtf8(process.readAllStandardError());
+    }
+    QString crashLog() const {
+        QFile f(data.filePath(QStringLiteral("com.quillora.app/logs/crash_log.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+};
+
+TEST_F(ProgramTest, TraySwitchReachesTheApplication) {
+    const QString printed = runProgram({QStringLiteral("--tray")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("[APP] startInTray=true"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná"))) << printed.toStdString();
+    EXPECT_EQ(crashLog().count(QStringLiteral("=== app start (pid=")), 1) << crashLog().toStdString();
+}
+
+TEST_F(ProgramTest, ForcedFailureWritesOneBootstrapEntry) {
+    const QString printed = runProgram({}, {{QStringLiteral("QUILLORA_TEST_FAIL_BOOTSTRAP"), QStringLiteral("1")}});
+    EXPECT_FALSE(printed.contains(QStringLiteral("startInTray=true")));
+    const QString log = crashLog();
+    EXPECT_EQ(log.count(QStringLiteral("--- bootstrap error ---\nForced start-up failure\n")), 1) << log.toStdString();
+}
+
+}  // namespace
