@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -9,6 +12,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/database/daos/conversations_dao.h"
+#include "core/database/daos/note_fields_update.h"
+#include "core/database/daos/projects_tags_dao.h"
+#include "core/database/daos/writing_styles_dao.h"
 #include "core/database/database_schema.h"
 #include "core/database/database_worker.h"
 #include "core/database/sql_connection.h"
@@ -66,6 +73,10 @@ public:
     static const ConversationsTable& conversations() { return DatabaseSchema::conversations(); }
     static const ConversationTurnsTable& conversationTurns() { return DatabaseSchema::conversationTurns(); }
 
+    // Data-access objects of the writing styles and the interpreter history, made on first use.
+    WritingStylesDao& writingStylesDao();
+    ConversationsDao& conversationsDao();
+
     // Seeds, run at every start after opening.
     QCoro::Task<void> initSystemProjects();
     QCoro::Task<void> initBuiltInWritingStyles();
@@ -86,6 +97,73 @@ public:
     QCoro::Task<QList<TranscriptionJob>> getPendingTranscriptionJobs();
     QCoro::Task<int> cleanupOldTranscriptionJobs();
     QCoro::Task<int> resetStuckTranscriptionJobs();
+
+    // Notes. Lists keep the store's orders; deletions write tombstones.
+    QCoro::Task<QList<Note>> getActiveNotes();
+    QCoro::Task<QList<Note>> getNotesByProject(std::optional<QString> projectId);
+    QCoro::Task<QList<Note>> getAllNotes();
+    QCoro::Task<QList<Note>> getArchivedNotes();
+    QCoro::Task<QList<Note>> getTrashedNotes();
+    QCoro::Task<QList<Note>> getAllNotesGlobal();
+    QCoro::Task<QList<Note>> getNotesCreatedAfter(QDateTime after);
+    QCoro::Task<QList<Note>> getAllNotesByProjectUnfiltered(QString projectId);
+    QCoro::Task<std::optional<Note>> getNoteById(QString id);
+    QCoro::Task<QList<Project>> getLockedProjects();
+    QCoro::Task<int> countNotesByProject(std::optional<QString> projectId);
+    QCoro::Task<int> countTrashedNotes();
+    QCoro::Task<int> countArchivedNotes();
+    QCoro::Task<void> insertNote(NotesCompanion note);
+    QCoro::Task<int> updateNoteFields(QString id, NoteFieldsUpdate fields);
+    QCoro::Task<void> moveNoteToTrash(QString id);
+    QCoro::Task<void> restoreNoteFromTrash(QString id);
+    QCoro::Task<void> permanentlyDeleteNote(QString id);
+    QCoro::Task<int> deleteNote(QString id);
+    QCoro::Task<int> deleteNotes(QStringList ids);
+    QCoro::Task<int> emptyTrash();
+    QCoro::Task<void> recordTombstone(QString entityType, QString entityId);
+    QCoro::Task<void> recordTombstones(QString entityType, QStringList entityIds);
+    QCoro::Task<QList<Note>> searchNotes(QString query);
+    QCoro::Task<QList<Note>> searchNotesInContext(QString query, std::optional<QString> context);
+    QCoro::Task<QList<Note>> searchNotesGlobal(QString query);
+
+    // Projects, tags and their links to notes.
+    QCoro::Task<void> insertProject(ProjectsCompanion project);
+    QCoro::Task<QList<Project>> getAllProjects();
+    QCoro::Task<std::optional<Project>> getProjectById(QString id);
+    QCoro::Task<int> updateProject(QString id, ProjectUpdate update);
+    QCoro::Task<void> deleteProject(QString id);
+    QCoro::Task<void> saveProjectContext(QString id, QString text);
+    QCoro::Task<void> clearProjectContext(QString id);
+    QCoro::Task<void> saveProjectSynthesis(QString id, QString text);
+    QCoro::Task<int> updateProjectLastUsed(QString id);
+    QCoro::Task<QList<Tag>> getAllTags();
+    QCoro::Task<std::optional<Tag>> getTagById(QString id);
+    QCoro::Task<std::optional<Tag>> getTagByName(QString name);
+    QCoro::Task<void> insertTag(TagsCompanion tag);
+    QCoro::Task<QHash<QString, QSet<QString>>> getTagIdsForNotes(QStringList noteIds);
+    QCoro::Task<QStringList> getTagIdsForNote(QString noteId);
+    QCoro::Task<QList<Tag>> getTagsForNote(QString noteId);
+    QCoro::Task<void> addTagToNote(QString noteId, QString tagId);
+    QCoro::Task<void> incrementTagUsage(QString tagId);
+    QCoro::Task<void> removeTagFromNote(QString noteId, QString tagId);
+    QCoro::Task<void> decrementTagUsage(QString tagId);
+    QCoro::Task<void> setTagsForNote(QString noteId, QStringList tagIds);
+    QCoro::Task<void> updateTagsFilteredAt(QStringList tagIds);
+    QCoro::Task<void> recalculateAllTagUsageCounts();
+
+    // Tasks.
+    QCoro::Task<QSet<QString>> getNoteIdsWithTasks();
+    QCoro::Task<QList<Task>> getPendingTasks();
+    QCoro::Task<QList<Task>> getAllTasks();
+    QCoro::Task<QList<Task>> getTasksForProject(QString projectId);
+    QCoro::Task<std::optional<Task>> getTaskById(QString id);
+    QCoro::Task<std::optional<Task>> getTaskByNoteId(QString noteId);
+    QCoro::Task<void> createTask(TasksCompanion task);
+    QCoro::Task<void> updateTask(QString id, TasksCompanion task);
+    QCoro::Task<void> deleteTask(QString id);
+    QCoro::Task<void> completeTask(QString id);
+    QCoro::Task<void> uncompleteTask(QString id);
+    QCoro::Task<void> updateTaskNextFireAt(QString id, std::optional<QDateTime> nextFireAt);
 
 private:
     // The only coroutine of this class: its frame holds just the future. g++ 12 destroys
@@ -109,6 +187,8 @@ private:
     static void open(State& state);
 
     std::shared_ptr<State> state_;
+    std::unique_ptr<WritingStylesDao> writingStylesDao_;
+    std::unique_ptr<ConversationsDao> conversationsDao_;
     Clock clock_;
     DatabaseWorker worker_;
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/database_exception.h"
-#include "database_test_support.h"
+#include "support/test_database.h"
 
 namespace quillora::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/invalid_data_exception.h"
-#include "database_test_support.h"
+#include "support/test_database.h"
 
 namespace quillora::test {
 namespace {

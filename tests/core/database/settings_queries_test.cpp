@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "database_test_support.h"
+#include "support/test_database.h"
 
 namespace quillora::test {
 namespace {

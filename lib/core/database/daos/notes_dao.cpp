@@ -1,0 +1,281 @@
+#include "core/database/daos/notes_dao.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "core/database/daos/id_chunks.h"
+#include "core/database/daos/system_seed_dao.h"
+#include "core/database/daos/tombstones_dao.h"
+#include "core/database/database_exception.h"
+#include "core/database/database_schema.h"
+
+namespace quillora {
+
+const QString NotesDao::inboxContext = QStringLiteral("__inbox__");
+
+namespace {
+
+const QString kActive = QStringLiteral("is_archived = 0 AND trashed_at IS NULL");
+const QString kPinnedThenNewest = QStringLiteral(" ORDER BY is_pinned DESC, recorded_at DESC");
+const QString kNewest = QStringLiteral(" ORDER BY recorded_at DESC");
+
+QList<Note> notesWhere(const SqlConnection& db, const QString& where, const QList<SqlValue>& args = {},
+                       const QString& order = kNewest) {
+    return db.select(DatabaseSchema::notes(), QStringLiteral("SELECT * FROM notes WHERE ") + where + order, args);
+}
+
+int count(const SqlConnection& db, const QString& where, const QList<SqlValue>& args = {}) {
+    return int(fromSql<qint64>(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE ") + where, args).value_or(SqlValue(qint64(0)))));
+}
+
+QString projectCondition(const std::optional<QString>& projectId, QList<SqlValue>& args) {
+    if (!projectId) return QStringLiteral("project_id IS NULL");
+    args << *projectId;
+    return QStringLiteral("project_id = ?");
+}
+
+QString likePattern(const QString& query) {
+    QString escaped = query.toCaseFolded();
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString optionalText(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
+
+}  // namespace
+
+QList<Note> NotesDao::getActiveNotes(const SqlConnection& db) {
+    const auto notes = notesWhere(db, kActive, {}, kPinnedThenNewest);
+    qDebug().noquote() << QStringLiteral("[DB] getActiveNotes: returned %1 notes").arg(notes.size());
+    return notes;
+}
+
+QList<Note> NotesDao::getNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId) {
+    QList<SqlValue> args;
+    const QString where = kActive + QStringLiteral(" AND ") + projectCondition(projectId, args);
+    return notesWhere(db, where, args, kPinnedThenNewest);
+}
+
+QList<Note> NotesDao::getAllNotes(const SqlConnection& db) { return notesWhere(db, QStringLiteral("trashed_at IS NULL")); }
+
+QList<Note> NotesDao::getArchivedNotes(const SqlConnection& db) {
+    return notesWhere(db, QStringLiteral("is_archived = 1 AND trashed_at IS NULL"));
+}
+
+QList<Note> NotesDao::getTrashedNotes(const SqlConnection& db) {
+    return notesWhere(db, QStringLiteral("trashed_at IS NOT NULL"), {}, QStringLiteral(" ORDER BY trashed_at DESC"));
+}
+
+QList<Note> NotesDao::getAllNotesGlobal(const SqlConnection& db) { return notesWhere(db, QStringLiteral("1")); }
+
+QList<Note> NotesDao::getNotesCreatedAfter(const SqlConnection& db, const QDateTime& time) {
+    return notesWhere(db, QStringLiteral("recorded_at > ? AND trashed_at IS NULL"), {toSql(time)});
+}
+
+QList<Note> NotesDao::getAllNotesByProjectUnfiltered(const SqlConnection& db, const QString& projectId) {
+    return notesWhere(db, QStringLiteral("project_id = ? OR previous_project_id = ?"), {projectId, projectId},
+                      QString());
+}
+
+std::optional<Note> NotesDao::getNoteById(const SqlConnection& db, const QString& id) {
+    return db.selectOne(DatabaseSchema::notes(), QStringLiteral("SELECT * FROM notes WHERE id = ?"), {id});
+}
+
+QList<Project> NotesDao::getLockedProjects(const SqlConnection& db) {
+    return db.select(DatabaseSchema::projects(), QStringLiteral("SELECT * FROM projects WHERE is_locked = 1"));
+}
+
+int NotesDao::countNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId) {
+    QList<SqlValue> args;
+    return count(db, kActive + QStringLiteral(" AND ") + projectCondition(projectId, args), args);
+}
+
+int NotesDao::countTrashedNotes(const SqlConnection& db) { return count(db, QStringLiteral("trashed_at IS NOT NULL")); }
+
+int NotesDao::countArchivedNotes(const SqlConnection& db) {
+    return count(db, QStringLiteral("is_archived = 1 AND trashed_at IS NULL"));
+}
+
+void NotesDao::insertNote(const SqlConnection& db, const NotesCompanion& note) {
+    db.insert(DatabaseSchema::notes(), note);
+}
+
+int NotesDao::updateNoteFields(const SqlConnection& db, const QString& id, const NoteFieldsUpdate& f,
+                               const QDateTime& now) {
+    NotesCompanion c;
+    if (f.title) c.title = *f.title;
+    if (f.transcriptRaw) {
+        c.transcriptRaw = *f.transcriptRaw;
+        c.transcriptClean = f.transcriptClean;
+    } else if (f.transcriptClean) {
+        c.transcriptClean = *f.transcriptClean;
+    }
+    if (f.summaryShort) c.summaryShort = *f.summaryShort;
+    if (f.clearAudioPath)
+        c.audioPath = std::optional<QString>();
+    else if (f.audioPath)
+        c.audioPath = *f.audioPath;
+    if (f.isTranscribed) c.isTranscribed = *f.isTranscribed;
+    if (f.isPinned) c.isPinned = *f.isPinned;
+    if (f.isArchived) c.isArchived = *f.isArchived;
+    if (f.keepAudioForever) c.keepAudioForever = *f.keepAudioForever;
+    if (f.transcriptionProvider) c.transcriptionProvider = *f.transcriptionProvider;
+    if (f.transcriptionLanguage) c.transcriptionLanguage = *f.transcriptionLanguage;
+    if (f.clearProjectId)
+        c.projectId = std::optional<QString>();
+    else if (f.projectId)
+        c.projectId = *f.projectId;
+    if (f.summaryStatus) c.summaryStatus = *f.summaryStatus;
+    if (f.lastSummaryAttemptAt) c.lastSummaryAttemptAt = *f.lastSummaryAttemptAt;
+    if (f.transcriptHash) c.transcriptHash = *f.transcriptHash;
+    c.updatedAt = now;
+    return db.update(DatabaseSchema::notes(), c, QStringLiteral("id = ?"), {id});
+}
+
+void NotesDao::moveNoteToTrash(const SqlConnection& db, const QString& id, const QDateTime& now) {
+    const auto note = getNoteById(db, id);
+    NotesCompanion c;
+    c.projectId = SystemSeedDao::trashProjectId;
+    c.trashedAt = now;
+    // A note already in the trash keeps the project it came from, not the Trash itself.
+    if (note && note->trashedAt)
+        c.previousProjectId = note->previousProjectId;
+    else
+        c.previousProjectId = note ? note->projectId : std::nullopt;
+    c.updatedAt = now;
+    db.update(DatabaseSchema::notes(), c, QStringLiteral("id = ?"), {id});
+}
+
+void NotesDao::restoreNoteFromTrash(const SqlConnection& db, const QString& id, const QDateTime& now) {
+    const auto note = getNoteById(db, id);
+    if (!note) {
+        qDebug().noquote() << QStringLiteral("[DB] restoreNoteFromTrash: CHYBA - poznámka %1 neexistuje (možno bola "
+                                             "vymazaná trash cleanup servisom)")
+                                  .arg(id);
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("[DB] restoreNoteFromTrash: noteId=%1, previousProjectId=%2")
+                              .arg(id, optionalText(note->previousProjectId));
+    qDebug().noquote() << QStringLiteral("[DB] Note before restore: trashedAt=%1, projectId=%2, isArchived=%3")
+                              .arg(note->trashedAt ? note->trashedAt->toString(Qt::ISODate) : QStringLiteral("null"),
+                                   optionalText(note->projectId), note->isArchived ? "true" : "false");
+    // A project deleted meanwhile cannot take the note back: it goes to the inbox.
+    std::optional<QString> target = note->previousProjectId;
+    if (target && !db.scalar(QStringLiteral("SELECT 1 FROM projects WHERE id = ?"), {*target})) target.reset();
+    NotesCompanion c;
+    c.projectId = target;
+    c.trashedAt = std::optional<QDateTime>();
+    c.previousProjectId = std::optional<QString>();
+    c.updatedAt = now;
+    db.update(DatabaseSchema::notes(), c, QStringLiteral("id = ?"), {id});
+    if (const auto after = getNoteById(db, id))
+        qDebug().noquote() << QStringLiteral("[DB] Note after restore: trashedAt=%1, projectId=%2, isArchived=%3")
+                                  .arg(after->trashedAt ? after->trashedAt->toString(Qt::ISODate) : QStringLiteral("null"),
+                                       optionalText(after->projectId), after->isArchived ? "true" : "false");
+}
+
+int NotesDao::deleteNote(const SqlConnection& db, const QString& id, const QDateTime& now) {
+    return deleteNotes(db, {id}, now);
+}
+
+int NotesDao::deleteNotes(const SqlConnection& db, const QStringList& ids, const QDateTime& now) {
+    int deleted = 0;
+    db.transaction([&] {
+        for (const char* sql : {"DELETE FROM note_tags WHERE note_id IN (%1)", "DELETE FROM tasks WHERE note_id IN (%1)"})
+            IdChunks::forEach(ids, [&](const QString& marks, const QList<SqlValue>& values) {
+                return db.execute(QString::fromLatin1(sql).arg(marks), values);
+            });
+        deleted = IdChunks::forEach(ids, [&](const QString& marks, const QList<SqlValue>& values) {
+            return db.execute(QStringLiteral("DELETE FROM notes WHERE id IN (%1)").arg(marks), values);
+        });
+        TombstonesDao::recordTombstones(db, QStringLiteral("note"), ids, now);
+    });
+    return deleted;
+}
+
+int NotesDao::emptyTrash(const SqlConnection& db, const QDateTime& now) {
+    const auto trashed = getTrashedNotes(db);
+    if (trashed.isEmpty()) return 0;
+    QStringList ids;
+    for (const auto& n : trashed) ids << n.id;
+    deleteNotes(db, ids, now);
+    return int(trashed.size());
+}
+
+QString NotesDao::escapeFtsQuery(const QString& query) {
+    QString text = query;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    text.remove(QLatin1Char('*')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    const QStringList pieces = text.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) return QStringLiteral("\"\"");
+    QStringList terms;
+    for (const auto& p : pieces) terms << QLatin1Char('"') + p + QStringLiteral("\"*");
+    return terms.join(QStringLiteral(" OR "));
+}
+
+bool NotesDao::isFullTextQuery(const QString& query) {
+    bool anyWordCharacter = false;
+    for (const QChar c : query) {
+        if (c.isSpace() || c == QLatin1Char('*') || c == QLatin1Char('(') || c == QLatin1Char(')')) continue;
+        if (!c.isLetterOrNumber() && !c.isMark() && !c.isSurrogate()) return false;
+        anyWordCharacter = true;
+    }
+    return anyWordCharacter;
+}
+
+QList<Note> NotesDao::search(const SqlConnection& db, const QString& query, const QString& scope,
+                             const QList<SqlValue>& scopeArgs) {
+    if (query.trimmed().size() < 2) return {};
+    if (isFullTextQuery(query)) {
+        try {
+            // The scope is applied before ranking, so hidden notes cannot crowd out visible ones.
+            QList<SqlValue> args{escapeFtsQuery(query)};
+            args << scopeArgs;
+            auto ranked = db.select(DatabaseSchema::notes(),
+                                    QStringLiteral("SELECT notes.* FROM notes_fts JOIN notes ON notes.rowid = "
+                                                   "notes_fts.rowid WHERE notes_fts MATCH ? AND (%1) "
+                                                   "ORDER BY bm25(notes_fts) LIMIT %2")
+                                        .arg(scope)
+                                        .arg(searchLimit),
+                                    args);
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const Note& a, const Note& b) { return a.recordedAt > b.recordedAt; });
+            return ranked;
+        } catch (const DatabaseException& e) {
+            qDebug().noquote() << QStringLiteral("[DB] Full-text search failed, using LIKE: ") + e.message();
+        }
+    }
+    const QString pattern = likePattern(query);
+    QList<SqlValue> args = scopeArgs;
+    args << pattern << pattern << pattern;
+    return notesWhere(db,
+                      QStringLiteral("(%1) AND (quillora_fold(title) LIKE ? ESCAPE '\\' OR quillora_fold(transcript_raw) "
+                                     "LIKE ? ESCAPE '\\' OR quillora_fold(summary_short) LIKE ? ESCAPE '\\')")
+                          .arg(scope),
+                      args);
+}
+
+QList<Note> NotesDao::searchNotes(const SqlConnection& db, const QString& query) {
+    return search(db, query, kActive, {});
+}
+
+QList<Note> NotesDao::searchNotesInContext(const SqlConnection& db, const QString& query,
+                                           const std::optional<QString>& context) {
+    QList<SqlValue> args;
+    QString scope = kActive;
+    if (context == inboxContext)
+        scope += QStringLiteral(" AND project_id IS NULL");
+    else if (context)
+        scope += QStringLiteral(" AND ") + projectCondition(context, args);
+    return search(db, query, scope, args);
+}
+
+QList<Note> NotesDao::searchNotesGlobal(const SqlConnection& db, const QString& query) {
+    return search(db, query, QStringLiteral("1"), {});
+}
+
+}  // namespace quillora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "core/database/daos/note_fields_update.h"
+#include "core/database/sql_connection.h"
+#include "core/database/tables/notes_table.h"
+#include "core/database/tables/projects_table.h"
+
+namespace quillora {
+
+// Notes: lists, counts, full-text search, partial updates, the trash and deletions with
+// their tombstones. A note is active when neither archived nor trashed; a trashed note
+// lies in the Trash project and remembers its previous project.
+class NotesDao {
+public:
+    static constexpr int searchLimit = 200;
+    static const QString inboxContext;
+
+    static QList<Note> getActiveNotes(const SqlConnection& db);
+    static QList<Note> getNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId);
+    static QList<Note> getAllNotes(const SqlConnection& db);
+    static QList<Note> getArchivedNotes(const SqlConnection& db);
+    static QList<Note> getTrashedNotes(const SqlConnection& db);
+    static QList<Note> getAllNotesGlobal(const SqlConnection& db);
+    static QList<Note> getNotesCreatedAfter(const SqlConnection& db, const QDateTime& time);
+    static QList<Note> getAllNotesByProjectUnfiltered(const SqlConnection& db, const QString& projectId);
+    static std::optional<Note> getNoteById(const SqlConnection& db, const QString& id);
+    static QList<Project> getLockedProjects(const SqlConnection& db);
+
+    static int countNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId);
+    static int countTrashedNotes(const SqlConnection& db);
+    static int countArchivedNotes(const SqlConnection& db);
+
+    static void insertNote(const SqlConnection& db, const NotesCompanion& note);
+    // Writes the given fields and updated_at. A new raw transcript without a cleaned
+    // one clears the cleaned transcript, which readers would otherwise show instead.
+    static int updateNoteFields(const SqlConnection& db, const QString& id, const NoteFieldsUpdate& fields,
+                                const QDateTime& now);
+    static void moveNoteToTrash(const SqlConnection& db, const QString& id, const QDateTime& now);
+    static void restoreNoteFromTrash(const SqlConnection& db, const QString& id, const QDateTime& now);
+    static int deleteNote(const SqlConnection& db, const QString& id, const QDateTime& now);
+    // Deletes notes with their tag links and tasks in one transaction; one tombstone each.
+    static int deleteNotes(const SqlConnection& db, const QStringList& ids, const QDateTime& now);
+    static int emptyTrash(const SqlConnection& db, const QDateTime& now);
+
+    static QList<Note> searchNotes(const SqlConnection& db, const QString& query);
+    static QList<Note> searchNotesInContext(const SqlConnection& db, const QString& query,
+                                            const std::optional<QString>& context);
+    static QList<Note> searchNotesGlobal(const SqlConnection& db, const QString& query);
+
+    // The MATCH expression: each word a quoted prefix term, joined by OR.
+    static QString escapeFtsQuery(const QString& query);
+    // True when the words hold only characters the full-text tokenizer indexes, so
+    // the index can answer the query exactly.
+    static bool isFullTextQuery(const QString& query);
+
+private:
+    static QList<Note> search(const SqlConnection& db, const QString& query, const QString& scope,
+                              const QList<SqlValue>& scopeArgs);
+};
+
+}  // namespace quillora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace quillora {
+
+// What the store needs of the project vault: whether its key is in memory, and the
+// encryption of one text under it ("QU_ENC:" + nonce + ":" + ciphertext with tag).
+class VaultService {
+public:
+    static constexpr const char* encryptionMarker = "QU_ENC:";
+
+    virtual ~VaultService() = default;
+
+    // True once the vault is set up or unlocked in this process.
+    virtual bool hasKey() const = 0;
+    // None for none, an empty text, or while the vault holds no key.
+    virtual std::optional<QString> encryptText(const std::optional<QString>& text) const = 0;
+
+    static bool isEncrypted(const std::optional<QString>& text) {
+        return text && text->startsWith(QLatin1String(encryptionMarker));
+    }
+};
+
+}  // namespace quillora

@@ -1,0 +1,240 @@
+#include "features/notes/services/notes_repository.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "core/storage/platform_directories.h"
+
+namespace quillora {
+
+QStringList NotesRepository::defaultRecordingsFolders() {
+    QStringList folders;
+    if (const QString support = PlatformDirectories::applicationSupport(); !support.isEmpty())
+        folders << QDir(support).filePath(QStringLiteral("recordings"));
+    if (const QString documents = PlatformDirectories::documents(); !documents.isEmpty())
+        folders << QDir(documents).filePath(QStringLiteral("recordings"))
+                << QDir(documents).filePath(QStringLiteral("quillora_recordings"));
+    return folders;
+}
+
+NotesRepository::NotesRepository(AppDatabase& db, const VaultService& vault, RecordingsFolders folders)
+    : db_(db), vault_(vault), folders_(std::move(folders)) {}
+
+QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) {
+    QList<VoiceNote> notes;
+    notes.reserve(rows.size());
+    for (const auto& row : rows) notes << VoiceNote::fromDb(row);
+    return notes;
+}
+
+QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
+    const auto row = co_await db_.getNoteById(id);
+    if (!row) co_return std::nullopt;
+    co_return VoiceNote::fromDb(*row);
+}
+
+QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() { co_return toNotes(co_await db_.getAllNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotes() { co_return toNotes(co_await db_.getActiveNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesByProject(std::optional<QString> projectId) {
+    co_return toNotes(co_await db_.getNotesByProject(projectId));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getArchivedNotes() { co_return toNotes(co_await db_.getArchivedNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getTrashedNotes() { co_return toNotes(co_await db_.getTrashedNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotesGlobal() { co_return toNotes(co_await db_.getAllNotesGlobal()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesCreatedAfter(QDateTime time) {
+    co_return toNotes(co_await db_.getNotesCreatedAfter(time));
+}
+
+QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotes(QString query) {
+    if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
+    co_return toNotes(co_await db_.searchNotes(query));
+}
+
+QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotesInContext(QString query, std::optional<QString> context) {
+    if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
+    co_return toNotes(co_await db_.searchNotesInContext(query, context));
+}
+
+QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotesGlobal(QString query) {
+    if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
+    co_return toNotes(co_await db_.searchNotesGlobal(query));
+}
+
+QCoro::Task<int> NotesRepository::countTrashedNotes() { co_return co_await db_.countTrashedNotes(); }
+
+QCoro::Task<bool> NotesRepository::isInLockedProject(QString id, std::optional<QString> projectId) {
+    if (const auto it = lockedNotes_.constFind(id); it != lockedNotes_.constEnd()) co_return it.value();
+    bool locked = false;
+    if (projectId) {
+        for (const auto& project : co_await db_.getLockedProjects())
+            if (project.id == *projectId) locked = true;
+    }
+    lockedNotes_.insert(id, locked);
+    co_return locked;
+}
+
+QCoro::Task<QString> NotesRepository::encryptIfNeeded(QString id, QString text) {
+    if (text.isEmpty() || !vault_.hasKey() || VaultService::isEncrypted(text)) co_return text;
+    std::optional<QString> projectId;
+    if (!lockedNotes_.contains(id)) {
+        const auto row = co_await db_.getNoteById(id);
+        if (row) projectId = row->projectId;
+    }
+    if (!co_await isInLockedProject(id, projectId)) co_return text;
+    co_return vault_.encryptText(text).value_or(text);
+}
+
+QCoro::Task<void> NotesRepository::update(QString id, NoteFieldsUpdate fields) {
+    co_await db_.updateNoteFields(id, fields);
+}
+
+QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+    // A note saved straight into a locked project is encrypted like any later edit.
+    if (vault_.hasKey() && note.projectId && co_await isInLockedProject(note.id, note.projectId)) {
+        for (std::optional<QString>* field : {&note.title, &note.transcript, &note.summary})
+            if (*field && !field->value().isEmpty() && !VaultService::isEncrypted(*field))
+                *field = vault_.encryptText(*field).value_or(field->value());
+    }
+    co_await db_.insertNote(note.toDbCompanion());
+}
+
+QCoro::Task<void> NotesRepository::saveNote(VoiceNote note) { co_await saveRow(std::move(note)); }
+
+QCoro::Task<void> NotesRepository::updateTitle(QString id, QString title) {
+    NoteFieldsUpdate f;
+    f.title = co_await encryptIfNeeded(id, title);
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::updateTranscript(QString id, QString transcript, std::optional<QString> provider,
+                                                    std::optional<QString> language) {
+    NoteFieldsUpdate f;
+    f.transcriptRaw = co_await encryptIfNeeded(id, transcript);
+    f.isTranscribed = true;
+    f.transcriptionProvider = provider;
+    f.transcriptionLanguage = language;
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::updateSummary(QString id, QString summary) {
+    NoteFieldsUpdate f;
+    f.summaryShort = co_await encryptIfNeeded(id, summary);
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::updateSummaryStatus(QString id, QString status, std::optional<QDateTime> attemptAt,
+                                                       std::optional<QString> hash) {
+    NoteFieldsUpdate f;
+    f.summaryStatus = status;
+    f.lastSummaryAttemptAt = attemptAt;
+    f.transcriptHash = hash;
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::updateAudioPath(QString id, QString path) {
+    NoteFieldsUpdate f;
+    f.audioPath = path;
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::moveToProject(QString id, std::optional<QString> projectId) {
+    NoteFieldsUpdate f;
+    f.projectId = projectId;
+    f.clearProjectId = !projectId.has_value();
+    co_await update(id, f);
+    // The note may have entered or left a locked project.
+    lockedNotes_.remove(id);
+}
+
+QCoro::Task<void> NotesRepository::setKeepAudioForever(QString id, bool keep) {
+    NoteFieldsUpdate f;
+    f.keepAudioForever = keep;
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::updateArchived(QString id, bool archived) {
+    NoteFieldsUpdate f;
+    f.isArchived = archived;
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::togglePin(QString id, bool pinned) {
+    NoteFieldsUpdate f;
+    f.isPinned = pinned;
+    co_await update(id, f);
+}
+
+QCoro::Task<void> NotesRepository::moveToTrash(QString id) {
+    co_await db_.moveNoteToTrash(id);
+    lockedNotes_.remove(id);
+}
+
+QCoro::Task<void> NotesRepository::restoreFromTrash(QString id) {
+    co_await db_.restoreNoteFromTrash(id);
+    lockedNotes_.remove(id);
+}
+
+bool NotesRepository::isInsideRecordings(const QString& path) const {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty()) return false;
+    for (const auto& folder : folders_()) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+void NotesRepository::deleteRecording(const std::optional<QString>& path) const {
+    if (!path || path->isEmpty() || !QFileInfo::exists(*path)) return;
+    if (!isInsideRecordings(*path)) {
+        qDebug().noquote() << QStringLiteral("[NotesRepo] Audio outside the recordings folders was left alone: ") + *path;
+        return;
+    }
+    QFile file(*path);
+    if (!file.remove())
+        qDebug().noquote() << QStringLiteral("[NotesRepo] Chyba pri mazaní audio súboru: ") + file.errorString();
+}
+
+QCoro::Task<int> NotesRepository::deleteNote(QString id) {
+    const auto note = co_await db_.getNoteById(id);
+    if (note) deleteRecording(note->audioPath);
+    lockedNotes_.remove(id);
+    co_return co_await db_.deleteNote(id);
+}
+
+QCoro::Task<void> NotesRepository::permanentlyDelete(QString id) { co_await deleteNote(id); }
+
+QCoro::Task<void> NotesRepository::deleteAudioOnly(QString id) {
+    const auto note = co_await db_.getNoteById(id);
+    if (!note || !note->audioPath || note->audioPath->isEmpty()) co_return;
+    deleteRecording(note->audioPath);
+    NoteFieldsUpdate f;
+    f.clearAudioPath = true;
+    co_await update(id, f);
+}
+
+QCoro::Task<VoiceNote> NotesRepository::createSynthesisNote(QString projectId, QString projectName, QString text) {
+    VoiceNote note;
+    note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    note.title = QString::fromUtf8("Syntéza: ") + projectName;
+    note.transcript = text;
+    note.summary = text;
+    note.createdAt = db_.now();
+    note.isTranscribed = true;
+    note.syncStatus = QStringLiteral("synced");
+    note.transcriptionProvider = QStringLiteral("synthesis");
+    note.projectId = projectId;
+    co_await saveRow(note);
+    co_return note;
+}
+
+QCoro::Task<void> NotesRepository::refreshLockedNoteCache(QSet<QString> projectIds) {
+    lockedNotes_.clear();
+    for (const auto& projectId : projectIds)
+        for (const auto& row : co_await db_.getNotesByProject(projectId)) lockedNotes_.insert(row.id, true);
+}
+
+}  // namespace quillora

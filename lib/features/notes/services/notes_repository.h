@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/database/app_database.h"
+#include "core/services/security/vault_service.h"
+#include "features/notes/models/voice_note.h"
+
+namespace quillora {
+
+// The way into the notes of the store for screens and services. While the vault holds
+// its key, titles, transcripts and summaries of notes in locked projects are stored
+// encrypted; texts come back as stored (callers decrypt). Deleting a note deletes its
+// recording first, but only a file inside the recordings folders.
+class NotesRepository {
+public:
+    // The folders whose files may be deleted with their notes.
+    using RecordingsFolders = std::function<QStringList()>;
+    static QStringList defaultRecordingsFolders();
+
+    NotesRepository(AppDatabase& db, const VaultService& vault, RecordingsFolders folders = defaultRecordingsFolders);
+
+    QCoro::Task<std::optional<VoiceNote>> getNoteById(QString id);
+    QCoro::Task<QList<VoiceNote>> getAllNotes();
+    QCoro::Task<QList<VoiceNote>> getActiveNotes();
+    QCoro::Task<QList<VoiceNote>> getNotesByProject(std::optional<QString> projectId);
+    QCoro::Task<QList<VoiceNote>> getArchivedNotes();
+    QCoro::Task<QList<VoiceNote>> getTrashedNotes();
+    QCoro::Task<QList<VoiceNote>> getAllNotesGlobal();
+    QCoro::Task<QList<VoiceNote>> getNotesCreatedAfter(QDateTime time);
+    QCoro::Task<QList<VoiceNote>> searchNotes(QString query);
+    QCoro::Task<QList<VoiceNote>> searchNotesInContext(QString query, std::optional<QString> context);
+    QCoro::Task<QList<VoiceNote>> searchNotesGlobal(QString query);
+    QCoro::Task<int> countTrashedNotes();
+
+    QCoro::Task<void> saveNote(VoiceNote note);
+    QCoro::Task<void> updateTitle(QString id, QString title);
+    QCoro::Task<void> updateTranscript(QString id, QString transcript, std::optional<QString> provider = std::nullopt,
+                                       std::optional<QString> language = std::nullopt);
+    QCoro::Task<void> updateSummary(QString id, QString summary);
+    QCoro::Task<void> updateSummaryStatus(QString id, QString status, std::optional<QDateTime> attemptAt = std::nullopt,
+                                          std::optional<QString> hash = std::nullopt);
+    QCoro::Task<void> updateAudioPath(QString id, QString path);
+    QCoro::Task<void> moveToProject(QString id, std::optional<QString> projectId);
+    QCoro::Task<void> setKeepAudioForever(QString id, bool keep);
+    QCoro::Task<void> updateArchived(QString id, bool archived);
+    QCoro::Task<void> togglePin(QString id, bool pinned);
+    QCoro::Task<void> moveToTrash(QString id);
+    QCoro::Task<void> restoreFromTrash(QString id);
+    QCoro::Task<int> deleteNote(QString id);
+    QCoro::Task<void> permanentlyDelete(QString id);
+    QCoro::Task<void> deleteAudioOnly(QString id);
+    QCoro::Task<VoiceNote> createSynthesisNote(QString projectId, QString projectName, QString text);
+
+    void markNoteAsLocked(const QString& id) { lockedNotes_.insert(id, true); }
+    QCoro::Task<void> refreshLockedNoteCache(QSet<QString> projectIds);
+
+    // True when `path` resolves to a file inside one of the recordings folders.
+    bool isInsideRecordings(const QString& path) const;
+
+private:
+    QCoro::Task<QString> encryptIfNeeded(QString id, QString text);
+    QCoro::Task<bool> isInLockedProject(QString id, std::optional<QString> projectId);
+    QCoro::Task<void> saveRow(VoiceNote note);
+    QCoro::Task<void> update(QString id, NoteFieldsUpdate fields);
+    void deleteRecording(const std::optional<QString>& path) const;
+    static QList<VoiceNote> toNotes(const QList<Note>& rows);
+
+    AppDatabase& db_;
+    const VaultService& vault_;
+    RecordingsFolders folders_;
+    QHash<QString, bool> lockedNotes_;
+};
+
+}  // namespace quillora

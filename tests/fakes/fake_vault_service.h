@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/services/security/vault_service.h"
+
+namespace quillora::test {
+
+// A vault whose "encryption" is a readable marker: "QU_ENC:" and the reversed text.
+class FakeVaultService : public VaultService {
+public:
+    bool unlocked = false;
+    mutable int encryptions = 0;
+
+    bool hasKey() const override { return unlocked; }
+    std::optional<QString> encryptText(const std::optional<QString>& text) const override {
+        if (!text || text->isEmpty() || !unlocked) return std::nullopt;
+        ++encryptions;
+        QString reversed = *text;
+        std::reverse(reversed.begin(), reversed.end());
+        return QLatin1String(encryptionMarker) + reversed;
+    }
+};
+
+}  // namespace quillora::test
