@@ -13,7 +13,7 @@ QString argumentText(const QVariant& value, L10nMemberSpec::ParamType type) {
 }
 
 // One pass over the template, so that an argument holding "{name}" stays as given.
-QString substitute(const QString& pattern, const L10nMemberSpec& spec, const QVariantList& args) {
+QString substitute(const QString& pattern, const L10nMemberSpec& memberDef, const QVariantList& args) {
     QString result;
     result.reserve(pattern.size() + 16);
     qsizetype i = 0;
@@ -21,9 +21,9 @@ QString substitute(const QString& pattern, const L10nMemberSpec& spec, const QVa
         if (pattern[i] == QLatin1Char('{')) {
             const qsizetype close = pattern.indexOf(QLatin1Char('}'), i + 1);
             if (close > i) {
-                const int index = spec.paramIndex(pattern.mid(i + 1, close - i - 1));
+                const int index = memberDef.paramIndex(pattern.mid(i + 1, close - i - 1));
                 if (index >= 0) {
-                    if (index < args.size()) result += argumentText(args[index], spec.params[index].type);
+                    if (index < args.size()) result += argumentText(args[index], memberDef.params[index].type);
                     i = close + 1;
                     continue;
                 }
@@ -50,18 +50,18 @@ QString L10n::text(const QString& key) const {
 
 QString L10n::format(const QString& key, const QVariantList& args) const {
     const L10nMessage* message = table_->message(key);
-    const L10nMemberSpec* spec = table_->spec(key);
-    if (!message || !spec) {
+    const L10nMemberSpec* memberDef = table_->memberDef(key);
+    if (!message || !memberDef) {
         qWarning("[L10N] unknown message key \"%s\"", qPrintable(key));
         return key;
     }
     const QString* pattern = &message->text;
-    if (message->hasForms() && !spec->pluralParam.isEmpty()) {
-        const int index = spec->paramIndex(spec->pluralParam);
+    if (message->hasForms() && !memberDef->pluralParam.isEmpty()) {
+        const int index = memberDef->paramIndex(memberDef->pluralParam);
         const qint64 count = index >= 0 && index < args.size() ? args[index].toLongLong() : 0;
         pattern = &message->form(PluralRules::category(localeName(), count));
     }
-    return substitute(*pattern, *spec, args);
+    return substitute(*pattern, *memberDef, args);
 }
 
 L10n L10n::of(const QObject* viewObject) {

@@ -101,13 +101,13 @@ void L10nCatalogue::readDocument(const QString& code, const QByteArray& document
                     continue;
                 }
                 const QJsonObject alias = value.toObject();
-                L10nMemberSpec& spec = (*specs_)[key];
-                spec.key = key;
-                spec.group = group.key();
-                spec.sameAs = alias.value(QStringLiteral("sameAs")).toString();
+                L10nMemberSpec& memberDef = (*specs_)[key];
+                memberDef.key = key;
+                memberDef.group = group.key();
+                memberDef.sameAs = alias.value(QStringLiteral("sameAs")).toString();
                 const QJsonObject per = alias.value(QStringLiteral("sameAsIn")).toObject();
                 for (auto it = per.constBegin(); it != per.constEnd(); ++it)
-                    spec.sameAsIn.insert(it.key(), it.value().toString());
+                    memberDef.sameAsIn.insert(it.key(), it.value().toString());
                 file.groupOf.insert(key, group.key());
                 continue;
             } else if (value.isObject()) {
@@ -134,9 +134,9 @@ void L10nCatalogue::readDocument(const QString& code, const QByteArray& document
             file.own.insert(key, message);
             file.groupOf.insert(key, group.key());
             if (code == kEnglish) {
-                L10nMemberSpec& spec = (*specs_)[key];
-                spec.key = key;
-                spec.group = group.key();
+                L10nMemberSpec& memberDef = (*specs_)[key];
+                memberDef.key = key;
+                memberDef.group = group.key();
             }
         }
     }
@@ -145,9 +145,9 @@ void L10nCatalogue::readDocument(const QString& code, const QByteArray& document
 
 void L10nCatalogue::readEnglishMeta(const QString& group, const QString& key, const QJsonValue& value) {
     const QJsonObject meta = value.toObject();
-    L10nMemberSpec& spec = (*specs_)[key];
-    spec.key = key;
-    if (spec.group.isEmpty()) spec.group = group;
+    L10nMemberSpec& memberDef = (*specs_)[key];
+    memberDef.key = key;
+    if (memberDef.group.isEmpty()) memberDef.group = group;
     for (const QJsonValue& param : meta.value(QStringLiteral("params")).toArray()) {
         const QJsonObject p = param.toObject();
         L10nMemberSpec::Param parsed;
@@ -155,13 +155,13 @@ void L10nCatalogue::readEnglishMeta(const QString& group, const QString& key, co
         parsed.type = p.value(QStringLiteral("type")).toString() == QLatin1String("int")
                           ? L10nMemberSpec::ParamType::count
                           : L10nMemberSpec::ParamType::text;
-        spec.params << parsed;
+        memberDef.params << parsed;
     }
-    spec.pluralParam = meta.value(QStringLiteral("plural")).toString();
-    spec.pluralInAll = meta.value(QStringLiteral("pluralInAll")).toBool(false);
-    spec.mayOmit = toStringList(meta.value(QStringLiteral("mayOmit")));
+    memberDef.pluralParam = meta.value(QStringLiteral("plural")).toString();
+    memberDef.pluralInAll = meta.value(QStringLiteral("pluralInAll")).toBool(false);
+    memberDef.mayOmit = toStringList(meta.value(QStringLiteral("mayOmit")));
     if (meta.contains(QStringLiteral("translatedIn")))
-        spec.translatedIn = toStringList(meta.value(QStringLiteral("translatedIn")));
+        memberDef.translatedIn = toStringList(meta.value(QStringLiteral("translatedIn")));
 }
 
 void L10nCatalogue::buildTables() {
@@ -179,20 +179,20 @@ void L10nCatalogue::buildTables() {
     for (const QString& code : supportedLanguages()) {
         const LanguageFile* own = file(code);
         QHash<QString, L10nMessage> messages;
-        for (const L10nMemberSpec& spec : std::as_const(*specs_)) {
-            if (spec.isAlias()) continue;
-            if (own && spec.hasOwnTextIn(code) && own->own.contains(spec.key))
-                messages.insert(spec.key, own->own.value(spec.key));
-            else if (english && english->own.contains(spec.key))
-                messages.insert(spec.key, english->own.value(spec.key));
+        for (const L10nMemberSpec& memberDef : std::as_const(*specs_)) {
+            if (memberDef.isAlias()) continue;
+            if (own && memberDef.hasOwnTextIn(code) && own->own.contains(memberDef.key))
+                messages.insert(memberDef.key, own->own.value(memberDef.key));
+            else if (english && english->own.contains(memberDef.key))
+                messages.insert(memberDef.key, english->own.value(memberDef.key));
         }
-        for (const L10nMemberSpec& spec : std::as_const(*specs_)) {
-            if (!spec.isAlias()) continue;
-            auto target = messages.constFind(spec.aliasTarget(code));
+        for (const L10nMemberSpec& memberDef : std::as_const(*specs_)) {
+            if (!memberDef.isAlias()) continue;
+            auto target = messages.constFind(memberDef.aliasTarget(code));
             if (target == messages.constEnd()) continue;
             // A copy first: inserting may grow the table and move the target's storage.
             const L10nMessage shared = target.value();
-            messages.insert(spec.key, shared);
+            messages.insert(memberDef.key, shared);
         }
         tables_.insert(code, std::make_shared<const L10nTable>(code, std::move(messages), specs_));
     }

@@ -34,7 +34,7 @@ public:
     // What could not be read; the parts concerned fall back to English.
     const QStringList& errors() const { return errors_; }
     const LanguageFile* file(const QString& code) const;
-    const L10nMemberSpecs& specs() const { return *specs_; }
+    const L10nMemberSpecs& memberDefs() const { return *specs_; }
     QStringList memberKeys() const;
     // The finished table of a supported language (English texts where it has none).
     std::shared_ptr<const L10nTable> table(const QString& code) const;

@@ -40,32 +40,32 @@ QStringList L10nCatalogueCheck::run(const L10nCatalogue& catalogue) {
 
 void L10nCatalogueCheck::checkEnglish(const L10nCatalogue& catalogue, QStringList& problems) {
     const auto& languages = L10nCatalogue::supportedLanguages();
-    for (const L10nMemberSpec& spec : catalogue.specs()) {
-        const QString at = where(QStringLiteral("en"), spec.key);
-        for (const L10nMemberSpec::Param& param : spec.params)
+    for (const L10nMemberSpec& memberDef : catalogue.memberDefs()) {
+        const QString at = where(QStringLiteral("en"), memberDef.key);
+        for (const L10nMemberSpec::Param& param : memberDef.params)
             if (param.name.isEmpty()) problems << at + QStringLiteral("a parameter without a name");
-        if (!spec.pluralParam.isEmpty()) {
-            const int index = spec.paramIndex(spec.pluralParam);
-            if (index < 0 || spec.params[index].type != L10nMemberSpec::ParamType::count)
-                problems << at + QStringLiteral("plural forms chosen by \"%1\", which is no count").arg(spec.pluralParam);
+        if (!memberDef.pluralParam.isEmpty()) {
+            const int index = memberDef.paramIndex(memberDef.pluralParam);
+            if (index < 0 || memberDef.params[index].type != L10nMemberSpec::ParamType::count)
+                problems << at + QStringLiteral("plural forms chosen by \"%1\", which is no count").arg(memberDef.pluralParam);
         }
-        if (spec.translatedIn)
-            for (const QString& code : *spec.translatedIn)
+        if (memberDef.translatedIn)
+            for (const QString& code : *memberDef.translatedIn)
                 if (!languages.contains(code)) problems << at + QStringLiteral("unknown language \"%1\"").arg(code);
-        if (!spec.isAlias()) continue;
-        QStringList targets = {spec.sameAs};
-        for (auto it = spec.sameAsIn.constBegin(); it != spec.sameAsIn.constEnd(); ++it) {
+        if (!memberDef.isAlias()) continue;
+        QStringList targets = {memberDef.sameAs};
+        for (auto it = memberDef.sameAsIn.constBegin(); it != memberDef.sameAsIn.constEnd(); ++it) {
             if (!languages.contains(it.key())) problems << at + QStringLiteral("unknown language \"%1\"").arg(it.key());
             targets << it.value();
         }
         for (const QString& target : targets) {
-            auto found = catalogue.specs().constFind(target);
-            if (found == catalogue.specs().constEnd() || found->isAlias()) {
+            auto found = catalogue.memberDefs().constFind(target);
+            if (found == catalogue.memberDefs().constEnd() || found->isAlias()) {
                 problems << at + QStringLiteral("shares the text of \"%1\", which is no member with a text").arg(target);
                 continue;
             }
             QStringList mine, theirs;
-            for (const auto& p : spec.params) mine << p.name;
+            for (const auto& p : memberDef.params) mine << p.name;
             for (const auto& p : found->params) theirs << p.name;
             if (mine != theirs)
                 problems << at + QStringLiteral("parameters (%1) differ from those of \"%2\" (%3)")
@@ -78,30 +78,30 @@ void L10nCatalogueCheck::checkLanguage(const L10nCatalogue& catalogue, const QSt
     const L10nCatalogue::LanguageFile* file = catalogue.file(code);
     const bool strict = file->complete || code == QLatin1String("en");
     for (auto it = file->own.constBegin(); it != file->own.constEnd(); ++it) {
-        auto spec = catalogue.specs().constFind(it.key());
-        if (spec == catalogue.specs().constEnd()) {
+        auto memberDef = catalogue.memberDefs().constFind(it.key());
+        if (memberDef == catalogue.memberDefs().constEnd()) {
             problems << where(code, it.key()) + QStringLiteral("no such member in English");
             continue;
         }
-        if (!spec->hasOwnTextIn(code)) {
+        if (!memberDef->hasOwnTextIn(code)) {
             problems << where(code, it.key()) + QStringLiteral("stays English in this language");
             continue;
         }
-        checkMessage(*spec, it.value(), code, problems);
+        checkMessage(*memberDef, it.value(), code, problems);
     }
     if (!strict) return;
-    for (const L10nMemberSpec& spec : catalogue.specs())
-        if (!spec.isAlias() && spec.hasOwnTextIn(code) && !file->own.contains(spec.key))
-            problems << where(code, spec.key) + QStringLiteral("missing");
+    for (const L10nMemberSpec& memberDef : catalogue.memberDefs())
+        if (!memberDef.isAlias() && memberDef.hasOwnTextIn(code) && !file->own.contains(memberDef.key))
+            problems << where(code, memberDef.key) + QStringLiteral("missing");
 }
 
-void L10nCatalogueCheck::checkMessage(const L10nMemberSpec& spec, const L10nMessage& message, const QString& code,
+void L10nCatalogueCheck::checkMessage(const L10nMemberSpec& memberDef, const L10nMessage& message, const QString& code,
                                       QStringList& problems) {
-    const QString at = where(code, spec.key);
+    const QString at = where(code, memberDef.key);
     QSet<QString> declared, required;
-    for (const L10nMemberSpec::Param& param : spec.params) {
+    for (const L10nMemberSpec::Param& param : memberDef.params) {
         declared.insert(param.name);
-        if (!spec.mayOmit.contains(param.name)) required.insert(param.name);
+        if (!memberDef.mayOmit.contains(param.name)) required.insert(param.name);
     }
     QSet<QString> used;
     const QList<QString> wordings = message.hasForms() ? message.forms.values() : QList<QString>{message.text};
@@ -113,11 +113,11 @@ void L10nCatalogueCheck::checkMessage(const L10nMemberSpec& spec, const L10nMess
 
     const QStringList needed = PluralRules::wholeNumberCategories(code);
     if (!message.hasForms()) {
-        if (spec.pluralInAll && needed.size() > 1)
+        if (memberDef.pluralInAll && needed.size() > 1)
             problems << at + QStringLiteral("needs the plural forms %1").arg(needed.join(", "));
         return;
     }
-    if (spec.pluralParam.isEmpty()) {
+    if (memberDef.pluralParam.isEmpty()) {
         problems << at + QStringLiteral("plural forms for a message without a count");
         return;
     }

@@ -18,7 +18,7 @@ public:
 private:
     static void checkEnglish(const L10nCatalogue& catalogue, QStringList& problems);
     static void checkLanguage(const L10nCatalogue& catalogue, const QString& code, QStringList& problems);
-    static void checkMessage(const L10nMemberSpec& spec, const L10nMessage& message, const QString& code,
+    static void checkMessage(const L10nMemberSpec& memberDef, const L10nMessage& message, const QString& code,
                              QStringList& problems);
 };
 

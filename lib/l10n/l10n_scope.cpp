@@ -100,10 +100,10 @@ QString L10nScope::format(const QString& key, const QVariant& given) const {
     const int type = args.metaType().id();
     if (type == QMetaType::QVariantMap) {
         const QVariantMap named = args.toMap();
-        const auto& specs = L10nCatalogue::builtIn().specs();
-        auto spec = specs.constFind(key);
-        if (spec != specs.constEnd())
-            for (const L10nMemberSpec::Param& param : spec->params) list << named.value(param.name);
+        const auto& memberDefs = L10nCatalogue::builtIn().memberDefs();
+        auto memberDef = memberDefs.constFind(key);
+        if (memberDef != memberDefs.constEnd())
+            for (const L10nMemberSpec::Param& param : memberDef->params) list << named.value(param.name);
     } else if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
         list = args.toList();
     } else if (args.isValid()) {

@@ -3,15 +3,15 @@
 namespace quillora {
 
 L10nTable::L10nTable(QString localeName, QHash<QString, L10nMessage> messages,
-                     std::shared_ptr<const L10nMemberSpecs> specs)
-    : localeName_(std::move(localeName)), messages_(std::move(messages)), specs_(std::move(specs)) {}
+                     std::shared_ptr<const L10nMemberSpecs> memberDefs)
+    : localeName_(std::move(localeName)), messages_(std::move(messages)), specs_(std::move(memberDefs)) {}
 
 const L10nMessage* L10nTable::message(const QString& key) const {
     auto found = messages_.constFind(key);
     return found != messages_.constEnd() ? &found.value() : nullptr;
 }
 
-const L10nMemberSpec* L10nTable::spec(const QString& key) const {
+const L10nMemberSpec* L10nTable::memberDef(const QString& key) const {
     if (!specs_) return nullptr;
     auto found = specs_->constFind(key);
     return found != specs_->constEnd() ? &found.value() : nullptr;

@@ -15,11 +15,11 @@ using L10nMemberSpecs = QHash<QString, L10nMemberSpec>;
 // language has no wording of its own. Immutable once built, so it is shared freely.
 class L10nTable {
 public:
-    L10nTable(QString localeName, QHash<QString, L10nMessage> messages, std::shared_ptr<const L10nMemberSpecs> specs);
+    L10nTable(QString localeName, QHash<QString, L10nMessage> messages, std::shared_ptr<const L10nMemberSpecs> memberDefs);
 
     const QString& localeName() const { return localeName_; }
     const L10nMessage* message(const QString& key) const;
-    const L10nMemberSpec* spec(const QString& key) const;
+    const L10nMemberSpec* memberDef(const QString& key) const;
     QList<QString> keys() const { return messages_.keys(); }
 
 private:

@@ -27,9 +27,9 @@ TEST(BuiltInCatalogueTest, AccessorsAndEnglishFileNameTheSameMembers) {
     const QStringList keys = catalogue().memberKeys();
     EXPECT_EQ(QStringList(accessors.keys()), keys);
     for (const QString& key : keys) {
-        const L10nMemberSpec& spec = catalogue().specs()[key];
+        const L10nMemberSpec& memberDef = catalogue().memberDefs()[key];
         QStringList names, types;
-        for (const auto& p : spec.params) {
+        for (const auto& p : memberDef.params) {
             names << p.name;
             types << (p.type == L10nMemberSpec::ParamType::count ? "int" : "String");
         }
@@ -50,9 +50,9 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
                             {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
                             {"shared", 19 - 1, 1}};
     QMap<QString, int> members, withParameters;
-    for (const L10nMemberSpec& spec : catalogue().specs()) {
-        ++members[spec.group];
-        if (!spec.params.isEmpty()) ++withParameters[spec.group];
+    for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {
+        ++members[memberDef.group];
+        if (!memberDef.params.isEmpty()) ++withParameters[memberDef.group];
     }
     int total = 0;
     for (const Group& g : groups) {
@@ -60,7 +60,7 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
         EXPECT_EQ(withParameters.value(g.name), g.withParameters) << g.name;
         total += g.members;
     }
-    EXPECT_EQ(catalogue().specs().size(), total);
+    EXPECT_EQ(catalogue().memberDefs().size(), total);
 }
 
 TEST(BuiltInCatalogueTest, EnglishTextsOfEachGroup) {
