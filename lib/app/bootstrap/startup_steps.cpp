@@ -19,6 +19,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/tasks_repository.h"
 
 namespace quillora {
 
@@ -95,6 +96,8 @@ QCoro::Task<void> StartupSteps::initFloatingBubble(ProviderContainer* c) {
 QCoro::Task<void> StartupSteps::initializeNotifications(ProviderContainer* c) {
     co_await c->read(notificationServiceProvider).initialize();
     Logger::print(QStringLiteral("[BOOTSTRAP] NotificationService inicializovaný (permission deferred)"));
+    co_await c->read(tasksRepositoryProvider).rescheduleAllReminders();
+    Logger::print(QStringLiteral("[BOOTSTRAP] Task reminders preplánované"));
 }
 
 QCoro::Task<void> StartupSteps::initializeDesktopService(ProviderContainer* c) {

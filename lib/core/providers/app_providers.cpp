@@ -45,7 +45,9 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
+#include "features/notes/services/notification_task_reminder_scheduler.h"
 #include "features/notes/services/tags_repository.h"
+#include "features/notes/services/tasks_repository.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "main/app_arguments.h"
 
@@ -136,6 +138,16 @@ const Provider<ProjectsRepository> projectsRepositoryProvider(QStringLiteral("pr
 const Provider<TagsRepository> tagsRepositoryProvider(QStringLiteral("tagsRepositoryProvider"), [](ProviderContainer& c) {
     return std::make_shared<TagsRepository>(c.watch(appDatabaseProvider));
 });
+
+const Provider<TasksRepository> tasksRepositoryProvider(QStringLiteral("tasksRepositoryProvider"),
+                                                        [](ProviderContainer& c) {
+                                                            auto& db = c.watch(appDatabaseProvider);
+                                                            auto reminders = std::make_shared<NotificationTaskReminderScheduler>(
+                                                                c.read(notificationServiceProvider));
+                                                            // A client of its own, over the application's settings.
+                                                            auto* repository = new TasksRepository(db, *reminders);
+                                                            return owning(repository, reminders);
+                                                        });
 
 const Provider<WritingStyleRepository> writingStyleRepositoryProvider(QStringLiteral("writingStyleRepositoryProvider"),
                                                                       [](ProviderContainer& c) {
@@ -273,14 +285,17 @@ const Provider<NotificationService> notificationServiceProvider(
         return owning(service, backend);
     });
 
+const Provider<DesktopWindow> desktopWindowProvider(QStringLiteral("desktopWindowProvider"), [](ProviderContainer& c) {
+    return std::static_pointer_cast<DesktopWindow>(std::make_shared<QtDesktopWindow>(c.read(appHostProvider).window));
+});
+
 const Provider<DesktopService> desktopServiceProvider(
     QStringLiteral("desktopServiceProvider"),
     [](ProviderContainer& c) {
         const AppHost& host = c.read(appHostProvider);
         std::shared_ptr<MethodChannel> hotkeys;
         if (host.messenger) hotkeys = std::make_shared<MethodChannel>(*host.messenger, "com.quillora/desktop_hotkeys");
-        std::shared_ptr<QtDesktopWindow> window;
-        if (host.window) window = std::make_shared<QtDesktopWindow>(host.window);
+        DesktopWindow* window = host.window ? &c.read(desktopWindowProvider) : nullptr;
         auto recorder = std::make_shared<AudioRecorderDictationRecorder>(c.read(audioRecorderServiceProvider));
         auto settings = std::make_shared<SettingsServiceDesktopStore>(c.read(settingsServiceProvider));
         auto tray = std::make_shared<QtTrayIcon>();
@@ -292,7 +307,7 @@ const Provider<DesktopService> desktopServiceProvider(
         deps.recorder = recorder.get();
         deps.settings = settings.get();
         deps.tray = tray.get();
-        deps.window = window.get();
+        deps.window = window;
         deps.timers = &c.read(timerSchedulerProvider);
         deps.showNotification = [notifications](QString title, QString body) {
             return notifications->showInstantNotification(title, body);
@@ -303,7 +318,7 @@ const Provider<DesktopService> desktopServiceProvider(
         deps.exitProcess = [](int code) { QCoreApplication::exit(code); };
         deps.executableDir = host.executableDir;
         deps.startInTray = AppArguments::startInTray();
-        return owning(new DesktopService(std::move(deps)), hotkeys, window, recorder, settings, tray);
+        return owning(new DesktopService(std::move(deps)), hotkeys, recorder, settings, tray);
     },
     [](DesktopService& service) { service.dispose(); });
 

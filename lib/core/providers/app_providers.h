@@ -12,6 +12,7 @@ class CloudAuthSession;
 class ConversationsDao;
 class CurrentUserStream;
 class DesktopService;
+class DesktopWindow;
 class DictationCallbacks;
 class ElevenLabsRealtimeTranscriptionService;
 class FloatingBubbleService;
@@ -25,6 +26,7 @@ class SettingsService;
 class SyncDeviceClaim;
 class SyncScheduler;
 class TagsRepository;
+class TasksRepository;
 class TimerScheduler;
 class TranscriptionNoteStore;
 class TranscriptionQueue;
@@ -49,6 +51,7 @@ extern const Provider<AppDatabase> appDatabaseProvider;
 extern const Provider<NotesRepository> notesRepositoryProvider;
 extern const Provider<ProjectsRepository> projectsRepositoryProvider;
 extern const Provider<TagsRepository> tagsRepositoryProvider;
+extern const Provider<TasksRepository> tasksRepositoryProvider;
 extern const Provider<WritingStyleRepository> writingStyleRepositoryProvider;
 extern const Provider<ConversationsDao> conversationsDaoProvider;
 
@@ -74,6 +77,8 @@ extern const Provider<QuickNoteSaver> quickNoteSaverProvider;
 extern const Provider<TrashCleanupService> trashCleanupServiceProvider;
 extern const Provider<ScratchpadCleanupService> scratchpadCleanupServiceProvider;
 extern const Provider<NotificationService> notificationServiceProvider;
+// The runner's main window as the desktop layer and the title bar drive it.
+extern const Provider<DesktopWindow> desktopWindowProvider;
 extern const Provider<DesktopService> desktopServiceProvider;
 // The start and stop callbacks start-up hands the desktop service.
 extern const Provider<DictationCallbacks> dictationCallbacksProvider;
