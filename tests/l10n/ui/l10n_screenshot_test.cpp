@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -20,6 +21,7 @@
 #include "core/theme/app_theme.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora::test {
 namespace {
@@ -73,10 +75,12 @@ void auditScreen(QQuickItem* root) {
 // A window of the size the program opens with, showing one QML file of the library.
 class RenderedScreen {
 public:
-    RenderedScreen(const QString& url, const QVariantMap& properties, QSize size) {
+    // `scope` (may be null) gives the screen its `l10n`.
+    RenderedScreen(const QString& url, const QVariantMap& properties, QSize size, L10nScope* scope = nullptr) {
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
         engine_.addImportPath(QStringLiteral("qrc:/"));
+        if (scope) scope->attachTo(&engine_);
         window_.resize(size);
         window_.show();
         QQmlComponent component(&engine_, QUrl(url));
@@ -142,6 +146,63 @@ TEST_P(ScreenshotTest, StartUpErrorScreen) {
     ASSERT_TRUE(details);
     EXPECT_TRUE(details->property("text").toString().contains(error));
     auditScreen(screen.root());
+}
+
+// A few notes as a person writing in the language would record them.
+QVariantList notesIn(const L10n& l10n) {
+    const QMap<QString, QStringList> transcripts = {
+        {QStringLiteral("sk"),
+         {QStringLiteral("Zajtra o deviatej zavolať pánovi Ďurišovi ohľadom zmluvy, potom poslať účtovníčke "
+                         "vyúčtovanie za máj a kúpiť kávu do kancelárie."),
+          QStringLiteral("Nápad: v aplikácii by sa mala dať nastaviť tichá hodina – žiadne upozornenia po "
+                         "desiatej večer.")}},
+        {QStringLiteral("ja"),
+         {QStringLiteral("明日の午前九時に田中さんへ契約の件で電話する。その後、経理に五月分の精算書を送り、"
+                         "事務所用のコーヒーを買っておく。"),
+          QStringLiteral("アイデア：アプリに「おやすみ時間」を設定できるようにしたい。夜十時以降は通知なし。")}},
+        {QStringLiteral("de"),
+         {QStringLiteral("Morgen um neun Herrn Müller wegen des Vertrags anrufen, danach der Buchhaltung die "
+                         "Abrechnung für Mai schicken und Kaffee fürs Büro besorgen."),
+          QStringLiteral("Idee: In der App sollte sich eine Ruhezeit einstellen lassen – keine Benachrichtigungen "
+                         "nach zweiundzwanzig Uhr. Übrigens: Größenänderung prüfen.")}}};
+    const QStringList texts = transcripts.value(l10n.localeName());
+    QVariantList notes;
+    notes << QVariantMap{{"id", "1"}, {"title", l10n.voiceNoteTitle(QStringLiteral("9:05"))}, {"transcript", texts.value(0)}};
+    notes << QVariantMap{{"id", "2"}, {"title", l10n.voiceNoteTitle(QStringLiteral("18:42"))}, {"transcript", texts.value(1)}};
+    notes << QVariantMap{{"id", "3"}, {"title", l10n.importText()}, {"transcript", QString()}};
+    return notes;
+}
+
+// The home screen with notes and with none, at the window's usual size and at its smallest.
+TEST_P(ScreenshotTest, HomeScreen) {
+    L10nScope scope(code());
+    ASSERT_EQ(scope.localeName(), code());
+    for (const bool empty : {false, true}) {
+        for (const QSize size : {QSize(900, 700), QSize(600, 500)}) {
+            SCOPED_TRACE(std::string(empty ? "empty " : "notes ") + std::to_string(size.width()));
+            QQmlPropertyMap controller;
+            controller.insert(QStringLiteral("loaded"), true);
+            controller.insert(QStringLiteral("notes"), empty ? QVariantList() : notesIn(scope.current()));
+            RenderedScreen screen(QStringLiteral("qrc:/features/home/home_screen.qml"),
+                                  {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}}, size,
+                                  &scope);
+            ASSERT_TRUE(screen.root()) << screen.errors().toStdString();
+            screen.root()->setSize(size);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window()));
+            const QImage shot = screen.capture(
+                QStringLiteral("home_%1_%2_%3").arg(code(), empty ? "empty" : "notes").arg(size.width()));
+            ASSERT_FALSE(shot.isNull());
+
+            // The header and, with notes, every title are on the screen in the language.
+            QStringList shown;
+            for (QQuickItem* item : ScreenTextAudit::textItems(screen.root())) shown << item->property("text").toString();
+            EXPECT_TRUE(shown.contains(scope.current().allNotes())) << shown.join(" | ").toStdString();
+            if (!empty) {
+                EXPECT_TRUE(shown.contains(scope.current().voiceNoteTitle(QStringLiteral("9:05"))));
+            }
+            auditScreen(screen.root());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::Values("sk", "ja", "de"),
