@@ -52,15 +52,17 @@ protected:
         return process;
     }
 
-    // The runner's main window ids of `pid` (exact title "quillora"; xdotool ignores case).
+    // The runner's main window ids of `pid`: titled "quillora" by the runner, "Quillora" once the
+    // application's start-up has retitled it (xdotool's search ignores case, so names are compared here).
     QStringList windowsOf(qint64 pid) {
         const QString found = runTool(QStringLiteral("xdotool"),
                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
                                        QStringLiteral("--name"), QStringLiteral("^quillora$")});
         QStringList windows;
-        for (const QString& id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}) == QStringLiteral("quillora"))
-                windows << id;
+        for (const QString& id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString name = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+            if (name == QStringLiteral("quillora") || name == QStringLiteral("Quillora")) windows << id;
+        }
         return windows;
     }
 
