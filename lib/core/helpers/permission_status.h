@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quillora {
+
+// The answer to a permission request.
+enum class PermissionStatus { granted, denied };
+
+}  // namespace quillora

@@ -1,0 +1,84 @@
+#include "core/helpers/share_utils.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include "core/helpers/clipboard_share_sheet.h"
+#include "core/helpers/share_exception.h"
+#include "features/notes/models/voice_note.h"
+
+namespace quillora {
+
+namespace {
+bool hasTranscript(const VoiceNote& note) { return note.transcript && !note.transcript->trimmed().isEmpty(); }
+}  // namespace
+
+void ShareUtils::setShareSheet(std::shared_ptr<ShareSheet> sheet) { sheet_ = std::move(sheet); }
+
+ShareSheet& ShareUtils::sheet() {
+    if (!sheet_) sheet_ = std::make_shared<ClipboardShareSheet>();
+    return *sheet_;
+}
+
+std::optional<QString> ShareUtils::textOf(const VoiceNote& note, const QString& contentType) {
+    // Shared exactly as stored: not trimmed, no heading.
+    if (contentType == QStringLiteral("summary")) {
+        if (note.hasSummary()) return note.summary;
+        if (hasTranscript(note)) return note.transcript;
+        return std::nullopt;
+    }
+    if (hasTranscript(note)) return note.transcript;
+    if (note.hasSummary()) return note.summary;
+    return std::nullopt;
+}
+
+QCoro::Task<void> ShareUtils::shareNote(VoiceNote note, QString contentType) {
+    const std::optional<QString> text = textOf(note, contentType);
+    if (!text) {
+        auto sharingAudio = shareNoteAudio(note);
+        co_await sharingAudio;
+        co_return;
+    }
+    auto sharing = sheet().shareText(*text, note.displayTitle());
+    co_await sharing;
+}
+
+QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString contentType) {
+    if (notes.isEmpty()) co_return;
+    if (notes.size() == 1) {
+        auto sharingOne = shareNote(notes.first(), contentType);
+        co_await sharingOne;
+        co_return;
+    }
+    bool everyNoteHasText = true;
+    for (const VoiceNote& note : notes) everyNoteHasText = everyNoteHasText && textOf(note, contentType).has_value();
+
+    if (everyNoteHasText) {
+        QStringList blocks;
+        for (const VoiceNote& note : notes)
+            blocks.append(QStringLiteral("📝 ") + note.displayTitle() + QStringLiteral("\n") + *textOf(note, contentType));
+        const QString subject = QStringLiteral("Quillora - %1 poznámok").arg(notes.size());
+        auto sharingText = sheet().shareText(blocks.join(QStringLiteral("\n\n---\n\n")), subject);
+        co_await sharingText;
+        co_return;
+    }
+
+    // Not every note has a text: the recordings go instead, of every note that has one.
+    QStringList files;
+    for (const VoiceNote& note : notes)
+        if (note.hasAudio() && QFileInfo(*note.audioPath).isFile()) files.append(*note.audioPath);
+    if (files.isEmpty()) throw ShareException(QStringLiteral("Žiadne audio súbory na zdieľanie"));
+    const QString subject = QStringLiteral("Quillora - %1 poznámok").arg(files.size());
+    auto sharingFiles = sheet().shareFiles(files, subject);
+    co_await sharingFiles;
+}
+
+QCoro::Task<void> ShareUtils::shareNoteAudio(VoiceNote note) {
+    if (!note.hasAudio()) throw ShareException(QStringLiteral("Poznámka nemá audio súbor"));
+    // The stored path as it is: it is not looked up again in the recording folders.
+    if (!QFileInfo(*note.audioPath).isFile()) throw ShareException(QStringLiteral("Audio súbor neexistuje"));
+    auto sharing = sheet().shareFiles(QStringList{*note.audioPath}, note.displayTitle());
+    co_await sharing;
+}
+
+}  // namespace quillora

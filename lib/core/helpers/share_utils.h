@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+class ShareSheet;
+struct VoiceNote;
+
+// Hands notes, or their recordings, to the share sheet. The content type is the export
+// setting: "summary" prefers the summary, anything else the transcript. Fails with
+// ShareException when there is nothing to share; a failure of the sheet itself reaches
+// the caller unchanged.
+class ShareUtils {
+public:
+    static QCoro::Task<void> shareNotes(QList<VoiceNote> notes, QString contentType);
+    static QCoro::Task<void> shareNote(VoiceNote note, QString contentType);
+    static QCoro::Task<void> shareNoteAudio(VoiceNote note);
+
+    // The sheet used; by default the platform's. Meant to be set before sharing starts.
+    static void setShareSheet(std::shared_ptr<ShareSheet> sheet);
+
+private:
+    static ShareSheet& sheet();
+    // The note's text for `contentType`, or none when it has neither text.
+    static std::optional<QString> textOf(const VoiceNote& note, const QString& contentType);
+
+    static inline std::shared_ptr<ShareSheet> sheet_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// The first-run buttons whose presses are watched for rage clicks.
+enum class OnboardingAction {
+    welcomeContinue,
+    importDemo,
+    skip,
+    skipAi,
+    downloadWhisper,
+    openGroqKeys,
+    pasteGroqKey,
+    saveGroqKey,
+    openProviderSettings,
+    openAiSettings,
+    setupLater,
+    complete,
+};
+
+// The value's name ("welcomeContinue"): the subject of a report.
+QString onboardingActionName(OnboardingAction action);
+
+}  // namespace quillora
