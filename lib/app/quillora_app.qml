@@ -3,7 +3,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// The root view until the home screen exists: the app's name on the themed background.
+// The root view: the title bar above the first-run pages or the home screen, on the
+// application's dark theme; a progress indicator while the language and the first-run
+// status load.
 Rectangle {
     id: root
     objectName: AppKeys.appRoot
@@ -13,41 +15,59 @@ Rectangle {
     Material.accent: AppTheme.primary
     Material.primary: AppTheme.primary
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 16
+    required property var app
+    required property var home
 
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            width: 96
-            height: 96
-            radius: 48
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: AppTheme.idleGradient[0] }
-                GradientStop { position: 1.0; color: AppTheme.idleGradient[1] }
-            }
-            border.color: AppTheme.primary
-            border.width: 3
-            Rectangle {
-                anchors.centerIn: parent
-                width: 28
-                height: 44
-                radius: 14
-                color: AppTheme.primary
-            }
+    BusyIndicator {
+        objectName: "appLoading"
+        anchors.centerIn: parent
+        visible: root.app.loading
+        running: visible
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !root.app.loading
+
+        Loader {
+            id: titleBar
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.app.titleBar.barHeight
+            Component.onCompleted: setSource("qrc:/core/widgets/desktop_title_bar.qml",
+                                             { controller: root.app.titleBar })
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Quillora"
-            color: AppTheme.onBackground
-            font.pixelSize: 32
-            font.bold: true
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: Qt.application.version
-            color: AppTheme.secondary
-            font.pixelSize: 14
+        Loader {
+            id: screen
+            objectName: "appScreen"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
         }
     }
+
+    // Which screen shows below the title bar.
+    property string shown: ""
+    function showScreen() {
+        const next = root.app.loading ? "" : (root.app.showOnboarding ? "qrc:/app/first_run_page.qml"
+                                                                      : "qrc:/features/home/home_screen.qml")
+        if (next === shown)
+            return
+        shown = next
+        if (next === "")
+            screen.source = ""
+        else if (root.app.showOnboarding)
+            screen.setSource(next)
+        else
+            screen.setSource(next, { controller: root.home })
+    }
+    Connections {
+        target: root.app
+        function onChanged() { root.showScreen() }
+    }
+    Connections {
+        target: screen.item
+        ignoreUnknownSignals: true
+        function onFinished() { root.app.onOnboardingComplete() }
+    }
+    Component.onCompleted: showScreen()
 }

@@ -1,9 +1,16 @@
+#include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include "app/bootstrap/app_bootstrap.h"
+#include "core/providers/app_host.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/global_container.h"
+#include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_log_service.h"
+#include "core/utils/logger.h"
 #include "core/services/diagnostics/crash_report_client.h"
 #include "core/utils/traced_error.h"
 #include "main/app_runner.h"
@@ -23,6 +30,17 @@ QCoro::Task<void> forcedFailure() {
     co_return;
 }
 
+void reportFirstFrame(QQuickWindow* window) {
+    auto* connection = new QMetaObject::Connection;
+    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, connection] {
+        auto* root = window->contentItem();
+        if (!root || root->childItems().isEmpty()) return;
+        QObject::disconnect(*connection);
+        delete connection;
+        Logger::print(QStringLiteral("[APP] First frame"));
+    });
+}
+
 void startRunner(AppRunner* runner) {
     QTimer::singleShot(0, runner, [runner] { runner->main(); });
 }
@@ -36,11 +54,21 @@ extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int arg
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    AppRunner::Config config{QString::fromUtf8(QUILLORA_CRASH_REPORT_DSN), AppBootstrap::standardSteps()};
+    ProviderContainer& container = globalContainer();
+    auto appHost = std::make_shared<AppHost>();
+    appHost->window = window;
+    if (host->messenger.send && host->messenger.setMessageHandler) appHost->messenger = host->messenger;
+    appHost->executableDir = QCoreApplication::applicationDirPath();
+    container.overrideWithValue(appHostProvider, appHost);
+
+    AppRunner::Config config{QString::fromUtf8(QUILLORA_CRASH_REPORT_DSN), AppBootstrap::standardSteps(container)};
+    config.container = &container;
     // Lets the end-to-end tests reach the start-up error screen of the real program.
     if (qEnvironmentVariable("QUILLORA_TEST_FAIL_BOOTSTRAP") == QLatin1String("1")) {
         config.steps.push_back({QStringLiteral("forcedFailure"), BootstrapStep::Kind::core, forcedFailure});
     }
+    // The cold-start benchmark waits for this line: the first frame with the root view in it.
+    if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME")) reportFirstFrame(window);
     auto* runner = new AppRunner(window, arguments, std::move(config), CrashLogService::instance(),
                                  CrashReportClient::instance(), window);
     // The runner's event loop is not running yet: the start happens on it, so this returns at once.

@@ -10,6 +10,12 @@
 #include "app/bootstrap/app_version.h"
 #include "app/bootstrap/bootstrap_error.h"
 #include "app/bootstrap/bootstrap_error_controller.h"
+#include "app/quillora_app.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/global_container.h"
+#include "core/providers/provider_container.h"
+#include "features/home/home_controller.h"
+#include "l10n/l10n_scope.h"
 #include "core/services/diagnostics/crash_log_service.h"
 #include "core/services/diagnostics/crash_report_client.h"
 #include "core/services/diagnostics/debug_printer_breadcrumbs_integration.h"
@@ -77,7 +83,8 @@ QCoro::Task<void> AppRunner::_runApp() {
     engine_ = new QQmlEngine(this);
     engine_->addImportPath(QStringLiteral("qrc:/"));
     ErrorHooks::watchQmlEngine(engine_);
-    // The provider container joins here once the services it wires exist.
+    l10n_ = new L10nScope(QString(), this);
+    l10n_->attachTo(engine_);
 
     std::optional<BootstrapError> failure;
     try {
@@ -85,7 +92,7 @@ QCoro::Task<void> AppRunner::_runApp() {
         auto sequence = bootstrap.run();
         co_await sequence;
         QCoreApplication::setApplicationVersion(AppVersion::current());
-        if (!_show(QStringLiteral("qrc:/app/quillora_app.qml"), {}))
+        if (!_showRootView())
             throw BootstrapError(QStringLiteral("rootView"), QStringLiteral("QQmlError"),
                                  QStringLiteral("The root view could not be created"), QString());
     } catch (const BootstrapError& e) {
@@ -108,6 +115,19 @@ QCoro::Task<void> AppRunner::_runApp() {
     _show(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
           {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(errorController_)}});
     emit finished(false);
+}
+
+bool AppRunner::_showRootView() {
+    ProviderContainer& container = config_.container ? *config_.container : globalContainer();
+    app_ = new QuilloraApp(container, *l10n_, config_.onboarding, this);
+    home_ = new HomeController(container.read(notesRepositoryProvider), &container.read(transcriptionQueueProvider), this);
+    if (!_show(QStringLiteral("qrc:/app/quillora_app.qml"),
+               {{QStringLiteral("app"), QVariant::fromValue<QObject*>(app_)},
+                {QStringLiteral("home"), QVariant::fromValue<QObject*>(home_)}}))
+        return false;
+    app_->start(window_);
+    home_->refresh();
+    return true;
 }
 
 QQuickItem* AppRunner::_show(const QString& url, const QVariantMap& properties) {

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/bootstrap/bootstrap_step.h"
+#include "app/onboarding_gate.h"
 
 class QQmlEngine;
 class QQuickItem;
@@ -17,6 +18,10 @@ namespace quillora {
 class CrashLogService;
 class CrashReportClient;
 class BootstrapErrorController;
+class HomeController;
+class L10nScope;
+class ProviderContainer;
+class QuilloraApp;
 
 // Starts the application in the runner's window: crash reporting, crash log, error hooks,
 // the start-up sequence, then the root view, or the start-up error screen when it fails.
@@ -26,6 +31,10 @@ public:
     struct Config {
         QString crashReportDsn;
         std::vector<BootstrapStep> steps;  // the start-up sequence
+        // The container the steps and the root view use; the process's one when null.
+        ProviderContainer* container = nullptr;
+        // Whether the first-run pages come before the home screen; home when empty.
+        OnboardingCheck onboarding;
     };
 
     AppRunner(QQuickWindow* window, QStringList arguments, Config config, CrashLogService& crashLog,
@@ -38,6 +47,8 @@ public:
     // The view now filling the window (root view or error screen).
     QQuickItem* view() const { return view_; }
     bool failed() const { return errorController_ != nullptr; }
+    // The root view's state once shown.
+    QuilloraApp* app() const { return app_; }
 
 signals:
     void finished(bool ok);
@@ -46,6 +57,7 @@ private:
     QCoro::Task<void> _runApp();
     void _chainErrorHooks();
     QQuickItem* _show(const QString& url, const QVariantMap& properties);
+    bool _showRootView();
 
     QPointer<QQuickWindow> window_;
     QStringList arguments_;
@@ -55,6 +67,9 @@ private:
     QQmlEngine* engine_ = nullptr;
     QQuickItem* view_ = nullptr;
     BootstrapErrorController* errorController_ = nullptr;
+    L10nScope* l10n_ = nullptr;
+    QuilloraApp* app_ = nullptr;
+    HomeController* home_ = nullptr;
 };
 
 }  // namespace quillora

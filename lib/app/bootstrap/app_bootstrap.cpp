@@ -3,8 +3,8 @@
 #include <exception>
 #include <optional>
 
-#include "app/bootstrap/app_version.h"
 #include "app/bootstrap/bootstrap_error.h"
+#include "app/bootstrap/startup_steps.h"
 #include "core/services/diagnostics/error_hooks.h"
 #include "core/utils/logger.h"
 
@@ -12,13 +12,26 @@ namespace quillora {
 
 AppBootstrap::AppBootstrap(std::vector<BootstrapStep> steps) : steps_(std::move(steps)) {}
 
-std::vector<BootstrapStep> AppBootstrap::standardSteps() {
+std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& container) {
+    using Kind = BootstrapStep::Kind;
+    using S = StartupSteps;
+    ProviderContainer* c = &container;
+    // A step whose failure is only printed is named so that its line reads
+    // "[BOOTSTRAP] <name> error: <error>".
     return {
-        {QStringLiteral("loadAppVersion"), BootstrapStep::Kind::loggedOnFailure,
-         []() -> QCoro::Task<void> {
-             AppVersion::loadAppVersion();
-             co_return;
-         }},
+        {QStringLiteral("loadAppVersion"), Kind::loggedOnFailure, [] { return S::loadAppVersion(); }},
+        {QStringLiteral("openDatabase"), Kind::core, [c] { return S::openDatabase(c); }},
+        {QStringLiteral("initSystemProjects"), Kind::core, [c] { return S::initSystemProjects(c); }},
+        {QStringLiteral("systemProjects"), Kind::core, [c] { return S::printSystemProjects(c); }},
+        {QStringLiteral("initBuiltInWritingStyles"), Kind::core, [c] { return S::initBuiltInWritingStyles(c); }},
+        {QStringLiteral("settingsService"), Kind::core, [c] { return S::initSettings(c); }},
+        {QStringLiteral("Cloud auth"), Kind::loggedOnFailure, [c] { return S::initCloudAuth(c); }},
+        {QStringLiteral("Device claim"), Kind::loggedOnFailure, [c] { return S::claimSyncDevice(c); }},
+        {QStringLiteral("periodicCleanups"), Kind::core, [c] { return S::startPeriodicCleanups(c); }},
+        {QStringLiteral("transcriptionQueue"), Kind::core, [c] { return S::initTranscriptionQueue(c); }},
+        {QStringLiteral("floatingBubble"), Kind::core, [c] { return S::initFloatingBubble(c); }},
+        {QStringLiteral("Notification init"), Kind::loggedOnFailure, [c] { return S::initializeNotifications(c); }},
+        {QStringLiteral("Desktop service init"), Kind::loggedOnFailure, [c] { return S::initializeDesktopService(c); }},
     };
 }
 

@@ -7,14 +7,16 @@
 
 namespace quillora {
 
-// The start-up sequence: its steps run strictly in order, each awaited. Later parts of the
-// application add their steps to `standardSteps`.
+class ProviderContainer;
+
+// The start-up sequence: its steps run strictly in order, each awaited. A failing core
+// step ends start-up; the others print their failure and start-up goes on.
 class AppBootstrap {
 public:
     explicit AppBootstrap(std::vector<BootstrapStep> steps);
 
-    // The steps of a normal start, in order.
-    static std::vector<BootstrapStep> standardSteps();
+    // The steps of a normal start over the services of `container`, in order.
+    static std::vector<BootstrapStep> standardSteps(ProviderContainer& container);
 
     // Throws BootstrapError with the first failure of a core step; later steps do not run.
     QCoro::Task<void> run();

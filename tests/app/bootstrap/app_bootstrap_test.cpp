@@ -5,6 +5,7 @@
 
 #include "app/bootstrap/app_version.h"
 #include "app/bootstrap/bootstrap_error.h"
+#include "core/providers/provider_container.h"
 #include "core/utils/logger.h"
 #include "core/utils/traced_error.h"
 #include "support/task_waiter.h"
@@ -62,10 +63,13 @@ TEST_F(AppBootstrapTest, AFailingCoreStepStopsTheSequenceWithItsErrorAndTrace) {
 
 TEST_F(AppBootstrapTest, StandardStepsLoadTheBuildsVersion) {
     EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("1.0.34+44"));
-    AppBootstrap bootstrap(AppBootstrap::standardSteps());
-    ASSERT_FALSE(bootstrap.steps().empty());
-    EXPECT_EQ(bootstrap.steps().front().name, QStringLiteral("loadAppVersion"));
+    quillora::ProviderContainer container;
+    const auto steps = AppBootstrap::standardSteps(container);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().name, QStringLiteral("loadAppVersion"));
+    AppBootstrap bootstrap({steps.front()});
     TaskWaiter::wait(bootstrap.run());
+    EXPECT_TRUE(container.creationOrder().isEmpty());
     EXPECT_EQ(quillora::AppVersion::current(), QStringLiteral("0.1.0+1"));
     EXPECT_EQ(quillora::AppVersion::versionWithoutBuild(), QStringLiteral("0.1.0"));
 }

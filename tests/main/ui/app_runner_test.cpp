@@ -24,14 +24,20 @@
 #include "core/services/diagnostics/crash_log_service.h"
 #include "core/services/diagnostics/crash_report_client.h"
 #include "core/services/diagnostics/error_hooks.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_host.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/storage/platform_directories.h"
 #include "core/testing/app_keys.h"
 #include "core/utils/traced_error.h"
 #include "servers/loopback_http_server.h"
+#include "support/test_database.h"
 
 using namespace quillora;
 using quillora::test::LoopbackHttpServer;
+using quillora::test::TestDatabase;
 
 namespace {
 
@@ -68,8 +74,9 @@ protected:
 
     void run(std::vector<BootstrapStep> steps) {
         const QString dsn = QStringLiteral("http://0123456789abcdef0123456789abcdef@127.0.0.1:%1/3").arg(server.port());
-        runner = std::make_unique<AppRunner>(&window, QStringList{}, AppRunner::Config{dsn, std::move(steps)}, log,
-                                             reports);
+        AppRunner::Config config{dsn, std::move(steps)};
+        config.container = &container;
+        runner = std::make_unique<AppRunner>(&window, QStringList{}, std::move(config), log, reports);
         QSignalSpy finished(runner.get(), &AppRunner::finished);
         runner->main();
         ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
@@ -88,11 +95,21 @@ protected:
     AppStorageDirectoryResolver resolver;
     CrashLogService log{resolver};
     CrashReportClient reports;
+    TestDatabase database;
+    ProviderContainer container;
     std::unique_ptr<AppRunner> runner;
+    bool containerReady = [this] {
+        container.overrideWithValue(appDatabaseProvider,
+                                    std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
+        auto host = std::make_shared<AppHost>();
+        host->window = &window;
+        container.overrideWithValue(appHostProvider, host);
+        return true;
+    }();
 };
 
 TEST_F(AppRunnerUiTest, ShowsTheRootViewWhenStartUpSucceeds) {
-    run(AppBootstrap::standardSteps());
+    run(AppBootstrap::standardSteps(container));
     ASSERT_FALSE(runner->failed());
     ASSERT_NE(runner->view(), nullptr);
     EXPECT_EQ(runner->view()->objectName(), AppKeys::appRoot());
@@ -104,7 +121,7 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewWhenStartUpSucceeds) {
 }
 
 TEST_F(AppRunnerUiTest, AFailedStartLogsReportsAndShowsTheErrorScreen) {
-    auto steps = AppBootstrap::standardSteps();
+    auto steps = AppBootstrap::standardSteps(container);
     steps.push_back({QStringLiteral("openDatabase"), BootstrapStep::Kind::core, failingDatabaseStep});
     run(std::move(steps));
     ASSERT_TRUE(runner->failed());
@@ -160,7 +177,8 @@ protected:
         // The program runs until it is told to end; what it printed by then is enough.
         QString printed;
         const auto started = [&] {
-            return printed.contains(QStringLiteral("[BOOTSTRAP]")) || crashLog().contains(QStringLiteral("bootstrap error"));
+            return printed.contains(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná")) ||
+                   crashLog().contains(QStringLiteral("bootstrap error"));
         };
         for (int i = 0; i < 100 && !started(); ++i) {
             process.waitForReadyRead(100);

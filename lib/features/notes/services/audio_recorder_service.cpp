@@ -4,11 +4,14 @@
 #include <QScopeGuard>
 #include <QUuid>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
+#include "core/platform/method_channel.h"
 #include "core/services/audio/audio_recorder_platform.h"
 #include "core/services/audio/pcm_level.h"
 #include "core/services/audio/realtime_transcription_session.h"
@@ -34,6 +37,11 @@ QString platformErrorText(const RecorderPlatformError& error) {
     if (!error.details.isEmpty()) return error.details;
     if (!error.message.isEmpty()) return error.message;
     return error.fullText();
+}
+
+QCoro::Task<MethodResponse> answerRecordingCall(QPointer<AudioRecorderService> service, MethodCall call) {
+    if (!service) co_return MethodResponse::success();
+    co_return service->handleRecordingCall(call);
 }
 
 }  // namespace
@@ -432,6 +440,25 @@ QCoro::Task<void> AudioRecorderService::_releaseMicrophoneLevelTestRecorder() {
 void AudioRecorderService::onRecordingStopped(std::optional<QString> path, int durationSeconds) {
     _currentPath.reset();
     if (recordingStoppedCallback) recordingStoppedCallback(std::move(path), durationSeconds);
+}
+
+void AudioRecorderService::setRecordingChannel(MethodChannel* channel) {
+    if (!channel) return;
+    QPointer<AudioRecorderService> self(this);
+    channel->setMethodCallHandler([self](MethodCall call) { return answerRecordingCall(self, std::move(call)); });
+}
+
+MethodResponse AudioRecorderService::handleRecordingCall(const MethodCall& call) {
+    if (call.method != "onRecordingStopped") return MethodResponse::success();
+    std::optional<QString> path;
+    int duration = 0;
+    if (const EncodableValue* value = call.arguments.find("path"))
+        if (const auto text = value->toString()) path = QString::fromStdString(*text);
+    if (const EncodableValue* value = call.arguments.find("duration"))
+        if (const auto seconds = value->toInteger())
+            duration = static_cast<int>(std::clamp<int64_t>(*seconds, 0, std::numeric_limits<int>::max()));
+    onRecordingStopped(std::move(path), duration);
+    return MethodResponse::success();
 }
 
 }  // namespace quillora

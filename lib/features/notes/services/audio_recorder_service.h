@@ -10,6 +10,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/platform/codec/method_call.h"
+#include "core/platform/codec/method_response.h"
 #include "core/services/audio/audio_input_device.h"
 #include "features/notes/services/microphone_level_test_session.h"
 #include "core/services/transcription/elevenlabs_realtime_state.h"
@@ -17,6 +19,7 @@
 namespace quillora {
 
 class AudioRecorderPlatform;
+class MethodChannel;
 class RealtimeTranscriptionSession;
 class RecorderSettings;
 
@@ -54,6 +57,14 @@ public:
 
     // A native recorder reported that a recording ended by itself.
     void onRecordingStopped(std::optional<QString> path, int durationSeconds);
+
+    static constexpr const char* recordingChannelName = "com.quillora/recording";
+    // Answers a native recorder's calls on `channel` ("com.quillora/recording"; not owned).
+    // Calls that arrive after the service is gone are answered with nothing.
+    void setRecordingChannel(MethodChannel* channel);
+    // "onRecordingStopped" with {"path": text or null, "duration": seconds or null};
+    // every other method is answered with nothing.
+    MethodResponse handleRecordingCall(const MethodCall& call);
 
     static QByteArray buildPcmWavHeader(quint32 dataLength);
     // Puts the header in front of the raw PCM file's bytes and deletes the PCM file.

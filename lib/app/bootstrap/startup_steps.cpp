@@ -1,0 +1,115 @@
+#include "app/bootstrap/startup_steps.h"
+
+#include "app/bootstrap/app_version.h"
+#include "app/dictation/dictation_callbacks.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/cloud_auth_session.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
+#include "core/providers/sync_device_claim.h"
+#include "core/services/cleanup/scratchpad_cleanup_service.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
+#include "core/services/desktop/desktop_service.h"
+#include "core/services/desktop/queue_status_bridge.h"
+#include "core/services/notifications/notification_service.h"
+#include "core/services/overlay/floating_bubble_service.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "core/utils/logger.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/tasks_repository.h"
+
+namespace quillora {
+
+namespace {
+QString projectLine(const QString& label, const std::optional<Project>& project) {
+    const QString name = project ? project->name : QStringLiteral("NULL");
+    const QString flag = project ? (project->isSystem ? QStringLiteral("true") : QStringLiteral("false"))
+                                 : QStringLiteral("null");
+    return QStringLiteral("[BOOTSTRAP] ") + label + QStringLiteral(" projekt: ") + name + QStringLiteral(" (isSystem: ") +
+           flag + QStringLiteral(")");
+}
+}  // namespace
+
+QCoro::Task<void> StartupSteps::loadAppVersion() {
+    AppVersion::loadAppVersion();
+    co_return;
+}
+
+QCoro::Task<void> StartupSteps::openDatabase(ProviderContainer* c) {
+    c->read(appDatabaseProvider);
+    co_return;
+}
+
+QCoro::Task<void> StartupSteps::initSystemProjects(ProviderContainer* c) {
+    co_await c->read(appDatabaseProvider).initSystemProjects();
+}
+
+QCoro::Task<void> StartupSteps::printSystemProjects(ProviderContainer* c) {
+    AppDatabase& db = c->read(appDatabaseProvider);
+    const auto trash = co_await db.getProjectById(QStringLiteral("system-trash-project"));
+    Logger::print(projectLine(QStringLiteral("Trash"), trash));
+    const auto scratchpad = co_await db.getProjectById(QStringLiteral("system-scratchpad-project"));
+    Logger::print(projectLine(QStringLiteral("Scratchpad"), scratchpad));
+}
+
+QCoro::Task<void> StartupSteps::initBuiltInWritingStyles(ProviderContainer* c) {
+    co_await c->read(appDatabaseProvider).initBuiltInWritingStyles();
+    Logger::print(QStringLiteral("[BOOTSTRAP] Writing styles initialized"));
+}
+
+QCoro::Task<void> StartupSteps::initSettings(ProviderContainer* c) {
+    AppDatabase& db = c->read(appDatabaseProvider);
+    co_await c->read(settingsServiceProvider).initWithDatabase(db);
+    // The outside services' hosts are settings rows too; the clients made later use them.
+    co_await c->read(serviceEndpointsProvider).load(db);
+    Logger::print(QStringLiteral("[BOOTSTRAP] Settings service inicializovaný s databázou"));
+}
+
+QCoro::Task<void> StartupSteps::initCloudAuth(ProviderContainer* c) { co_await c->read(cloudAuthServiceProvider).initialize(); }
+
+QCoro::Task<void> StartupSteps::claimSyncDevice(ProviderContainer* c) {
+    // Runs on beside the rest of start-up; the claim logs its own failures.
+    c->read(syncMasterKeyServiceProvider).ensureDeviceClaimed();
+    co_return;
+}
+
+QCoro::Task<void> StartupSteps::startPeriodicCleanups(ProviderContainer* c) {
+    c->read(trashCleanupServiceProvider).startPeriodicCleanup();
+    c->read(scratchpadCleanupServiceProvider).startPeriodicCleanup();
+    co_return;
+}
+
+QCoro::Task<void> StartupSteps::initTranscriptionQueue(ProviderContainer* c) {
+    c->read(notesRepositoryProvider);
+    TranscriptionQueue& queue = c->read(transcriptionQueueProvider);
+    co_await queue.init(&c->read(transcriptionNoteStoreProvider));
+}
+
+QCoro::Task<void> StartupSteps::initFloatingBubble(ProviderContainer* c) {
+    c->read(floatingBubbleServiceProvider);
+    co_return;
+}
+
+QCoro::Task<void> StartupSteps::initializeNotifications(ProviderContainer* c) {
+    co_await c->read(notificationServiceProvider).initialize();
+    Logger::print(QStringLiteral("[BOOTSTRAP] NotificationService inicializovaný (permission deferred)"));
+    co_await c->read(tasksRepositoryProvider).rescheduleAllReminders();
+    Logger::print(QStringLiteral("[BOOTSTRAP] Task reminders preplánované"));
+}
+
+QCoro::Task<void> StartupSteps::initializeDesktopService(ProviderContainer* c) {
+    DesktopService& desktop = c->read(desktopServiceProvider);
+    c->read(audioRecorderServiceProvider);
+    c->read(notesRepositoryProvider);
+    TranscriptionQueue& queue = c->read(transcriptionQueueProvider);
+    c->read(settingsServiceProvider);
+    DictationCallbacks* callbacks = &c->read(dictationCallbacksProvider);
+    followQueueStatus(queue, desktop);
+    co_await desktop.init([callbacks] { return callbacks->start(); }, [callbacks] { return callbacks->stop(); });
+    Logger::print(QStringLiteral("[BOOTSTRAP] Desktop service initialized"));
+}
+
+}  // namespace quillora

@@ -1,0 +1,88 @@
+#include "app/dictation/dictation_callbacks.h"
+
+#include "app/dictation/quick_note_saver.h"
+#include "core/services/desktop/exception_text.h"
+#include "core/services/settings/settings_service.h"
+#include "core/utils/logger.h"
+#include "features/notes/services/audio_recorder_service.h"
+
+namespace quillora {
+
+DictationCallbacks::DictationCallbacks(AudioRecorderService& recorder, SettingsService& settings, QuickNoteSaver& saver,
+                                       Notify notify, ErrorCallbackSource errorCallback, Clock clock)
+    : recorder_(recorder),
+      settings_(settings),
+      saver_(saver),
+      notify_(std::move(notify)),
+      errorCallback_(std::move(errorCallback)),
+      clock_(std::move(clock)) {}
+
+QCoro::Task<std::optional<QString>> DictationCallbacks::_startRecorder() {
+    const std::optional<QString> id = co_await settings_.getAudioInputDeviceId();
+    std::optional<AudioInputDevice> device;
+    if (id && !id->isEmpty()) {
+        const std::optional<QString> label = co_await settings_.getAudioInputDeviceLabel();
+        device = AudioInputDevice{*id, label.value_or(QString())};
+    }
+    const std::optional<QString> path = co_await recorder_.startRecording(device, true);
+    co_return path;
+}
+
+QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
+    Logger::print(QStringLiteral("[DESKTOP] Starting recording from hotkey"));
+    std::optional<QString> failure;
+    try {
+        path_ = co_await _startRecorder();
+        if (path_) {
+            startedAt_ = now();
+            Logger::print(QStringLiteral("[DESKTOP] Recording started: ") + *path_);
+            co_return true;
+        }
+        startedAt_.reset();
+        if (!recorder_.lastError) co_return false;
+        failure = *recorder_.lastError;
+    } catch (...) {
+        path_.reset();
+        startedAt_.reset();
+        failure = exceptionText(std::current_exception());
+    }
+    co_await showRecordingFailure(*failure);
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
+    Logger::print(QStringLiteral("[DESKTOP] Stopping recording from hotkey"));
+    const std::optional<QString> path = co_await recorder_.stopRecording();
+    const qint64 durationMs = startedAt_ ? std::max<qint64>(0, startedAt_->msecsTo(now())) : 0;
+    path_.reset();
+    startedAt_.reset();
+    if (!path) {
+        if (recorder_.lastError) {
+            const QString error = *recorder_.lastError;
+            Logger::print(QStringLiteral("[DESKTOP] Recording failed: ") + error);
+            if (notify_) co_await notify_(failureTitle, error);
+        }
+        co_return std::nullopt;
+    }
+    Logger::print(QStringLiteral("[DESKTOP] Recording stopped: ") + *path + QStringLiteral(" (duration: ") +
+                  QString::number(durationMs / 1000) + QStringLiteral("s)"));
+    const std::optional<QString> queued = co_await saver_.saveAndEnqueue(*path, durationMs);
+    co_return queued;
+}
+
+QCoro::Task<void> DictationCallbacks::showRecordingFailure(QString message) {
+    bool shown = false;
+    try {
+        if (notify_) {
+            co_await notify_(failureTitle, message);
+            shown = true;
+        }
+    } catch (...) {
+        shown = false;
+    }
+    if (shown) co_return;
+    const ErrorCallback callback = errorCallback_ ? errorCallback_() : ErrorCallback();
+    if (callback) callback(failureTitle, message);
+}
+
+}  // namespace quillora

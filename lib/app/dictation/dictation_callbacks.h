@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+class AudioRecorderService;
+class QuickNoteSaver;
+class SettingsService;
+
+// The two callbacks start-up hands the desktop service: start a recording on the chosen
+// input device (streaming to the realtime engine where that engine is chosen), and stop
+// it, save the Scratchpad note and queue it. The desktop service never calls them
+// concurrently; they share the path and start time of the current recording.
+class DictationCallbacks {
+public:
+    static inline const QString failureTitle = QStringLiteral("Quillora recording failed");
+    using Clock = std::function<QDateTime()>;
+    // Shows a desktop notification; throws when none can be shown.
+    using Notify = std::function<QCoro::Task<void>(QString title, QString body)>;
+    // The window's error callback as the home screen set it, if it did.
+    using ErrorCallback = std::function<void(const QString& title, const QString& message)>;
+    using ErrorCallbackSource = std::function<ErrorCallback()>;
+
+    DictationCallbacks(AudioRecorderService& recorder, SettingsService& settings, QuickNoteSaver& saver, Notify notify,
+                       ErrorCallbackSource errorCallback = {}, Clock clock = {});
+
+    // True when a recording started; never throws.
+    QCoro::Task<std::optional<bool>> start();
+    // The id of the note queued, none when nothing was; failures of the recorder or the
+    // store reach the caller (a note already saved stays).
+    QCoro::Task<std::optional<QString>> stop();
+    // A desktop notification, or the window's error callback when none can be shown.
+    QCoro::Task<void> showRecordingFailure(QString message);
+
+    std::optional<QString> currentPath() const { return path_; }
+    std::optional<QDateTime> startedAt() const { return startedAt_; }
+
+private:
+    QCoro::Task<std::optional<QString>> _startRecorder();
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+    AudioRecorderService& recorder_;
+    SettingsService& settings_;
+    QuickNoteSaver& saver_;
+    Notify notify_;
+    ErrorCallbackSource errorCallback_;
+    Clock clock_;
+    std::optional<QString> path_;
+    std::optional<QDateTime> startedAt_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+class NotesRepository;
+class SettingsService;
+class TranscriptionQueue;
+
+// Turns a finished quick recording (hotkey dictation or bubble) into a new note of the
+// Scratchpad project and, when automatic transcription is on, a transcription job that
+// skips the AI steps, copies the transcript and uses the realtime result.
+class QuickNoteSaver {
+public:
+    static inline const QString scratchpadProjectId = QStringLiteral("system-scratchpad-project");
+    using Clock = std::function<QDateTime()>;
+
+    QuickNoteSaver(NotesRepository& notes, TranscriptionQueue& queue, SettingsService& settings, Clock clock = {});
+
+    // Saves the note (a failure of the store reaches the caller) and starts the job
+    // without waiting for it; answers the id of the note queued, none when nothing was.
+    QCoro::Task<std::optional<QString>> saveAndEnqueue(QString audioPath, qint64 durationMs);
+
+private:
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+    NotesRepository& notes_;
+    TranscriptionQueue& queue_;
+    SettingsService& settings_;
+    Clock clock_;
+};
+
+}  // namespace quillora

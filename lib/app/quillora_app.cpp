@@ -1,0 +1,174 @@
+#include "app/quillora_app.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include "app/app_lifecycle_observer.h"
+#include "app/llm_summary_client.h"
+#include "app/summary_catch_up.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
+#include "core/providers/sync_scheduler.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
+#include "core/services/desktop/exception_text.h"
+#include "core/services/desktop/tray_hint_strings.h"
+#include "core/services/llm/settings_service_llm_settings.h"
+#include "core/services/llm_service.h"
+#include "core/services/settings/settings_service.h"
+#include "core/utils/logger.h"
+#include "core/widgets/desktop_title_bar_controller.h"
+#include "features/notes/services/notes_repository.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+namespace {
+QPointer<QuilloraApp> g_current;
+
+QString languageOf(const QString& tag) { return L10nLocale::parse(tag).language; }
+}  // namespace
+
+QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, OnboardingCheck onboarding, QObject* parent)
+    : QObject(parent),
+      container_(container),
+      l10n_(l10n),
+      onboarding_(std::move(onboarding)),
+      lifecycle_(std::make_unique<AppLifecycleObserver>()) {
+    ProviderContainer* c = &container_;
+    summaries_ = std::make_unique<SummaryCatchUp>(
+        container_.read(notesRepositoryProvider), [c] { return c->read(settingsServiceProvider).getAutoSummarize(); },
+        [c]() -> std::unique_ptr<SummaryClient> {
+            LLMServiceOptions options;
+            options.endpoints = c->read(serviceEndpointsProvider).llm;
+            auto settings = std::make_shared<SettingsServiceLlmSettings>(c->read(settingsServiceProvider));
+            return std::make_unique<LlmSummaryClient>(std::make_unique<LLMService>(settings, options));
+        });
+    titleBar_ = std::make_unique<DesktopTitleBarController>(container_.read(desktopWindowProvider));
+    connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
+    connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
+    connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
+    g_current = this;
+}
+
+QuilloraApp::~QuilloraApp() {
+    if (g_current == this) g_current = nullptr;
+    trayHintLocalizationProvider() = {};
+}
+
+QObject* QuilloraApp::titleBar() const { return titleBar_.get(); }
+
+QuilloraApp* QuilloraApp::current() { return g_current; }
+
+void QuilloraApp::start(QWindow* window) {
+    lifecycle_->attach(window);
+    locale_ = resolveDeviceLocale(L10nScope::systemLocales());
+    Logger::print(QStringLiteral("[L10N] initial device-resolved locale=") + locale_);
+    applyTexts();
+    _loadLocale();
+}
+
+QCoro::Task<void> QuilloraApp::_loadLocale() {
+    QPointer<QuilloraApp> self(this);
+    std::optional<QString> stored;
+    OnboardingDecision decision;
+    try {
+        stored = co_await container_.read(settingsServiceProvider).getAppLanguage();
+        if (onboarding_) decision = co_await onboarding_();
+        Logger::print(QStringLiteral("[ONBOARD] status=") + decision.status + QStringLiteral(" needsOnboarding=") +
+                      (decision.needsOnboarding ? QStringLiteral("true") : QStringLiteral("false")));
+    } catch (...) {
+        // Reading the stored language or the first-run status failed: the home screen in the
+        // system's language is the safe choice; the failure is printed, nothing is lost.
+        Logger::print(QStringLiteral("[ONBOARD] status check failed: ") + exceptionText(std::current_exception()));
+    }
+    if (!self) co_return;
+    const QString code = stored && !stored->isEmpty() ? languageOf(*stored)
+                                                      : resolveLocaleList(L10nScope::systemLocales());
+    showOnboarding_ = decision.needsOnboarding;
+    loading_ = false;
+    applyLocale(supportedLanguages().contains(code) ? code : QStringLiteral("en"));
+    emit loaded();
+}
+
+void QuilloraApp::applyLocale(const QString& code) {
+    locale_ = code;
+    if (l10n_.localeName() != code) l10n_.setLocale(code);
+    applyTexts();
+    emit changed();
+}
+
+void QuilloraApp::applyTexts() {
+    const L10n& texts = l10n_.current();
+    titleBar_->setTexts(texts.windowMinimize(), texts.windowMaximize(), texts.windowRestore(), titleBar_->closeToolTip());
+    L10nScope* scope = &l10n_;
+    trayHintLocalizationProvider() = [scope]() -> std::optional<TrayHintStrings> {
+        const L10n& l = scope->current();
+        return TrayHintStrings{l.trayHintTitle(), l.trayHintBody()};
+    };
+}
+
+void QuilloraApp::setLocale(const std::optional<QString>& locale) {
+    QuilloraApp* app = current();
+    if (!app) return;
+    const QString code = locale && !locale->isEmpty() ? languageOf(*locale) : resolveDeviceLocale(L10nScope::systemLocales());
+    app->applyLocale(supportedLanguages().contains(code) ? code : QStringLiteral("en"));
+}
+
+void QuilloraApp::onOnboardingComplete() {
+    if (!showOnboarding_) return;
+    showOnboarding_ = false;
+    emit changed();
+}
+
+const QStringList& QuilloraApp::supportedLanguages() { return L10nDelegate::supportedLocales(); }
+
+QString QuilloraApp::resolveDeviceLocale(const QStringList& preferred) { return L10nScope::resolveDeviceLocale(preferred); }
+
+QString QuilloraApp::resolveLocaleList(const QStringList& preferred) {
+    Logger::print(QStringLiteral("[L10N] device=[") + preferred.join(QStringLiteral(", ")) + QStringLiteral("] supported=[") +
+                  supportedLanguages().join(QStringLiteral(", ")) + QStringLiteral("]"));
+    for (const QString& tag : preferred) {
+        const QString language = languageOf(tag);
+        for (const QString& supported : supportedLanguages()) {
+            if (supported != language) continue;
+            Logger::print(QStringLiteral("[L10N] matched ") + supported + QStringLiteral(" for device ") + tag);
+            return supported;
+        }
+    }
+    Logger::print(QStringLiteral("[L10N] no language match — defaulting to en"));
+    return QStringLiteral("en");
+}
+
+void QuilloraApp::onResumed() {
+    Logger::print(QStringLiteral("[APP] Resumed - spúšťam cleanup služby"));
+    try {
+        // The audio clean-up joins here once its service exists.
+        container_.read(trashCleanupServiceProvider).performCleanupNow();
+    } catch (...) {
+        Logger::print(QStringLiteral("[APP] cleanup failed: ") + exceptionText(std::current_exception()));
+    }
+    summaries_->checkPendingSummarizations();
+    try {
+        container_.read(syncServiceProvider).requestSync(std::chrono::seconds(2));
+    } catch (...) {
+        Logger::print(QStringLiteral("[APP] sync requestSync failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+void QuilloraApp::onPaused(const QString& stateName) {
+    Logger::print(QStringLiteral("[APP] ") + stateName + QStringLiteral(" - checkpoint WAL"));
+    _checkpoint(stateName);
+}
+
+QCoro::Task<void> QuilloraApp::_checkpoint(QString) {
+    try {
+        co_await container_.read(appDatabaseProvider).checkpoint();
+    } catch (...) {
+        Logger::print(QStringLiteral("[APP] WAL checkpoint failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+}  // namespace quillora

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "app/onboarding_gate.h"
+
+class QWindow;
+
+namespace quillora {
+
+class AppLifecycleObserver;
+class DesktopTitleBarController;
+class L10nScope;
+class ProviderContainer;
+class SummaryCatchUp;
+
+// The root view's state: the interface language (the stored choice, else the best match
+// of the system's languages), the onboarding gate in front of the home screen, the
+// title bar, and what runs when the application comes back to the foreground (clean-ups,
+// summary catch-up, a sync) or goes to the background (a WAL checkpoint).
+class QuilloraApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY changed)
+    Q_PROPERTY(QString localeName READ localeName NOTIFY changed)
+    Q_PROPERTY(QObject* titleBar READ titleBar CONSTANT)
+
+public:
+    // The catalogue's languages: "cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt",
+    // "ru", "sk", "uk", "zh"; "en" is the fallback.
+    static const QStringList& supportedLanguages();
+
+    QuilloraApp(ProviderContainer& container, L10nScope& l10n, OnboardingCheck onboarding, QObject* parent = nullptr);
+    ~QuilloraApp() override;
+
+    // Starts observing the lifecycle of `window` (may be null) and loads language and gate.
+    void start(QWindow* window);
+
+    bool loading() const { return loading_; }
+    bool showOnboarding() const { return showOnboarding_; }
+    QString localeName() const { return locale_; }
+    QObject* titleBar() const;
+    AppLifecycleObserver& lifecycle() { return *lifecycle_; }
+    SummaryCatchUp& summaryCatchUp() { return *summaries_; }
+
+    // Switches the running view's language; nothing means the system's best match.
+    // Stores nothing: the settings screens store `app_language` themselves.
+    static void setLocale(const std::optional<QString>& locale);
+    // The live root view, if one exists.
+    static QuilloraApp* current();
+
+    // The first-run pages' completion: shows the home chain.
+    Q_INVOKABLE void onOnboardingComplete();
+
+    // The first supported language among `preferred` (system order first); "en" when none.
+    static QString resolveDeviceLocale(const QStringList& preferred);
+    // The same choice with the diagnostic lines of a locale-list resolution.
+    static QString resolveLocaleList(const QStringList& preferred);
+
+    // The lifecycle reactions (also driven by tests).
+    void onResumed();
+    void onPaused(const QString& stateName);
+
+signals:
+    void changed();
+    void loaded();
+
+private:
+    QCoro::Task<void> _loadLocale();
+    void applyLocale(const QString& code);
+    void applyTexts();
+    QCoro::Task<void> _checkpoint(QString stateName);
+
+    ProviderContainer& container_;
+    L10nScope& l10n_;
+    OnboardingCheck onboarding_;
+    std::unique_ptr<AppLifecycleObserver> lifecycle_;
+    std::unique_ptr<SummaryCatchUp> summaries_;
+    std::unique_ptr<DesktopTitleBarController> titleBar_;
+    QString locale_;
+    bool loading_ = true;
+    bool showOnboarding_ = false;
+};
+
+}  // namespace quillora

@@ -1,0 +1,361 @@
+#include "core/providers/app_providers.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+
+#include "app/dictation/dictation_callbacks.h"
+#include "app/dictation/quick_note_saver.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_host.h"
+#include "core/providers/current_user_stream.h"
+#include "core/providers/keyless_vault_service.h"
+#include "core/providers/offline_cloud_auth.h"
+#include "core/providers/offline_sync_service.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
+#include "core/services/audio/io_realtime_web_socket.h"
+#include "core/services/audio/qt_audio_recorder_platform.h"
+#include "core/services/audio/settings_recorder_settings.h"
+#include "core/services/cleanup/database_cleanup_store.h"
+#include "core/services/cleanup/scratchpad_cleanup_service.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
+#include "core/services/desktop/audio_recorder_dictation_recorder.h"
+#include "core/services/desktop/desktop_service.h"
+#include "core/services/desktop/qt_desktop_window.h"
+#include "core/services/desktop/qt_timer_scheduler.h"
+#include "core/services/desktop/qt_tray_icon.h"
+#include "core/services/desktop/settings_service_desktop_store.h"
+#include "core/services/diagnostics/crash_log_service.h"
+#include "core/services/llm/settings_service_llm_settings.h"
+#include "core/services/llm_service.h"
+#include "core/services/notifications/dbus_notification_backend.h"
+#include "core/services/notifications/notification_service.h"
+#include "core/services/overlay/audio_recorder_bubble_recorder.h"
+#include "core/services/overlay/floating_bubble_service.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
+#include "core/services/transcription/local_transcription_engines.h"
+#include "core/services/transcription/notes_repository_transcription_store.h"
+#include "core/services/transcription/settings_service_transcription_settings.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "core/services/transcription/unified_transcription_service.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "features/notes/services/notification_task_reminder_scheduler.h"
+#include "features/notes/services/tags_repository.h"
+#include "features/notes/services/tasks_repository.h"
+#include "features/notes/services/writing_style_repository.h"
+#include "main/app_arguments.h"
+
+namespace quillora {
+
+namespace {
+
+// A value that lives on after the container lets go of it (a process-wide instance).
+template <class T>
+std::shared_ptr<T> unowned(T& value) {
+    return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+// Deletes the value first, then the helpers it was made with.
+template <class T, class... Helpers>
+std::shared_ptr<T> owning(T* value, std::shared_ptr<Helpers>... helpers) {
+    return std::shared_ptr<T>(value, [helpers...](T* v) mutable {
+        delete v;
+        ((helpers.reset()), ...);
+    });
+}
+
+// A QObject that may still have queued work when released goes on the event loop.
+template <class T>
+std::shared_ptr<T> later(T* value) {
+    return std::shared_ptr<T>(value, [](T* v) { v->deleteLater(); });
+}
+
+QCoro::Task<QTime> reminderTimeOf(SettingsService* settings) {
+    const TimeOfDay time = co_await settings->getTaskReminderTime();
+    co_return QTime(time.hour, time.minute);
+}
+
+QCoro::Task<QString> recordingsFolder() {
+    const QString folder = co_await AppStorageDirectoryResolver::instance().audioDirectory();
+    co_return folder;
+}
+
+QCoro::Task<std::optional<QString>> transcriptOf(NotesRepository* notes, QString noteId) {
+    const auto note = co_await notes->getNoteById(noteId);
+    if (!note) co_return std::nullopt;
+    co_return note->transcript;
+}
+
+void copyText(const QString& text) {
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+}  // namespace
+
+const Provider<AppHost> appHostProvider(QStringLiteral("appHostProvider"), [](ProviderContainer&) {
+    auto host = std::make_shared<AppHost>();
+    host->executableDir = QCoreApplication::applicationDirPath();
+    return host;
+});
+
+const Provider<ServiceEndpoints> serviceEndpointsProvider(QStringLiteral("serviceEndpointsProvider"),
+                                                          [](ProviderContainer&) {
+                                                              return std::make_shared<ServiceEndpoints>();
+                                                          });
+
+const Provider<TimerScheduler> timerSchedulerProvider(QStringLiteral("timerSchedulerProvider"), [](ProviderContainer&) {
+    return std::static_pointer_cast<TimerScheduler>(std::make_shared<QtTimerScheduler>());
+});
+
+const Provider<QNetworkAccessManager> networkAccessManagerProvider(QStringLiteral("networkAccessManagerProvider"),
+                                                                   [](ProviderContainer&) {
+                                                                       return later(new QNetworkAccessManager());
+                                                                   });
+
+const Provider<AppDatabase> appDatabaseProvider(
+    QStringLiteral("appDatabaseProvider"), [](ProviderContainer&) { return std::make_shared<AppDatabase>(); },
+    [](AppDatabase& db) { db.close(); });
+
+const Provider<NotesRepository> notesRepositoryProvider(QStringLiteral("notesRepositoryProvider"),
+                                                        [](ProviderContainer& c) {
+                                                            auto& db = c.watch(appDatabaseProvider);
+                                                            auto& vault = c.watch(vaultServiceProvider);
+                                                            return std::make_shared<NotesRepository>(db, vault);
+                                                        });
+
+const Provider<ProjectsRepository> projectsRepositoryProvider(QStringLiteral("projectsRepositoryProvider"),
+                                                              [](ProviderContainer& c) {
+                                                                  return std::make_shared<ProjectsRepository>(
+                                                                      c.watch(appDatabaseProvider));
+                                                              });
+
+const Provider<TagsRepository> tagsRepositoryProvider(QStringLiteral("tagsRepositoryProvider"), [](ProviderContainer& c) {
+    return std::make_shared<TagsRepository>(c.watch(appDatabaseProvider));
+});
+
+const Provider<TasksRepository> tasksRepositoryProvider(QStringLiteral("tasksRepositoryProvider"),
+                                                        [](ProviderContainer& c) {
+                                                            auto& db = c.watch(appDatabaseProvider);
+                                                            auto reminders = std::make_shared<NotificationTaskReminderScheduler>(
+                                                                c.read(notificationServiceProvider));
+                                                            // A client of its own, over the application's settings.
+                                                            auto* repository = new TasksRepository(db, *reminders);
+                                                            return owning(repository, reminders);
+                                                        });
+
+const Provider<WritingStyleRepository> writingStyleRepositoryProvider(QStringLiteral("writingStyleRepositoryProvider"),
+                                                                      [](ProviderContainer& c) {
+                                                                          return std::make_shared<WritingStyleRepository>(
+                                                                              c.watch(appDatabaseProvider));
+                                                                      });
+
+const Provider<ConversationsDao> conversationsDaoProvider(QStringLiteral("conversationsDaoProvider"),
+                                                          [](ProviderContainer& c) {
+                                                              return unowned(c.watch(appDatabaseProvider).conversationsDao());
+                                                          });
+
+const Provider<SettingsService> settingsServiceProvider(QStringLiteral("settingsServiceProvider"), [](ProviderContainer&) {
+    return unowned(SettingsService::instance());
+});
+
+const Provider<VaultService> vaultServiceProvider(QStringLiteral("vaultServiceProvider"), [](ProviderContainer& c) {
+    c.watch(appDatabaseProvider);
+    return std::static_pointer_cast<VaultService>(std::make_shared<KeylessVaultService>());
+});
+
+namespace {
+// Sync and its device claim are one offline service until a backend is configured.
+const Provider<OfflineSyncService> offlineSyncProvider(QStringLiteral("offlineSyncProvider"), [](ProviderContainer&) {
+    return std::make_shared<OfflineSyncService>();
+});
+}  // namespace
+
+const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider(QStringLiteral("syncMasterKeyServiceProvider"),
+                                                             [](ProviderContainer& c) {
+                                                                 c.read(settingsServiceProvider);
+                                                                 return unowned<SyncDeviceClaim>(c.read(offlineSyncProvider));
+                                                             });
+
+const Provider<SyncScheduler> syncServiceProvider(QStringLiteral("syncServiceProvider"), [](ProviderContainer& c) {
+    c.watch(appDatabaseProvider);
+    c.watch(syncMasterKeyServiceProvider);
+    return unowned<SyncScheduler>(c.read(offlineSyncProvider));
+});
+
+const Provider<CloudAuthSession> cloudAuthServiceProvider(QStringLiteral("cloudAuthServiceProvider"), [](ProviderContainer&) {
+    return std::static_pointer_cast<CloudAuthSession>(later(new OfflineCloudAuth()));
+});
+
+const Provider<CurrentUserStream> currentUserProvider(QStringLiteral("currentUserProvider"), [](ProviderContainer& c) {
+    return later(new CurrentUserStream(c.watch(cloudAuthServiceProvider)));
+});
+
+const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtimeTranscriptionServiceProvider(
+    QStringLiteral("elevenLabsRealtimeTranscriptionServiceProvider"),
+    [](ProviderContainer& c) {
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        auto* service = new ElevenLabsRealtimeTranscriptionService(
+            [settings] { return settings->getElevenLabsApiKey(); },
+            [](QUrl url, QMap<QByteArray, QByteArray> headers) {
+                return IoRealtimeWebSocket::open(std::move(url), std::move(headers));
+            });
+        service->setBaseUrl(c.read(serviceEndpointsProvider).elevenLabsRealtime);
+        return later(service);
+    },
+    [](ElevenLabsRealtimeTranscriptionService& service) { service.dispose(); });
+
+const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider(
+    QStringLiteral("unifiedTranscriptionServiceProvider"), [](ProviderContainer& c) {
+        auto& realtime = c.read(elevenLabsRealtimeTranscriptionServiceProvider);
+        auto settings = std::make_shared<SettingsServiceTranscriptionSettings>(c.read(settingsServiceProvider));
+        auto local = std::make_shared<UnavailableLocalTranscriptionEngines>();
+        auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(networkAccessManagerProvider),
+                                                        c.read(serviceEndpointsProvider).speechToText);
+        return owning(service, settings, local);
+    });
+
+const Provider<AudioRecorderService> audioRecorderServiceProvider(
+    QStringLiteral("audioRecorderServiceProvider"), [](ProviderContainer& c) {
+        auto& realtime = c.read(elevenLabsRealtimeTranscriptionServiceProvider);
+        auto settings = std::make_shared<SettingsRecorderSettings>(&c.read(settingsServiceProvider));
+        auto* recorder = new AudioRecorderService(std::make_unique<QtAudioRecorderPlatform>(), &realtime, settings.get(),
+                                                  &recordingsFolder);
+        return owning(recorder, settings);
+    });
+
+const Provider<TranscriptionQueue> transcriptionQueueProvider(
+    QStringLiteral("transcriptionQueueProvider"), [](ProviderContainer& c) {
+        auto settings = std::make_shared<SettingsServiceTranscriptionSettings>(c.read(settingsServiceProvider));
+        TranscriptionQueue::Dependencies deps;
+        deps.database = &c.read(appDatabaseProvider);
+        deps.settings = settings.get();
+        ProviderContainer* container = &c;
+        deps.transcriber = [container]() -> AudioTranscriber* {
+            return &container->read(unifiedTranscriptionServiceProvider);
+        };
+        deps.copyToClipboard = &copyText;
+        return owning(new TranscriptionQueue(std::move(deps)), settings);
+    });
+
+const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider(
+    QStringLiteral("transcriptionNoteStoreProvider"), [](ProviderContainer& c) {
+        return std::static_pointer_cast<TranscriptionNoteStore>(
+            std::make_shared<NotesRepositoryTranscriptionStore>(c.watch(notesRepositoryProvider)));
+    });
+
+const Provider<QuickNoteSaver> quickNoteSaverProvider(QStringLiteral("quickNoteSaverProvider"), [](ProviderContainer& c) {
+    return std::make_shared<QuickNoteSaver>(c.read(notesRepositoryProvider), c.read(transcriptionQueueProvider),
+                                            c.read(settingsServiceProvider));
+});
+
+const Provider<TrashCleanupService> trashCleanupServiceProvider(
+    QStringLiteral("trashCleanupServiceProvider"),
+    [](ProviderContainer& c) {
+        auto store = std::make_shared<DatabaseCleanupStore>(c.watch(appDatabaseProvider));
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        auto* service = new TrashCleanupService(*store, c.read(timerSchedulerProvider), {},
+                                                [settings] { return settings->getTrashRetentionHours(); });
+        return owning(service, store);
+    },
+    [](TrashCleanupService& service) { service.stopPeriodicCleanup(); });
+
+const Provider<ScratchpadCleanupService> scratchpadCleanupServiceProvider(
+    QStringLiteral("scratchpadCleanupServiceProvider"),
+    [](ProviderContainer& c) {
+        auto store = std::make_shared<DatabaseCleanupStore>(c.watch(appDatabaseProvider));
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        auto* service = new ScratchpadCleanupService(*store, c.read(timerSchedulerProvider), {},
+                                                     [settings] { return settings->getScratchpadAutoDeleteHours(); });
+        return owning(service, store);
+    },
+    [](ScratchpadCleanupService& service) { service.stopPeriodicCleanup(); });
+
+const Provider<NotificationService> notificationServiceProvider(
+    QStringLiteral("notificationServiceProvider"), [](ProviderContainer& c) {
+        auto backend = std::make_shared<DbusNotificationBackend>();
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        auto* service = new NotificationService(*backend, c.read(timerSchedulerProvider), {},
+                                                [settings] { return reminderTimeOf(settings); });
+        return owning(service, backend);
+    });
+
+const Provider<DesktopWindow> desktopWindowProvider(QStringLiteral("desktopWindowProvider"), [](ProviderContainer& c) {
+    return std::static_pointer_cast<DesktopWindow>(std::make_shared<QtDesktopWindow>(c.read(appHostProvider).window));
+});
+
+const Provider<DesktopService> desktopServiceProvider(
+    QStringLiteral("desktopServiceProvider"),
+    [](ProviderContainer& c) {
+        const AppHost& host = c.read(appHostProvider);
+        std::shared_ptr<MethodChannel> hotkeys;
+        if (host.messenger) hotkeys = std::make_shared<MethodChannel>(*host.messenger, "com.quillora/desktop_hotkeys");
+        DesktopWindow* window = host.window ? &c.read(desktopWindowProvider) : nullptr;
+        auto recorder = std::make_shared<AudioRecorderDictationRecorder>(c.read(audioRecorderServiceProvider));
+        auto settings = std::make_shared<SettingsServiceDesktopStore>(c.read(settingsServiceProvider));
+        auto tray = std::make_shared<QtTrayIcon>();
+        NotificationService* notifications = &c.read(notificationServiceProvider);
+        NotesRepository* notes = &c.read(notesRepositoryProvider);
+
+        DesktopServiceDependencies deps;
+        deps.hotkeys = hotkeys.get();
+        deps.recorder = recorder.get();
+        deps.settings = settings.get();
+        deps.tray = tray.get();
+        deps.window = window;
+        deps.timers = &c.read(timerSchedulerProvider);
+        deps.showNotification = [notifications](QString title, QString body) {
+            return notifications->showInstantNotification(title, body);
+        };
+        deps.readTranscript = [notes](QString noteId) { return transcriptOf(notes, noteId); };
+        deps.setClipboardText = &copyText;
+        deps.logEvent = [](const QString& text) { CrashLogService::instance().logEvent(text); };
+        deps.exitProcess = [](int code) { QCoreApplication::exit(code); };
+        deps.executableDir = host.executableDir;
+        deps.startInTray = AppArguments::startInTray();
+        return owning(new DesktopService(std::move(deps)), hotkeys, recorder, settings, tray);
+    },
+    [](DesktopService& service) { service.dispose(); });
+
+const Provider<DictationCallbacks> dictationCallbacksProvider(
+    QStringLiteral("dictationCallbacksProvider"), [](ProviderContainer& c) {
+        DesktopService* desktop = &c.read(desktopServiceProvider);
+        NotificationService* notifications = &c.read(notificationServiceProvider);
+        return std::make_shared<DictationCallbacks>(
+            c.read(audioRecorderServiceProvider), c.read(settingsServiceProvider), c.read(quickNoteSaverProvider),
+            [notifications](QString title, QString body) { return notifications->showInstantNotification(title, body); },
+            [desktop] { return DictationCallbacks::ErrorCallback(desktop->onRecordingError); });
+    });
+
+const Provider<FloatingBubbleService> floatingBubbleServiceProvider(
+    QStringLiteral("floatingBubbleServiceProvider"), [](ProviderContainer& c) {
+        const AppHost& host = c.read(appHostProvider);
+        std::shared_ptr<MethodChannel> channel;
+        if (host.messenger) channel = std::make_shared<MethodChannel>(*host.messenger, "com.quillora/floating_bubble");
+        auto* service = new FloatingBubbleService(channel.get(), c.read(timerSchedulerProvider));
+        auto recorder = std::make_shared<AudioRecorderBubbleRecorder>(c.read(audioRecorderServiceProvider));
+        // A bubble recording is a quick note like a hotkey dictation, saved the same way.
+        ProviderContainer* container = &c;
+        c.read(notesRepositoryProvider);
+        service->init(recorder.get(), [container](QString path, qint64 durationMs) {
+            return container->read(quickNoteSaverProvider).saveAndEnqueue(path, durationMs);
+        });
+        return owning(service, recorder, channel);
+    });
+
+const Provider<LLMService> llmServiceProvider(
+    QStringLiteral("llmServiceProvider"),
+    [](ProviderContainer& c) {
+        LLMServiceOptions options;
+        options.endpoints = c.read(serviceEndpointsProvider).llm;
+        return std::make_shared<LLMService>(std::make_shared<SettingsServiceLlmSettings>(c.watch(settingsServiceProvider)),
+                                            options);
+    },
+    [](LLMService& service) { service.dispose(); });
+
+}  // namespace quillora

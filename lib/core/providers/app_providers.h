@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+class QNetworkAccessManager;
+
+namespace quillora {
+
+class AppDatabase;
+class AudioRecorderService;
+class CloudAuthSession;
+class ConversationsDao;
+class CurrentUserStream;
+class DesktopService;
+class DesktopWindow;
+class DictationCallbacks;
+class ElevenLabsRealtimeTranscriptionService;
+class FloatingBubbleService;
+class LLMService;
+class NotesRepository;
+class NotificationService;
+class ProjectsRepository;
+class QuickNoteSaver;
+class ScratchpadCleanupService;
+class SettingsService;
+class SyncDeviceClaim;
+class SyncScheduler;
+class TagsRepository;
+class TasksRepository;
+class TimerScheduler;
+class TranscriptionNoteStore;
+class TranscriptionQueue;
+class TrashCleanupService;
+class UnifiedTranscriptionService;
+class VaultService;
+class WritingStyleRepository;
+struct AppHost;
+struct ServiceEndpoints;
+
+// The host's window and messenger; the entry point gives the real ones.
+extern const Provider<AppHost> appHostProvider;
+// The outside services' hosts, loaded from the settings at start-up.
+extern const Provider<ServiceEndpoints> serviceEndpointsProvider;
+// The event-loop timers of the services.
+extern const Provider<TimerScheduler> timerSchedulerProvider;
+// The one HTTP client of the speech-to-text engines.
+extern const Provider<QNetworkAccessManager> networkAccessManagerProvider;
+
+// Store.
+extern const Provider<AppDatabase> appDatabaseProvider;
+extern const Provider<NotesRepository> notesRepositoryProvider;
+extern const Provider<ProjectsRepository> projectsRepositoryProvider;
+extern const Provider<TagsRepository> tagsRepositoryProvider;
+extern const Provider<TasksRepository> tasksRepositoryProvider;
+extern const Provider<WritingStyleRepository> writingStyleRepositoryProvider;
+extern const Provider<ConversationsDao> conversationsDaoProvider;
+
+// Settings, security and account.
+extern const Provider<SettingsService> settingsServiceProvider;
+extern const Provider<VaultService> vaultServiceProvider;
+extern const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider;
+extern const Provider<SyncScheduler> syncServiceProvider;
+extern const Provider<CloudAuthSession> cloudAuthServiceProvider;
+extern const Provider<CurrentUserStream> currentUserProvider;
+
+// Voice capture and transcription.
+extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtimeTranscriptionServiceProvider;
+extern const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider;
+extern const Provider<AudioRecorderService> audioRecorderServiceProvider;
+extern const Provider<TranscriptionQueue> transcriptionQueueProvider;
+// The queue's view of the notes, over the notes repository.
+extern const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider;
+// Saves a quick recording as a Scratchpad note and queues it.
+extern const Provider<QuickNoteSaver> quickNoteSaverProvider;
+
+// Desktop.
+extern const Provider<TrashCleanupService> trashCleanupServiceProvider;
+extern const Provider<ScratchpadCleanupService> scratchpadCleanupServiceProvider;
+extern const Provider<NotificationService> notificationServiceProvider;
+// The runner's main window as the desktop layer and the title bar drive it.
+extern const Provider<DesktopWindow> desktopWindowProvider;
+extern const Provider<DesktopService> desktopServiceProvider;
+// The start and stop callbacks start-up hands the desktop service.
+extern const Provider<DictationCallbacks> dictationCallbacksProvider;
+extern const Provider<FloatingBubbleService> floatingBubbleServiceProvider;
+
+// Language models.
+extern const Provider<LLMService> llmServiceProvider;
+
+}  // namespace quillora

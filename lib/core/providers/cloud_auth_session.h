@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/providers/cloud_user.h"
+
+namespace quillora {
+
+// What start-up and the signed-in-user stream need of the cloud sign-in.
+class CloudAuthSession : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~CloudAuthSession() override = default;
+
+    // Sets up the backend client once; logs and skips when no backend is configured. Never throws.
+    virtual QCoro::Task<void> initialize() = 0;
+    virtual std::optional<CloudUser> currentUser() const = 0;
+    // False when there is no backend client: the stream of changes is then empty.
+    virtual bool hasAuthStream() const = 0;
+
+signals:
+    // A change of the sign-in: the user it carries, or none after a sign-out.
+    void authStateChanged(std::optional<quillora::CloudUser> user);
+    void authStreamEnded();
+    void authStreamFailed(const QString& error);
+};
+
+}  // namespace quillora

@@ -1,0 +1,18 @@
+#include "core/services/transcription/notes_repository_transcription_store.h"
+
+#include "features/notes/services/notes_repository.h"
+
+namespace quillora {
+
+QCoro::Task<std::optional<TranscriptionNoteStore::Note>> NotesRepositoryTranscriptionStore::getNote(QString noteId) {
+    const auto note = co_await notes_.getNoteById(noteId);
+    if (!note) co_return std::nullopt;
+    co_return Note{note->id, note->transcript, note->projectId};
+}
+
+QCoro::Task<void> NotesRepositoryTranscriptionStore::updateTranscript(QString noteId, QString text, QString provider,
+                                                                      QString language) {
+    co_await notes_.updateTranscript(noteId, text, provider, language);
+}
+
+}  // namespace quillora

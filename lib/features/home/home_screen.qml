@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+
+// The home screen until the full notes list arrives: the notes' titles and transcripts.
+Rectangle {
+    id: home
+    objectName: "homeScreen"
+    color: AppTheme.screenBackground
+    required property var controller
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Label {
+            text: l10n.t.allNotes
+            color: AppTheme.onBackground
+            font.pixelSize: 24
+            font.bold: true
+        }
+        Label {
+            objectName: "homeEmptyState"
+            Layout.fillWidth: true
+            visible: home.controller.loaded && home.controller.notes.length === 0
+            text: l10n.t.emptyStateTipRecord + "\n" + l10n.t.emptyStateTipRecordDesc
+            color: AppTheme.secondary
+            wrapMode: Text.Wrap
+        }
+        ListView {
+            id: list
+            objectName: "homeNotesList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            model: home.controller.notes
+            delegate: Rectangle {
+                objectName: AppKeys.noteCard(modelData.id)
+                width: ListView.view.width
+                height: column.implicitHeight + 24
+                radius: 8
+                color: AppTheme.surface
+                Column {
+                    id: column
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    spacing: 4
+                    Label {
+                        width: parent.width
+                        text: modelData.title
+                        color: AppTheme.onSurface
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        width: parent.width
+                        visible: modelData.transcript.length > 0
+                        text: modelData.transcript
+                        color: "#B0B0C0"
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+}

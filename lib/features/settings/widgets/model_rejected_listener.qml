@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillora
+
+// Shows its child unchanged and, when the controller opens a sheet for a rejected
+// language model, a bottom sheet that explains it and leads to the model settings.
+// `controller` is a ModelRejectedListenerController; every way of closing the sheet
+// (a button, dragging it down, a tap outside) tells it so.
+Item {
+    id: listener
+    objectName: "modelRejectedListener"
+    required property var controller
+    default property alias content: holder.data
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    Component.onCompleted: controller.shown = true
+    Component.onDestruction: controller.shown = false
+
+    Connections {
+        target: listener.controller
+        function onSheetChanged() {
+            if (listener.controller.sheetOpen) sheet.open()
+            else sheet.close()
+        }
+    }
+
+    Drawer {
+        id: sheet
+        objectName: "modelRejectedSheet"
+        edge: Qt.BottomEdge
+        width: listener.width
+        modal: true
+        onClosed: listener.controller.sheetClosed()
+        background: Rectangle {
+            color: AppTheme.surface
+            radius: 16
+            // Only the top corners are rounded.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+        }
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                width: 40; height: 4; radius: 2
+                color: Qt.rgba(1, 1, 1, 0.3)
+            }
+            Label {
+                objectName: "modelRejectedIcon"
+                Layout.alignment: Qt.AlignHCenter
+                text: "\u26A0"
+                font.pixelSize: 40
+                color: listener.controller.hasReplacement ? "#FFB300" : "#E53935"
+            }
+            Label {
+                objectName: "modelRejectedTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: l10n.t.modelRejectedTitle
+                font.bold: true
+                font.pixelSize: 18
+                color: AppTheme.onSurface
+            }
+            Label {
+                objectName: "modelRejectedBody"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: AppTheme.onSurface
+                text: listener.controller.hasReplacement
+                      ? l10n.tr("modelRejectedFallbackBody", [listener.controller.providerName,
+                                listener.controller.rejectedModelId, listener.controller.replacementModelId])
+                      : l10n.tr("modelRejectedFailedBody", [listener.controller.providerName,
+                                listener.controller.rejectedModelId])
+            }
+            Label {
+                objectName: "modelRejectedMessage"
+                visible: listener.controller.providerMessage.length > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                opacity: 0.6
+                color: AppTheme.onSurface
+                text: listener.controller.providerMessage
+            }
+            Button {
+                objectName: "modelRejectedChooseModel"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                highlighted: true
+                text: l10n.t.modelRejectedChooseModel
+                onClicked: listener.controller.chooseModel()
+            }
+            Button {
+                objectName: "modelRejectedClose"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: 16
+                flat: true
+                text: l10n.t.cancel
+                onClicked: sheet.close()
+            }
+        }
+    }
+}

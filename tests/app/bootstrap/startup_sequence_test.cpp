@@ -1,0 +1,123 @@
+// The whole start-up sequence over a container whose database is a private file: the
+// diagnostic lines in their order, the seeds, and a database that cannot be opened.
+#include <QDir>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/bootstrap_error.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/desktop/desktop_service.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "core/utils/logger.h"
+#include "support/task_waiter.h"
+#include "support/test_database.h"
+
+using namespace quillora;
+using quillora::test::TaskWaiter;
+using quillora::test::TestDatabase;
+
+namespace {
+
+class StartupSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::setPrinter([this](const QString& line) {
+            if (line.startsWith(QLatin1Char('['))) printed << line;
+        });
+    }
+    void TearDown() override {
+        container.dispose();
+        Logger::resetPrinter();
+    }
+    void useDatabase(AppDatabase& db) {
+        container.overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>(&db, [](AppDatabase*) {}));
+    }
+    // The printed lines that begin with one of the prefixes, in order.
+    QStringList linesOf(const QStringList& prefixes) const {
+        QStringList lines;
+        for (const QString& line : printed)
+            for (const QString& prefix : prefixes)
+                if (line.startsWith(prefix)) lines << line;
+        return lines;
+    }
+
+    TestDatabase database;
+    ProviderContainer container;
+    QStringList printed;
+};
+
+TEST_F(StartupSequenceTest, AFreshStartPrintsItsStepsInOrderAndSeedsTheStore) {
+    useDatabase(database.db());
+    AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+    TaskWaiter::wait(bootstrap.run());
+
+    EXPECT_EQ(linesOf({"[BOOTSTRAP]", "[CLOUD_AUTH]"}).join('\n').toStdString(),
+              (QStringList{"[BOOTSTRAP] Trash projekt: Trash (isSystem: true)",
+                           "[BOOTSTRAP] Scratchpad projekt: Rýchle poznámky (isSystem: true)",
+                           "[BOOTSTRAP] Writing styles initialized",
+                           "[BOOTSTRAP] Settings service inicializovaný s databázou",
+                           "[CLOUD_AUTH] Supabase not configured, skipping init",
+                           "[BOOTSTRAP] NotificationService inicializovaný (permission deferred)",
+                           "[BOOTSTRAP] Task reminders preplánované",
+                           "[BOOTSTRAP] Desktop service initialized",
+                           "[BOOTSTRAP] Aplikácia inicializovaná"})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(fromSql<qint64>(database.scalar(
+                  "SELECT COUNT(*) FROM projects WHERE is_system = 1 AND id IN "
+                  "('system-trash-project','system-scratchpad-project','system-calls-project')")),
+              3);
+    EXPECT_EQ(fromSql<qint64>(database.scalar("SELECT COUNT(*) FROM writing_styles WHERE id LIKE 'builtin-%'")), 29);
+    EXPECT_TRUE(container.read(desktopServiceProvider).isInitialized());
+}
+
+TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
+    useDatabase(database.db());
+    AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+    TaskWaiter::wait(bootstrap.run());
+    const QStringList order = container.creationOrder();
+    const auto at = [&order](const char* name) { return order.indexOf(QString::fromLatin1(name)); };
+    const QList<const char*> expected{"appDatabaseProvider",
+                                      "settingsServiceProvider",
+                                      "syncMasterKeyServiceProvider",
+                                      "trashCleanupServiceProvider",
+                                      "scratchpadCleanupServiceProvider",
+                                      "notesRepositoryProvider",
+                                      "transcriptionQueueProvider",
+                                      "elevenLabsRealtimeTranscriptionServiceProvider",
+                                      "audioRecorderServiceProvider",
+                                      "floatingBubbleServiceProvider",
+                                      "tasksRepositoryProvider",
+                                      "desktopServiceProvider"};
+    for (int i = 0; i < expected.size(); ++i) {
+        ASSERT_GE(at(expected[i]), 0) << expected[i] << " was not created";
+        if (i > 0) EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i - 1] << " before " << expected[i];
+    }
+}
+
+TEST_F(StartupSequenceTest, AnUnopenableDatabaseStopsStartUpBeforeTheDesktopExists) {
+    // A folder where the file should be: SQLite cannot open it.
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath(QStringLiteral("quillora.db"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    AppDatabase db([blocked] { return blocked; });
+    useDatabase(db);
+    AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+    try {
+        TaskWaiter::wait(bootstrap.run());
+        FAIL() << "expected the start-up to fail";
+    } catch (const BootstrapError& e) {
+        EXPECT_EQ(e.step(), QStringLiteral("initSystemProjects"));
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_FALSE(printed.contains(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná")));
+    EXPECT_FALSE(container.exists(notificationServiceProvider));
+    EXPECT_FALSE(container.exists(desktopServiceProvider));
+    EXPECT_FALSE(container.exists(transcriptionQueueProvider));
+    container.dispose();  // before the database it was given goes
+}
+
+}  // namespace

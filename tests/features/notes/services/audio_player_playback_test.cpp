@@ -1,0 +1,130 @@
+// The player on Qt Multimedia, playing a short WAV made here into a private PulseAudio
+// server's null sink.
+#include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "core/services/audio/wav_header.h"
+#include "features/notes/services/audio_player_service.h"
+#include "features/notes/services/player_notifier.h"
+#include "support/audio_fixtures.h"
+#include "support/task_waiter.h"
+
+namespace quillora::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kRate = 16000;
+constexpr int kSeconds = 2;
+constexpr int kWaitMs = 15000;
+
+// A tone of `seconds` at 16 kHz mono 16-bit.
+bool writeTone(const QString& path, int seconds) {
+    QByteArray pcm(kRate * seconds * 2, 0);
+    for (int i = 0; i < kRate * seconds; ++i) {
+        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / kRate));
+        pcm[2 * i] = char(v & 0xff);
+        pcm[2 * i + 1] = char((v >> 8) & 0xff);
+    }
+    const auto header = WavHeader::build(uint32_t(pcm.size()), kRate, 1);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(reinterpret_cast<const char*>(header.data()), header.size());
+    file.write(pcm);
+    return true;
+}
+
+class AudioPlayerPlaybackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
+            skipReason_ = "pulseaudio is not installed: no audio output can play here";
+            return;
+        }
+        started_ = AudioFixtures::run(QStringLiteral("pulseaudio"),
+                                      {"--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
+                                       "--load=module-native-protocol-unix",
+                                       "--load=module-null-sink sink_name=speaker", "--load=module-always-sink"});
+        if (!started_) skipReason_ = "a private PulseAudio server could not be started: no audio output can play";
+    }
+    static void TearDownTestSuite() {
+        if (started_) AudioFixtures::run(QStringLiteral("pulseaudio"), {"--kill"});
+    }
+    void SetUp() override {
+        if (skipReason_) GTEST_SKIP() << *skipReason_;
+        if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output device: nothing can play";
+        wav = dir.filePath(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(writeTone(wav, kSeconds));
+        service = std::make_unique<AudioPlayerService>();
+        notifier = std::make_unique<PlayerNotifier>(*service);
+    }
+    const PlayerState& state() const { return notifier->state(); }
+    bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    static std::optional<const char*> skipReason_;
+    static bool started_;
+    QTemporaryDir dir;
+    QString wav;
+    std::unique_ptr<AudioPlayerService> service;
+    std::unique_ptr<PlayerNotifier> notifier;
+};
+
+std::optional<const char*> AudioPlayerPlaybackTest::skipReason_;
+bool AudioPlayerPlaybackTest::started_ = false;
+
+TEST_F(AudioPlayerPlaybackTest, PlaysPausesSeeksAndEnds) {
+    TaskWaiter::wait(notifier->preloadForNote("n1", wav));
+    ASSERT_TRUE(waitFor([&] { return state().duration.count() > 0; })) << "the duration arrives after a preload";
+    EXPECT_NEAR(double(state().duration.count()), kSeconds * 1000.0, 100.0);
+    EXPECT_FALSE(state().isPlaying);
+    EXPECT_FALSE(state().lastError.has_value()) << state().lastError->toStdString();
+
+    TaskWaiter::wait(notifier->togglePlayback("n1", wav));
+    ASSERT_TRUE(state().isPlaying);
+    ASSERT_TRUE(waitFor([&] { return state().position >= milliseconds(200); })) << "the position moves while it plays";
+
+    TaskWaiter::wait(notifier->togglePlayback("n1", wav));
+    EXPECT_FALSE(state().isPlaying);
+    QTest::qWait(300);  // let late position reports arrive
+    const milliseconds paused = state().position;
+    QTest::qWait(500);
+    EXPECT_LE((state().position - paused).count(), 50) << "a paused player stands still";
+
+    TaskWaiter::wait(notifier->seek(milliseconds(1500)));
+    ASSERT_TRUE(waitFor([&] { return state().position >= milliseconds(1400); })) << "the seek moves the position";
+
+    QSignalSpy completed(service.get(), &AudioPlayerService::onPlayerComplete);
+    TaskWaiter::wait(notifier->togglePlayback("n1", wav));
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; })) << "playback reaches the end";
+    EXPECT_FALSE(state().isPlaying);
+    EXPECT_EQ(state().position, milliseconds(0));
+    EXPECT_EQ(state().currentlyPlayingId, QString("n1"));
+    EXPECT_DOUBLE_EQ(notifier->getProgressForNote("n1"), 0.0);
+    QTest::qWait(300);
+    EXPECT_EQ(completed.count(), 1) << "the end is reported once";
+}
+
+TEST_F(AudioPlayerPlaybackTest, AFileThatIsNoAudioBecomesLastError) {
+    const QString junk = dir.filePath(QStringLiteral("junk.m4a"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+
+    TaskWaiter::wait(notifier->togglePlayback("n1", junk));
+
+    ASSERT_TRUE(state().lastError.has_value());
+    EXPECT_TRUE(state().lastError->startsWith(QStringLiteral("Failed to set audio file: ")))
+        << state().lastError->toStdString();
+    EXPECT_FALSE(state().isPlaying);
+}
+
+}  // namespace
+}  // namespace quillora::test
