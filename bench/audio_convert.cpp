@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         bestOurs = bestOurs < 0 ? ours : std::min(bestOurs, ours);
         bestTool = bestTool < 0 ? tool : std::min(bestTool, tool);
     }
+    // Same work on both sides: the two outputs must hold the same length of audio.
+    std::printf("output: converter %.2f s, ffmpeg tool %.2f s\n",
+                AudioFixtures::probeSeconds(dir.filePath(QStringLiteral("ours.wav"))),
+                AudioFixtures::probeSeconds(dir.filePath(QStringLiteral("tool.wav"))));
     std::printf("best of %d: converter %lld ms, ffmpeg tool %lld ms, ratio %.2f\n", rounds,
                 static_cast<long long>(bestOurs), static_cast<long long>(bestTool),
                 bestTool > 0 ? double(bestOurs) / double(bestTool) : 0.0);

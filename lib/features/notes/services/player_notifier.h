@@ -22,6 +22,8 @@ class PlayerNotifier : public QObject {
     Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY stateChanged)
     Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY stateChanged)
+    // Of the loaded note.
+    Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
 public:
     explicit PlayerNotifier(AudioPlayerService& service, QObject* parent = nullptr);
     ~PlayerNotifier() override;
@@ -49,6 +51,7 @@ public:
     qint64 positionMs() const { return state_.position.count(); }
     qint64 durationMs() const { return state_.duration.count(); }
     QString lastErrorText() const { return state_.lastError.value_or(QString()); }
+    double progress() const { return state_.progress(); }
 
 Q_SIGNALS:
     void stateChanged();

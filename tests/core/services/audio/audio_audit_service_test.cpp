@@ -63,6 +63,22 @@ TEST_F(AudioAuditServiceTest, ClearsTheAudioOfNotesWhoseFileIsGoneAndKeepsFoundO
     EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
+TEST_F(AudioAuditServiceTest, AnAmbiguousLookupProtectsEveryCandidateAndChangesNothing) {
+    const QString stored = QDir(files.documents()).filePath(QStringLiteral("quillora_recordings/quillora_amb.m4a"));
+    const QString current = files.makeFile(files.inRecordings(QStringLiteral("quillora_amb.m4a")), 10 * day);
+    const QString legacy =
+        files.makeFile(QDir(files.documents()).filePath(QStringLiteral("recordings/quillora_amb.m4a")), 10 * day);
+    addNote("amb", stored);
+
+    const AudioAuditResult result = audit();
+
+    EXPECT_EQ(result.fixedNotes, 0);
+    EXPECT_EQ(audioOf("amb"), stored);
+    EXPECT_TRUE(QFileInfo::exists(current)) << "a candidate of an ambiguous lookup is no orphan";
+    EXPECT_TRUE(QFileInfo::exists(legacy));
+    EXPECT_TRUE(result.orphans.isEmpty());
+}
+
 TEST_F(AudioAuditServiceTest, QuarantinesOnlyOldUnreferencedRecordingsOfTheAppsOwnNames) {
     struct Case {
         const char* name;

@@ -111,6 +111,21 @@ TEST_F(AudioPlayerPlaybackTest, PlaysPausesSeeksAndEnds) {
     EXPECT_EQ(completed.count(), 1) << "the end is reported once";
 }
 
+TEST_F(AudioPlayerPlaybackTest, ToggleOfAnotherNoteLoadsItsFile) {
+    const QString shortWav = dir.filePath(QStringLiteral("short.wav"));
+    ASSERT_TRUE(writeTone(shortWav, 1));
+    TaskWaiter::wait(notifier->togglePlayback("long", wav));
+    ASSERT_TRUE(waitFor([&] { return state().duration.count() > 1500; }));
+
+    TaskWaiter::wait(notifier->togglePlayback("short", shortWav));
+
+    EXPECT_EQ(state().currentlyPlayingId, QString("short"));
+    EXPECT_TRUE(state().isPlaying);
+    ASSERT_TRUE(waitFor([&] { return state().duration.count() > 0 && state().duration.count() < 1500; }))
+        << "the duration is the new file's";
+    EXPECT_NEAR(double(state().duration.count()), 1000.0, 100.0);
+}
+
 TEST_F(AudioPlayerPlaybackTest, AFileThatIsNoAudioBecomesLastError) {
     const QString junk = dir.filePath(QStringLiteral("junk.m4a"));
     QFile file(junk);
