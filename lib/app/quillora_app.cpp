@@ -20,6 +20,9 @@
 #include "core/utils/logger.h"
 #include "core/widgets/desktop_title_bar_controller.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/onboarding/diagnostics/onboarding_diagnostics.h"
+#include "features/onboarding/screens/onboarding_screen_controller.h"
+#include "features/onboarding/services/onboarding_service.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 
@@ -27,6 +30,11 @@ namespace quillora {
 
 namespace {
 QPointer<QuilloraApp> g_current;
+
+QCoro::Task<OnboardingDecision> checkStatus(OnboardingService* service) {
+    const OnboardingStatus status = co_await service->checkOnboardingStatus();
+    co_return OnboardingDecision{onboardingStatusText(status), status == OnboardingStatus::needsOnboarding};
+}
 
 QString languageOf(const QString& tag) { return L10nLocale::parse(tag).language; }
 }  // namespace
@@ -47,6 +55,10 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
             return std::make_unique<LlmSummaryClient>(std::make_unique<LLMService>(settings, options));
         });
     titleBar_ = std::make_unique<DesktopTitleBarController>(container_.read(desktopWindowProvider));
+    OnboardingService* service = &container_.read(onboardingServiceProvider);
+    if (!onboarding_) onboarding_ = [service] { return checkStatus(service); };
+    onboardingScreen_ = std::make_unique<OnboardingScreenController>(*service, OnboardingDiagnostics::instance());
+    connect(onboardingScreen_.get(), &OnboardingScreenController::finished, this, &QuilloraApp::onOnboardingComplete);
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
@@ -59,6 +71,8 @@ QuilloraApp::~QuilloraApp() {
 }
 
 QObject* QuilloraApp::titleBar() const { return titleBar_.get(); }
+
+QObject* QuilloraApp::onboarding() const { return onboardingScreen_.get(); }
 
 QuilloraApp* QuilloraApp::current() { return g_current; }
 

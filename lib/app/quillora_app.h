@@ -15,6 +15,7 @@ namespace quillora {
 class AppLifecycleObserver;
 class DesktopTitleBarController;
 class L10nScope;
+class OnboardingScreenController;
 class ProviderContainer;
 class SummaryCatchUp;
 
@@ -28,13 +29,16 @@ class QuilloraApp : public QObject {
     Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY changed)
     Q_PROPERTY(QString localeName READ localeName NOTIFY changed)
     Q_PROPERTY(QObject* titleBar READ titleBar CONSTANT)
+    Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
 
 public:
     // The catalogue's languages: "cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt",
     // "ru", "sk", "uk", "zh"; "en" is the fallback.
     static const QStringList& supportedLanguages();
 
-    QuilloraApp(ProviderContainer& container, L10nScope& l10n, OnboardingCheck onboarding, QObject* parent = nullptr);
+    // Without a check, the first-run status of the container's onboarding service decides.
+    QuilloraApp(ProviderContainer& container, L10nScope& l10n, OnboardingCheck onboarding = {},
+                QObject* parent = nullptr);
     ~QuilloraApp() override;
 
     // Starts observing the lifecycle of `window` (may be null) and loads language and gate.
@@ -44,6 +48,8 @@ public:
     bool showOnboarding() const { return showOnboarding_; }
     QString localeName() const { return locale_; }
     QObject* titleBar() const;
+    // The first-run pages' state.
+    QObject* onboarding() const;
     AppLifecycleObserver& lifecycle() { return *lifecycle_; }
     SummaryCatchUp& summaryCatchUp() { return *summaries_; }
 
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<AppLifecycleObserver> lifecycle_;
     std::unique_ptr<SummaryCatchUp> summaries_;
     std::unique_ptr<DesktopTitleBarController> titleBar_;
+    std::unique_ptr<OnboardingScreenController> onboardingScreen_;
     QString locale_;
     bool loading_ = true;
     bool showOnboarding_ = false;

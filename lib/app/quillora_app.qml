@@ -48,7 +48,7 @@ Rectangle {
     // Which screen shows below the title bar.
     property string shown: ""
     function showScreen() {
-        const next = root.app.loading ? "" : (root.app.showOnboarding ? "qrc:/app/first_run_page.qml"
+        const next = root.app.loading ? "" : (root.app.showOnboarding ? "qrc:/features/onboarding/screens/onboarding_screen.qml"
                                                                       : "qrc:/features/home/home_screen.qml")
         if (next === shown)
             return
@@ -56,18 +56,13 @@ Rectangle {
         if (next === "")
             screen.source = ""
         else if (root.app.showOnboarding)
-            screen.setSource(next)
+            screen.setSource(next, { controller: root.app.onboarding })
         else
             screen.setSource(next, { controller: root.home })
     }
     Connections {
         target: root.app
         function onChanged() { root.showScreen() }
-    }
-    Connections {
-        target: screen.item
-        ignoreUnknownSignals: true
-        function onFinished() { root.app.onOnboardingComplete() }
     }
     Component.onCompleted: showScreen()
 }

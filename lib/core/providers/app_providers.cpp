@@ -34,6 +34,7 @@
 #include "core/services/notifications/notification_service.h"
 #include "core/services/overlay/audio_recorder_bubble_recorder.h"
 #include "core/services/overlay/floating_bubble_service.h"
+#include "core/services/settings/file_preferences_store.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/local_transcription_engines.h"
@@ -49,6 +50,7 @@
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
 #include "features/notes/services/writing_style_repository.h"
+#include "features/onboarding/services/onboarding_service.h"
 #include "main/app_arguments.h"
 
 namespace quillora {
@@ -163,6 +165,18 @@ const Provider<ConversationsDao> conversationsDaoProvider(QStringLiteral("conver
 const Provider<SettingsService> settingsServiceProvider(QStringLiteral("settingsServiceProvider"), [](ProviderContainer&) {
     return unowned(SettingsService::instance());
 });
+
+const Provider<PreferencesStore> preferencesStoreProvider(QStringLiteral("preferencesStoreProvider"), [](ProviderContainer&) {
+    return std::static_pointer_cast<PreferencesStore>(std::make_shared<FilePreferencesStore>());
+});
+
+const Provider<OnboardingService> onboardingServiceProvider(QStringLiteral("onboardingServiceProvider"),
+                                                            [](ProviderContainer& c) {
+                                                                auto preferences = std::shared_ptr<PreferencesStore>(
+                                                                    &c.read(preferencesStoreProvider), [](PreferencesStore*) {});
+                                                                return std::make_shared<OnboardingService>(
+                                                                    c.read(settingsServiceProvider), preferences);
+                                                            });
 
 const Provider<VaultService> vaultServiceProvider(QStringLiteral("vaultServiceProvider"), [](ProviderContainer& c) {
     c.watch(appDatabaseProvider);

@@ -19,6 +19,8 @@ class FloatingBubbleService;
 class LLMService;
 class NotesRepository;
 class NotificationService;
+class OnboardingService;
+class PreferencesStore;
 class ProjectsRepository;
 class QuickNoteSaver;
 class ScratchpadCleanupService;
@@ -57,6 +59,10 @@ extern const Provider<ConversationsDao> conversationsDaoProvider;
 
 // Settings, security and account.
 extern const Provider<SettingsService> settingsServiceProvider;
+// The key-value preferences file (first-run flags, device secret).
+extern const Provider<PreferencesStore> preferencesStoreProvider;
+// The first-run status over the settings and the preferences.
+extern const Provider<OnboardingService> onboardingServiceProvider;
 extern const Provider<VaultService> vaultServiceProvider;
 extern const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider;
 extern const Provider<SyncScheduler> syncServiceProvider;

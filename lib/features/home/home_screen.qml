@@ -15,11 +15,29 @@ Rectangle {
         anchors.margins: 16
         spacing: 12
 
-        Label {
-            text: l10n.t.allNotes
-            color: AppTheme.onBackground
-            font.pixelSize: 24
-            font.bold: true
+        RowLayout {
+            spacing: 12
+            // The microphone mark of the app in its primary colour.
+            Rectangle {
+                objectName: "homeMicBadge"
+                width: 36
+                height: 36
+                radius: 18
+                color: AppTheme.primary
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 10
+                    height: 18
+                    radius: 5
+                    color: AppTheme.onPrimary
+                }
+            }
+            Label {
+                text: l10n.t.allNotes
+                color: AppTheme.onBackground
+                font.pixelSize: 24
+                font.bold: true
+            }
         }
         Label {
             objectName: "homeEmptyState"

@@ -12,6 +12,7 @@
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
+#include "support/startup_lines.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 
@@ -55,15 +56,7 @@ TEST_F(StartupSequenceTest, AFreshStartPrintsItsStepsInOrderAndSeedsTheStore) {
     TaskWaiter::wait(bootstrap.run());
 
     EXPECT_EQ(linesOf({"[BOOTSTRAP]", "[CLOUD_AUTH]"}).join('\n').toStdString(),
-              (QStringList{"[BOOTSTRAP] Trash projekt: Trash (isSystem: true)",
-                           "[BOOTSTRAP] Scratchpad projekt: Rýchle poznámky (isSystem: true)",
-                           "[BOOTSTRAP] Writing styles initialized",
-                           "[BOOTSTRAP] Settings service inicializovaný s databázou",
-                           "[CLOUD_AUTH] Supabase not configured, skipping init",
-                           "[BOOTSTRAP] NotificationService inicializovaný (permission deferred)",
-                           "[BOOTSTRAP] Task reminders preplánované",
-                           "[BOOTSTRAP] Desktop service initialized",
-                           "[BOOTSTRAP] Aplikácia inicializovaná"})
+              quillora::test::expectedStartupLines()
                   .join('\n')
                   .toStdString());
     EXPECT_EQ(fromSql<qint64>(database.scalar(

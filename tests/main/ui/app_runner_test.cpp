@@ -4,6 +4,7 @@
 #include "main/app_runner.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,12 +32,16 @@
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/storage/platform_directories.h"
 #include "core/testing/app_keys.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/traced_error.h"
 #include "servers/loopback_http_server.h"
+#include "support/startup_lines.h"
+#include "support/task_waiter.h"
 #include "support/test_database.h"
 
 using namespace quillora;
 using quillora::test::LoopbackHttpServer;
+using quillora::test::TaskWaiter;
 using quillora::test::TestDatabase;
 
 namespace {
@@ -76,6 +81,7 @@ protected:
         const QString dsn = QStringLiteral("http://0123456789abcdef0123456789abcdef@127.0.0.1:%1/3").arg(server.port());
         AppRunner::Config config{dsn, std::move(steps)};
         config.container = &container;
+        config.onboarding = onboarding;
         runner = std::make_unique<AppRunner>(&window, QStringList{}, std::move(config), log, reports);
         QSignalSpy finished(runner.get(), &AppRunner::finished);
         runner->main();
@@ -97,6 +103,7 @@ protected:
     CrashReportClient reports;
     TestDatabase database;
     ProviderContainer container;
+    OnboardingCheck onboarding;
     std::unique_ptr<AppRunner> runner;
     bool containerReady = [this] {
         container.overrideWithValue(appDatabaseProvider,
@@ -108,16 +115,33 @@ protected:
     }();
 };
 
-TEST_F(AppRunnerUiTest, ShowsTheRootViewWhenStartUpSucceeds) {
+TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
+    onboarding = []() -> QCoro::Task<OnboardingDecision> {
+        co_return OnboardingDecision{QStringLiteral("OnboardingStatus.fullyConfigured"), false};
+    };
     run(AppBootstrap::standardSteps(container));
     ASSERT_FALSE(runner->failed());
     ASSERT_NE(runner->view(), nullptr);
     EXPECT_EQ(runner->view()->objectName(), AppKeys::appRoot());
     EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---")));
     EXPECT_TRUE(server.requests().isEmpty());
+    auto* badge = runner->view()->findChild<QQuickItem*>(QStringLiteral("homeMicBadge"));
+    ASSERT_NE(badge, nullptr) << "the home screen is not shown";
+    auto* titleBar = runner->view()->findChild<QQuickItem*>(QStringLiteral("desktopTitleBar"));
+    ASSERT_NE(titleBar, nullptr);
+
     const QImage shot = window.grabWindow();
+    shot.save(QStringLiteral(QUILLORA_BIN_DIR "/../root_view.png"));
+    const qreal scale = window.devicePixelRatio();
+    const auto pixelAt = [&](QQuickItem* item, QPointF local) {
+        const QPointF p = item->mapToScene(local) * scale;
+        return shot.pixelColor(int(p.x()), int(p.y())).rgb();
+    };
+    EXPECT_EQ(pixelAt(badge, {5, 18}), AppTheme::primary().rgb());
+    EXPECT_EQ(pixelAt(runner->view(), {runner->view()->width() - 4, runner->view()->height() - 4}),
+              AppTheme::screenBackground().rgb());
+    EXPECT_EQ(pixelAt(titleBar, {titleBar->width() / 2, 2}), QColor(0x1A, 0x1A, 0x2E).rgb());
     EXPECT_GE(distinctColours(shot), 4);
-    shot.save(root.filePath(QStringLiteral("root_view.png")));
 }
 
 TEST_F(AppRunnerUiTest, AFailedStartLogsReportsAndShowsTheErrorScreen) {
@@ -168,6 +192,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());  // its own single instance
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it) env.insert(it.key(), it.value());
         QProcess process;
@@ -192,9 +219,46 @@ protected:
         QFile f(data.filePath(QStringLiteral("com.quillora.app/logs/crash_log.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+    QString supportDir() const { return data.filePath(QStringLiteral("com.quillora.app")); }
+    // Lines of the program's output that begin with one of the prefixes, in order.
+    static QStringList linesOf(const QString& printed, const QStringList& prefixes) {
+        QStringList lines;
+        for (const QString& line : printed.split(QLatin1Char('\n')))
+            for (const QString& prefix : prefixes)
+                if (line.startsWith(prefix)) lines << line;
+        return lines;
+    }
     QTemporaryDir runtime;
     QTemporaryDir data;
+    QTemporaryDir home;
 };
+
+TEST_F(ProgramTest, AFreshHomeStartsInOrderAndLeavesTheSeedsInTheDatabase) {
+    const QString printed = runProgram({});
+    EXPECT_EQ(linesOf(printed, {"[BOOTSTRAP]", "[CLOUD_AUTH]"}).join('\n').toStdString(),
+              quillora::test::expectedStartupLines()
+                  .join('\n')
+                  .toStdString());
+    const QString file = supportDir() + QStringLiteral("/quillora.db");
+    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    AppDatabase db([file] { return file; });
+    const auto count = [&db](const QString& sql) {
+        return TaskWaiter::wait(db.run([sql](const SqlConnection& c) { return fromSql<qint64>(*c.scalar(sql, {})); }));
+    };
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM projects WHERE is_system = 1")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM writing_styles WHERE id LIKE 'builtin-%'")), 29);
+    TaskWaiter::wait(db.close());
+}
+
+TEST_F(ProgramTest, AnUnopenableDatabaseShowsTheStartUpErrorScreen) {
+    // A folder where the database file belongs.
+    ASSERT_TRUE(QDir().mkpath(supportDir() + QStringLiteral("/quillora.db")));
+    const QString printed = runProgram({});
+    EXPECT_FALSE(printed.contains(QStringLiteral("Aplikácia inicializovaná")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("Desktop service initialized")));
+    const QString log = crashLog();
+    EXPECT_EQ(log.count(QStringLiteral("--- bootstrap error ---\n")), 1) << log.toStdString();
+}
 
 TEST_F(ProgramTest, TraySwitchReachesTheApplication) {
     const QString printed = runProgram({QStringLiteral("--tray")});

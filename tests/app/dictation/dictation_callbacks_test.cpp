@@ -1,0 +1,168 @@
+// The start and stop callbacks of a hotkey dictation over the real recorder (on a
+// scripted microphone), notes repository, settings store and transcription queue: a
+// Scratchpad note with its audio and a job with the dictation flags.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/dictation/dictation_callbacks.h"
+#include "app/dictation/quick_note_saver.h"
+#include "core/database/app_database.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/audio_transcriber.h"
+#include "core/services/transcription/notes_repository_transcription_store.h"
+#include "core/services/transcription/settings_service_transcription_settings.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "core/utils/logger.h"
+#include "fakes/fake_audio_recorder_platform.h"
+#include "fakes/fake_recorder_settings.h"
+#include "fakes/fake_vault_service.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/notes_repository.h"
+#include "support/task_waiter.h"
+#include "support/test_database.h"
+
+using namespace quillora;
+using namespace quillora::test;
+
+namespace {
+
+// Answers every file with a fixed transcript and remembers how it was asked.
+class RecordingTranscriber : public AudioTranscriber {
+public:
+    struct Call {
+        QString path;
+        bool useRealtimeResult = false;
+    };
+    QList<Call> calls;
+    QCoro::Task<std::optional<TranscriptionResult>> transcribe(QString audioPath, std::optional<QString>, bool,
+                                                               bool useRealtimeResult) override {
+        calls.append({audioPath, useRealtimeResult});
+        co_return TranscriptionResult{QStringLiteral("buy milk"), QStringLiteral("en"), 1000,
+                                      TranscriptionProvider::openai};
+    }
+};
+
+class DictationCallbacksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::setPrinter([this](const QString& line) { printed << line; });
+        TaskWaiter::wait(database.db().initSystemProjects());
+        TaskWaiter::wait(settings.initWithDatabase(database.db()));
+        TaskWaiter::wait(queue.init(&noteStore));
+    }
+    void TearDown() override { Logger::resetPrinter(); }
+
+    QList<VoiceNote> scratchpadNotes() {
+        return TaskWaiter::wait(notes.getNotesByProject(QStringLiteral("system-scratchpad-project")));
+    }
+    qint64 count(const char* sql) { return fromSql<qint64>(database.scalar(QString::fromLatin1(sql))); }
+    void waitForQueue() {
+        QSignalSpy drained(&queue, &TranscriptionQueue::drained);
+        if (queue.isBusy() || !queue.getQueuedNoteIds().isEmpty()) ASSERT_TRUE(drained.wait(5000));
+    }
+
+    TestDatabase database;
+    QTemporaryDir recordings;
+    SettingsService settings;
+    FakeVaultService vault;
+    NotesRepository notes{database.db(), vault, [this] { return QStringList{recordings.path()}; }};
+    NotesRepositoryTranscriptionStore noteStore{notes};
+    SettingsServiceTranscriptionSettings transcriptionSettings{settings};
+    RecordingTranscriber transcriber;
+    QStringList clipboard;
+    TranscriptionQueue queue{{&database.db(), &transcriptionSettings, [this] { return &transcriber; },
+                              [this](const QString& text) { clipboard << text; }}};
+    FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
+    FakeRecorderSettings recorderSettings;
+    AudioRecorderService recorder{std::unique_ptr<AudioRecorderPlatform>(microphone), nullptr, &recorderSettings,
+                                  [this]() -> QCoro::Task<QString> { co_return recordings.path(); }};
+    QuickNoteSaver saver{notes, queue, settings, [this] { return database.now(); }};
+    QStringList notifications;  // "title|body"
+    bool notificationsFail = false;
+    QStringList windowErrors;
+    DictationCallbacks callbacks{recorder, settings, saver,
+                                 [this](QString title, QString body) -> QCoro::Task<void> {
+                                     if (notificationsFail) throw std::runtime_error("no notification daemon");
+                                     notifications << title + QLatin1Char('|') + body;
+                                     co_return;
+                                 },
+                                 [this] {
+                                     return DictationCallbacks::ErrorCallback(
+                                         [this](const QString& t, const QString& m) { windowErrors << t + '|' + m; });
+                                 },
+                                 [this] { return database.now(); }};
+    QStringList printed;
+};
+
+TEST_F(DictationCallbacksTest, ADictationBecomesAScratchpadNoteAndAJobWithTheDictationFlags) {
+    ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+    ASSERT_TRUE(callbacks.currentPath().has_value());
+    const QString path = *callbacks.currentPath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".m4a")));
+    database.advance(3);
+    const auto queued = TaskWaiter::wait(callbacks.stop());
+    ASSERT_TRUE(queued.has_value());
+    EXPECT_FALSE(callbacks.currentPath().has_value());
+
+    const QList<VoiceNote> quick = scratchpadNotes();
+    ASSERT_EQ(quick.size(), 1);
+    EXPECT_EQ(quick[0].id, *queued);
+    EXPECT_EQ(quick[0].audioPath, std::optional<QString>(path));
+    EXPECT_EQ(quick[0].duration, std::chrono::milliseconds(3000));
+    EXPECT_EQ(quick[0].syncStatus, QStringLiteral("local_only"));
+    EXPECT_FALSE(quick[0].title.has_value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs WHERE skip_ai_processing = 1 AND "
+                    "force_copy_to_clipboard = 1 AND language = 'auto'"),
+              1);
+
+    waitForQueue();
+    ASSERT_EQ(transcriber.calls.size(), 1);
+    EXPECT_EQ(transcriber.calls[0].path, path);
+    EXPECT_TRUE(transcriber.calls[0].useRealtimeResult);
+    EXPECT_EQ(TaskWaiter::wait(notes.getNoteById(*queued))->transcript, std::optional<QString>("buy milk"));
+    EXPECT_EQ(clipboard, QStringList{"buy milk"});
+    EXPECT_TRUE(printed.contains(QStringLiteral("[DESKTOP] Enqueued for transcription")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("[DESKTOP] Recording stopped: ") + path + QStringLiteral(" (duration: 3s)")));
+}
+
+TEST_F(DictationCallbacksTest, WithAutomaticTranscriptionOffTheNoteKeepsItsAudioAndGetsNoJob) {
+    TaskWaiter::wait(settings.setAutoTranscribe(false));
+    ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+    EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+    const QList<VoiceNote> quick = scratchpadNotes();
+    ASSERT_EQ(quick.size(), 1);
+    EXPECT_TRUE(quick[0].hasAudio());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs"), 0);
+    EXPECT_TRUE(transcriber.calls.isEmpty());
+    EXPECT_FALSE(printed.contains(QStringLiteral("[DESKTOP] Enqueued for transcription")));
+}
+
+TEST_F(DictationCallbacksTest, TheChosenInputDeviceIsRecorded) {
+    TaskWaiter::wait(settings.setAudioInputDevice(QStringLiteral("mic-1"), QStringLiteral("Desk microphone")));
+    ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+    ASSERT_TRUE(microphone->lastConfig.has_value());
+    EXPECT_EQ(microphone->lastConfig->device,
+              std::optional<AudioInputDevice>(AudioInputDevice{QStringLiteral("mic-1"), QStringLiteral("Desk microphone")}));
+}
+
+TEST_F(DictationCallbacksTest, AFailedStartIsNotifiedAndFallsBackToTheWindowWhenNoNotificationShows) {
+    microphone->permission = false;
+    EXPECT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(false));
+    EXPECT_EQ(notifications, QStringList{"Quillora recording failed|Microphone permission was denied."});
+    EXPECT_TRUE(windowErrors.isEmpty());
+
+    notificationsFail = true;
+    EXPECT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(false));
+    EXPECT_EQ(windowErrors, QStringList{"Quillora recording failed|Microphone permission was denied."});
+    EXPECT_FALSE(callbacks.startedAt().has_value());
+    EXPECT_TRUE(scratchpadNotes().isEmpty());
+}
+
+TEST_F(DictationCallbacksTest, AStopWithoutARecordingAndWithoutAnErrorDoesNothing) {
+    EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+    EXPECT_TRUE(notifications.isEmpty());
+    EXPECT_TRUE(scratchpadNotes().isEmpty());
+}
+
+}  // namespace
