@@ -1,6 +1,7 @@
-// Screens rendered in a real window under the X server, in Slovak, Japanese and German:
-// every character must be drawn by an installed font (no empty boxes) and every text must
-// fit its item. The screenshots are kept in the build folder (tests/l10n_screenshots/).
+// Screens rendered in a real window under the X server, in Slovak, Japanese, German and
+// Chinese: every character must be drawn by an installed font (no empty boxes) and every
+// text must fit its item. The screenshots are kept in the build folder
+// (tests/l10n_screenshots/).
 #include "screen_text_audit.h"
 
 #include <QCoreApplication>
@@ -129,7 +130,8 @@ TEST_P(ScreenshotTest, StartUpErrorScreen) {
     const QMap<QString, QString> folders = {
         {QStringLiteral("sk"), QStringLiteral("/home/ľubomír/Dokumenty/poznámky.db")},
         {QStringLiteral("ja"), QStringLiteral("/home/たろう/ドキュメント/音声メモ.db")},
-        {QStringLiteral("de"), QStringLiteral("/home/jürgen/Dokumente/Größe.db")}};
+        {QStringLiteral("de"), QStringLiteral("/home/jürgen/Dokumente/Größe.db")},
+        {QStringLiteral("zh"), QStringLiteral("/home/小明/文档/语音笔记.db")}};
     const QString error = l10n.importError(l10n.databaseNotFound()) + QStringLiteral(" (") + folders[code()] + ')';
     const QString stack = QStringLiteral("#0 AppBootstrap::run() ") + folders[code()] +
                           QStringLiteral("\n#1 AppRunner::_runApp() app_runner.cpp:84");
@@ -160,6 +162,9 @@ QVariantList notesIn(const L10n& l10n) {
          {QStringLiteral("明日の午前九時に田中さんへ契約の件で電話する。その後、経理に五月分の精算書を送り、"
                          "事務所用のコーヒーを買っておく。"),
           QStringLiteral("アイデア：アプリに「おやすみ時間」を設定できるようにしたい。夜十時以降は通知なし。")}},
+        {QStringLiteral("zh"),
+         {QStringLiteral("明天上午九点给王经理打电话谈合同的事，然后把五月份的报销单发给财务，再给办公室买咖啡。"),
+          QStringLiteral("想法：应用里应该可以设置“免打扰时间”——晚上十点以后不再发送通知。")}},
         {QStringLiteral("de"),
          {QStringLiteral("Morgen um neun Herrn Müller wegen des Vertrags anrufen, danach der Buchhaltung die "
                          "Abrechnung für Mai schicken und Kaffee fürs Büro besorgen."),
@@ -205,7 +210,7 @@ TEST_P(ScreenshotTest, HomeScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::Values("sk", "ja", "de"),
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::Values("sk", "ja", "de", "zh"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The checks themselves, on characters and items made to fail them.
