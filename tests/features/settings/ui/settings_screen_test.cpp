@@ -50,6 +50,13 @@ TEST_F(SettingsScreenTest, ShowsTheStateAndSavesTypedKeys) {
     EXPECT_TRUE(controller.hasUnsavedChanges());
     EXPECT_TRUE(save->property("enabled").toBool());
 
+    click(item("settingsDiscard"));
+    EXPECT_EQ(groq->property("text").toString(), "") << "a discard shows the saved key again";
+    EXPECT_FALSE(controller.hasUnsavedChanges());
+    click(groq);
+    for (char c : std::string("gsk-typed")) QTest::keyClick(&page.view(), c);
+    EXPECT_EQ(groq->property("text").toString(), "gsk-typed");
+
     click(item("settingsShow_groqKey"));
     EXPECT_EQ(groq->property("echoMode").toInt(), 0);
 
@@ -72,6 +79,11 @@ TEST_F(SettingsScreenTest, SwitchingCopyOffTakesPasteWithIt) {
     for (int i = 0; i < 500 && row("desktop_auto_paste") != "false"; ++i) QTest::qWait(10);
     EXPECT_EQ(row("quick_notes_auto_copy"), "false");
     EXPECT_EQ(row("desktop_auto_paste"), "false");
+
+    // Switching paste back on pulls the switch the user moved before.
+    click(paste);
+    EXPECT_TRUE(paste->property("checked").toBool());
+    EXPECT_TRUE(copy->property("checked").toBool());
 }
 
 }  // namespace quillora::test
