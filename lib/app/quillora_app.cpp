@@ -11,6 +11,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/providers/sync_scheduler.h"
+#include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/desktop/exception_text.h"
 #include "core/services/desktop/tray_hint_strings.h"
@@ -159,7 +160,7 @@ QString QuilloraApp::resolveLocaleList(const QStringList& preferred) {
 void QuilloraApp::onResumed() {
     Logger::print(QStringLiteral("[APP] Resumed - spúšťam cleanup služby"));
     try {
-        // The audio clean-up joins here once its service exists.
+        container_.read(audioCleanupServiceProvider).performCleanupNow();
         container_.read(trashCleanupServiceProvider).performCleanupNow();
     } catch (...) {
         Logger::print(QStringLiteral("[APP] cleanup failed: ") + exceptionText(std::current_exception()));

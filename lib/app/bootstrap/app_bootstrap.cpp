@@ -27,6 +27,7 @@ std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& contai
         {QStringLiteral("settingsService"), Kind::core, [c] { return S::initSettings(c); }},
         {QStringLiteral("Cloud auth"), Kind::loggedOnFailure, [c] { return S::initCloudAuth(c); }},
         {QStringLiteral("Device claim"), Kind::loggedOnFailure, [c] { return S::claimSyncDevice(c); }},
+        {QStringLiteral("Audio audit"), Kind::loggedOnFailure, [c] { return S::performAudioAudit(c); }},
         {QStringLiteral("periodicCleanups"), Kind::core, [c] { return S::startPeriodicCleanups(c); }},
         {QStringLiteral("transcriptionQueue"), Kind::core, [c] { return S::initTranscriptionQueue(c); }},
         {QStringLiteral("floatingBubble"), Kind::core, [c] { return S::initFloatingBubble(c); }},

@@ -8,6 +8,8 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/providers/sync_device_claim.h"
+#include "core/services/audio/audio_audit_service.h"
+#include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/desktop/desktop_service.h"
@@ -76,7 +78,16 @@ QCoro::Task<void> StartupSteps::claimSyncDevice(ProviderContainer* c) {
     co_return;
 }
 
+QCoro::Task<void> StartupSteps::performAudioAudit(ProviderContainer* c) {
+    const AudioAuditResult result = co_await c->read(audioAuditServiceProvider).performAudit();
+    if (result.fixedNotes > 0 || result.deletedOrphans > 0)
+        Logger::print(QStringLiteral("[BOOTSTRAP] Audio audit: fixed ") + QString::number(result.fixedNotes) +
+                      QStringLiteral(" notes, deleted ") + QString::number(result.deletedOrphans) +
+                      QStringLiteral(" orphans, freed ") + result.formattedOrphanSize());
+}
+
 QCoro::Task<void> StartupSteps::startPeriodicCleanups(ProviderContainer* c) {
+    c->read(audioCleanupServiceProvider).startPeriodicCleanup();
     c->read(trashCleanupServiceProvider).startPeriodicCleanup();
     c->read(scratchpadCleanupServiceProvider).startPeriodicCleanup();
     co_return;

@@ -17,6 +17,7 @@ public:
     static QCoro::Task<void> initSettings(ProviderContainer* c);
     static QCoro::Task<void> initCloudAuth(ProviderContainer* c);
     static QCoro::Task<void> claimSyncDevice(ProviderContainer* c);
+    static QCoro::Task<void> performAudioAudit(ProviderContainer* c);
     static QCoro::Task<void> startPeriodicCleanups(ProviderContainer* c);
     static QCoro::Task<void> initTranscriptionQueue(ProviderContainer* c);
     static QCoro::Task<void> initFloatingBubble(ProviderContainer* c);

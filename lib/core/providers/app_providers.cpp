@@ -15,6 +15,8 @@
 #include "core/providers/offline_sync_service.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
+#include "core/services/audio/audio_audit_service.h"
+#include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/audio/io_realtime_web_socket.h"
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
@@ -43,6 +45,7 @@
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/transcription/unified_transcription_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
+#include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
@@ -242,6 +245,30 @@ const Provider<AudioRecorderService> audioRecorderServiceProvider(
                                                   &recordingsFolder);
         return owning(recorder, settings);
     });
+
+const Provider<AudioPlayerService> audioPlayerServiceProvider(
+    QStringLiteral("audioPlayerServiceProvider"), [](ProviderContainer&) { return later(new AudioPlayerService()); },
+    [](AudioPlayerService& player) { player.dispose(); });
+
+const Provider<AudioAuditService> audioAuditServiceProvider(QStringLiteral("audioAuditServiceProvider"),
+                                                            [](ProviderContainer& c) {
+                                                                return std::make_shared<AudioAuditService>(
+                                                                    c.read(notesRepositoryProvider),
+                                                                    AppStorageDirectoryResolver::instance());
+                                                            });
+
+// One per container (the process has one): made like `getInstance`, but over this
+// container's repository and settings, so a test's container never reaches another's.
+const Provider<AudioCleanupService> audioCleanupServiceProvider(
+    QStringLiteral("audioCleanupServiceProvider"),
+    [](ProviderContainer& c) {
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        return std::make_shared<AudioCleanupService>(
+            c.watch(notesRepositoryProvider), c.read(timerSchedulerProvider), PeriodicCleanup::Clock{},
+            [settings] { return settings->getAutoDeleteAudioHours(); },
+            [settings] { return settings->getAutoDeleteProtectMinutes(); });
+    },
+    [](AudioCleanupService& service) { service.stopPeriodicCleanup(); });
 
 const Provider<TranscriptionQueue> transcriptionQueueProvider(
     QStringLiteral("transcriptionQueueProvider"), [](ProviderContainer& c) {

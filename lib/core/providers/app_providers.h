@@ -7,6 +7,9 @@ class QNetworkAccessManager;
 namespace quillora {
 
 class AppDatabase;
+class AudioAuditService;
+class AudioCleanupService;
+class AudioPlayerService;
 class AudioRecorderService;
 class CloudAuthSession;
 class ConversationsDao;
@@ -73,6 +76,9 @@ extern const Provider<CurrentUserStream> currentUserProvider;
 extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtimeTranscriptionServiceProvider;
 extern const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider;
 extern const Provider<AudioRecorderService> audioRecorderServiceProvider;
+extern const Provider<AudioPlayerService> audioPlayerServiceProvider;
+extern const Provider<AudioAuditService> audioAuditServiceProvider;
+extern const Provider<AudioCleanupService> audioCleanupServiceProvider;
 extern const Provider<TranscriptionQueue> transcriptionQueueProvider;
 // The queue's view of the notes, over the notes repository.
 extern const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider;

@@ -12,6 +12,7 @@
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
+#include "features/notes/services/notes_repository.h"
 #include "support/startup_lines.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
@@ -76,9 +77,12 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
     const QList<const char*> expected{"appDatabaseProvider",
                                       "settingsServiceProvider",
                                       "syncMasterKeyServiceProvider",
+                                      "vaultServiceProvider",
+                                      "notesRepositoryProvider",
+                                      "audioAuditServiceProvider",
+                                      "audioCleanupServiceProvider",
                                       "trashCleanupServiceProvider",
                                       "scratchpadCleanupServiceProvider",
-                                      "notesRepositoryProvider",
                                       "transcriptionQueueProvider",
                                       "elevenLabsRealtimeTranscriptionServiceProvider",
                                       "audioRecorderServiceProvider",
@@ -89,6 +93,22 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
         ASSERT_GE(at(expected[i]), 0) << expected[i] << " was not created";
         if (i > 0) EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i - 1] << " before " << expected[i];
     }
+}
+
+TEST_F(StartupSequenceTest, AnAuditThatFixesANotePrintsItsLine) {
+    useDatabase(database.db());
+    NotesRepository notes(database.db(), container.read(vaultServiceProvider));
+    VoiceNote lost;
+    lost.id = QStringLiteral("lost");
+    lost.audioPath = QStringLiteral("/nowhere/quillora_gone.m4a");
+    lost.createdAt = database.now();
+    TaskWaiter::wait(notes.saveNote(lost));
+    AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+    TaskWaiter::wait(bootstrap.run());
+    EXPECT_EQ(linesOf({"[BOOTSTRAP] Audio audit"}).size(), 1);
+    EXPECT_TRUE(linesOf({"[BOOTSTRAP] Audio audit"}).value(0).startsWith(
+        QStringLiteral("[BOOTSTRAP] Audio audit: fixed 1 notes, deleted 0 orphans, freed ")));
+    EXPECT_FALSE(TaskWaiter::wait(notes.getNoteById(QStringLiteral("lost")))->hasAudio());
 }
 
 TEST_F(StartupSequenceTest, AnUnopenableDatabaseStopsStartUpBeforeTheDesktopExists) {

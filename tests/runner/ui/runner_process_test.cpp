@@ -52,17 +52,17 @@ protected:
         return process;
     }
 
-    // The runner's main window ids of `pid`: titled "quillora" by the runner, "Quillora" once the
-    // application's start-up has retitled it (xdotool's search ignores case, so names are compared here).
+    // The main window ids of `pid`: titled "quillora" by the runner, "Quillora" once the app's
+    // desktop service has taken the window over (xdotool's search ignores case as well).
     QStringList windowsOf(qint64 pid) {
         const QString found = runTool(QStringLiteral("xdotool"),
                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
                                        QStringLiteral("--name"), QStringLiteral("^quillora$")});
         QStringList windows;
-        for (const QString& id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QString name = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
-            if (name == QStringLiteral("quillora") || name == QStringLiteral("Quillora")) windows << id;
-        }
+        for (const QString& id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id})
+                    .compare(QStringLiteral("quillora"), Qt::CaseInsensitive) == 0)
+                windows << id;
         return windows;
     }
 
@@ -89,6 +89,9 @@ protected:
 };
 
 TEST_F(RunnerProcessTest, ShowsTheMainWindowTitledQuilloraAtItsInitialGeometry) {
+    // A finished start-up resizes and centres the window; the start-up error screen leaves the
+    // runner's own geometry in place, which is what this looks at.
+    environment.insert(QStringLiteral("QUILLORA_TEST_FAIL_BOOTSTRAP"), QStringLiteral("1"));
     QProcess* first = startRunner();
     const QString window = waitForWindow(first->processId());
     ASSERT_FALSE(window.isEmpty()) << first->readAllStandardError().toStdString();
