@@ -103,26 +103,33 @@ QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
 
 QCoro::Task<void> NotesRepository::saveNote(VoiceNote note) { co_await saveRow(std::move(note)); }
 
+QCoro::Task<void> NotesRepository::updateText(QString id, std::optional<QString> NoteFieldsUpdate::*field, QString text,
+                                              NoteFieldsUpdate fields) {
+    fields.*field = co_await encryptIfNeeded(id, text);
+    co_await update(id, fields);
+}
+
+QCoro::Task<void> NotesRepository::updateFlag(QString id, std::optional<bool> NoteFieldsUpdate::*field, bool value) {
+    NoteFieldsUpdate fields;
+    fields.*field = value;
+    co_await update(id, fields);
+}
+
 QCoro::Task<void> NotesRepository::updateTitle(QString id, QString title) {
-    NoteFieldsUpdate f;
-    f.title = co_await encryptIfNeeded(id, title);
-    co_await update(id, f);
+    co_await updateText(id, &NoteFieldsUpdate::title, title);
 }
 
 QCoro::Task<void> NotesRepository::updateTranscript(QString id, QString transcript, std::optional<QString> provider,
                                                     std::optional<QString> language) {
     NoteFieldsUpdate f;
-    f.transcriptRaw = co_await encryptIfNeeded(id, transcript);
     f.isTranscribed = true;
     f.transcriptionProvider = provider;
     f.transcriptionLanguage = language;
-    co_await update(id, f);
+    co_await updateText(id, &NoteFieldsUpdate::transcriptRaw, transcript, f);
 }
 
 QCoro::Task<void> NotesRepository::updateSummary(QString id, QString summary) {
-    NoteFieldsUpdate f;
-    f.summaryShort = co_await encryptIfNeeded(id, summary);
-    co_await update(id, f);
+    co_await updateText(id, &NoteFieldsUpdate::summaryShort, summary);
 }
 
 QCoro::Task<void> NotesRepository::updateSummaryStatus(QString id, QString status, std::optional<QDateTime> attemptAt,
@@ -150,21 +157,15 @@ QCoro::Task<void> NotesRepository::moveToProject(QString id, std::optional<QStri
 }
 
 QCoro::Task<void> NotesRepository::setKeepAudioForever(QString id, bool keep) {
-    NoteFieldsUpdate f;
-    f.keepAudioForever = keep;
-    co_await update(id, f);
+    co_await updateFlag(id, &NoteFieldsUpdate::keepAudioForever, keep);
 }
 
 QCoro::Task<void> NotesRepository::updateArchived(QString id, bool archived) {
-    NoteFieldsUpdate f;
-    f.isArchived = archived;
-    co_await update(id, f);
+    co_await updateFlag(id, &NoteFieldsUpdate::isArchived, archived);
 }
 
 QCoro::Task<void> NotesRepository::togglePin(QString id, bool pinned) {
-    NoteFieldsUpdate f;
-    f.isPinned = pinned;
-    co_await update(id, f);
+    co_await updateFlag(id, &NoteFieldsUpdate::isPinned, pinned);
 }
 
 QCoro::Task<void> NotesRepository::moveToTrash(QString id) {

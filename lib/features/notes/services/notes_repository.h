@@ -70,6 +70,11 @@ private:
     QCoro::Task<bool> isInLockedProject(QString id, std::optional<QString> projectId);
     QCoro::Task<void> saveRow(VoiceNote note);
     QCoro::Task<void> update(QString id, NoteFieldsUpdate fields);
+    // One text field, encrypted like every edit of a note in a locked project, written
+    // together with what `fields` already holds.
+    QCoro::Task<void> updateText(QString id, std::optional<QString> NoteFieldsUpdate::*field, QString text,
+                                 NoteFieldsUpdate fields = {});
+    QCoro::Task<void> updateFlag(QString id, std::optional<bool> NoteFieldsUpdate::*field, bool value);
     void deleteRecording(const std::optional<QString>& path) const;
     static QList<VoiceNote> toNotes(const QList<Note>& rows);
 
