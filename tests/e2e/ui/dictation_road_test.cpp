@@ -1,0 +1,133 @@
+// One dictation from the key to the pasted text, with the real program on the X server:
+// CapsLock held through xdotool while a virtual microphone speaks, the recording
+// transcribed by a loopback server that answers as the OpenAI engine does, the text
+// pasted with Ctrl+V into a small focused window of this process.
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/dictation/dictation_road.h"
+
+namespace quillora::test {
+namespace {
+
+constexpr int kHoldMs = 1500;
+
+class DictationRoadTest : public ::testing::Test {
+protected:
+    void startRoad(DictationRoad::Options options = {}) {
+        road = std::make_unique<DictationRoad>(std::move(options));
+        if (const auto why = road->unavailable()) GTEST_SKIP() << "the dictation road cannot run here: " << why->toStdString();
+        QString why;
+        ASSERT_TRUE(road->start(&why)) << why.toStdString();
+    }
+    void TearDown() override {
+        if (road) road->keyboard().setCapsLock(false);
+    }
+
+    // CapsLock held for `holdMs` while the microphone speaks.
+    void hold(int holdMs = kHoldMs) {
+        DictationRoad::capsLockDown();
+        QTest::qWait(holdMs);
+        DictationRoad::capsLockUp();
+    }
+
+    QList<Note> scratchpadNotes() {
+        QList<Note> out;
+        for (const Note& n : road->notes())
+            if (n.projectId == DictationRoad::scratchpadProjectId) out << n;
+        return out;
+    }
+
+    std::unique_ptr<DictationRoad> road;
+};
+
+class HeldCapsLock : public DictationRoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldCapsLock, DictatesOneNoteAndPastesItsTranscriptIntoTheFocusedWindow) {
+    startRoad();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const bool capsLockBefore = GetParam();
+    road->keyboard().setCapsLock(capsLockBefore);
+    ASSERT_EQ(road->keyboard().capsLocked(), capsLockBefore);
+
+    hold();
+    ASSERT_TRUE(road->waitForPaste()) << "nothing was pasted; the program said:\n" << road->app().output().toStdString();
+    QTest::qWait(300);  // anything that would follow the paste
+
+    const QString transcript = road->options().transcript;
+    EXPECT_EQ(road->target().text(), transcript);
+    EXPECT_EQ(road->target().pasteKeystrokes(), 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), transcript);
+    EXPECT_EQ(road->keyboard().capsLocked(), capsLockBefore) << "CapsLock must end as it was before the press";
+
+    const QList<Note> notes = road->notes();
+    ASSERT_EQ(notes.size(), 1);
+    const Note& note = notes.first();
+    EXPECT_EQ(note.projectId, DictationRoad::scratchpadProjectId);
+    EXPECT_TRUE(note.isTranscribed);
+    EXPECT_EQ(note.transcriptRaw, transcript);
+    ASSERT_TRUE(note.audioPath);
+    EXPECT_TRUE(QFileInfo(*note.audioPath).fileName().startsWith(QStringLiteral("quillora_")));
+
+    const QList<TranscriptionJob> jobs = road->jobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().noteId, note.id);
+    EXPECT_EQ(jobs.first().status, QStringLiteral("completed"));
+    EXPECT_TRUE(jobs.first().forceCopyToClipboard);
+    EXPECT_TRUE(jobs.first().skipAiProcessing);
+
+    // The engine got the recording itself: the file of the note, whole.
+    ASSERT_EQ(road->engine().requests().size(), 1);
+    const auto file = road->engine().lastForm().part("file");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(QString::fromUtf8(file->fileName.value_or(QByteArray())), QFileInfo(*note.audioPath).fileName());
+    QFile recording(*note.audioPath);
+    ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file->body, recording.readAll());
+    EXPECT_GT(file->body.size(), 44);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromBothCapsLockStates, HeldCapsLock, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CapsLockOn" : "CapsLockOff"; });
+
+TEST_F(DictationRoadTest, ShortPressOnlyTogglesCapsLock) {
+    startRoad();
+    if (IsSkipped() || HasFatalFailure()) return;
+    road->keyboard().setCapsLock(false);
+    XKeyboard::xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+    QTest::qWait(2000);  // past the hold time and the early-silence check
+    EXPECT_TRUE(road->keyboard().capsLocked());
+    EXPECT_TRUE(road->notes().isEmpty());
+    EXPECT_TRUE(road->jobs().isEmpty());
+    EXPECT_TRUE(road->engine().requests().isEmpty());
+    EXPECT_TRUE(road->target().text().isEmpty());
+    EXPECT_EQ(road->app().countLines(QStringLiteral("[HOTKEY] Simulating")), 0);
+}
+
+// A stop that queues nothing must not leave the hotkey waiting for a job that never comes.
+TEST_F(DictationRoadTest, WithoutAutomaticTranscriptionEachDictationIsANoteAndTheHotkeyStaysReady) {
+    DictationRoad::Options options;
+    options.autoTranscribe = false;
+    startRoad(options);
+    if (IsSkipped() || HasFatalFailure()) return;
+    road->keyboard().setCapsLock(false);
+
+    hold();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scratchpadNotes().size() == 1; }, 10000)) << road->app().output().toStdString();
+    hold();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scratchpadNotes().size() == 2; }, 10000))
+        << "the second dictation was not recorded; the program said:\n" << road->app().output().toStdString();
+
+    for (const Note& note : scratchpadNotes()) EXPECT_FALSE(note.isTranscribed);
+    EXPECT_TRUE(road->jobs().isEmpty());
+    EXPECT_TRUE(road->engine().requests().isEmpty());
+    EXPECT_TRUE(road->target().text().isEmpty());
+    EXPECT_FALSE(road->keyboard().capsLocked());
+}
+
+}  // namespace
+}  // namespace quillora::test
