@@ -36,7 +36,8 @@ QString transcript(QRandomGenerator& random, int index) {
         else
             words << QStringLiteral("w%1").arg(random.bounded(50'000));
     }
-    if (index % 20'000 == 0) words << QStringLiteral("zanzibar");
+    // Five notes, none of them archived (every tenth note is).
+    if (index % 20'000 == 7) words << QStringLiteral("zanzibar");
     return words.join(' ');
 }
 
@@ -56,8 +57,9 @@ double medianMs(const std::function<void()>& run) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // A path given as the first argument keeps the filled database for a look afterwards.
     QTemporaryDir dir;
-    const QString path = dir.filePath("quillora.db");
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("quillora.db");
     AppDatabase db([path] { return path; });
 
     QElapsedTimer timer;

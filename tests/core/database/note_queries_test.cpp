@@ -233,9 +233,10 @@ TEST_F(NoteSearch, FindsNewestFirstAndIgnoresTooShortQueries) {
 }
 
 TEST_F(NoteSearch, HiddenBestMatchesDoNotCrowdOutActiveNotes) {
+    // More hidden best matches than the first ranking window holds, so the search widens.
     t.sync([](const SqlConnection& c) {
         c.transaction([&] {
-            for (int i = 0; i < 250; ++i)
+            for (int i = 0; i < 450; ++i)
                 c.execute("INSERT INTO notes (id, title, is_archived, recorded_at) VALUES (?, 'invoice invoice invoice', 1, ?)",
                           {QString("archived%1").arg(i), qint64(i)});
             for (int i = 0; i < 300; ++i)

@@ -232,16 +232,28 @@ QList<Note> NotesDao::search(const SqlConnection& db, const QString& query, cons
     if (query.trimmed().size() < 2) return {};
     if (isFullTextQuery(query)) {
         try {
-            // The scope is applied before ranking, so hidden notes cannot crowd out visible ones.
-            QList<SqlValue> args{escapeFtsQuery(query)};
-            args << scopeArgs;
-            auto ranked = db.select(DatabaseSchema::notes(),
-                                    QStringLiteral("SELECT notes.* FROM notes_fts JOIN notes ON notes.rowid = "
-                                                   "notes_fts.rowid WHERE notes_fts MATCH ? AND (%1) "
-                                                   "ORDER BY bm25(notes_fts) LIMIT %2")
+            // Ranked among all notes first, which costs no more than the bare index query,
+            // then kept to the scope. When the scope hides so many of the best matches that
+            // fewer than the limit remain, the ranking widens until it covers every match,
+            // so hidden notes cannot crowd out visible ones.
+            const QString match = escapeFtsQuery(query);
+            const QString ranking = QStringLiteral(
+                                        "SELECT notes.* FROM (SELECT rowid AS r, bm25(notes_fts) AS score FROM notes_fts "
+                                        "WHERE notes_fts MATCH ? ORDER BY score LIMIT ?) AS top "
+                                        "JOIN notes ON notes.rowid = top.r WHERE (%1) ORDER BY top.score LIMIT %2")
                                         .arg(scope)
-                                        .arg(searchLimit),
-                                    args);
+                                        .arg(searchLimit);
+            QList<Note> ranked;
+            for (qint64 window = 2 * searchLimit;; window *= 4) {
+                QList<SqlValue> args{match, window};
+                args << scopeArgs;
+                ranked = db.select(DatabaseSchema::notes(), ranking, args);
+                if (ranked.size() >= searchLimit) break;
+                const auto candidates = db.scalar(
+                    QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ? LIMIT ?)"),
+                    {match, window});
+                if (!candidates || fromSql<qint64>(*candidates) < window) break;
+            }
             std::stable_sort(ranked.begin(), ranked.end(),
                              [](const Note& a, const Note& b) { return a.recordedAt > b.recordedAt; });
             return ranked;
