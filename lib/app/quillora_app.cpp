@@ -22,6 +22,7 @@
 #include "core/widgets/desktop_title_bar_controller.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
+#include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "features/onboarding/screens/onboarding_screen_controller.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "l10n/l10n_delegate.h"
@@ -59,6 +60,7 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     OnboardingService* service = &container_.read(onboardingServiceProvider);
     if (!onboarding_) onboarding_ = [service] { return checkStatus(service); };
     onboardingScreen_ = std::make_unique<OnboardingScreenController>(*service, OnboardingDiagnostics::instance());
+    modelRejected_ = std::make_unique<ModelRejectedListenerController>();
     connect(onboardingScreen_.get(), &OnboardingScreenController::finished, this, &QuilloraApp::onOnboardingComplete);
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
@@ -74,6 +76,8 @@ QuilloraApp::~QuilloraApp() {
 QObject* QuilloraApp::titleBar() const { return titleBar_.get(); }
 
 QObject* QuilloraApp::onboarding() const { return onboardingScreen_.get(); }
+
+QObject* QuilloraApp::modelRejected() const { return modelRejected_.get(); }
 
 QuilloraApp* QuilloraApp::current() { return g_current; }
 

@@ -15,6 +15,7 @@ namespace quillora {
 class AppLifecycleObserver;
 class DesktopTitleBarController;
 class L10nScope;
+class ModelRejectedListenerController;
 class OnboardingScreenController;
 class ProviderContainer;
 class SummaryCatchUp;
@@ -30,6 +31,7 @@ class QuilloraApp : public QObject {
     Q_PROPERTY(QString localeName READ localeName NOTIFY changed)
     Q_PROPERTY(QObject* titleBar READ titleBar CONSTANT)
     Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(QObject* modelRejected READ modelRejected CONSTANT)
 
 public:
     // The catalogue's languages: "cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt",
@@ -50,6 +52,8 @@ public:
     QObject* titleBar() const;
     // The first-run pages' state.
     QObject* onboarding() const;
+    // The listener for rejected models around the home screen.
+    QObject* modelRejected() const;
     AppLifecycleObserver& lifecycle() { return *lifecycle_; }
     SummaryCatchUp& summaryCatchUp() { return *summaries_; }
 
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<SummaryCatchUp> summaries_;
     std::unique_ptr<DesktopTitleBarController> titleBar_;
     std::unique_ptr<OnboardingScreenController> onboardingScreen_;
+    std::unique_ptr<ModelRejectedListenerController> modelRejected_;
     QString locale_;
     bool loading_ = true;
     bool showOnboarding_ = false;

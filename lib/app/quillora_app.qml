@@ -49,7 +49,7 @@ Rectangle {
     property string shown: ""
     function showScreen() {
         const next = root.app.loading ? "" : (root.app.showOnboarding ? "qrc:/features/onboarding/screens/onboarding_screen.qml"
-                                                                      : "qrc:/features/home/home_screen.qml")
+                                                                      : "qrc:/app/home_chain.qml")
         if (next === shown)
             return
         shown = next
@@ -58,7 +58,7 @@ Rectangle {
         else if (root.app.showOnboarding)
             screen.setSource(next, { controller: root.app.onboarding })
         else
-            screen.setSource(next, { controller: root.home })
+            screen.setSource(next, { controller: root.home, rejections: root.app.modelRejected })
     }
     Connections {
         target: root.app

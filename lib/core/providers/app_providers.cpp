@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/providers/app_host.h"
 #include "core/providers/current_user_stream.h"
+#include "core/providers/deferred_post_processor.h"
 #include "core/providers/keyless_vault_service.h"
 #include "core/providers/offline_cloud_auth.h"
 #include "core/providers/offline_sync_service.h"
@@ -38,6 +39,7 @@
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/file_preferences_store.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/transcription/ai_post_processor.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/local_transcription_engines.h"
 #include "core/services/transcription/notes_repository_transcription_store.h"
@@ -281,13 +283,31 @@ const Provider<TranscriptionQueue> transcriptionQueueProvider(
             return &container->read(unifiedTranscriptionServiceProvider);
         };
         deps.copyToClipboard = &copyText;
-        return owning(new TranscriptionQueue(std::move(deps)), settings);
+        auto* queue = new TranscriptionQueue(std::move(deps));
+        // Set before the queue resumes left-over jobs, so they get their AI steps too.
+        auto steps = std::make_shared<DeferredPostProcessor>(
+            [container]() -> TranscriptionPostProcessor& { return container->read(aiPostProcessorProvider); });
+        queue->setPostProcessor(steps.get());
+        return owning(queue, settings, steps);
     });
 
 const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider(
     QStringLiteral("transcriptionNoteStoreProvider"), [](ProviderContainer& c) {
         return std::static_pointer_cast<TranscriptionNoteStore>(
             std::make_shared<NotesRepositoryTranscriptionStore>(c.watch(notesRepositoryProvider)));
+    });
+
+const Provider<TranscriptionPostProcessor> aiPostProcessorProvider(
+    QStringLiteral("aiPostProcessorProvider"), [](ProviderContainer& c) {
+        AiPostProcessor::Dependencies deps;
+        deps.database = &c.read(appDatabaseProvider);
+        deps.settings = &c.read(settingsServiceProvider);
+        deps.llm = &c.read(llmServiceProvider);
+        deps.notes = &c.read(notesRepositoryProvider);
+        deps.tags = &c.read(tagsRepositoryProvider);
+        deps.projects = &c.read(projectsRepositoryProvider);
+        deps.tasks = &c.read(tasksRepositoryProvider);
+        return std::static_pointer_cast<TranscriptionPostProcessor>(std::make_shared<AiPostProcessor>(deps));
     });
 
 const Provider<QuickNoteSaver> quickNoteSaverProvider(QStringLiteral("quickNoteSaverProvider"), [](ProviderContainer& c) {

@@ -34,6 +34,7 @@ class TagsRepository;
 class TasksRepository;
 class TimerScheduler;
 class TranscriptionNoteStore;
+class TranscriptionPostProcessor;
 class TranscriptionQueue;
 class TrashCleanupService;
 class UnifiedTranscriptionService;
@@ -82,6 +83,8 @@ extern const Provider<AudioCleanupService> audioCleanupServiceProvider;
 extern const Provider<TranscriptionQueue> transcriptionQueueProvider;
 // The queue's view of the notes, over the notes repository.
 extern const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider;
+// The language-model steps after each transcript (title, summary, tags, project, task).
+extern const Provider<TranscriptionPostProcessor> aiPostProcessorProvider;
 // Saves a quick recording as a Scratchpad note and queues it.
 extern const Provider<QuickNoteSaver> quickNoteSaverProvider;
 

@@ -127,6 +127,10 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     EXPECT_TRUE(server.requests().isEmpty());
     auto* badge = runner->view()->findChild<QQuickItem*>(QStringLiteral("homeMicBadge"));
     ASSERT_NE(badge, nullptr) << "the home screen is not shown";
+    // The home screen sits inside the listener for rejected models.
+    auto* listener = runner->view()->findChild<QQuickItem*>(QStringLiteral("modelRejectedListener"));
+    ASSERT_NE(listener, nullptr);
+    EXPECT_TRUE(listener->isAncestorOf(badge));
     auto* titleBar = runner->view()->findChild<QQuickItem*>(QStringLiteral("desktopTitleBar"));
     ASSERT_NE(titleBar, nullptr);
 
