@@ -60,6 +60,8 @@ extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int arg
     if (host->messenger.send && host->messenger.setMessageHandler) appHost->messenger = host->messenger;
     appHost->executableDir = QCoreApplication::applicationDirPath();
     container.overrideWithValue(appHostProvider, appHost);
+    // The runner's converter serves the whole process; the service needs its channel before any engine runs.
+    if (appHost->messenger) container.read(audioConverterChannelProvider);
 
     AppRunner::Config config{QString::fromUtf8(QUILLORA_CRASH_REPORT_DSN), AppBootstrap::standardSteps(container)};
     config.container = &container;

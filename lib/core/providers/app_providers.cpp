@@ -8,6 +8,7 @@
 #include "app/dictation/dictation_callbacks.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/database/app_database.h"
+#include "core/platform/method_channel.h"
 #include "core/providers/app_host.h"
 #include "core/providers/current_user_stream.h"
 #include "core/providers/deferred_post_processor.h"
@@ -18,6 +19,7 @@
 #include "core/providers/service_endpoints.h"
 #include "core/services/audio/audio_audit_service.h"
 #include "core/services/audio/audio_cleanup_service.h"
+#include "core/services/audio/audio_converter_service.h"
 #include "core/services/audio/io_realtime_web_socket.h"
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
@@ -245,7 +247,27 @@ const Provider<AudioRecorderService> audioRecorderServiceProvider(
         auto settings = std::make_shared<SettingsRecorderSettings>(&c.read(settingsServiceProvider));
         auto* recorder = new AudioRecorderService(std::make_unique<QtAudioRecorderPlatform>(), &realtime, settings.get(),
                                                   &recordingsFolder);
-        return owning(recorder, settings);
+        // A native recorder that ends a recording by itself reports it on this channel.
+        const AppHost& host = c.read(appHostProvider);
+        std::shared_ptr<MethodChannel> channel;
+        if (host.messenger) {
+            channel = std::make_shared<MethodChannel>(*host.messenger, AudioRecorderService::recordingChannelName);
+            recorder->setRecordingChannel(channel.get());
+        }
+        return owning(recorder, settings, channel);
+    });
+
+const Provider<MethodChannel> audioConverterChannelProvider(
+    QStringLiteral("audioConverterChannelProvider"),
+    [](ProviderContainer& c) -> std::shared_ptr<MethodChannel> {
+        const AppHost& host = c.read(appHostProvider);
+        if (!host.messenger) throw ProviderError(QStringLiteral("The runner's audio converter needs the host messenger"));
+        auto channel = std::make_shared<MethodChannel>(*host.messenger, AudioConverterService::channelName);
+        AudioConverterService::setChannel(channel.get());
+        return channel;
+    },
+    [](MethodChannel& channel) {
+        if (AudioConverterService::channel() == &channel) AudioConverterService::setChannel(nullptr);
     });
 
 const Provider<AudioPlayerService> audioPlayerServiceProvider(

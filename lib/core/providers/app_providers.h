@@ -11,6 +11,7 @@ class AudioAuditService;
 class AudioCleanupService;
 class AudioPlayerService;
 class AudioRecorderService;
+class MethodChannel;
 class CloudAuthSession;
 class ConversationsDao;
 class CurrentUserStream;
@@ -78,6 +79,8 @@ extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtime
 extern const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider;
 extern const Provider<AudioRecorderService> audioRecorderServiceProvider;
 extern const Provider<AudioPlayerService> audioPlayerServiceProvider;
+// The channel AudioConverterService talks to the runner on; reading it attaches the service.
+extern const Provider<MethodChannel> audioConverterChannelProvider;
 extern const Provider<AudioAuditService> audioAuditServiceProvider;
 extern const Provider<AudioCleanupService> audioCleanupServiceProvider;
 extern const Provider<TranscriptionQueue> transcriptionQueueProvider;
