@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kHoldMs = 1500;
 constexpr int kGoalMs = 150;
+// Waits the paste path keeps on purpose: the desktop service pastes 100 ms after copying,
+// so the clipboard owner is settled, and the runner waits 50 ms before Ctrl+V, so the
+// user's own keys are up.
+constexpr int kPrescribedWaitsMs = 150;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -91,6 +95,8 @@ int main(int argc, char** argv) {
     toKeystroke.print("paste keystroke in the window");
     toText.print("pasted text in the window");
     std::printf("goal: paste keystroke under %d ms: %s\n", kGoalMs, toKeystroke.median() < kGoalMs ? "met" : "not met");
+    std::printf("of which fixed waits before the paste: %d ms; the rest of the road: median %.1f ms\n",
+                kPrescribedWaitsMs, toKeystroke.median() - kPrescribedWaitsMs);
     if (failures) std::printf("%d of %d runs pasted nothing\n", failures, runs);
     return failures ? 1 : 0;
 }

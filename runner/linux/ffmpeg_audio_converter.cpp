@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/services/audio/wav_header.h"
-#include "linux/ffmpeg_aac_encoder.h"
+#include "core/media/ffmpeg_aac_encoder.h"
 #include "linux/ffmpeg_audio_decoder.h"
 
 extern "C" {

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/audio_fixtures.h"
 #include "support/dictation/dictation_road.h"
 
 namespace quillora::test {
@@ -43,6 +45,7 @@ protected:
     }
 
     std::unique_ptr<DictationRoad> road;
+    QTemporaryDir scratch;
 };
 
 class HeldCapsLock : public DictationRoadTest, public ::testing::WithParamInterface<bool> {};
@@ -88,7 +91,15 @@ TEST_P(HeldCapsLock, DictatesOneNoteAndPastesItsTranscriptIntoTheFocusedWindow) 
     QFile recording(*note.audioPath);
     ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
     EXPECT_EQ(file->body, recording.readAll());
-    EXPECT_GT(file->body.size(), 44);
+
+    // The recording runs from the end of the 500 ms hold time to the release: about a
+    // second of speech. A recorder that starts late keeps a fraction of it.
+    double peak = 0;
+    const double seconds = AudioFixtures::decodedSeconds(*note.audioPath, scratch.path(), &peak);
+    const double expected = (kHoldMs - 500) / 1000.0;
+    EXPECT_GT(seconds, expected * 0.7) << "decoded " << seconds << " s of a " << expected << " s dictation";
+    EXPECT_LT(seconds, expected * 1.5) << "decoded " << seconds << " s of a " << expected << " s dictation";
+    EXPECT_GT(peak, 0.1) << "the speech is in the recording";
 }
 
 INSTANTIATE_TEST_SUITE_P(FromBothCapsLockStates, HeldCapsLock, ::testing::Values(false, true),

@@ -64,15 +64,20 @@ bool VirtualMicrophone::startServer() {
                                         {"--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
                                          "--load=module-native-protocol-unix",
                                          "--load=module-null-sink sink_name=vmic_sink", "--load=module-always-sink"});
+    // The loopback listens all the time, so the source keeps reading the pipe at the pace
+    // of real time: an idle pipe source stops reading, and the pipe would then hand the
+    // next recorder seconds of stale sound, which no real microphone does.
     return serverStarted_ &&
            AudioFixtures::run(QStringLiteral("pactl"), {"load-module", "module-pipe-source", "source_name=" + deviceId,
-                                                        "file=" + fifo_, "format=s16le", "rate=16000", "channels=1"});
+                                                        "file=" + fifo_, "format=s16le", "rate=16000", "channels=1"}) &&
+           AudioFixtures::run(QStringLiteral("pactl"),
+                              {"load-module", "module-loopback", "source=" + deviceId, "sink=vmic_sink"});
 }
 
 // Writes in 20 ms steps paced by the clock: a burst would be dropped by the source, and a
-// source that is not written gives a recorder no audio at all. While nobody records, the
-// source stops reading; what does not fit into the pipe then is dropped, as a real
-// microphone's sound is, so the writer never blocks.
+// source that is not written gives a recorder no audio at all. Should the source fall
+// behind, what does not fit into the pipe is dropped, as a real microphone's sound is, so
+// the writer never blocks.
 void VirtualMicrophone::feed() {
     const int fd = ::open(QFile::encodeName(fifo_).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;

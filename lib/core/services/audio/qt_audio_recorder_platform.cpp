@@ -1,19 +1,13 @@
 #include "core/services/audio/qt_audio_recorder_platform.h"
 
 #include <QAudioFormat>
-#include <QAudioInput>
 #include <QAudioSource>
 #include <QFile>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
-#include <QUrl>
 #include <QtEndian>
-#include <chrono>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
+#include "core/media/ffmpeg_aac_encoder.h"
 #include "core/services/audio/pcm_level.h"
 #include "core/services/audio/recorder_platform_error.h"
 
@@ -29,16 +23,14 @@ QtAudioRecorderPlatform::QtAudioRecorderPlatform(QObject* parent) : AudioRecorde
 
 QtAudioRecorderPlatform::~QtAudioRecorderPlatform() {
     closeSource();
-    if (_recorder) _recorder->stop();
+    // Finishing what was recorded keeps the file playable when the app quits mid-recording.
+    if (_encoder) _encoder->finish();
 }
 
 // Desktop Linux grants every process the microphone; there is nothing to ask.
 QCoro::Task<bool> QtAudioRecorderPlatform::hasPermission() { co_return true; }
 
-QCoro::Task<bool> QtAudioRecorderPlatform::isRecording() {
-    const bool file = _recorder && _recorder->recorderState() == QMediaRecorder::RecordingState;
-    co_return file || (_forwarding && _source != nullptr);
-}
+QCoro::Task<bool> QtAudioRecorderPlatform::isRecording() { co_return _source != nullptr; }
 
 QAudioDevice QtAudioRecorderPlatform::deviceFor(const RecordConfig& config) const {
     const auto inputs = QMediaDevices::audioInputs();
@@ -54,36 +46,30 @@ QCoro::Task<void> QtAudioRecorderPlatform::start(RecordConfig config, QString pa
     if (device.isNull())
         throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("No input device available"));
 
-    _session = std::make_unique<QMediaCaptureSession>();
-    _input = std::make_unique<QAudioInput>(device);
-    _recorder = std::make_unique<QMediaRecorder>();
-    _session->setAudioInput(_input.get());
-    _session->setRecorder(_recorder.get());
-    QMediaFormat format(QMediaFormat::Mpeg4Audio);
-    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    _recorder->setMediaFormat(format);
-    _recorder->setAudioBitRate(config.bitRate);
-    _recorder->setAudioSampleRate(config.sampleRate);
-    _recorder->setAudioChannelCount(config.numChannels);
-    _recorder->setQuality(QMediaRecorder::HighQuality);
-    _recorder->setOutputLocation(QUrl::fromLocalFile(path));
-    _path = path;
-    _lastPeak = _maxPeak = 0;
-
-    QPointer<QMediaRecorder> recorder = _recorder.get();
-    recorder->record();
-    if (recorder->recorderState() != QMediaRecorder::RecordingState && recorder->error() == QMediaRecorder::NoError)
-        co_await qCoro(recorder.data(), &QMediaRecorder::recorderStateChanged, std::chrono::seconds(3));
-    if (!recorder || recorder->error() != QMediaRecorder::NoError ||
-        recorder->recorderState() != QMediaRecorder::RecordingState) {
-        const QString details = recorder ? recorder->errorString() : QString();
-        _recorder.reset();
-        _session.reset();
-        _input.reset();
+    // The file is encoded here from the captured PCM rather than by a media pipeline, so
+    // the recording holds everything captured from the moment the start returns; a
+    // pipeline that starts late loses the first words of a short dictation.
+    auto encoder = std::make_unique<FfmpegAacEncoder>(config.sampleRate, config.numChannels, config.bitRate);
+    if (!encoder->open(path.toStdString())) {
+        const QString details = QString::fromStdString(encoder->error());
+        encoder.reset();
+        QFile::remove(path);
         throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not start the recording"),
                                     details);
     }
-    openSource(device, RecordConfig::pcmStream(config.device), false);
+    _encoder = std::move(encoder);
+    _encodeError.reset();
+    _path = path;
+    _lastPeak = _maxPeak = 0;
+    openSource(device, config, false);
+    if (!_sourceIo) {
+        const QString details = QStringLiteral("audio source error %1").arg(_source ? int(_source->error()) : -1);
+        closeSource();
+        _encoder.reset();
+        QFile::remove(path);
+        throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not open the microphone"),
+                                    details);
+    }
 }
 
 QCoro::Task<void> QtAudioRecorderPlatform::startStream(RecordConfig config) {
@@ -125,7 +111,19 @@ void QtAudioRecorderPlatform::readSource() {
     const QByteArray chunk = _sourceIo->readAll();
     if (chunk.isEmpty()) return;
     meter(chunk);
+    if (_encoder) encode(chunk);
     if (_forwarding) Q_EMIT pcmChunk(chunk);
+}
+
+void QtAudioRecorderPlatform::encode(const QByteArray& chunk) {
+    if (_encodeError) return;  // a full disk: the rest could not be kept either
+    const auto count = static_cast<size_t>(chunk.size()) / sizeof(qint16);
+    _floats.resize(count);
+    const auto* samples = reinterpret_cast<const uchar*>(chunk.constData());
+    for (size_t i = 0; i < count; ++i)
+        _floats[i] = qFromLittleEndian<qint16>(samples + 2 * i) / 32768.0f;
+    if (!_encoder->write(reinterpret_cast<const uint8_t*>(_floats.data()), count * sizeof(float)))
+        _encodeError = QString::fromStdString(_encoder->error());
 }
 
 void QtAudioRecorderPlatform::meter(const QByteArray& chunk) {
@@ -147,36 +145,30 @@ void QtAudioRecorderPlatform::closeSource() {
 }
 
 QCoro::Task<std::optional<QString>> QtAudioRecorderPlatform::stop() {
-    std::optional<QString> result;
     const bool wasStream = _forwarding;
     closeSource();
     _forwarding = false;
     if (wasStream) Q_EMIT streamEnded();
-    if (_recorder) {
-        QPointer<QMediaRecorder> recorder = _recorder.get();
-        if (recorder->recorderState() != QMediaRecorder::StoppedState) {
-            recorder->stop();
-            // The container is finished only once the recorder reports it stopped.
-            while (recorder && recorder->recorderState() != QMediaRecorder::StoppedState) {
-                const auto changed =
-                    co_await qCoro(recorder.data(), &QMediaRecorder::recorderStateChanged, std::chrono::seconds(5));
-                if (!changed) break;
-            }
-        }
-        if (recorder) {
-            const QUrl actual = recorder->actualLocation();
-            result = actual.isLocalFile() ? actual.toLocalFile() : _path;
-        }
-        _recorder.reset();
-        _session.reset();
-        _input.reset();
+    if (!_encoder) co_return std::nullopt;
+    const std::unique_ptr<FfmpegAacEncoder> encoder = std::move(_encoder);
+    if (!_encodeError && !encoder->finish()) _encodeError = QString::fromStdString(encoder->error());
+    if (_encodeError) {
+        const QString details = *_encodeError;
+        _encodeError.reset();
+        throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not write the recording"),
+                                    details);
     }
-    co_return result;
+    co_return _path;
 }
 
 QCoro::Task<void> QtAudioRecorderPlatform::cancel() {
-    const auto path = co_await stop();
-    if (path && QFile::exists(*path)) QFile::remove(*path);
+    const bool hadFile = _encoder != nullptr;
+    try {
+        co_await stop();
+    } catch (const RecorderPlatformError&) {
+        // a cancelled recording is thrown away whether or not it could be finished
+    }
+    if (hadFile && QFile::exists(_path)) QFile::remove(_path);
 }
 
 QCoro::Task<double> QtAudioRecorderPlatform::currentAmplitude() {

@@ -3,20 +3,20 @@
 #include <QAudioDevice>
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/services/audio/audio_recorder_platform.h"
 
-class QAudioInput;
 class QAudioSource;
 class QIODevice;
-class QMediaCaptureSession;
-class QMediaRecorder;
 
 namespace quillora {
 
-// The microphone through Qt Multimedia: QMediaRecorder writes AAC files, QAudioSource
-// streams PCM. A file recording also reads a 16 kHz PCM tap of the same device, since
-// QMediaRecorder reports no input level.
+class FfmpegAacEncoder;
+
+// The microphone through Qt Multimedia's QAudioSource. A file recording encodes the
+// captured PCM to AAC in an ".m4a" with FFmpeg as it arrives; a stream hands the PCM on.
 class QtAudioRecorderPlatform : public AudioRecorderPlatform {
     Q_OBJECT
 public:
@@ -35,15 +35,17 @@ public:
 
 private:
     QAudioDevice deviceFor(const RecordConfig& config) const;
-    // Opens a 16 kHz mono PCM source; `forward` makes its chunks the stream's output.
+    // Opens a 16-bit PCM source in the configuration's rate and channels; `forward` makes
+    // its chunks the stream's output.
     void openSource(const QAudioDevice& device, const RecordConfig& config, bool forward);
     void closeSource();
     void readSource();
     void meter(const QByteArray& chunk);
+    void encode(const QByteArray& chunk);
 
-    std::unique_ptr<QMediaCaptureSession> _session;
-    std::unique_ptr<QAudioInput> _input;
-    std::unique_ptr<QMediaRecorder> _recorder;
+    std::unique_ptr<FfmpegAacEncoder> _encoder;  // while a file recording runs
+    std::optional<QString> _encodeError;
+    std::vector<float> _floats;
     std::unique_ptr<QAudioSource> _source;
     QPointer<QIODevice> _sourceIo;
     bool _forwarding = false;

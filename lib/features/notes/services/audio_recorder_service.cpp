@@ -188,7 +188,14 @@ void AudioRecorderService::_completePcmDone() {
 
 QCoro::Task<std::optional<QString>> AudioRecorderService::stopRecording() {
     if (_isRealtimeCapture) co_return co_await _stopRealtimeRecording();
-    const auto path = co_await _recorder->stop();
+    std::optional<QString> path;
+    try {
+        path = co_await _recorder->stop();
+    } catch (const RecorderPlatformError& error) {
+        // A file that could not be finished (a full disk) is no recording; the caller
+        // reports the failure instead of saving a note for it.
+        lastError = platformErrorText(error);
+    }
     _currentPath.reset();
     co_return path;
 }

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -172,6 +174,40 @@ TEST_F(PulseAudioRecorderTest, RecordsSpeechToAnM4aOfTheSameLength) {
     EXPECT_GT(peak, 0.1) << "the speech is in the file";
     EXPECT_GT(level, 0.5) << "the level follows the speech";
     EXPECT_GE(service->sessionPeakLevel, level);
+}
+
+// A full disk, made by a file-size limit on this process: the recording cannot be
+// finished, and the stop says so instead of answering a broken file.
+TEST_F(PulseAudioRecorderTest, ARecordingThatCannotBeWrittenEndsWithAnError) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    startFeeding();
+    const auto path = TaskWaiter::wait(service->startRecording(vmic));
+    recorderStarted();
+    std::optional<QString> finished;
+    if (path) {
+        waitForTheFeed();
+        finished = TaskWaiter::wait(service->stopRecording());
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(path) << service->lastError.value_or(QString()).toStdString();
+    EXPECT_FALSE(finished) << "a file cut short at 4 KB was answered as the recording";
+    ASSERT_TRUE(service->lastError);
+    EXPECT_FALSE(service->lastError->isEmpty());
+    EXPECT_FALSE(TaskWaiter::wait(service->isRecording()));
+
+    // With room again, the recorder is free for the next recording.
+    const auto next = TaskWaiter::wait(service->startRecording(vmic));
+    ASSERT_TRUE(next) << service->lastError.value_or(QString()).toStdString();
+    EXPECT_EQ(TaskWaiter::wait(service->stopRecording()), next);
+    EXPECT_TRUE(QFile::exists(*next));
 }
 
 TEST_F(PulseAudioRecorderTest, RealtimeCaptureStreamsThePcmAndSavesItAsWav) {

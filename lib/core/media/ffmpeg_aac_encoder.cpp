@@ -1,4 +1,4 @@
-#include "linux/ffmpeg_aac_encoder.h"
+#include "core/media/ffmpeg_aac_encoder.h"
 
 #include <algorithm>
 #include <cstring>
