@@ -43,11 +43,13 @@
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/ai_post_processor.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
-#include "core/services/transcription/local_transcription_engines.h"
+#include "core/services/transcription/on_device_transcription_engines.h"
 #include "core/services/transcription/notes_repository_transcription_store.h"
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/transcription/unified_transcription_service.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_library.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -235,11 +237,20 @@ const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider(
     QStringLiteral("unifiedTranscriptionServiceProvider"), [](ProviderContainer& c) {
         auto& realtime = c.read(elevenLabsRealtimeTranscriptionServiceProvider);
         auto settings = std::make_shared<SettingsServiceTranscriptionSettings>(c.read(settingsServiceProvider));
-        auto local = std::make_shared<UnavailableLocalTranscriptionEngines>();
+        // The Parakeet engine joins here once it is built.
+        auto local = std::make_shared<OnDeviceTranscriptionEngines>(*settings, unowned(c.read(whisperBridgeProvider)),
+                                                                    nullptr);
         auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(networkAccessManagerProvider),
                                                         c.read(serviceEndpointsProvider).speechToText);
         return owning(service, settings, local);
     });
+
+const Provider<WhisperBridge> whisperBridgeProvider(QStringLiteral("whisperBridgeProvider"), [](ProviderContainer& c) {
+    const ServiceEndpoints& endpoints = c.read(serviceEndpointsProvider);
+    auto library = std::make_shared<WhisperLibrary>(
+        WhisperLibrary::defaultCandidates(endpoints.whisperLibraryPath, c.read(appHostProvider).executableDir));
+    return std::make_shared<WhisperBridge>(std::move(library));
+});
 
 const Provider<AudioRecorderService> audioRecorderServiceProvider(
     QStringLiteral("audioRecorderServiceProvider"), [](ProviderContainer& c) {

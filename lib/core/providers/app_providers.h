@@ -40,6 +40,7 @@ class TranscriptionQueue;
 class TrashCleanupService;
 class UnifiedTranscriptionService;
 class VaultService;
+class WhisperBridge;
 class WritingStyleRepository;
 struct AppHost;
 struct ServiceEndpoints;
@@ -77,6 +78,8 @@ extern const Provider<CurrentUserStream> currentUserProvider;
 // Voice capture and transcription.
 extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtimeTranscriptionServiceProvider;
 extern const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider;
+// The one local Whisper bridge of the transcription service, over the process's binding.
+extern const Provider<WhisperBridge> whisperBridgeProvider;
 extern const Provider<AudioRecorderService> audioRecorderServiceProvider;
 extern const Provider<AudioPlayerService> audioPlayerServiceProvider;
 // The channel AudioConverterService talks to the runner on; reading it attaches the service.

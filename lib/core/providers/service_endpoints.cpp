@@ -27,6 +27,8 @@ QCoro::Task<void> ServiceEndpoints::load(AppDatabase& database) {
     apply(elevenLabsRealtimeKey, elevenLabsRealtime, true);
     apply(anthropicKey, llm.anthropic);
     apply(geminiKey, llm.gemini);
+    apply(whisperModelsKey, whisperModels);
+    whisperLibraryPath = rows.value(whisperLibraryKey).trimmed();
 }
 
 }  // namespace quillora

@@ -21,10 +21,16 @@ struct ServiceEndpoints {
     static inline const QString elevenLabsRealtimeKey = QStringLiteral("elevenlabs_realtime_url");
     static inline const QString anthropicKey = QStringLiteral("anthropic_base_url");
     static inline const QString geminiKey = QStringLiteral("gemini_base_url");
+    // The hub host and owner account below which the Whisper model repository lies.
+    static inline const QString whisperModelsKey = QStringLiteral("whisper_models_base_url");
+    // A whisper.cpp shared library to use instead of the one beside the program.
+    static inline const QString whisperLibraryKey = QStringLiteral("whisper_library_path");
 
     SpeechToTextEndpoints speechToText;
     QUrl elevenLabsRealtime{QStringLiteral("wss://api.elevenlabs.io")};
     LLMEndpoints llm;
+    QUrl whisperModels{QStringLiteral("https://huggingface.co/ggerganov")};
+    QString whisperLibraryPath;
 
     // Replaces each host that has a usable row.
     QCoro::Task<void> load(AppDatabase& database);

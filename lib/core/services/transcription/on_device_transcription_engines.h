@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/services/transcription/local_transcription_engines.h"
+
+#include <memory>
+
+namespace quillora {
+
+class ParakeetTranscriber;
+class TranscriptionSettings;
+class WhisperBridge;
+
+// The engines that run on this machine: local Whisper with the model chosen in the
+// settings, and Parakeet. Their failures become the Slovak texts the screens show as they
+// come; none of them is retried or falls back.
+class OnDeviceTranscriptionEngines final : public LocalTranscriptionEngines {
+public:
+    // A model file shorter than this is a broken download.
+    static constexpr qint64 kMinimumModelBytes = 1000000;
+
+    // `parakeet` may be null while this build has no Parakeet engine.
+    OnDeviceTranscriptionEngines(TranscriptionSettings& settings, std::shared_ptr<WhisperBridge> bridge,
+                                 ParakeetTranscriber* parakeet);
+
+    QCoro::Task<bool> isWhisperModelAvailable() override;
+    QCoro::Task<TranscriptionResult> transcribeWhisperLocal(QString audioPath, QString language) override;
+    QCoro::Task<TranscriptionResult> transcribeParakeet(QString audioPath, QString language) override;
+
+    // The user-facing text for a failed Whisper run, chosen by the failure's description.
+    static QString describeWhisperFailure(const QString& description, bool* needsModelDownload);
+
+private:
+    QCoro::Task<TranscriptionResult> _transcribeWhisperLocal(QString audioPath, QString language);
+
+    TranscriptionSettings& _settings;
+    std::shared_ptr<WhisperBridge> _bridge;
+    ParakeetTranscriber* _parakeet;
+};
+
+}  // namespace quillora

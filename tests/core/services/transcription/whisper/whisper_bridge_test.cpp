@@ -1,0 +1,183 @@
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_exception.h"
+#include "core/services/transcription/whisper/whisper_library.h"
+#include "support/task_waiter.h"
+#include "wav_fixture.h"
+#include "whisper_stub_control.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillora::test {
+namespace {
+
+// A bridge over the stand-in library, models in a temporary folder and a converter that
+// writes a real WAV beside the input and records what it was asked.
+class WhisperBridgeTest : public ::testing::Test {
+protected:
+    WhisperBridgeTest() {
+        library = std::make_shared<WhisperLibrary>(QStringList{WhisperStubControl::path()});
+        WhisperBridge::WavConverter converter;
+        converter.convert = [this](QString input) -> QCoro::Task<std::optional<QString>> {
+            converted.append(input);
+            if (!conversionWorks) co_return std::nullopt;
+            const QString out = dir.filePath(QFileInfo(input).completeBaseName() + "_whisper.wav");
+            WavFixture::write(out, WavFixture::mono16k(WavFixture::samples({8192, -8192})));
+            co_return out;
+        };
+        converter.cleanup = [this](const QString& path) {
+            cleaned.append(path);
+            QFile::remove(path);
+        };
+        const QString models = dir.path();
+        bridge = std::make_unique<WhisperBridge>(library, [models] { return models; }, converter);
+    }
+
+    QString audio(const QString& name, const QByteArray& bytes = WavFixture::mono16k(WavFixture::samples({16384, -16384, 0}))) {
+        const QString path = dir.filePath(name);
+        WavFixture::write(path, bytes);
+        return path;
+    }
+    QString transcribe(const QString& path, const QString& language = {}) {
+        return TaskWaiter::wait(bridge->transcribe(path, language, WhisperModel::base)).text;
+    }
+    QString failure(const QString& path, const QString& language = {}) {
+        try {
+            transcribe(path, language);
+        } catch (const WhisperException& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no failure>");
+    }
+
+    WhisperStubControl stub;
+    QTemporaryDir dir;
+    std::shared_ptr<WhisperLibrary> library;
+    std::unique_ptr<WhisperBridge> bridge;
+    bool conversionWorks = true;
+    QStringList converted;
+    QStringList cleaned;
+};
+
+TEST_F(WhisperBridgeTest, RunsTheModelOverTheWavSamples) {
+    EXPECT_EQ(transcribe(audio("note.wav"), "sk"), "stub text");
+    EXPECT_EQ(stub.lastModelPath(), dir.filePath("ggml-base.bin"));
+    EXPECT_EQ(stub.lastLanguage(), "sk");
+    EXPECT_EQ(stub.lastTranslate(), 0);
+    EXPECT_EQ(stub.lastProcessors(), 1);
+    EXPECT_TRUE(stub.defaultsIntact());
+    ASSERT_EQ(stub.lastSampleCount(), 3);
+    EXPECT_FLOAT_EQ(stub.lastSample(0), 0.5f);
+    EXPECT_FLOAT_EQ(stub.lastSample(1), -0.5f);
+    EXPECT_EQ(stub.liveContexts(), 0);
+    EXPECT_TRUE(converted.isEmpty());
+}
+
+TEST_F(WhisperBridgeTest, EmptyLanguageLetsTheEngineDetect) {
+    transcribe(audio("note.wav"), QString());
+    EXPECT_EQ(stub.lastLanguage(), "auto");
+}
+
+TEST_F(WhisperBridgeTest, SegmentsAreJoinedLineByLineAndTrimmed) {
+    stub.setSegments({"Prvá veta.", "", " tretia"});
+    EXPECT_EQ(transcribe(audio("note.wav")), "Prvá veta.\n\n tretia");
+}
+
+TEST_F(WhisperBridgeTest, OnlyNonWavFilesAreConverted) {
+    const QString upperWav = audio("DICTATION.WAV");
+    transcribe(upperWav);
+    EXPECT_TRUE(converted.isEmpty());
+
+    const QString m4a = audio("quillora_x.M4A", "not a wav at all");
+    EXPECT_EQ(transcribe(m4a), "stub text");
+    EXPECT_EQ(converted, QStringList{m4a});
+    ASSERT_EQ(cleaned.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(cleaned.first()));
+    EXPECT_EQ(stub.lastSampleCount(), 2);  // the converted file's samples
+}
+
+TEST_F(WhisperBridgeTest, ConversionProblemsFailBeforeTheEngine) {
+    const QString missing = dir.filePath("gone.m4a");
+    EXPECT_EQ(failure(missing), "Input audio file not found: " + missing);
+    conversionWorks = false;
+    EXPECT_EQ(failure(audio("x.ogg", "ogg")), "Failed to convert audio to WAV. Is FFmpeg available?");
+    EXPECT_EQ(stub.runs(), 0);
+}
+
+TEST_F(WhisperBridgeTest, FailedRunsReleaseTheContextAndTheTemporaryWav) {
+    stub.setFullResult(3);
+    const QString m4a = audio("speech.m4a", "aac");
+    EXPECT_EQ(failure(m4a), "failed to process audio");
+    EXPECT_EQ(stub.liveContexts(), 0);
+    ASSERT_EQ(cleaned.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(cleaned.first()));
+
+    stub.setFullResult(0);
+    stub.setInitFails(true);
+    const QString noContext = failure(m4a);
+    EXPECT_TRUE(noContext.contains("null")) << noContext.toStdString();
+    EXPECT_EQ(cleaned.size(), 2);
+    EXPECT_EQ(stub.liveContexts(), 0);
+
+    stub.setInitFails(false);
+    EXPECT_EQ(failure(audio("bad.wav", WavFixture::mono16k({}))), "Invalid WAV file: no data chunk found");
+    EXPECT_EQ(stub.liveContexts(), 0);
+}
+
+TEST_F(WhisperBridgeTest, PathsComeFromTheModelDirectory) {
+    EXPECT_EQ(bridge->getPath(WhisperModel::largeV3Turbo), dir.filePath("ggml-large-v3-turbo.bin"));
+    WhisperBridge homeless(library, [] { return QString(); });
+    EXPECT_THROW(homeless.getPath(WhisperModel::base), WhisperException);
+}
+
+TEST(WhisperLibrary, AMissingLibraryFailsOnceWithItsReasonThenAtOnce) {
+    WhisperLibrary library(QStringList{"/nonexistent/libwhisper.so"});
+    try {
+        library.api();
+        ADD_FAILURE() << "loaded";
+    } catch (const WhisperException& e) {
+        EXPECT_TRUE(e.message().startsWith("error loading libwhisper: ")) << e.message().toStdString();
+    }
+    try {
+        library.api();
+        ADD_FAILURE() << "loaded";
+    } catch (const WhisperException& e) {
+        EXPECT_EQ(e.message(), "libwhisper is not loaded!");
+    }
+}
+
+TEST(WhisperLibrary, ALibraryWithoutAFunctionIsNotUsed) {
+    WhisperLibrary library(QStringList{WhisperStubControl::incompletePath()});
+    try {
+        library.api();
+        ADD_FAILURE() << "loaded";
+    } catch (const WhisperException& e) {
+        EXPECT_TRUE(e.message().startsWith("error loading libwhisper: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("whisper_free")) << e.message().toStdString();
+    }
+    EXPECT_THROW(library.api(), WhisperException);
+}
+
+TEST(WhisperLibrary, FirstCandidateThatOpensWins) {
+    WhisperLibrary library(QStringList{"/nonexistent/libwhisper.so", WhisperStubControl::path()});
+    EXPECT_NE(library.api().fullParallel, nullptr);
+    const QStringList defaults = WhisperLibrary::defaultCandidates(" /opt/w/libwhisper.so ", "/app");
+    EXPECT_EQ(defaults.value(0), "/opt/w/libwhisper.so");
+    EXPECT_EQ(defaults.value(1), "/app/libwhisper.so");
+    EXPECT_EQ(defaults.value(2), "/app/data/libwhisper.so");
+    EXPECT_EQ(WhisperLibrary::defaultCandidates("", "/app").value(0), "/app/libwhisper.so");
+}
+
+TEST_F(WhisperBridgeTest, ABridgeWithoutLibraryCannotTranscribe) {
+    WhisperBridge pathsOnly(nullptr, [this] { return dir.path(); });
+    try {
+        TaskWaiter::wait(pathsOnly.transcribe(audio("n.wav"), "en", WhisperModel::tiny));
+        ADD_FAILURE() << "transcribed";
+    } catch (const WhisperException& e) {
+        EXPECT_EQ(e.message(), "libwhisper is not loaded!");
+    }
+}
+
+}  // namespace
+}  // namespace quillora::test
