@@ -156,12 +156,18 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request) {
         case Behaviour::stall: return;
         case Behaviour::drop: guard->abort(); return;
         case Behaviour::respond:
-        case Behaviour::truncate: break;
+        case Behaviour::truncate:
+        case Behaviour::trickle: break;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (!response.omitContentLength) out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (response.behaviour == Behaviour::trickle) {
+            guard->write(out + response.body.left(response.body.size() / 2));
+            guard->flush();
+            return;
+        }
         if (response.behaviour == Behaviour::truncate) {
             out += response.body.left(response.body.size() / 2);
             guard->write(out);

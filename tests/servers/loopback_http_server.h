@@ -30,13 +30,15 @@ public:
         respond,  // send the response
         stall,    // read the request and never answer
         drop,     // close the connection without an answer
-        truncate  // announce the full body, send half of it, then close
+        truncate,  // announce the full body, send half of it, then close
+        trickle    // announce the full body, send half of it, then keep the connection open
     };
 
     struct Response {
         int status = 200;
         QByteArray body;
-        QList<QPair<QByteArray, QByteArray>> headers;  // Content-Length is added
+        QList<QPair<QByteArray, QByteArray>> headers;  // Content-Length is added unless omitted
+        bool omitContentLength = false;                // the body then ends when the connection closes
         Behaviour behaviour = Behaviour::respond;
         int delayMs = 0;  // wait before answering
 

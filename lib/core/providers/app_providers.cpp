@@ -48,6 +48,7 @@
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/transcription/unified_transcription_service.h"
+#include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/services/transcription/whisper/whisper_library.h"
 #include "core/storage/app_storage_directory_resolver.h"
@@ -251,6 +252,13 @@ const Provider<WhisperBridge> whisperBridgeProvider(QStringLiteral("whisperBridg
         WhisperLibrary::defaultCandidates(endpoints.whisperLibraryPath, c.read(appHostProvider).executableDir));
     return std::make_shared<WhisperBridge>(std::move(library));
 });
+
+const Provider<ModelDownloadService> modelDownloadServiceProvider(
+    QStringLiteral("modelDownloadServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<ModelDownloadService>(c.read(networkAccessManagerProvider),
+                                                      c.read(serviceEndpointsProvider).whisperModels);
+    },
+    [](ModelDownloadService& service) { service.cancel(); });
 
 const Provider<AudioRecorderService> audioRecorderServiceProvider(
     QStringLiteral("audioRecorderServiceProvider"), [](ProviderContainer& c) {

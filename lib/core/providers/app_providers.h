@@ -12,6 +12,7 @@ class AudioCleanupService;
 class AudioPlayerService;
 class AudioRecorderService;
 class MethodChannel;
+class ModelDownloadService;
 class CloudAuthSession;
 class ConversationsDao;
 class CurrentUserStream;
@@ -80,6 +81,8 @@ extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtime
 extern const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider;
 // The one local Whisper bridge of the transcription service, over the process's binding.
 extern const Provider<WhisperBridge> whisperBridgeProvider;
+// The one downloader of local Whisper models (one transfer at a time in the process).
+extern const Provider<ModelDownloadService> modelDownloadServiceProvider;
 extern const Provider<AudioRecorderService> audioRecorderServiceProvider;
 extern const Provider<AudioPlayerService> audioPlayerServiceProvider;
 // The channel AudioConverterService talks to the runner on; reading it attaches the service.

@@ -33,6 +33,19 @@ TEST(ServiceEndpoints, StoredHostsReplaceTheDefaultsAndBadOnesAreIgnored) {
     EXPECT_EQ(endpoints.elevenLabsRealtime, QUrl("ws://127.0.0.1:4002"));
     EXPECT_EQ(endpoints.speechToText.groqBaseUrl, QUrl("https://api.groq.com"));
     EXPECT_EQ(endpoints.llm.anthropic, QUrl("https://api.anthropic.com"));
+    EXPECT_TRUE(endpoints.whisperLibraryPath.isEmpty());
+}
+
+TEST(ServiceEndpoints, WhisperModelHostAndLibraryAreSettings) {
+    TestDatabase database;
+    TaskWaiter::wait(database.db().setSetting(ServiceEndpoints::whisperModelsKey, QStringLiteral("http://127.0.0.1:4003/acct")));
+    TaskWaiter::wait(database.db().setSetting(ServiceEndpoints::whisperLibraryKey, QStringLiteral(" /opt/whisper/libwhisper.so ")));
+    ServiceEndpoints endpoints;
+    const QUrl original = endpoints.whisperModels;
+    EXPECT_EQ(original.scheme(), "https");
+    TaskWaiter::wait(endpoints.load(database.db()));
+    EXPECT_EQ(endpoints.whisperModels, QUrl("http://127.0.0.1:4003/acct"));
+    EXPECT_EQ(endpoints.whisperLibraryPath, "/opt/whisper/libwhisper.so");
 }
 
 }  // namespace

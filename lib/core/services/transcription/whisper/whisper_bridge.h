@@ -42,7 +42,7 @@ public:
     // `language` is a two-letter code, or empty for detection by the engine.
     QCoro::Task<WhisperTranscribeResult> transcribe(QString audioPath, QString language, WhisperModel model);
 
-    // The runner's converter channel, or FFmpeg in this process when no runner is attached.
+    // The runner's audio converter channel.
     static WavConverter defaultConverter();
 
 private:

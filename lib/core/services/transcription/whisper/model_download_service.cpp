@@ -1,0 +1,252 @@
+#include "core/services/transcription/whisper/model_download_service.h"
+
+#include "core/services/transcription/whisper/checksum_mismatch_exception.h"
+#include "core/services/transcription/whisper/model_download_exception.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/utils/logger.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quillora {
+
+namespace {
+
+void print(const QString& message) { Logger::print(QStringLiteral("[ModelDownload] ") + message); }
+
+QString sha256Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace
+
+struct ModelDownloadService::Transfer {
+    QString modelName;
+    QUrl url;
+    Progress onProgress;
+    QPointer<QNetworkReply> reply;
+    std::unique_ptr<QFile> sink;
+    QString partialPath;  // empty once forgotten: nothing of this transfer is deleted then
+    bool cancelled = false;
+    bool headHandled = false;
+    std::optional<QString> failure;
+    qint64 offset = 0;
+    qint64 received = 0;
+    std::optional<qint64> total;
+    QElapsedTimer sinceReport;
+
+    void report(std::optional<double> fraction) {
+        if (onProgress) onProgress(received, total, fraction);
+        sinceReport.restart();
+    }
+    std::optional<double> fraction() const {
+        if (!total || *total < 1) return std::nullopt;
+        return static_cast<double>(received) / static_cast<double>(*total);
+    }
+    void fail(const QString& message) {
+        if (!failure) failure = message;
+        if (reply) reply->abort();
+    }
+};
+
+ModelDownloadService::ModelDownloadService(QNetworkAccessManager& network, QUrl repositoryBase, DigestLookup digests)
+    : _network(network), _repositoryBase(std::move(repositoryBase)), _digests(std::move(digests)) {
+    if (!_digests) _digests = [](WhisperModel model) { return WhisperModels::sha256(model); };
+}
+
+ModelDownloadService::~ModelDownloadService() { cancel(); }
+
+std::optional<QString> ModelDownloadService::currentModel() const {
+    if (!_current) return std::nullopt;
+    return _current->modelName;
+}
+
+QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, WhisperBridge& bridge, Progress onProgress) {
+    const QString name = WhisperModels::name(model);
+    if (_current) {
+        print(QStringLiteral("Download already in progress for %1, ignoring request for %2").arg(_current->modelName, name));
+        co_return false;
+    }
+    auto transfer = std::make_shared<Transfer>();
+    transfer->modelName = name;
+    transfer->onProgress = std::move(onProgress);
+    transfer->url = WhisperModels::downloadUri(model, _repositoryBase);
+    _current = transfer;
+
+    QString target;
+    try {
+        if (model == WhisperModel::none) throw ModelDownloadException(QStringLiteral("The model none has no file"), {});
+        target = bridge.getPath(model);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw ModelDownloadException(QStringLiteral("Could not create the model folder for ") + target, transfer->url);
+        transfer->partialPath = target + QStringLiteral(".part");
+        const QFileInfo partial(transfer->partialPath);
+        if (partial.exists() && partial.size() >= 1) {
+            transfer->offset = partial.size();
+            print(QStringLiteral("Found partial download: %1 bytes, attempting resume").arg(transfer->offset));
+        }
+
+        QNetworkRequest request(transfer->url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(0);
+        if (transfer->offset > 0) {
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(transfer->offset) + "-");
+            print(QStringLiteral("Requesting resume from byte %1").arg(transfer->offset));
+        }
+        QNetworkReply* reply = _network.get(request);
+        transfer->reply = reply;
+        Transfer* raw = transfer.get();
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, raw] { _write(*raw); });
+        if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+
+        if (!transfer->cancelled) _finish(transfer);
+        if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
+        reply->deleteLater();
+        transfer->reply = nullptr;
+
+        if (QFileInfo::exists(target) && !QFile::remove(target)) print(QStringLiteral("Failed to delete old model file ") + target);
+        if (!QFile::rename(transfer->partialPath, target))
+            throw ModelDownloadException(QStringLiteral("Could not move the downloaded model into place: ") + target,
+                                         transfer->url);
+        transfer->partialPath.clear();
+
+        if (const std::optional<QString> expected = _digests(model)) {
+            auto hashing = QtConcurrent::run(sha256Of, target);
+            const QString computed = co_await hashing;
+            if (computed != expected->toLower()) {
+                QFile::remove(target);
+                throw ChecksumMismatchException(*expected, computed, WhisperModels::fileId(model));
+            }
+            print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
+        }
+    } catch (...) {
+        _cleanUp(*transfer);
+        if (_current == transfer) _current.reset();
+        if (transfer->cancelled) co_return false;
+        throw;
+    }
+    if (_current == transfer) _current.reset();
+    co_return true;
+}
+
+void ModelDownloadService::_handleHead(Transfer& t) {
+    if (t.headHandled) return;
+    t.headHandled = true;
+    const QVariant statusValue = t.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusValue.isValid()) return;  // no answer at all: the finish reports the network error
+    const int status = statusValue.toInt();
+    const QVariant lengthValue = t.reply->header(QNetworkRequest::ContentLengthHeader);
+    const std::optional<qint64> length =
+        lengthValue.isValid() ? std::optional<qint64>(lengthValue.toLongLong()) : std::nullopt;
+
+    if (status == 206) {
+        static const QRegularExpression range(QStringLiteral("bytes (\\d+)-\\d+/(\\d+)"));
+        const auto match = range.match(QString::fromLatin1(t.reply->rawHeader("Content-Range")));
+        if (match.hasMatch()) {
+            // Appending a body that starts elsewhere would corrupt the file.
+            if (match.captured(1).toLongLong() != t.offset)
+                return t.fail(QStringLiteral("The server resumed at byte %1 instead of %2").arg(match.captured(1)).arg(t.offset));
+            t.total = match.captured(2).toLongLong();
+        } else if (length) {
+            t.total = t.offset + *length;
+        }
+    } else if (status == 200) {
+        if (t.offset > 0) {
+            print(QStringLiteral("Server does not support resume, starting from scratch"));
+            QFile::remove(t.partialPath);
+            t.offset = 0;
+        }
+        if (length && *length >= 1) t.total = *length;
+    } else {
+        return t.fail(QStringLiteral("HTTP %1 pri sťahovaní modelu").arg(status));
+    }
+
+    t.sink = std::make_unique<QFile>(t.partialPath);
+    // Unbuffered, so what a cancelled transfer keeps on disk is exactly what arrived.
+    const QIODevice::OpenMode mode =
+        QIODevice::Unbuffered | (t.offset > 0 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate));
+    if (!t.sink->open(mode)) return t.fail(QStringLiteral("Could not open the partial model file: ") + t.sink->errorString());
+    t.received = t.offset;
+    t.report(t.fraction());
+}
+
+void ModelDownloadService::_write(Transfer& t) {
+    if (t.cancelled || t.failure || !t.reply) return;
+    _handleHead(t);
+    if (t.failure || !t.sink || !t.sink->isOpen()) {
+        t.reply->readAll();
+        return;
+    }
+    const QByteArray chunk = t.reply->readAll();
+    if (chunk.isEmpty()) return;
+    if (t.sink->write(chunk) != chunk.size())
+        return t.fail(QStringLiteral("Could not write the model file: ") + t.sink->errorString());
+    t.received += chunk.size();
+    if (t.sinceReport.elapsed() >= kProgressIntervalMs) t.report(t.fraction());
+}
+
+void ModelDownloadService::_finish(const std::shared_ptr<Transfer>& transfer) {
+    Transfer& t = *transfer;
+    _write(t);  // the last bytes, and the head of a reply that had no body
+    if (t.failure) throw ModelDownloadException(*t.failure, t.url);
+    if (t.reply->error() != QNetworkReply::NoError)
+        throw ModelDownloadException(QStringLiteral("Download interrupted: ") + t.reply->errorString(), t.url);
+    if (!t.sink) throw ModelDownloadException(QStringLiteral("The server sent no answer"), t.url);
+    if (!t.sink->flush()) throw ModelDownloadException(QStringLiteral("Could not write the model file: ") + t.sink->errorString(), t.url);
+    t.sink->close();
+    if (t.total && t.received != *t.total)
+        throw ModelDownloadException(
+            QStringLiteral("Download incomplete: received %1 of %2 bytes").arg(t.received).arg(*t.total), t.url);
+    t.report(1.0);
+    if (t.offset > 0) print(QStringLiteral("Resume completed: downloaded %1 additional bytes").arg(t.received - t.offset));
+}
+
+void ModelDownloadService::_closeSink(Transfer& t) {
+    if (!t.sink) return;
+    if (t.sink->isOpen()) {
+        if (!t.sink->flush()) print(QStringLiteral("Failed to flush sink: ") + t.sink->errorString());
+        t.sink->close();
+        if (t.sink->error() != QFileDevice::NoError) print(QStringLiteral("Failed to close sink: ") + t.sink->errorString());
+    }
+    t.sink.reset();
+}
+
+void ModelDownloadService::_cleanUp(Transfer& t) {
+    _closeSink(t);
+    if (!t.partialPath.isEmpty() && QFileInfo::exists(t.partialPath) && !QFile::remove(t.partialPath))
+        print(QStringLiteral("Failed to delete temp file during cleanup: ") + t.partialPath);
+    t.partialPath.clear();
+    if (t.reply) {
+        t.reply->abort();
+        t.reply->deleteLater();
+        t.reply = nullptr;
+    }
+}
+
+void ModelDownloadService::cancel() {
+    if (!_current) return;
+    std::shared_ptr<Transfer> transfer = std::move(_current);
+    transfer->cancelled = true;
+    // The partial file is forgotten before the connection closes, so the transfer's own
+    // clean-up, which may run inside the abort, finds nothing to delete.
+    _closeSink(*transfer);
+    transfer->partialPath.clear();
+    print(QStringLiteral("Keeping partial file for resume"));
+    if (transfer->reply) transfer->reply->abort();
+}
+
+}  // namespace quillora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/services/transcription/whisper/whisper_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace quillora {
+
+class WhisperBridge;
+
+// Fetches one Whisper model file into the model folder. The body goes to "<file>.part"
+// and is renamed only when whole (the announced size, and the digest where one is known);
+// an existing partial file is resumed with a range request. One transfer at a time; a
+// cancelled transfer keeps its partial file, any other failure leaves nothing behind.
+class ModelDownloadService {
+public:
+    // Received bytes, the total when known, the fraction when the total is known.
+    using Progress = std::function<void(qint64 received, std::optional<qint64> total, std::optional<double> fraction)>;
+    using DigestLookup = std::function<std::optional<QString>(WhisperModel)>;
+
+    // `repositoryBase` is the hub host and owner account of the model repository.
+    ModelDownloadService(QNetworkAccessManager& network, QUrl repositoryBase, DigestLookup digests = {});
+    ~ModelDownloadService();
+
+    // True when the model file is in place; false when another transfer runs or this one
+    // was cancelled. Other failures throw (ModelDownloadException, ChecksumMismatchException).
+    QCoro::Task<bool> downloadModel(WhisperModel model, WhisperBridge& bridge, Progress onProgress);
+    // Stops the running transfer and keeps its partial file for the next attempt.
+    void cancel();
+
+    // The enumeration name of the model being transferred, if any.
+    std::optional<QString> currentModel() const;
+
+    static constexpr int kProgressIntervalMs = 120;
+
+private:
+    struct Transfer;
+    void _handleHead(Transfer& transfer);
+    void _write(Transfer& transfer);
+    static void _closeSink(Transfer& transfer);
+    static void _cleanUp(Transfer& transfer);
+    void _finish(const std::shared_ptr<Transfer>& transfer);
+
+    QNetworkAccessManager& _network;
+    QUrl _repositoryBase;
+    DigestLookup _digests;
+    std::shared_ptr<Transfer> _current;
+};
+
+}  // namespace quillora

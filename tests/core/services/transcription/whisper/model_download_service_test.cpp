@@ -1,0 +1,257 @@
+#include "core/services/transcription/whisper/checksum_mismatch_exception.h"
+#include "core/services/transcription/whisper/model_download_exception.h"
+#include "core/services/transcription/whisper/model_download_service.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "servers/loopback_http_server.h"
+#include "support/task_waiter.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillora::test {
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+struct Report {
+    qint64 received;
+    std::optional<qint64> total;
+    std::optional<double> fraction;
+};
+
+// A download service against a loopback model host, with models in a temporary folder.
+class ModelDownloadTest : public ::testing::Test {
+protected:
+    ModelDownloadTest() {
+        EXPECT_TRUE(server.listen());
+        const QString models = dir.path();
+        bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
+        service = std::make_unique<ModelDownloadService>(network, QUrl(server.baseUrl().toString() + "/owner"),
+                                                         [this](WhisperModel) { return digest; });
+        for (int i = 0; i < 5000; ++i) body.append(static_cast<char>('a' + i % 26));
+    }
+
+    QString target() { return bridge->getPath(WhisperModel::tiny); }
+    QString partial() { return target() + ".part"; }
+    static QByteArray read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QCoro::Task<bool> start() {
+        return service->downloadModel(WhisperModel::tiny, *bridge, [this](qint64 r, std::optional<qint64> t, std::optional<double> f) {
+            reports.push_back({r, t, f});
+        });
+    }
+    bool download() { return TaskWaiter::wait(start()); }
+    QString failure() {
+        try {
+            download();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("<no failure>");
+    }
+    static Response partialContent(const QByteArray& whole, qint64 from) {
+        Response r;
+        r.status = 206;
+        r.body = whole.mid(from);
+        r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(whole.size() - 1) +
+                                               "/" + QByteArray::number(whole.size())});
+        return r;
+    }
+
+    QTemporaryDir dir;
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    std::unique_ptr<WhisperBridge> bridge;
+    std::unique_ptr<ModelDownloadService> service;
+    std::optional<QString> digest;
+    std::vector<Report> reports;
+    QByteArray body;
+};
+
+TEST_F(ModelDownloadTest, FreshDownloadLandsUnderTheFinalName) {
+    server.respondAlways(Response::text(200, body));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(read(target()), body);
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].path(), "/owner/whisper.cpp/resolve/main/ggml-tiny.bin");
+    EXPECT_TRUE(server.requests()[0].header("range").isEmpty());
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front().received, 0);
+    EXPECT_EQ(reports.front().total, 5000);
+    EXPECT_EQ(reports.front().fraction, 0.0);
+    EXPECT_EQ(reports.back().received, 5000);
+    EXPECT_EQ(reports.back().fraction, 1.0);
+    EXPECT_FALSE(service->currentModel());
+}
+
+TEST_F(ModelDownloadTest, EmptyPartialFileIsRewrittenWithoutARange) {
+    write(partial(), {});
+    server.respondAlways(Response::text(200, body));
+    EXPECT_TRUE(download());
+    EXPECT_TRUE(server.requests()[0].header("range").isEmpty());
+    EXPECT_EQ(read(target()), body);
+}
+
+TEST_F(ModelDownloadTest, PartialFileIsResumedWithARange) {
+    write(partial(), body.left(1000));
+    server.respondAlways(partialContent(body, 1000));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(server.requests()[0].header("range"), "bytes=1000-");
+    EXPECT_EQ(read(target()), body);
+    EXPECT_EQ(reports.front().received, 1000);
+    EXPECT_EQ(reports.front().total, 5000);
+    EXPECT_DOUBLE_EQ(*reports.front().fraction, 0.2);
+    EXPECT_EQ(reports.back().received, 5000);
+    EXPECT_EQ(reports.back().total, 5000);
+    EXPECT_EQ(reports.back().fraction, 1.0);
+}
+
+TEST_F(ModelDownloadTest, ServerIgnoringTheRangeStartsOver) {
+    write(partial(), QByteArray(1000, 'x'));
+    server.respondAlways(Response::text(200, body));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(read(target()), body);
+    EXPECT_EQ(reports.front().received, 0);
+    EXPECT_EQ(reports.front().total, 5000);
+    EXPECT_EQ(reports.front().fraction, 0.0);
+}
+
+TEST_F(ModelDownloadTest, ResumeAtTheWrongByteIsRefused) {
+    write(partial(), body.left(1000));
+    server.respondAlways(partialContent(body, 0));
+    EXPECT_EQ(failure(), "The server resumed at byte 0 instead of 1000");
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
+TEST_F(ModelDownloadTest, UnknownLengthReportsNoTotalUntilTheEnd) {
+    Response r = Response::text(200, body);
+    r.omitContentLength = true;
+    server.respondAlways(r);
+    EXPECT_TRUE(download());
+    EXPECT_EQ(read(target()), body);
+    for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+        EXPECT_FALSE(reports[i].total);
+        EXPECT_FALSE(reports[i].fraction);
+    }
+    EXPECT_EQ(reports.back().fraction, 1.0);
+}
+
+TEST_F(ModelDownloadTest, BrokenTransfersLeaveNoModelBehind) {
+    const struct {
+        const char* name;
+        Response response;
+        const char* messageStart;
+    } cases[] = {
+        {"404", Response::text(404, "Not Found"), "HTTP 404 pri sťahovaní modelu"},
+        {"500", Response::text(500, "oops"), "HTTP 500 pri sťahovaní modelu"},
+        {"truncated", [this] { Response r = Response::text(200, body); r.behaviour = LoopbackHttpServer::Behaviour::truncate; return r; }(),
+         "Download "},
+        {"dropped", Response::dropped(), "Download interrupted: "},
+    };
+    for (const auto& c : cases) {
+        write(partial(), body.left(10));
+        server.respondAlways(c.response);
+        const QString message = failure();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.messageStart))) << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target())) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(partial())) << c.name;
+        EXPECT_FALSE(service->currentModel()) << c.name;
+    }
+}
+
+TEST_F(ModelDownloadTest, OlderModelFileIsReplacedOnlyByAWholeOne) {
+    write(target(), "old model");
+    Response truncated = Response::text(200, body);
+    truncated.behaviour = LoopbackHttpServer::Behaviour::truncate;
+    server.respondAlways(truncated);
+    failure();
+    EXPECT_EQ(read(target()), "old model");
+    server.respondAlways(Response::text(200, body));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(read(target()), body);
+}
+
+TEST_F(ModelDownloadTest, DigestIsCheckedAfterTheTransfer) {
+    digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    server.respondAlways(Response::text(200, body));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(read(target()), body);
+
+    QFile::remove(target());
+    digest = QString(64, QLatin1Char('0'));
+    try {
+        download();
+        ADD_FAILURE() << "accepted";
+    } catch (const ChecksumMismatchException& e) {
+        EXPECT_EQ(e.message(), "ChecksumMismatchException: Model tiny checksum mismatch. Expected: " + *digest +
+                                   ", got: " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    }
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
+TEST_F(ModelDownloadTest, CancelKeepsWhatArrivedAndTheNextAttemptResumes) {
+    QByteArray big(400000, 'm');
+    Response trickle = Response::text(200, big);
+    trickle.behaviour = LoopbackHttpServer::Behaviour::trickle;
+    server.respondAlways(trickle);
+
+    auto task = start();
+    // Wait until bytes have reached the partial file, then cancel.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial()).size() == 200000; }, 10000));
+    EXPECT_EQ(service->currentModel(), "tiny");
+    service->cancel();
+    EXPECT_FALSE(service->currentModel());
+    EXPECT_FALSE(TaskWaiter::wait(std::move(task)));
+    EXPECT_EQ(QFileInfo(partial()).size(), 200000);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+
+    server.clearRequests();
+    server.respondAlways(partialContent(big, 200000));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(server.requests()[0].header("range"), "bytes=200000-");
+    EXPECT_EQ(read(target()), big);
+}
+
+TEST_F(ModelDownloadTest, CancelBeforeAnyAnswerKeepsThePartialFile) {
+    write(partial(), body.left(1000));
+    server.respondAlways(Response::stalled());
+    auto task = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+    service->cancel();
+    EXPECT_FALSE(TaskWaiter::wait(std::move(task)));
+    EXPECT_EQ(read(partial()), body.left(1000));
+}
+
+TEST_F(ModelDownloadTest, ASecondRequestWhileOneRunsIsRefusedAndHarmless) {
+    Response slow = Response::text(200, body);
+    slow.delayMs = 300;
+    server.respondAlways(slow);
+    auto first = start();
+    std::vector<Report> secondReports;
+    const bool second = TaskWaiter::wait(service->downloadModel(
+        WhisperModel::base, *bridge, [&](qint64 r, std::optional<qint64> t, std::optional<double> f) { secondReports.push_back({r, t, f}); }));
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(secondReports.empty());
+    EXPECT_TRUE(TaskWaiter::wait(std::move(first)));
+    EXPECT_EQ(read(target()), body);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(bridge->getPath(WhisperModel::base)));
+}
+
+}  // namespace
+}  // namespace quillora::test
