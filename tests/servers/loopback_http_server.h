@@ -38,9 +38,9 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;  // Content-Length is added unless omitted
-        bool omitContentLength = false;                // the body then ends when the connection closes
         Behaviour behaviour = Behaviour::respond;
         int delayMs = 0;  // wait before answering
+        bool omitContentLength = false;  // the body then ends when the connection closes
 
         static Response json(int status, const QByteArray& body);
         static Response text(int status, const QByteArray& body);
