@@ -27,6 +27,8 @@ QCoro::Task<void> ServiceEndpoints::load(AppDatabase& database) {
     apply(elevenLabsRealtimeKey, elevenLabsRealtime, true);
     apply(anthropicKey, llm.anthropic);
     apply(geminiKey, llm.gemini);
+    apply(BackendConfig::urlKey, backend.url);
+    backend.anonKey = rows.value(BackendConfig::anonKeyKey).trimmed();
 }
 
 }  // namespace quillora
