@@ -33,6 +33,7 @@
 #include "core/services/desktop/qt_tray_icon.h"
 #include "core/services/desktop/settings_service_desktop_store.h"
 #include "core/services/diagnostics/crash_log_service.h"
+#include "core/services/export/project_export_service.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/services/merge/note_merge_service.h"
@@ -454,6 +455,12 @@ const Provider<TranslationPipelineService> translationPipelineServiceProvider(
     QStringLiteral("translationPipelineServiceProvider"), [](ProviderContainer& c) {
         return std::make_shared<TranslationPipelineService>(c.watch(unifiedTranscriptionServiceProvider),
                                                             c.watch(llmServiceProvider));
+    });
+
+const Provider<ProjectExportService> projectExportServiceProvider(
+    QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<ProjectExportService>(c.read(notesRepositoryProvider), c.read(projectsRepositoryProvider),
+                                                      AppStorageDirectoryResolver::instance());
     });
 
 }  // namespace quillora
