@@ -22,6 +22,7 @@ class DictationCallbacks;
 class ElevenLabsRealtimeTranscriptionService;
 class FloatingBubbleService;
 class LLMService;
+class NoteMergeService;
 class NotesRepository;
 class NotificationService;
 class OnboardingService;
@@ -39,6 +40,7 @@ class TimerScheduler;
 class TranscriptionNoteStore;
 class TranscriptionPostProcessor;
 class TranscriptionQueue;
+class TranslationPipelineService;
 class TrashCleanupService;
 class UnifiedTranscriptionService;
 class VaultService;
@@ -113,5 +115,9 @@ extern const Provider<FloatingBubbleService> floatingBubbleServiceProvider;
 
 // Language models.
 extern const Provider<LLMService> llmServiceProvider;
+// Joins selected notes into one (no language model involved).
+extern const Provider<NoteMergeService> noteMergeServiceProvider;
+// The interpreter's turns: speech to text, then translation.
+extern const Provider<TranslationPipelineService> translationPipelineServiceProvider;
 
 }  // namespace quillora

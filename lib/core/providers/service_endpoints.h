@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/llm/llm_endpoints.h"
+#include "core/services/sync/backend_config.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
 namespace quillora {
@@ -31,6 +32,8 @@ struct ServiceEndpoints {
     LLMEndpoints llm;
     QUrl whisperModels{QStringLiteral("https://huggingface.co/ggerganov")};
     QString whisperLibraryPath;
+    // No backend unless both its rows are set: sync then stays offline.
+    BackendConfig backend;
 
     // Replaces each host that has a usable row.
     QCoro::Task<void> load(AppDatabase& database);
