@@ -27,6 +27,7 @@ QCoro::Task<void> ServiceEndpoints::load(AppDatabase& database) {
     apply(elevenLabsRealtimeKey, elevenLabsRealtime, true);
     apply(anthropicKey, llm.anthropic);
     apply(geminiKey, llm.gemini);
+    parakeet = ParakeetEndpoints::fromSettings(rows);
 }
 
 }  // namespace quillora
