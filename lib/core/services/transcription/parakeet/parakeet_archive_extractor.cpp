@@ -91,7 +91,7 @@ void unpackTar(const QString& tarPath, const QString& targetDir) {
         const QString name = QString::fromUtf8(rawName ? rawName : "");
         const QString target = ParakeetArchiveExtractor::safeTargetPath(targetDir, name);
         if (target.isEmpty()) throw ParakeetException(QStringLiteral("Archive entry outside the target folder: ") + name);
-        // Links could point anywhere on the disk, so they are left out like other special entries.
+        // Links could point anywhere on the disk, so they are left out like devices and pipes.
         if (archive_entry_hardlink(entry) != nullptr) continue;
         const mode_t type = archive_entry_filetype(entry);
         if (type == AE_IFDIR) {
