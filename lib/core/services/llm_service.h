@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/services/llm/api_key_test_result.h"
 #include "core/services/llm/llm_endpoints.h"
 #include "core/services/llm/llm_exception.h"
 #include "core/services/llm/llm_http_transport.h"
@@ -70,6 +71,8 @@ public:
     // The models the provider offers now (cached for an hour); never empty, never fails.
     QCoro::Task<QList<LLMModel>> discoverModels(LLMProvider provider);
     QCoro::Task<std::optional<QString>> pickReplacementModel(LLMProvider provider, QString rejectedModelId);
+    // One cheap request that tells whether the provider accepts `key`; never throws.
+    QCoro::Task<ApiKeyTestResult> testApiKey(LLMProvider provider, QString key);
 
     // The request chain. Provider failures come back as a failed response with a
     // user-facing message; a rejected model is retried once with a replacement.
