@@ -33,8 +33,10 @@
 #include "core/services/desktop/qt_tray_icon.h"
 #include "core/services/desktop/settings_service_desktop_store.h"
 #include "core/services/diagnostics/crash_log_service.h"
+#include "core/services/export/project_export_service.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
+#include "core/services/merge/note_merge_service.h"
 #include "core/services/notifications/dbus_notification_backend.h"
 #include "core/services/notifications/notification_service.h"
 #include "core/services/overlay/audio_recorder_bubble_recorder.h"
@@ -48,6 +50,7 @@
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/transcription/unified_transcription_service.h"
+#include "core/services/translation/translation_pipeline_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -440,5 +443,24 @@ const Provider<LLMService> llmServiceProvider(
                                             options);
     },
     [](LLMService& service) { service.dispose(); });
+
+const Provider<NoteMergeService> noteMergeServiceProvider(
+    QStringLiteral("noteMergeServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<NoteMergeService>(c.read(notesRepositoryProvider), c.read(settingsServiceProvider),
+                                                  c.read(tagsRepositoryProvider), c.read(tasksRepositoryProvider),
+                                                  AppStorageDirectoryResolver::instance());
+    });
+
+const Provider<TranslationPipelineService> translationPipelineServiceProvider(
+    QStringLiteral("translationPipelineServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<TranslationPipelineService>(c.watch(unifiedTranscriptionServiceProvider),
+                                                            c.watch(llmServiceProvider));
+    });
+
+const Provider<ProjectExportService> projectExportServiceProvider(
+    QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<ProjectExportService>(c.read(notesRepositoryProvider), c.read(projectsRepositoryProvider),
+                                                      AppStorageDirectoryResolver::instance());
+    });
 
 }  // namespace quillora

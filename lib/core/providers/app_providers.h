@@ -21,10 +21,12 @@ class DictationCallbacks;
 class ElevenLabsRealtimeTranscriptionService;
 class FloatingBubbleService;
 class LLMService;
+class NoteMergeService;
 class NotesRepository;
 class NotificationService;
 class OnboardingService;
 class PreferencesStore;
+class ProjectExportService;
 class ProjectsRepository;
 class QuickNoteSaver;
 class ScratchpadCleanupService;
@@ -37,6 +39,7 @@ class TimerScheduler;
 class TranscriptionNoteStore;
 class TranscriptionPostProcessor;
 class TranscriptionQueue;
+class TranslationPipelineService;
 class TrashCleanupService;
 class UnifiedTranscriptionService;
 class VaultService;
@@ -73,6 +76,8 @@ extern const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider;
 extern const Provider<SyncScheduler> syncServiceProvider;
 extern const Provider<CloudAuthSession> cloudAuthServiceProvider;
 extern const Provider<CurrentUserStream> currentUserProvider;
+// Project archives and Markdown exports, and the import of archives.
+extern const Provider<ProjectExportService> projectExportServiceProvider;
 
 // Voice capture and transcription.
 extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtimeTranscriptionServiceProvider;
@@ -104,5 +109,9 @@ extern const Provider<FloatingBubbleService> floatingBubbleServiceProvider;
 
 // Language models.
 extern const Provider<LLMService> llmServiceProvider;
+// Joins selected notes into one (no language model involved).
+extern const Provider<NoteMergeService> noteMergeServiceProvider;
+// The interpreter's turns: speech to text, then translation.
+extern const Provider<TranslationPipelineService> translationPipelineServiceProvider;
 
 }  // namespace quillora
