@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/llm/llm_endpoints.h"
+#include "core/services/sync/backend_config.h"
 #include "core/services/transcription/parakeet/parakeet_endpoints.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
@@ -27,6 +28,8 @@ struct ServiceEndpoints {
     QUrl elevenLabsRealtime{QStringLiteral("wss://api.elevenlabs.io")};
     LLMEndpoints llm;
     ParakeetEndpoints parakeet;
+    // No backend unless both its rows are set: sync then stays offline.
+    BackendConfig backend;
 
     // Replaces each host that has a usable row.
     QCoro::Task<void> load(AppDatabase& database);
