@@ -6,6 +6,7 @@
 
 #include "core/services/llm/llm_endpoints.h"
 #include "core/services/sync/backend_config.h"
+#include "core/services/transcription/parakeet/parakeet_endpoints.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
 namespace quillora {
@@ -32,6 +33,7 @@ struct ServiceEndpoints {
     LLMEndpoints llm;
     QUrl whisperModels{QStringLiteral("https://huggingface.co/ggerganov")};
     QString whisperLibraryPath;
+    ParakeetEndpoints parakeet;
     // No backend unless both its rows are set: sync then stays offline.
     BackendConfig backend;
 
