@@ -48,6 +48,8 @@
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/transcription/unified_transcription_service.h"
+#include "core/services/tts/settings_service_tts_settings.h"
+#include "core/services/tts/tts_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -440,5 +442,18 @@ const Provider<LLMService> llmServiceProvider(
                                             options);
     },
     [](LLMService& service) { service.dispose(); });
+
+// The cloud voices live at the same hosts as the providers' other services.
+const Provider<TtsService> ttsServiceProvider(
+    QStringLiteral("ttsServiceProvider"),
+    [](ProviderContainer& c) {
+        const ServiceEndpoints& hosts = c.read(serviceEndpointsProvider);
+        TtsServiceOptions options;
+        options.endpoints.openai = hosts.llm.openai;
+        options.endpoints.elevenLabs = hosts.speechToText.elevenLabsBaseUrl;
+        return later(new TtsService(std::make_shared<SettingsServiceTtsSettings>(c.watch(settingsServiceProvider)),
+                                    std::move(options)));
+    },
+    [](TtsService& service) { service.dispose(); });
 
 }  // namespace quillora

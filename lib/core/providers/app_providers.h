@@ -38,6 +38,7 @@ class TranscriptionNoteStore;
 class TranscriptionPostProcessor;
 class TranscriptionQueue;
 class TrashCleanupService;
+class TtsService;
 class UnifiedTranscriptionService;
 class VaultService;
 class WritingStyleRepository;
@@ -104,5 +105,8 @@ extern const Provider<FloatingBubbleService> floatingBubbleServiceProvider;
 
 // Language models.
 extern const Provider<LLMService> llmServiceProvider;
+
+// Speech output.
+extern const Provider<TtsService> ttsServiceProvider;
 
 }  // namespace quillora
