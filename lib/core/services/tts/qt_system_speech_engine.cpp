@@ -65,13 +65,12 @@ void QtSystemSpeechEngine::finishUtterance(bool failed) {
     if (!active_) return;
     active_ = false;
     const bool begun = begun_;
-    if (failed) {
-        const QString detail = tts_ ? tts_->errorString() : QString();
-        Q_EMIT errorOccurred(detail.isEmpty() ? QStringLiteral("The system speech engine failed") : detail);
-    } else if (stopping_) {
-        Q_EMIT cancelled();
-    } else {
-        Q_EMIT completed();
+    // A failure is announced by the engine's own error signal, forwarded as it comes.
+    if (!failed) {
+        if (stopping_)
+            Q_EMIT cancelled();
+        else
+            Q_EMIT completed();
     }
     Q_EMIT utteranceFinished(utterance_, begun && !failed ? 1 : 0);
 }

@@ -206,7 +206,10 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
     } catch (const std::exception& e) {
         if (life.expired()) co_return false;
         kLog.error(QStringLiteral(" TTS error: ") + SecretRedactor::redact(textOf(e), {key}));
-        if (written && tempFile_ == written) deleteTemporaryFile();
+        if (written) {
+            if (tempFile_ == written) tempFile_.reset();
+            removeFile(*written);
+        }
     }
     co_return false;
 }
