@@ -5,7 +5,6 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "core/services/tts/tts_service.h"
 #include "servers/loopback_http_server.h"
 #include "support/audio_fixtures.h"
+#include "support/private_speaker.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -23,22 +23,10 @@ constexpr int kWaitMs = 20000;
 
 class TtsPlaybackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
-            skipReason_ = "pulseaudio is not installed: no audio output can play here";
-            return;
-        }
-        started_ = AudioFixtures::run(QStringLiteral("pulseaudio"),
-                                      {"--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                                       "--load=module-native-protocol-unix",
-                                       "--load=module-null-sink sink_name=speaker", "--load=module-always-sink"});
-        if (!started_) skipReason_ = "a private PulseAudio server could not be started: no audio output can play";
-    }
-    static void TearDownTestSuite() {
-        if (started_) AudioFixtures::run(QStringLiteral("pulseaudio"), {"--kill"});
-    }
+    static void SetUpTestSuite() { PrivateSpeaker::start(); }
+    static void TearDownTestSuite() { PrivateSpeaker::stop(); }
     void SetUp() override {
-        if (skipReason_) GTEST_SKIP() << *skipReason_;
+        if (const auto reason = PrivateSpeaker::skipReason()) GTEST_SKIP() << *reason;
         if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output device: nothing can play";
         ASSERT_TRUE(server.listen());
         ASSERT_TRUE(audioDir.isValid() && speechDir.isValid());
@@ -63,15 +51,10 @@ protected:
 
     QStringList speechFiles() const { return QDir(speechDir.path()).entryList(QDir::Files); }
 
-    static std::optional<const char*> skipReason_;
-    static bool started_;
     LoopbackHttpServer server;
     QTemporaryDir audioDir, speechDir;
     std::shared_ptr<FakeTtsSettings> settings = std::make_shared<FakeTtsSettings>();
 };
-
-std::optional<const char*> TtsPlaybackTest::skipReason_;
-bool TtsPlaybackTest::started_ = false;
 
 TEST_F(TtsPlaybackTest, ACloudUtteranceIsPlayedToItsEndAndItsFileDeleted) {
     const QByteArray mp3 = spokenMp3(QStringLiteral("Hello from the speaker"));
