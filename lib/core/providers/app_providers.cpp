@@ -33,6 +33,7 @@
 #include "core/services/desktop/qt_tray_icon.h"
 #include "core/services/desktop/settings_service_desktop_store.h"
 #include "core/services/diagnostics/crash_log_service.h"
+#include "core/services/export/project_export_service.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/services/notifications/dbus_notification_backend.h"
@@ -455,5 +456,11 @@ const Provider<TtsService> ttsServiceProvider(
                                     std::move(options)));
     },
     [](TtsService& service) { service.dispose(); });
+
+const Provider<ProjectExportService> projectExportServiceProvider(
+    QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<ProjectExportService>(c.read(notesRepositoryProvider), c.read(projectsRepositoryProvider),
+                                                      AppStorageDirectoryResolver::instance());
+    });
 
 }  // namespace quillora

@@ -25,6 +25,7 @@ class NotesRepository;
 class NotificationService;
 class OnboardingService;
 class PreferencesStore;
+class ProjectExportService;
 class ProjectsRepository;
 class QuickNoteSaver;
 class ScratchpadCleanupService;
@@ -74,6 +75,8 @@ extern const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider;
 extern const Provider<SyncScheduler> syncServiceProvider;
 extern const Provider<CloudAuthSession> cloudAuthServiceProvider;
 extern const Provider<CurrentUserStream> currentUserProvider;
+// Project archives and Markdown exports, and the import of archives.
+extern const Provider<ProjectExportService> projectExportServiceProvider;
 
 // Voice capture and transcription.
 extern const Provider<ElevenLabsRealtimeTranscriptionService> elevenLabsRealtimeTranscriptionServiceProvider;

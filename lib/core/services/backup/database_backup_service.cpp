@@ -1,0 +1,145 @@
+#include "core/services/backup/database_backup_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
+#include <filesystem>
+#include <qcoro/qcorofuture.h>
+#include <sqlite3.h>
+
+#include "core/database/app_database.h"
+#include "core/services/backup/database_backup_exception.h"
+#include "core/services/backup/sqlite_backup_copy.h"
+#include "core/services/backup/sqlite_file_check.h"
+#include "core/services/export/archive_error_text.h"
+#include "core/utils/logger.h"
+
+namespace quillora {
+
+namespace {
+
+using Reason = DatabaseBackupException::Reason;
+
+// Copies the candidate into a private file and checks it there; on a worker. The error
+// travels back as a value: futures would wrap the exception's type away.
+std::exception_ptr stageCandidate(QString candidate, QString staged) {
+    try {
+        QFile::remove(staged);
+        QFile source(candidate);
+        if (!source.copy(staged))
+            throw DatabaseBackupException(Reason::failed,
+                                          QStringLiteral("Cannot copy the backup: %1").arg(source.errorString()));
+        SqliteFileCheck::verifyRestorable(staged);
+        return nullptr;
+    } catch (...) {
+        QFile::remove(staged);
+        return std::current_exception();
+    }
+}
+
+QString openFileOf(const SqlConnection& c) {
+    const char* file = sqlite3_db_filename(c.handle(), "main");
+    return file ? QString::fromUtf8(file) : QString();
+}
+
+// g++ 12 mishandles closures and literals inside a co_await expression: the work is
+// made outside it.
+std::function<void(const SqlConnection&)> copyTo(QString target) {
+    return [target](const SqlConnection& c) { SqliteBackupCopy::copy(c.handle(), target); };
+}
+
+}  // namespace
+
+DatabaseBackupService::DatabaseBackupService(AppDatabase& db, Options options) : db_(db), options_(std::move(options)) {}
+
+QString DatabaseBackupService::timeStamp(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+}
+
+QString DatabaseBackupService::backupFileName(const QDateTime& time) {
+    return QStringLiteral("quillora_backup_%1.db").arg(timeStamp(time));
+}
+
+QCoro::Task<QString> DatabaseBackupService::databaseFile() {
+    QString path;
+    try {
+        auto lookup = db_.run(&openFileOf);
+        path = co_await std::move(lookup);
+    } catch (...) {
+        const QString reason = ArchiveErrorText::of(std::current_exception());
+        Logger::print(QStringLiteral("[Export] Database not available: ") + reason);
+    }
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw DatabaseBackupException(Reason::databaseNotFound, QStringLiteral("Database not found"));
+    co_return path;
+}
+
+QCoro::Task<QString> DatabaseBackupService::exportDatabase() {
+    auto locating = databaseFile();
+    co_await std::move(locating);
+    const QDateTime time = options_.clock ? options_.clock() : QDateTime::currentDateTime();
+    const QString folder = options_.temporaryDirectory ? options_.temporaryDirectory() : QDir::tempPath();
+    const QString target = QDir(folder).filePath(backupFileName(time));
+    try {
+        co_await db_.checkpoint();
+    } catch (...) {
+        Logger::print(QStringLiteral("[Export] WAL checkpoint before copy failed (continuing): ") +
+                      ArchiveErrorText::of(std::current_exception()));
+    }
+    // The online backup reads committed pages through the live connection, so the copy
+    // is whole even when a checkpoint could not run.
+    auto copying = db_.run(copyTo(target));
+    co_await std::move(copying);
+    co_return target;
+}
+
+QCoro::Task<void> DatabaseBackupService::restoreFrom(QString path) {
+    const QString live = co_await databaseFile();
+    const QString folder = QFileInfo(live).absolutePath();
+    const QString staged = QDir(folder).filePath(QStringLiteral(".quillora_restore_staging.db"));
+    auto staging = QtConcurrent::run(stageCandidate, path, staged);
+    const std::exception_ptr stagingError = co_await staging;
+    if (stagingError) std::rethrow_exception(stagingError);
+
+    const QString preImport = QDir(folder).filePath(preImportFileName());
+    try {
+        auto copying = db_.run(copyTo(preImport));
+        co_await std::move(copying);
+    } catch (...) {
+        QFile::remove(staged);
+        throw;
+    }
+    co_await _replaceDatabaseFile(staged, live);
+}
+
+QCoro::Task<void> DatabaseBackupService::_replaceDatabaseFile(QString stagedFile, QString databasePath) {
+    try {
+        co_await db_.close();
+    } catch (...) {
+        Logger::print(QStringLiteral("[Import] DB close before swap failed (continuing): ") +
+                      ArchiveErrorText::of(std::current_exception()));
+    }
+    // A log left beside the file would be replayed into the restored database on the
+    // next start: it must go before the new file is moved in.
+    for (const QString suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile side(databasePath + suffix);
+        if (side.exists() && !side.remove()) {
+            Logger::print(QStringLiteral("[Import] Could not delete ") + suffix + QStringLiteral(" sidecar: ") +
+                          side.errorString());
+            QFile::remove(stagedFile);
+            throw DatabaseBackupException(
+                Reason::failed, QStringLiteral("The database's %1 file could not be removed; nothing was replaced").arg(suffix));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(stagedFile).toStdString(), QFile::encodeName(databasePath).toStdString(),
+                            ec);
+    if (ec) {
+        QFile::remove(stagedFile);
+        throw DatabaseBackupException(Reason::failed, QStringLiteral("Cannot replace the database file: %1")
+                                                          .arg(QString::fromStdString(ec.message())));
+    }
+}
+
+}  // namespace quillora

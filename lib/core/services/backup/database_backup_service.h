@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+class AppDatabase;
+
+// The whole store as one file: a backup for the share sheet, and a restore that puts a
+// backup in place of the live database file. A restore checks the new file whole
+// before anything is replaced, keeps the current data as "quillora_backup_before_import.db"
+// beside the database, and leaves the database closed: the application must restart.
+// Failures raise DatabaseBackupException.
+class DatabaseBackupService {
+public:
+    struct Options {
+        // Where backups are written (for the share sheet). Default: the system's.
+        std::function<QString()> temporaryDirectory;
+        std::function<QDateTime()> clock;
+    };
+
+    explicit DatabaseBackupService(AppDatabase& db, Options options = {});
+
+    // "quillora_backup_" + local ISO time with "-" for ":" and no fraction + ".db".
+    static QString backupFileName(const QDateTime& time);
+    // The time stamp inside that name (2026-12-14T09-05-07).
+    static QString timeStamp(const QDateTime& time);
+    static QString preImportFileName() { return QStringLiteral("quillora_backup_before_import.db"); }
+
+    // The file of the open database; databaseNotFound when there is none.
+    QCoro::Task<QString> databaseFile();
+    // Writes a consistent copy of the database to the temporary folder; answers its path.
+    QCoro::Task<QString> exportDatabase();
+    // Replaces the database with the backup at `path` (left as it is).
+    QCoro::Task<void> restoreFrom(QString path);
+
+private:
+    QCoro::Task<void> _replaceDatabaseFile(QString stagedFile, QString databasePath);
+
+    AppDatabase& db_;
+    Options options_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,232 @@
+#include "core/services/backup/import_export_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/database/app_database.h"
+#include "core/helpers/share_sheet.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/backup/backup_downloader.h"
+#include "core/services/backup/backup_url_input.h"
+#include "core/services/backup/database_backup_exception.h"
+#include "core/services/backup/database_backup_service.h"
+#include "core/services/backup/import_export_view.h"
+#include "core/services/backup/sqlite_file_check.h"
+#include "core/services/export/archive_error_text.h"
+#include "core/services/export/project_export_service.h"
+#include "features/notes/services/projects_repository.h"
+
+namespace quillora {
+
+namespace {
+
+// The time stamp inside a backup's file name ("quillora_backup_" stamp ".db").
+QString stampOf(const QString& backupPath) {
+    QString name = QFileInfo(backupPath).fileName();
+    name.remove(0, QStringLiteral("quillora_backup_").size());
+    name.chop(3);
+    return name;
+}
+
+}  // namespace
+
+ImportExportUtils::ImportExportUtils(ImportExportView& view, Dependencies dependencies, L10n l10n)
+    : view_(view), deps_(std::move(dependencies)), l10n_(std::move(l10n)) {}
+
+ImportExportUtils::ImportExportUtils(ImportExportView& view, ProviderContainer& container, ShareSheet& shareSheet,
+                                     L10n l10n)
+    : ImportExportUtils(view,
+                        Dependencies{&container.read(appDatabaseProvider), &container.read(projectsRepositoryProvider),
+                                     &container.read(projectExportServiceProvider),
+                                     &container.read(networkAccessManagerProvider), &shareSheet, {}, {}},
+                        std::move(l10n)) {}
+
+QString ImportExportUtils::temporaryDirectory() const {
+    return deps_.temporaryDirectory ? deps_.temporaryDirectory() : QDir::tempPath();
+}
+
+void ImportExportUtils::_showLoading(const QString& text) { view_.showLoading(text); }
+
+void ImportExportUtils::_showError(const QString& text) { view_.showError(text); }
+
+QCoro::Task<void> ImportExportUtils::exportDatabase() {
+    _showLoading(l10n_.preparingExport());
+    DatabaseBackupService backup(*deps_.database, {deps_.temporaryDirectory, deps_.clock});
+    QString path;
+    QString error;
+    bool notFound = false;
+    try {
+        path = co_await backup.exportDatabase();
+    } catch (const DatabaseBackupException& e) {
+        notFound = e.reason() == DatabaseBackupException::Reason::databaseNotFound;
+        error = e.message();
+    } catch (...) {
+        error = ArchiveErrorText::of(std::current_exception());
+    }
+    if (!view_.isShown()) co_return;
+    view_.hideLoading();
+    if (notFound) {
+        _showError(l10n_.databaseNotFound());
+        co_return;
+    }
+    if (!error.isEmpty()) {
+        _showError(l10n_.exportError(error));
+        co_return;
+    }
+    const QString subject = QStringLiteral("Quillora Backup ") + stampOf(path);
+    const QStringList files{path};
+    try {
+        co_await deps_.shareSheet->shareFiles(files, subject);
+    } catch (...) {
+        error = ArchiveErrorText::of(std::current_exception());
+    }
+    if (!error.isEmpty() && view_.isShown()) _showError(l10n_.exportError(error));
+}
+
+QCoro::Task<void> ImportExportUtils::importDatabase() {
+    const bool confirmed = co_await view_.confirmDatabaseImport();
+    if (!confirmed || !view_.isShown()) co_return;
+
+    std::optional<QString> file;
+    QString error;
+    try {
+        const QStringList anyFile;
+        file = co_await view_.pickFile(anyFile);
+    } catch (...) {
+        error = ArchiveErrorText::of(std::current_exception());
+    }
+    if (!view_.isShown()) co_return;
+    if (!error.isEmpty()) {
+        _showError(l10n_.importError(error));
+        co_return;
+    }
+    if (!file) co_return;
+    if (!file->endsWith(QLatin1String(".db")) || !SqliteFileCheck::fileHasSqliteHeader(*file)) {
+        _showError(l10n_.importErrorInvalidFile());
+        co_return;
+    }
+
+    _showLoading(l10n_.importingDatabase());
+    DatabaseBackupService backup(*deps_.database, {deps_.temporaryDirectory, deps_.clock});
+    try {
+        co_await backup.restoreFrom(*file);
+    } catch (...) {
+        error = ArchiveErrorText::of(std::current_exception());
+    }
+    if (!view_.isShown()) co_return;
+    view_.hideLoading();
+    if (!error.isEmpty()) {
+        _showError(l10n_.importError(error));
+        co_return;
+    }
+    view_.showRestartDialog();
+}
+
+QCoro::Task<QString> ImportExportUtils::restoreDownload(QString path) {
+    if (!SqliteFileCheck::fileHasSqliteHeader(path)) co_return l10n_.importErrorInvalidFile();
+    DatabaseBackupService backup(*deps_.database, {deps_.temporaryDirectory, deps_.clock});
+    QString error;
+    try {
+        co_await backup.restoreFrom(path);
+    } catch (...) {
+        error = ArchiveErrorText::of(std::current_exception());
+    }
+    co_return error.isEmpty() ? QString() : l10n_.importError(error);
+}
+
+QCoro::Task<void> ImportExportUtils::importFromUrl() {
+    QString fieldText;
+    QString errorLine;
+    const QString target = QDir(temporaryDirectory()).filePath(downloadFileName());
+    BackupDownloader downloader(*deps_.network);
+    for (;;) {
+        const std::optional<QString> answer = co_await view_.askUrl(fieldText, errorLine);
+        if (!view_.isShown() || !answer) co_return;
+        const BackupUrlInput input = BackupUrlInput::parse(*answer);
+        fieldText = input.fieldText;
+        if (!input.url) {
+            errorLine = l10n_.importErrorInvalidUrl();
+            continue;
+        }
+
+        _showLoading(l10n_.downloadingDatabase());
+        int status = 0;
+        QString error;
+        try {
+            status = co_await downloader.download(*input.url, target);
+        } catch (...) {
+            error = ArchiveErrorText::of(std::current_exception());
+        }
+        if (!view_.isShown()) {
+            QFile::remove(target);
+            co_return;
+        }
+        if (!error.isEmpty()) {
+            view_.hideLoading();
+            errorLine = l10n_.importError(error);
+            QFile::remove(target);
+            continue;
+        }
+        if (status != 200) {
+            view_.hideLoading();
+            errorLine = l10n_.importErrorDownloadFailed(QString::number(status));
+            continue;
+        }
+        errorLine = co_await restoreDownload(target);
+        QFile::remove(target);
+        if (!view_.isShown()) co_return;
+        view_.hideLoading();
+        if (errorLine.isEmpty()) {
+            view_.showRestartDialog();
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> ImportExportUtils::importProject() {
+    std::optional<QString> file;
+    QString error;
+    try {
+        const QStringList zip{QStringLiteral("zip")};
+        file = co_await view_.pickFile(zip);
+    } catch (...) {
+        error = ArchiveErrorText::of(std::current_exception());
+    }
+    if (!view_.isShown()) co_return;
+    if (!error.isEmpty()) {
+        _showError(l10n_.importProjectError(error));
+        co_return;
+    }
+    if (!file) co_return;
+
+    const auto metadata = co_await deps_.projectExport->peekArchive(*file);
+    if (!view_.isShown()) co_return;
+    if (!metadata) {
+        _showError(l10n_.invalidProjectArchive());
+        co_return;
+    }
+    const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
+    if (!view_.isShown()) co_return;
+    const std::optional<QString> target = co_await view_.chooseImportTarget(projects, *metadata);
+    if (!view_.isShown() || !target) co_return;
+
+    _showLoading(l10n_.importingProject());
+    std::optional<QString> targetId;
+    if (!target->isEmpty()) targetId = *target;
+    ProjectImportResult result;
+    try {
+        result = co_await deps_.projectExport->importProject(*file, targetId);
+    } catch (...) {
+        result = ProjectImportResult::failure(ArchiveErrorText::of(std::current_exception()));
+    }
+    if (!view_.isShown()) co_return;
+    view_.hideLoading();
+    if (result.success)
+        view_.showSuccess(l10n_.importProjectSuccess(result.projectName.value_or(QString()), result.importedNotes));
+    else
+        _showError(l10n_.importProjectError(result.error.value_or(l10n_.unknownError())));
+}
+
+}  // namespace quillora

@@ -1,0 +1,338 @@
+#include "core/services/export/project_export_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+#include <QUuid>
+#include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
+
+#include "core/services/export/archive_error_text.h"
+#include "core/services/export/archive_json.h"
+#include "core/services/export/project_archive_exception.h"
+#include "core/services/export/project_markdown_writer.h"
+#include "core/services/export/zip_archive_reader.h"
+#include "core/services/export/zip_archive_writer.h"
+#include "core/services/llm/ordered_json.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "core/utils/logger.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+
+namespace quillora {
+
+namespace {
+
+const QString metadataMember = QStringLiteral("metadata.json");
+const QString projectMember = QStringLiteral("project.json");
+const QString notesMember = QStringLiteral("notes.json");
+const QString audioPrefix = QStringLiteral("audio/");
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ProjectArchiveException(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(),
+                                                                               file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ProjectArchiveException(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(),
+                                                                               file.errorString()));
+    return bytes;
+}
+
+// Written beside the target and renamed over it at the end, so a full disk leaves no
+// half-written file behind.
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ProjectArchiveException(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(),
+                                                                                file.errorString()));
+}
+
+QString lastPathComponent(const QString& path) {
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+struct AudioSource {
+    QString member;
+    QString path;
+};
+
+// Reads the recordings and encodes the archive; runs on a worker.
+QByteArray encodeArchive(QList<QPair<QString, QByteArray>> documents, QList<AudioSource> audio, QDateTime time) {
+    ZipArchiveWriter writer(time);
+    for (const auto& [name, bytes] : documents) writer.add(name, bytes);
+    // A recording that vanished since the existence check fails the whole export.
+    for (const AudioSource& source : audio) writer.add(source.member, readWholeFile(source.path));
+    return writer.encode();
+}
+
+ZipArchiveReader decodeArchiveFile(const QString& path) { return ZipArchiveReader::decode(readWholeFile(path)); }
+
+QJsonValue requireMember(const ZipArchiveReader& archive, const QString& name, QJsonValue::Type type) {
+    const auto bytes = archive.member(name);
+    if (!bytes) throw ProjectArchiveException(QStringLiteral("Neplatný archív - chýba %1").arg(name));
+    return ArchiveJson::parse(*bytes, name, type);
+}
+
+QList<QJsonObject> noteObjects(const QJsonArray& array) {
+    QList<QJsonObject> objects;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isObject())
+            throw ProjectArchiveException(QStringLiteral("notes.json element %1 must be an object").arg(i));
+        objects.append(array.at(i).toObject());
+    }
+    return objects;
+}
+
+}  // namespace
+
+ProjectExportService::ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,
+                                           const AppStorageDirectoryResolver& storage, Options options)
+    : notes_(notes), projects_(projects), storage_(storage), options_(std::move(options)) {}
+
+QDateTime ProjectExportService::now() const {
+    return options_.clock ? options_.clock() : QDateTime::currentDateTime();
+}
+
+QString ProjectExportService::temporaryDirectory() const {
+    return options_.temporaryDirectory ? options_.temporaryDirectory() : QDir::tempPath();
+}
+
+QString ProjectExportService::archiveFileName(const QString& projectName, qint64 msecsSinceEpoch) {
+    QString safe = projectName;
+    for (const QChar c : QStringLiteral("<>:\"/\\|?*")) safe.replace(c, QLatin1Char('_'));
+    safe.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QStringLiteral("quillora_%1_%2.zip").arg(safe).arg(msecsSinceEpoch);
+}
+
+QByteArray ProjectExportService::_projectToJson(const ProjectModel& p) {
+    return OrderedJson::object({
+        {QStringLiteral("id"), OrderedJson::string(p.id)},
+        {QStringLiteral("name"), OrderedJson::string(p.name)},
+        {QStringLiteral("description"), ArchiveJson::string(p.description)},
+        {QStringLiteral("color"), OrderedJson::string(p.color)},
+        {QStringLiteral("icon"), OrderedJson::string(p.icon)},
+        {QStringLiteral("sortOrder"), OrderedJson::number(p.sortOrder)},
+        {QStringLiteral("isArchived"), ArchiveJson::boolean(p.isArchived)},
+        {QStringLiteral("createdAt"), ArchiveJson::dateTime(p.createdAt)},
+        {QStringLiteral("updatedAt"), ArchiveJson::dateTime(p.updatedAt)},
+        {QStringLiteral("synthesisText"), ArchiveJson::string(p.synthesisText)},
+        {QStringLiteral("synthesizedAt"), ArchiveJson::dateTime(p.synthesizedAt)},
+    });
+}
+
+QByteArray ProjectExportService::_noteToJson(const VoiceNote& n) {
+    std::optional<QString> audioFileName;
+    if (n.audioPath) audioFileName = lastPathComponent(*n.audioPath);
+    return OrderedJson::object({
+        {QStringLiteral("id"), OrderedJson::string(n.id)},
+        {QStringLiteral("title"), ArchiveJson::string(n.title)},
+        {QStringLiteral("transcript"), ArchiveJson::string(n.transcript)},
+        {QStringLiteral("audioFileName"), ArchiveJson::string(audioFileName)},
+        {QStringLiteral("durationMs"), OrderedJson::number(n.duration.count())},
+        {QStringLiteral("createdAt"), ArchiveJson::dateTime(n.createdAt)},
+        {QStringLiteral("isTranscribed"), ArchiveJson::boolean(n.isTranscribed)},
+        {QStringLiteral("isPinned"), ArchiveJson::boolean(n.isPinned)},
+        {QStringLiteral("isArchived"), ArchiveJson::boolean(n.isArchived)},
+        {QStringLiteral("keepAudioForever"), ArchiveJson::boolean(n.keepAudioForever)},
+        {QStringLiteral("transcriptionProvider"), ArchiveJson::string(n.transcriptionProvider)},
+        {QStringLiteral("transcriptionLanguage"), ArchiveJson::string(n.transcriptionLanguage)},
+        {QStringLiteral("summary"), ArchiveJson::string(n.summary)},
+        {QStringLiteral("summaryStatus"), ArchiveJson::string(n.summaryStatus)},
+    });
+}
+
+QCoro::Task<ProjectExportResult> ProjectExportService::exportProject(QString projectId, bool includeAudio) {
+    try {
+        co_return co_await _exportProject(projectId, includeAudio);
+    } catch (...) {
+        const QString error = ArchiveErrorText::of(std::current_exception());
+        Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri exporte: ") + error);
+        co_return ProjectExportResult::failure(error);
+    }
+}
+
+QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString projectId, bool includeAudio) {
+    const auto project = co_await projects_.getProjectById(projectId);
+    if (!project) co_return ProjectExportResult::failure(QStringLiteral("Projekt nebol nájdený"));
+    const QList<VoiceNote> notes = co_await notes_.getNotesByProject(projectId);
+
+    const QDateTime time = now();
+    ProjectExportMetadata metadata;
+    metadata.exportedAt = time;
+    metadata.projectId = project->id;
+    metadata.projectName = project->name;
+    metadata.notesCount = notes.size();
+    metadata.includesAudio = includeAudio;
+
+    QList<QByteArray> noteDocuments;
+    QList<AudioSource> audio;
+    for (const VoiceNote& note : notes) {
+        noteDocuments.append(_noteToJson(note));
+        // Only the stored path counts: other recording folders are not searched.
+        if (includeAudio && note.hasAudio() && QFileInfo(*note.audioPath).isFile())
+            audio.append({audioPrefix + lastPathComponent(*note.audioPath), *note.audioPath});
+    }
+    QList<QPair<QString, QByteArray>> documents{{metadataMember, metadata.toJson()},
+                                                {projectMember, _projectToJson(*project)},
+                                                {notesMember, OrderedJson::array(noteDocuments)}};
+
+    auto encoding = QtConcurrent::run(encodeArchive, documents, audio, time);
+    const QByteArray archive = co_await encoding;
+    if (archive.isEmpty()) co_return ProjectExportResult::failure(QStringLiteral("Chyba pri vytváraní ZIP archívu"));
+
+    const QString path = QDir(temporaryDirectory()).filePath(archiveFileName(project->name, time.toMSecsSinceEpoch()));
+    auto writing = QtConcurrent::run(writeWholeFile, path, archive);
+    co_await writing;
+    co_return ProjectExportResult{true, path, std::nullopt, int(notes.size()), archive.size()};
+}
+
+QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(QString projectId,
+                                                                               QString contentType) {
+    try {
+        const auto project = co_await projects_.getProjectById(projectId);
+        if (!project) co_return ProjectTextExportResult::failure(QStringLiteral("Projekt nebol nájdený"));
+        const QList<VoiceNote> notes = co_await notes_.getNotesByProject(projectId);
+        co_return ProjectMarkdownWriter::render(*project, notes, contentType);
+    } catch (...) {
+        const QString error = ArchiveErrorText::of(std::current_exception());
+        Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri textovom exporte: ") + error);
+        co_return ProjectTextExportResult::failure(error);
+    }
+}
+
+QCoro::Task<std::optional<ProjectExportMetadata>> ProjectExportService::peekArchive(QString archivePath) {
+    if (!QFileInfo(archivePath).isFile()) co_return std::nullopt;
+    try {
+        auto decoding = QtConcurrent::run(decodeArchiveFile, archivePath);
+        const ZipArchiveReader archive = co_await decoding;
+        const auto bytes = archive.member(metadataMember);
+        if (!bytes) co_return std::nullopt;
+        co_return ProjectExportMetadata::fromJson(
+            ArchiveJson::parse(*bytes, metadataMember, QJsonValue::Object).toObject());
+    } catch (...) {
+        Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri čítaní archívu: ") +
+                      ArchiveErrorText::of(std::current_exception()));
+        co_return std::nullopt;
+    }
+}
+
+ProjectExportService::ImportedProject ProjectExportService::_projectFromJson(const QJsonObject& json) {
+    ImportedProject p;
+    p.name = ArchiveJson::requireString(json, QStringLiteral("name"));
+    p.description = ArchiveJson::optionalString(json, QStringLiteral("description"));
+    p.color = ArchiveJson::optionalString(json, QStringLiteral("color")).value_or(QStringLiteral("#6366F1"));
+    p.icon = ArchiveJson::optionalString(json, QStringLiteral("icon")).value_or(QStringLiteral("📁"));
+    // Read for their types only: a new project takes its order, flags and times from the store.
+    ArchiveJson::optionalInteger(json, QStringLiteral("sortOrder"));
+    ArchiveJson::optionalBool(json, QStringLiteral("isArchived"));
+    ArchiveJson::optionalString(json, QStringLiteral("synthesisText"));
+    ArchiveJson::optionalDateTime(json, QStringLiteral("synthesizedAt"));
+    return p;
+}
+
+VoiceNote ProjectExportService::_noteFromJson(const QJsonObject& json, const QHash<QString, QString>& recordings,
+                                              const QString& projectId) const {
+    VoiceNote n;
+    n.id = newId();
+    n.title = ArchiveJson::optionalString(json, QStringLiteral("title"));
+    n.transcript = ArchiveJson::optionalString(json, QStringLiteral("transcript"));
+    n.transcriptionProvider = ArchiveJson::optionalString(json, QStringLiteral("transcriptionProvider"));
+    n.transcriptionLanguage = ArchiveJson::optionalString(json, QStringLiteral("transcriptionLanguage"));
+    n.summary = ArchiveJson::optionalString(json, QStringLiteral("summary"));
+    n.summaryStatus = ArchiveJson::optionalString(json, QStringLiteral("summaryStatus"));
+    const QJsonValue audioName = json.value(QStringLiteral("audioFileName"));
+    if (audioName.isString() && recordings.contains(audioName.toString()))
+        n.audioPath = recordings.value(audioName.toString());
+    n.duration = std::chrono::milliseconds(ArchiveJson::optionalInteger(json, QStringLiteral("durationMs")).value_or(0));
+    n.createdAt = ArchiveJson::optionalDateTime(json, QStringLiteral("createdAt")).value_or(now());
+    n.isTranscribed = ArchiveJson::optionalBool(json, QStringLiteral("isTranscribed")).value_or(false);
+    n.isPinned = ArchiveJson::optionalBool(json, QStringLiteral("isPinned")).value_or(false);
+    n.isArchived = ArchiveJson::optionalBool(json, QStringLiteral("isArchived")).value_or(false);
+    n.keepAudioForever = ArchiveJson::optionalBool(json, QStringLiteral("keepAudioForever")).value_or(false);
+    n.projectId = projectId;
+    n.syncStatus = QStringLiteral("local_only");
+    return n;
+}
+
+QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString archivePath,
+                                                                     std::optional<QString> targetProjectId) {
+    try {
+        co_return co_await _importProject(archivePath, targetProjectId);
+    } catch (...) {
+        const QString error = ArchiveErrorText::of(std::current_exception());
+        Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri importe: ") + error);
+        co_return ProjectImportResult::failure(error);
+    }
+}
+
+QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString archivePath,
+                                                                      std::optional<QString> targetProjectId) {
+    if (!QFileInfo(archivePath).isFile()) co_return ProjectImportResult::failure(QStringLiteral("Súbor neexistuje"));
+    auto decoding = QtConcurrent::run(decodeArchiveFile, archivePath);
+    const ZipArchiveReader archive = co_await decoding;
+
+    const auto metadata = ProjectExportMetadata::fromJson(
+        requireMember(archive, metadataMember, QJsonValue::Object).toObject());
+    const QJsonObject projectJson = requireMember(archive, projectMember, QJsonValue::Object).toObject();
+    const QList<QJsonObject> noteJsons = noteObjects(requireMember(archive, notesMember, QJsonValue::Array).toArray());
+    const ImportedProject imported = _projectFromJson(projectJson);
+    // Every note is checked before anything is written, so a malformed archive leaves
+    // the store and the recordings folder as they were.
+    for (const QJsonObject& json : noteJsons) _noteFromJson(json, {}, {});
+
+    std::optional<ProjectModel> target;
+    if (targetProjectId) {
+        target = co_await projects_.getProjectById(*targetProjectId);
+        if (!target) co_return ProjectImportResult::failure(QStringLiteral("Cieľový projekt neexistuje"));
+    }
+
+    QHash<QString, QString> recordings;
+    if (metadata.includesAudio) {
+        const QString folder = co_await storage_.audioDirectory();
+        QStringList written;
+        try {
+            for (const auto& member : archive.members()) {
+                if (!member.name.startsWith(audioPrefix)) continue;
+                const QString name = lastPathComponent(member.name);
+                if (name.isEmpty()) continue;
+                const QString path = QDir(folder).filePath(newId() + QLatin1Char('_') + name);
+                auto writing = QtConcurrent::run(writeWholeFile, path, member.bytes);
+                co_await writing;
+                written.append(path);
+                recordings.insert(name, path);
+            }
+        } catch (...) {
+            // No note points at them yet: take the recordings of this import back.
+            for (const QString& path : written) QFile::remove(path);
+            throw;
+        }
+    }
+
+    QString projectId;
+    QString projectName;
+    if (target) {
+        projectId = target->id;
+        projectName = target->name;
+    } else {
+        projectId = newId();
+        co_await projects_.createProject(imported.name, imported.color, imported.icon, imported.description,
+                                         projectId);
+        projectName = imported.name;
+    }
+
+    int count = 0;
+    for (const QJsonObject& json : noteJsons) {
+        co_await notes_.saveNote(_noteFromJson(json, recordings, projectId));
+        ++count;
+    }
+    co_return ProjectImportResult{true, std::nullopt, projectName, count};
+}
+
+}  // namespace quillora

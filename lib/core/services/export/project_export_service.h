@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/services/export/project_export_metadata.h"
+#include "core/services/export/project_export_result.h"
+#include "core/services/export/project_import_result.h"
+#include "core/services/export/project_text_export_result.h"
+#include "features/notes/models/project_model.h"
+#include "features/notes/models/voice_note.h"
+
+namespace quillora {
+
+class AppStorageDirectoryResolver;
+class NotesRepository;
+class ProjectsRepository;
+
+// Turns one project into a portable file and back: the project archive (a ZIP of
+// "metadata.json", "project.json", "notes.json" and, on request, "audio/" members), its
+// summary without importing it, the import into a new or an existing project, and a
+// Markdown document of the project's notes. Failures come back as results with a text
+// for the user; nothing is thrown. Keeps no state between calls.
+class ProjectExportService {
+public:
+    struct Options {
+        // Where export files are written (for the share sheet). Default: the system's.
+        std::function<QString()> temporaryDirectory;
+        // The local clock. Default: now.
+        std::function<QDateTime()> clock;
+    };
+
+    ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,
+                         const AppStorageDirectoryResolver& storage, Options options = {});
+
+    QCoro::Task<ProjectExportResult> exportProject(QString projectId, bool includeAudio);
+    QCoro::Task<ProjectTextExportResult> exportProjectAsText(QString projectId, QString contentType);
+    QCoro::Task<std::optional<ProjectExportMetadata>> peekArchive(QString archivePath);
+    // No target: a new project.
+    QCoro::Task<ProjectImportResult> importProject(QString archivePath, std::optional<QString> targetProjectId);
+
+    // "quillora_" + the name with < > : " / \ | ? * and blanks as "_" + "_" + msecs + ".zip".
+    static QString archiveFileName(const QString& projectName, qint64 msecsSinceEpoch);
+
+private:
+    struct ImportedProject {
+        QString name;
+        std::optional<QString> description;
+        QString color;
+        QString icon;
+    };
+
+    QCoro::Task<ProjectExportResult> _exportProject(QString projectId, bool includeAudio);
+    QCoro::Task<ProjectImportResult> _importProject(QString archivePath, std::optional<QString> targetProjectId);
+    static QByteArray _projectToJson(const ProjectModel& project);
+    static QByteArray _noteToJson(const VoiceNote& note);
+    static ImportedProject _projectFromJson(const QJsonObject& json);
+    // The audio path comes from `recordings` (last path component to written file).
+    VoiceNote _noteFromJson(const QJsonObject& json, const QHash<QString, QString>& recordings,
+                            const QString& projectId) const;
+
+    QDateTime now() const;
+    QString temporaryDirectory() const;
+
+    NotesRepository& notes_;
+    ProjectsRepository& projects_;
+    const AppStorageDirectoryResolver& storage_;
+    Options options_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "core/services/export/project_text_export_result.h"
+#include "features/notes/models/project_model.h"
+#include "features/notes/models/voice_note.h"
+
+namespace quillora {
+
+// Renders a project's notes as one Markdown document, with each note's summary
+// (content type "summary") or transcript.
+class ProjectMarkdownWriter {
+public:
+    static ProjectTextExportResult render(const ProjectModel& project, const QList<VoiceNote>& notes,
+                                          const QString& contentType);
+    // "*5.3.2026 9:07*" for a note recorded on 5 March 2026 at 9:07.
+    static QString recordingTimeLine(const QDateTime& time);
+};
+
+}  // namespace quillora

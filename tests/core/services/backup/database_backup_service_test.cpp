@@ -1,0 +1,208 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/database/sql_connection.h"
+#include "core/services/backup/database_backup_exception.h"
+#include "core/services/backup/database_backup_service.h"
+#include "core/services/backup/sqlite_file_check.h"
+#include "core/utils/logger.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+using Reason = DatabaseBackupException::Reason;
+
+class DatabaseBackupTest : public ::testing::Test {
+protected:
+    DatabaseBackupTest() : service(t.db(), {[this] { return exports.path(); }, [this] { return clock; }}) {
+        Logger::setPrinter([this](const QString& line) { printed << line; });
+        addNote("n1");
+        addNote("n2");
+    }
+    ~DatabaseBackupTest() override { Logger::resetPrinter(); }
+
+    void addNote(const QString& id) { t.execute("INSERT INTO notes (id, title) VALUES (?, ?)", {id, "Title " + id}); }
+    static QStringList noteIds(const QString& file) {
+        SqlConnection db = SqlConnection::open(file);
+        QStringList ids;
+        db.query("SELECT id FROM notes ORDER BY id", {},
+                 [&](const Statement& st) { ids << fromSql<QString>(st.column(QStringLiteral("id"))); });
+        return ids;
+    }
+    QString folder() const { return QFileInfo(t.path()).absolutePath(); }
+    QString preImport() const { return QDir(folder()).filePath(DatabaseBackupService::preImportFileName()); }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Runs `task` and answers the reason it failed with.
+    template <class T>
+    std::optional<Reason> failureOf(QCoro::Task<T>&& task) {
+        try {
+            awaitTask(std::move(task));
+        } catch (const DatabaseBackupException& e) {
+            lastError = e.message();
+            return e.reason();
+        }
+        return std::nullopt;
+    }
+    bool liveDatabaseWorks() {
+        return fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes")) > 0;
+    }
+
+    TestDatabase t;
+    QTemporaryDir exports;
+    QDateTime clock = QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7, 431));
+    DatabaseBackupService service;
+    QStringList printed;
+    QString lastError;
+};
+
+TEST(DatabaseBackupFileName, UsesTheLocalSecondWithDashes) {
+    EXPECT_EQ(DatabaseBackupService::backupFileName(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7))),
+              "quillora_backup_2026-12-14T09-05-07.db");
+    EXPECT_EQ(DatabaseBackupService::backupFileName(QDateTime(QDate(2026, 12, 14), QTime(15, 54, 27, 999))),
+              "quillora_backup_2026-12-14T15-54-27.db");
+    EXPECT_EQ(DatabaseBackupService::timeStamp(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))), "2026-01-02T03-04-05");
+}
+
+TEST(SqliteHeader, NeedsTheSixteenHeaderBytes) {
+    const QByteArray header("SQLite format 3\0", 16);
+    EXPECT_TRUE(SqliteFileCheck::hasSqliteHeader(header));
+    EXPECT_TRUE(SqliteFileCheck::hasSqliteHeader(header + "more"));
+    EXPECT_FALSE(SqliteFileCheck::hasSqliteHeader(header.left(15)));
+    EXPECT_FALSE(SqliteFileCheck::hasSqliteHeader(QByteArray("SQLite format 3 ", 16)));
+    EXPECT_FALSE(SqliteFileCheck::hasSqliteHeader(QByteArray("sqlite format 3\0", 16)));
+    EXPECT_FALSE(SqliteFileCheck::hasSqliteHeader({}));
+}
+
+TEST_F(DatabaseBackupTest, BackupIsAWholeCopyInTheTemporaryFolder) {
+    // Rows still in the write-ahead log must reach the copy.
+    addNote("n3");
+    const QString path = awaitTask(service.exportDatabase());
+    EXPECT_EQ(path, QDir(exports.path()).filePath("quillora_backup_2026-12-14T09-05-07.db"));
+    EXPECT_TRUE(SqliteFileCheck::fileHasSqliteHeader(path));
+    EXPECT_EQ(noteIds(path), (QStringList{"n1", "n2", "n3"}));
+    EXPECT_EQ(QDir(exports.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    EXPECT_TRUE(liveDatabaseWorks());
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(DatabaseBackupTest, BackupFailsCleanlyWithoutADatabaseOrAWritableFolder) {
+    DatabaseBackupService nowhere(t.db(), {[this] { return exports.filePath("missing"); }, [this] { return clock; }});
+    EXPECT_EQ(failureOf(nowhere.exportDatabase()), Reason::failed);
+    EXPECT_TRUE(lastError.startsWith("Cannot write quillora_backup_2026-12-14T09-05-07.db")) << lastError.toStdString();
+    EXPECT_TRUE(QDir(exports.path()).isEmpty());
+
+    awaitTask(t.db().close());
+    EXPECT_EQ(failureOf(service.exportDatabase()), Reason::databaseNotFound);
+    EXPECT_TRUE(QDir(exports.path()).isEmpty());
+}
+
+TEST_F(DatabaseBackupTest, RestoreRoundTripKeepsTheReplacedDataBeside) {
+    const QString backup = awaitTask(service.exportDatabase());
+    addNote("after-backup");
+
+    awaitTask(service.restoreFrom(backup));
+
+    EXPECT_THROW(t.sync([](const SqlConnection&) { return 0; }), std::exception) << "the database stays closed";
+    EXPECT_EQ(noteIds(t.path()), (QStringList{"n1", "n2"}));
+    EXPECT_EQ(noteIds(preImport()), (QStringList{"after-backup", "n1", "n2"}));
+    EXPECT_FALSE(QFileInfo::exists(t.path() + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(t.path() + "-shm"));
+    EXPECT_TRUE(QFileInfo::exists(backup)) << "the picked file is left as it was";
+    QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"quillora.db", "quillora_backup_before_import.db"}));
+
+    // The restored file opens as the store.
+    AppDatabase reopened([this] { return t.path(); });
+    EXPECT_EQ(awaitTask(reopened.getNoteById("n1"))->title, "Title n1");
+}
+
+TEST_F(DatabaseBackupTest, EachRestoreReplacesThePreImportCopy) {
+    const QString backup = awaitTask(service.exportDatabase());
+    writeFile(preImport(), "an older copy");
+    addNote("second");
+    awaitTask(service.restoreFrom(backup));
+    EXPECT_EQ(noteIds(preImport()), (QStringList{"n1", "n2", "second"}));
+}
+
+TEST_F(DatabaseBackupTest, RefusedFilesLeaveTheLiveDatabaseUntouchedAndOpen) {
+    QTemporaryDir dir;
+    const QByteArray header("SQLite format 3\0", 16);
+    auto sqliteFile = [&](const QString& name, const QString& script, int version) {
+        const QString path = dir.filePath(name);
+        SqlConnection db = SqlConnection::open(path);
+        db.executeScript(script);
+        db.setUserVersion(version);
+        return path;
+    };
+    auto rawFile = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    };
+    // A real store whose pages were overwritten in the middle.
+    const QString damaged = sqliteFile("damaged.db",
+                                       "CREATE TABLE notes (id TEXT PRIMARY KEY, body TEXT);"
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                       "INSERT INTO notes SELECT 'id' || i, printf('%.500c', 'x') FROM n;",
+                                       24);
+    {
+        QFile f(damaged);
+        f.open(QIODevice::ReadWrite);
+        f.seek(4096 * 3 + 100);
+        f.write(QByteArray(3000, '\x5a'));
+    }
+    const struct {
+        const char* label;
+        QString path;
+    } cases[] = {
+        {"empty", rawFile("empty.db", "")},
+        {"shorter than the header", rawFile("short.db", header.left(10))},
+        {"text", rawFile("text.db", "just some notes, not a database at all")},
+        {"header and garbage", rawFile("garbage.db", header + QByteArray(5000, '\x01'))},
+        {"damaged pages", damaged},
+        {"foreign database", sqliteFile("foreign.db", "CREATE TABLE invoices (id INTEGER);", 0)},
+        {"foreign with a version", sqliteFile("versioned.db", "CREATE TABLE invoices (id INTEGER);", 3)},
+        {"newer schema", sqliteFile("newer.db", "CREATE TABLE notes (id TEXT);", 99)},
+    };
+    const QByteArray before = [&] {
+        QFile f(t.path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    for (const auto& c : cases) {
+        EXPECT_EQ(failureOf(service.restoreFrom(c.path)), Reason::invalidFile) << c.label << ": " << lastError.toStdString();
+        EXPECT_TRUE(liveDatabaseWorks()) << c.label;
+    }
+    EXPECT_EQ(failureOf(service.restoreFrom(dir.filePath("nothing-here.db"))), Reason::failed);
+    EXPECT_TRUE(lastError.startsWith("Cannot copy the backup: ")) << lastError.toStdString();
+    EXPECT_EQ(noteIds(t.path()), (QStringList{"n1", "n2"}));
+    QFile live(t.path());
+    live.open(QIODevice::ReadOnly);
+    EXPECT_EQ(live.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(preImport()));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(".quillora_restore").size(), 0);
+}
+
+TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAccepted) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.db");
+    {
+        SqlConnection db = SqlConnection::open(path);
+        db.executeScript("CREATE TABLE notes (id TEXT PRIMARY KEY, title TEXT); INSERT INTO notes VALUES ('old', 'x');");
+        db.setUserVersion(1);
+    }
+    awaitTask(service.restoreFrom(path));
+    EXPECT_EQ(noteIds(t.path()), QStringList{"old"});
+}
+
+}  // namespace
+}  // namespace quillora::test

@@ -1,0 +1,316 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/database/sql_connection.h"
+#include "core/helpers/share_sheet.h"
+#include "core/services/backup/database_backup_service.h"
+#include "core/services/backup/import_export_utils.h"
+#include "core/services/export/project_export_service.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "core/utils/logger.h"
+#include "fake_import_export_view.h"
+#include "fakes/fake_vault_service.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "l10n/l10n_delegate.h"
+#include "servers/loopback_http_server.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+class RecordingShareSheet : public ShareSheet {
+public:
+    QStringList files;
+    QString subject;
+    bool fail = false;
+    QCoro::Task<void> shareText(QString, QString) override { co_return; }
+    QCoro::Task<void> shareFiles(QStringList paths, QString s) override {
+        if (fail) throw std::runtime_error("no share target");
+        files = paths;
+        subject = s;
+        co_return;
+    }
+};
+
+class ImportExportUtilsTest : public ::testing::Test {
+protected:
+    ImportExportUtilsTest()
+        : notes(t.db(), vault, [this] { return QStringList{work.path()}; }),
+          projects(t.db()),
+          exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}}),
+          utils(view,
+                {&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); },
+                 [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); }},
+                lookupL10n("en")) {
+        Logger::setPrinter([](const QString&) {});
+        awaitTask(t.db().initSystemProjects());
+        t.execute("INSERT INTO notes (id, title) VALUES ('live', 'Live note')");
+    }
+    ~ImportExportUtilsTest() override { Logger::resetPrinter(); }
+
+    QString liveNoteTitle(const QString& file) {
+        SqlConnection db = SqlConnection::open(file);
+        return fromSql<QString>(db.scalar("SELECT group_concat(id) FROM notes").value_or(SqlValue{}));
+    }
+    bool liveDatabaseOpen() {
+        try {
+            return fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes")) >= 0;
+        } catch (...) {
+            return false;
+        }
+    }
+    // A restorable backup holding one note "restored".
+    QString backupFile(const QString& name) {
+        const QString path = work.filePath(name);
+        TestDatabase other;
+        other.execute("INSERT INTO notes (id) VALUES ('restored')");
+        awaitTask(other.db().checkpoint());
+        QFile::copy(other.path(), path);
+        return path;
+    }
+    QString rawFile(const QString& name, const QByteArray& bytes) {
+        const QString path = work.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    TestDatabase t;
+    FakeVaultService vault;
+    QTemporaryDir work;
+    QTemporaryDir temp;
+    NotesRepository notes;
+    ProjectsRepository projects;
+    ProjectExportService exporter;
+    QNetworkAccessManager network;
+    RecordingShareSheet share;
+    FakeImportExportView view;
+    ImportExportUtils utils;
+};
+
+TEST_F(ImportExportUtilsTest, BackupIsHandedToTheShareSheet) {
+    awaitTask(utils.exportDatabase());
+    EXPECT_EQ(view.events, (QStringList{"loading: Preparing export...", "hide"}));
+    ASSERT_EQ(share.files.size(), 1);
+    EXPECT_EQ(QFileInfo(share.files[0]).fileName(), "quillora_backup_2026-12-14T09-05-07.db");
+    EXPECT_EQ(share.subject, "Quillora Backup 2026-12-14T09-05-07");
+    EXPECT_EQ(liveNoteTitle(share.files[0]), "live");
+}
+
+TEST_F(ImportExportUtilsTest, BackupFailuresBecomeRedSnackbars) {
+    share.fail = true;
+    awaitTask(utils.exportDatabase());
+    EXPECT_EQ(view.events, (QStringList{"loading: Preparing export...", "hide", "error: Export error: no share target"}));
+
+    view.events.clear();
+    awaitTask(t.db().close());
+    awaitTask(utils.exportDatabase());
+    EXPECT_EQ(view.events, (QStringList{"loading: Preparing export...", "hide", "error: Database not found"}));
+}
+
+TEST_F(ImportExportUtilsTest, FileRestoreReplacesTheDatabaseAndAsksForARestart) {
+    view.pickedFiles = {backupFile("backup.db")};
+    awaitTask(utils.importDatabase());
+    EXPECT_EQ(view.events, (QStringList{"confirm", "loading: Importing database...", "hide", "restart"}));
+    EXPECT_TRUE(view.pickExtensions.isEmpty());
+    EXPECT_FALSE(liveDatabaseOpen());
+    EXPECT_EQ(liveNoteTitle(t.path()), "restored");
+    EXPECT_EQ(liveNoteTitle(QFileInfo(t.path()).dir().filePath("quillora_backup_before_import.db")), "live");
+}
+
+TEST_F(ImportExportUtilsTest, FileRestoreRefusesWrongFilesBeforeChangingAnything) {
+    const QByteArray header("SQLite format 3\0", 16);
+    const struct {
+        const char* label;
+        QString file;
+        const char* event;
+    } cases[] = {
+        {"upper-case extension", backupFile("BACKUP.DB"), "error: Invalid file. Please select a .db file."},
+        {"other extension", backupFile("backup.sqlite"), "error: Invalid file. Please select a .db file."},
+        {"short file", rawFile("short.db", header.left(12)), "error: Invalid file. Please select a .db file."},
+        {"no header", rawFile("text.db", "these are notes, not a database"),
+         "error: Invalid file. Please select a .db file."},
+    };
+    for (const auto& c : cases) {
+        view.events.clear();
+        view.pickedFiles = {c.file};
+        awaitTask(utils.importDatabase());
+        EXPECT_EQ(view.events, (QStringList{"confirm", c.event})) << c.label;
+    }
+    view.events.clear();
+    view.pickedFiles = {rawFile("damaged.db", header + QByteArray(3000, '\x07'))};
+    awaitTask(utils.importDatabase());
+    ASSERT_EQ(view.events.size(), 4);
+    EXPECT_EQ(view.events.mid(0, 3), (QStringList{"confirm", "loading: Importing database...", "hide"}));
+    EXPECT_TRUE(view.events[3].startsWith("error: Import failed: The database file cannot be read"))
+        << view.events[3].toStdString();
+    EXPECT_TRUE(liveDatabaseOpen());
+    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+}
+
+TEST_F(ImportExportUtilsTest, FileRestoreEndsQuietlyWhenCancelledOrLeft) {
+    view.confirm = false;
+    view.pickedFiles = {backupFile("backup.db")};
+    awaitTask(utils.importDatabase());
+    EXPECT_EQ(view.events, QStringList{"confirm"});
+
+    view.confirm = true;
+    view.events.clear();
+    view.pickedFiles = {std::nullopt};
+    awaitTask(utils.importDatabase());
+    EXPECT_EQ(view.events, QStringList{"confirm"});
+
+    view.events.clear();
+    view.pickedFiles = {backupFile("backup2.db")};
+    view.goneAfter = "pick";
+    awaitTask(utils.importDatabase());
+    EXPECT_EQ(view.events, QStringList{"confirm"});
+    EXPECT_TRUE(liveDatabaseOpen());
+}
+
+class UrlRestoreTest : public ImportExportUtilsTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    QString url(const char* path) const { return server.baseUrl().toString() + path; }
+    QString downloaded() const { return QDir(temp.path()).filePath("imported_backup.db"); }
+    LoopbackHttpServer server;
+};
+
+TEST_F(UrlRestoreTest, BadAddressesStayInTheDialogWithTheirError) {
+    const QString invalid = "Invalid URL. Please enter a valid http or https link.";
+    view.urlAnswers = {QString(""), QString("ftp://example.com/backup.db"), QString("no-dot-here"),
+                       QString("  127.0.0.1:1/backup.db  "), std::nullopt};
+    awaitTask(utils.importFromUrl());
+    ASSERT_EQ(view.urlDialogs.size(), 5);
+    EXPECT_EQ(view.urlDialogs[0], qMakePair(QString(), QString()));
+    EXPECT_EQ(view.urlDialogs[1], qMakePair(QString(), invalid));
+    EXPECT_EQ(view.urlDialogs[2], qMakePair(QString("ftp://example.com/backup.db"), invalid));
+    EXPECT_EQ(view.urlDialogs[3], qMakePair(QString("no-dot-here"), invalid));
+    // A bare host and path is fetched over HTTPS, and the field shows the prefix.
+    EXPECT_EQ(view.urlDialogs[4].first, "https://127.0.0.1:1/backup.db");
+    EXPECT_TRUE(view.urlDialogs[4].second.startsWith("Import failed: ")) << view.urlDialogs[4].second.toStdString();
+    EXPECT_FALSE(view.events.filter("error:").size());
+    EXPECT_TRUE(liveDatabaseOpen());
+}
+
+TEST_F(UrlRestoreTest, RefusedDownloadsKeepTheLiveDatabase) {
+    server.setHandler([](const LoopbackHttpServer::Request& r) {
+        if (r.path() == "/missing.db") return LoopbackHttpServer::Response::text(404, "not here");
+        return LoopbackHttpServer::Response::text(200, "");
+    });
+    view.urlAnswers = {url("/missing.db"), url("/empty.db"), std::nullopt};
+    awaitTask(utils.importFromUrl());
+    ASSERT_EQ(view.urlDialogs.size(), 3);
+    EXPECT_EQ(view.urlDialogs[1].second, "Download failed: 404");
+    EXPECT_EQ(view.urlDialogs[2].second, "Invalid file. Please select a .db file.");
+    EXPECT_EQ(view.urlDialogs[2].first, url("/empty.db"));
+    EXPECT_EQ(view.events.filter("restart").size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(downloaded()));
+    EXPECT_TRUE(liveDatabaseOpen());
+    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+}
+
+TEST_F(UrlRestoreTest, DownloadedBackupIsRestoredAndRemoved) {
+    const QByteArray body = readFile(backupFile("remote.db"));
+    server.respondAlways(LoopbackHttpServer::Response::text(200, body));
+    view.urlAnswers = {url("/backup.db")};
+    awaitTask(utils.importFromUrl());
+    EXPECT_EQ(view.events, (QStringList{"loading: Downloading database...", "hide", "restart"}));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_FALSE(QFileInfo::exists(downloaded()));
+    EXPECT_EQ(liveNoteTitle(t.path()), "restored");
+}
+
+TEST_F(UrlRestoreTest, LeavingTheScreenDuringTheDownloadDeletesIt) {
+    const QByteArray body = readFile(backupFile("remote.db"));
+    server.setHandler([this, body](const LoopbackHttpServer::Request&) {
+        view.shown = false;
+        return LoopbackHttpServer::Response::text(200, body);
+    });
+    view.urlAnswers = {url("/backup.db")};
+    awaitTask(utils.importFromUrl());
+    EXPECT_EQ(view.events, QStringList{"loading: Downloading database..."});
+    EXPECT_FALSE(QFileInfo::exists(downloaded()));
+    EXPECT_TRUE(liveDatabaseOpen());
+}
+
+class ProjectImportFlowTest : public ImportExportUtilsTest {
+protected:
+    QString archive() {
+        awaitTask(projects.createProject("Source", "#123456", "💡", std::nullopt, QString("src")));
+        for (const char* id : {"a", "b"}) {
+            VoiceNote n;
+            n.id = id;
+            n.transcript = QString("text");
+            n.createdAt = t.now();
+            n.projectId = QString("src");
+            awaitTask(notes.saveNote(n));
+        }
+        return *awaitTask(exporter.exportProject("src", false)).filePath;
+    }
+};
+
+TEST_F(ProjectImportFlowTest, ImportsIntoANewOrAnExistingProject) {
+    const QString zip = archive();
+    view.pickedFiles = {zip, zip};
+    awaitTask(utils.importProject());
+    EXPECT_EQ(view.pickExtensions, QStringList{"zip"});
+    ASSERT_TRUE(view.offeredArchive);
+    EXPECT_EQ(view.offeredArchive->projectName, "Source");
+    EXPECT_EQ(view.offeredArchive->notesCount, 2);
+    QStringList offered;
+    for (const auto& p : view.offeredProjects) offered << p.id;
+    EXPECT_TRUE(offered.contains("src"));
+    EXPECT_TRUE(offered.contains("system-scratchpad-project"));
+    EXPECT_EQ(view.events, (QStringList{"loading: Importing project...", "hide",
+                                        "success: Project 'Source' imported with 2 notes"}));
+
+    awaitTask(projects.createProject("Target", "#123456", "📁", std::nullopt, QString("target")));
+    view.events.clear();
+    view.importTarget = QString("target");
+    awaitTask(utils.importProject());
+    EXPECT_EQ(view.events.last(), "success: Project 'Target' imported with 2 notes");
+    EXPECT_EQ(awaitTask(notes.getNotesByProject(QString("target"))).size(), 2);
+}
+
+TEST_F(ProjectImportFlowTest, RefusalsAndCancellations) {
+    view.pickedFiles = {rawFile("notes.zip", "not a zip")};
+    awaitTask(utils.importProject());
+    EXPECT_EQ(view.events, QStringList{"error: Invalid project archive"});
+
+    const QString zip = archive();
+    const qint64 before = fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes"));
+    view.events.clear();
+    view.pickedFiles = {zip};
+    view.importTarget = std::nullopt;
+    awaitTask(utils.importProject());
+    EXPECT_TRUE(view.events.isEmpty());
+
+    view.pickedFiles = {zip};
+    view.importTarget = QString("deleted-meanwhile");
+    awaitTask(utils.importProject());
+    EXPECT_EQ(view.events.last(), QString("error: Import failed: Cieľový projekt neexistuje"));
+
+    view.events.clear();
+    view.pickedFiles = {zip};
+    view.importTarget = QString();
+    view.goneAfter = "target";
+    awaitTask(utils.importProject());
+    EXPECT_TRUE(view.events.isEmpty());
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes")), before);
+}
+
+}  // namespace
+}  // namespace quillora::test
