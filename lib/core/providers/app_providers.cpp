@@ -36,6 +36,7 @@
 #include "core/services/export/project_export_service.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
+#include "core/services/merge/note_merge_service.h"
 #include "core/services/notifications/dbus_notification_backend.h"
 #include "core/services/notifications/notification_service.h"
 #include "core/services/overlay/audio_recorder_bubble_recorder.h"
@@ -49,6 +50,7 @@
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/transcription/unified_transcription_service.h"
+#include "core/services/translation/translation_pipeline_service.h"
 #include "core/services/tts/settings_service_tts_settings.h"
 #include "core/services/tts/tts_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
@@ -456,6 +458,19 @@ const Provider<TtsService> ttsServiceProvider(
                                     std::move(options)));
     },
     [](TtsService& service) { service.dispose(); });
+
+const Provider<NoteMergeService> noteMergeServiceProvider(
+    QStringLiteral("noteMergeServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<NoteMergeService>(c.read(notesRepositoryProvider), c.read(settingsServiceProvider),
+                                                  c.read(tagsRepositoryProvider), c.read(tasksRepositoryProvider),
+                                                  AppStorageDirectoryResolver::instance());
+    });
+
+const Provider<TranslationPipelineService> translationPipelineServiceProvider(
+    QStringLiteral("translationPipelineServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<TranslationPipelineService>(c.watch(unifiedTranscriptionServiceProvider),
+                                                            c.watch(llmServiceProvider));
+    });
 
 const Provider<ProjectExportService> projectExportServiceProvider(
     QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {

@@ -21,6 +21,7 @@ class DictationCallbacks;
 class ElevenLabsRealtimeTranscriptionService;
 class FloatingBubbleService;
 class LLMService;
+class NoteMergeService;
 class NotesRepository;
 class NotificationService;
 class OnboardingService;
@@ -38,6 +39,7 @@ class TimerScheduler;
 class TranscriptionNoteStore;
 class TranscriptionPostProcessor;
 class TranscriptionQueue;
+class TranslationPipelineService;
 class TrashCleanupService;
 class TtsService;
 class UnifiedTranscriptionService;
@@ -108,6 +110,10 @@ extern const Provider<FloatingBubbleService> floatingBubbleServiceProvider;
 
 // Language models.
 extern const Provider<LLMService> llmServiceProvider;
+// Joins selected notes into one (no language model involved).
+extern const Provider<NoteMergeService> noteMergeServiceProvider;
+// The interpreter's turns: speech to text, then translation.
+extern const Provider<TranslationPipelineService> translationPipelineServiceProvider;
 
 // Speech output.
 extern const Provider<TtsService> ttsServiceProvider;

@@ -388,6 +388,99 @@ QCoro::Task<LLMResponse> LLMService::suggestProject(QString transcript, QList<Pr
     co_return co_await call;
 }
 
+// ---- rewriting, project synthesis and translation ----
+
+namespace {
+
+LLMCallOptions rewriteCallOptions() {
+    LLMCallOptions options;
+    options.maxTokens = 32768;
+    options.timeout = std::chrono::seconds(120);
+    return options;
+}
+
+}  // namespace
+
+QCoro::Task<LLMResponse> LLMService::rewriteInStyle(QString transcript, std::optional<QString> outputLanguage,
+                                                    std::optional<QString> transcriptionLanguage,
+                                                    std::optional<QString> contextText, QString stylePrompt) {
+    // The activity log has no kind of its own for rewrites.
+    ActivityRun run(AIOperationType::summarize);
+    auto choose = getModelForTask(LLMTaskType::rewrite);
+    const std::optional<LLMModel> model = co_await choose;
+    if (!model) {
+        run.noModel(noApiKeyMessage());
+        co_return LLMResponse::failure(noApiKeyMessage());
+    }
+    const std::optional<QString> language = outputLanguage ? outputLanguage : transcriptionLanguage;
+    if (transcript.size() > LLMPrompts::chunkSize) {
+        auto chunked = rewriteInChunks(run, LLMPrompts::splitIntoChunks(transcript), stylePrompt, contextText, language,
+                                       *model);
+        co_return co_await chunked;
+    }
+    auto call = guardedCall(LLMPrompts::rewrite(transcript, stylePrompt, contextText, language), *model,
+                            rewriteCallOptions());
+    const Outcome outcome = co_await call;
+    if (outcome.thrownError) {
+        run.failed(*model, *outcome.thrownError);
+        co_return LLMResponse::failure(*outcome.thrownError);
+    }
+    if (outcome.response->success()) run.succeeded(*model);
+    co_return *outcome.response;
+}
+
+QCoro::Task<LLMResponse> LLMService::rewriteInChunks(ActivityRun& run, QStringList chunks, QString stylePrompt,
+                                                     std::optional<QString> contextText,
+                                                     std::optional<QString> language, LLMModel model) {
+    // One chunk after another: the provider sees the note in its order, and a slow
+    // provider is not hit by several long requests at once.
+    QStringList rewritten;
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        auto call = guardedCall(LLMPrompts::rewrite(chunks[i], stylePrompt, contextText, language), model,
+                                rewriteCallOptions());
+        const Outcome outcome = co_await call;
+        if (outcome.response && outcome.response->hasText()) {
+            rewritten.append(*outcome.response->content());
+            continue;
+        }
+        const QString reason =
+            outcome.thrownError.value_or(outcome.response->errorMessage().value_or(QStringLiteral("empty")));
+        kLog.warning(QStringLiteral("Rewrite chunk %1 of %2 left out: %3")
+                         .arg(i + 1)
+                         .arg(chunks.size())
+                         .arg(Logger::truncate(reason)));
+    }
+    if (rewritten.isEmpty()) co_return LLMResponse::failure(QStringLiteral("All chunks failed"));
+    run.succeeded(model);
+    co_return LLMResponse::ok(rewritten.join(QStringLiteral("\n\n")), model.name);
+}
+
+QCoro::Task<LLMResponse> LLMService::synthesizeProject(QStringList transcripts, QStringList taskTitles) {
+    ActivityRun run(AIOperationType::synthesizeProject);
+    auto choose = getModelForTask(LLMTaskType::strong);
+    const std::optional<LLMModel> model = co_await choose;
+    if (!model) {
+        run.noModel(noApiKeyMessage());
+        co_return LLMResponse::failure(noApiKeyMessage());
+    }
+    LLMCallOptions options;
+    options.maxTokens = 8192;
+    auto call = recordedCall(run, LLMPrompts::synthesis(transcripts, taskTitles), *model, options);
+    co_return co_await call;
+}
+
+QCoro::Task<LLMResponse> LLMService::translate(QString text, std::optional<QString> sourceLanguage,
+                                               QString targetLanguage) {
+    if (text.trimmed().isEmpty()) co_return LLMResponse::failure(QStringLiteral("Empty text"));
+    auto choose = getCurrentModel();
+    const std::optional<LLMModel> model = co_await choose;
+    if (!model) co_return LLMResponse::failure(noApiKeyMessage());
+    auto call = guardedCall(LLMPrompts::translation(text, sourceLanguage, targetLanguage), *model);
+    const Outcome outcome = co_await call;
+    if (outcome.thrownError) co_return LLMResponse::failure(*outcome.thrownError);
+    co_return *outcome.response;
+}
+
 QCoro::Task<LLMResponse> LLMService::recordedCall(ActivityRun& run, QString prompt, LLMModel model,
                                                   LLMCallOptions options) {
     auto call = guardedCall(std::move(prompt), model, options);

@@ -98,6 +98,14 @@ public:
     QCoro::Task<LLMResponse> generateTaskFromNote(QString transcript);
     QCoro::Task<LLMResponse> suggestProject(QString transcript, QList<ProjectSuggestionCandidate> candidates);
 
+    // Writing operations: they never throw. A rewrite keeps the original's language when
+    // neither language is given; a long transcript is rewritten chunk by chunk.
+    QCoro::Task<LLMResponse> rewriteInStyle(QString transcript, std::optional<QString> outputLanguage,
+                                            std::optional<QString> transcriptionLanguage,
+                                            std::optional<QString> contextText, QString stylePrompt);
+    QCoro::Task<LLMResponse> synthesizeProject(QStringList transcripts, QStringList taskTitles);
+    QCoro::Task<LLMResponse> translate(QString text, std::optional<QString> sourceLanguage, QString targetLanguage);
+
     static QString noApiKeyMessage() { return QStringLiteral("No LLM API key configured"); }
 
 private:
@@ -118,6 +126,9 @@ private:
     QCoro::Task<LLMResponse> recordedCall(ActivityRun& run, QString prompt, LLMModel model, LLMCallOptions options = {});
     QCoro::Task<LLMResponse> summarizeInChunks(QString transcript, QString language,
                                                std::optional<QString> projectContext, LLMModel model);
+    QCoro::Task<LLMResponse> rewriteInChunks(ActivityRun& run, QStringList chunks, QString stylePrompt,
+                                             std::optional<QString> contextText, std::optional<QString> language,
+                                             LLMModel model);
     QCoro::Task<LLMProvider> resolveProviderForModel(QString modelId, LLMProvider provider);
     QCoro::Task<std::optional<QString>> storedModelFor(LLMTaskType type);
     static LLMModel modelFromConfig(const LLMModelConfig& config);

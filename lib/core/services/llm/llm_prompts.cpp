@@ -197,6 +197,77 @@ QString LLMPrompts::projectSuggestion(const QString& transcript, const QList<Pro
                "Or if no match: {\"projectId\": null, \"confidence\": 0.0, \"reason\": \"No clear match found\"}");
 }
 
+QString LLMPrompts::rewrite(const QString& text, const QString& stylePrompt, const std::optional<QString>& contextText,
+                           const std::optional<QString>& language) {
+    QString prompt = QStringLiteral(
+                         "You are a skilled writer. Rewrite the following text in the specified writing style.\n\n"
+                         "WRITING STYLE: ") +
+                     stylePrompt + QStringLiteral("\n");
+    if (present(contextText))
+        prompt += QStringLiteral("\nSTYLE REFERENCE (sample texts or description of the writing style to emulate):\n") +
+                  *contextText + QStringLiteral("\n\n");
+    if (language) prompt += QStringLiteral("MANDATORY OUTPUT LANGUAGE: ") + languageName(*language) + QStringLiteral("\n\n");
+    prompt += QStringLiteral(
+        "\nRULES:\n- Respond ONLY with the rewritten text. No additional commentary, no meta-text.\n"
+        "- Preserve ALL factual information, names, dates, and key details from the original.\n"
+        "- Only change the style, tone, and language. Do NOT invent new facts.\n"
+        "- If the style reference includes sample texts, match their tone, vocabulary, and sentence structure.\n");
+    if (language)
+        prompt += QStringLiteral("- CRITICAL: The ENTIRE output MUST be written in ") + languageName(*language) +
+                  QStringLiteral(". This is non-negotiable, even if the style is associated with another language.");
+    else
+        prompt += QStringLiteral("- Write the output in the SAME language as the original text.");
+    return prompt + QStringLiteral("\n\nOriginal text:\n") + text;
+}
+
+QString LLMPrompts::synthesis(const QStringList& transcripts, const QStringList& taskTitles) {
+    QStringList notes;
+    for (qsizetype i = 0; i < transcripts.size(); ++i)
+        notes.append(QStringLiteral("--- Note %1 ---\n").arg(i + 1) + transcripts[i]);
+    QString prompt =
+        QStringLiteral(
+            "You are an assistant helping to synthesize a collection of voice notes belonging to one project.\n\n"
+            "The notes are:\n- informal\n- spoken language\n- possibly chaotic\n- created over time\n"
+            "- NOT meant to be well-structured\n\n"
+            "Your task is NOT to categorize the project or force a specific format.\n"
+            "Your task is to extract meaning, patterns, and current state.\n\n"
+            "IMPORTANT:\n- Detect the primary language of the notes.\n- Write the entire output in that same language.\n"
+            "- Do NOT translate unless explicitly required.\n\n"
+            "Analyze all notes together and produce a concise project-level synthesis with the following sections:\n\n"
+            "1. CURRENT STATE\nBriefly describe what this project is currently about and what is being addressed or "
+            "considered.\n\n"
+            "2. MAIN THEMES\nList the recurring topics, areas of focus, or subjects that appear across the notes.\n\n"
+            "3. NEW OR IMPORTANT INSIGHTS\nSummarize notable ideas, decisions, observations, or realizations that "
+            "emerged.\n\n"
+            "4. OPEN QUESTIONS OR UNCERTAINTIES\nList unresolved points, doubts, missing information, or things that "
+            "need clarification.\n\n"
+            "5. SUGGESTED NEXT STEPS\nBased only on the notes, suggest possible next actions or directions.\n"
+            "Do NOT turn them into tasks unless they are clearly implied.\n\n"
+            "Rules:\n- Stay grounded strictly in the provided notes.\n- Do not invent goals, deadlines, or priorities.\n"
+            "- Do not assume the type of project (task list, book, research, personal, etc.).\n"
+            "- Keep the synthesis compact and readable.\n- Prefer clarity over completeness.\n\n") +
+        notes.join(QStringLiteral("\n\n")) + QStringLiteral("\n");
+    if (!taskTitles.isEmpty()) {
+        QStringList bullets;
+        for (const QString& title : taskTitles) bullets.append(QString::fromUtf8("• ") + title);
+        prompt += QStringLiteral("\n\n--- Confirmed Tasks ---\n") + bullets.join(QLatin1Char('\n'));
+    }
+    return prompt;
+}
+
+QString LLMPrompts::translation(const QString& text, const std::optional<QString>& sourceLanguage,
+                                const QString& targetLanguage) {
+    const QString target = languageName(targetLanguage);
+    QString prompt = QStringLiteral("Translate the following text");
+    if (sourceLanguage) prompt += QStringLiteral(" from ") + languageName(*sourceLanguage);
+    return prompt + QStringLiteral(" into ") + target +
+           QStringLiteral(
+               ".\n\nRULES:\n- Respond ONLY with the translation. No quotes, no commentary, no explanations, no source "
+               "text.\n- Preserve the meaning, tone, and register of the original.\n- Do NOT add or omit information.\n"
+               "- If the text is already in ") +
+           target + QStringLiteral(", return it unchanged.\n\nText:\n") + text;
+}
+
 QStringList LLMPrompts::splitIntoChunks(const QString& text) {
     static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]\\s"));
     QStringList chunks;

@@ -30,6 +30,12 @@ public:
                         const std::optional<QString>& projectContext);
     static QString task(const QString& transcript, const QDate& today = QDate::currentDate());
     static QString projectSuggestion(const QString& transcript, const QList<ProjectSuggestionCandidate>& candidates);
+    // `language` none: the rewrite keeps the original's language.
+    static QString rewrite(const QString& text, const QString& stylePrompt, const std::optional<QString>& contextText,
+                           const std::optional<QString>& language);
+    static QString synthesis(const QStringList& transcripts, const QStringList& taskTitles);
+    static QString translation(const QString& text, const std::optional<QString>& sourceLanguage,
+                               const QString& targetLanguage);
 
     // Chunks of at most 8000, cut after a sentence end past 4000 or else at a blank.
     static QStringList splitIntoChunks(const QString& text);
