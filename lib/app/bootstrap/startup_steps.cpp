@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/providers/sync_device_claim.h"
+#include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/audio/audio_audit_service.h"
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
@@ -67,6 +68,7 @@ QCoro::Task<void> StartupSteps::initSettings(ProviderContainer* c) {
     co_await c->read(settingsServiceProvider).initWithDatabase(db);
     // The outside services' hosts are settings rows too; the clients made later use them.
     co_await c->read(serviceEndpointsProvider).load(db);
+    ParakeetService::instance().setEndpoints(c->read(serviceEndpointsProvider).parakeet);
     Logger::print(QStringLiteral("[BOOTSTRAP] Settings service inicializovaný s databázou"));
 }
 

@@ -43,6 +43,9 @@
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/file_preferences_store.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/sync/backend_client.h"
+#include "core/services/sync/sync_master_key_service.h"
+#include "core/services/sync/sync_service.h"
 #include "core/services/transcription/ai_post_processor.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/local_transcription_engines.h"
@@ -196,22 +199,49 @@ const Provider<VaultService> vaultServiceProvider(QStringLiteral("vaultServicePr
 });
 
 namespace {
-// Sync and its device claim are one offline service until a backend is configured.
+// Sync and its device claim are one offline service when no backend is configured.
 const Provider<OfflineSyncService> offlineSyncProvider(QStringLiteral("offlineSyncProvider"), [](ProviderContainer&) {
     return std::make_shared<OfflineSyncService>();
 });
+
+bool backendConfigured(ProviderContainer& c) { return c.read(serviceEndpointsProvider).backend.isConfigured(); }
+
+// The hosted backend's REST client; its session is the cloud sign-in's.
+const Provider<BackendClient> backendClientProvider(QStringLiteral("backendClientProvider"), [](ProviderContainer& c) {
+    CloudAuthSession* auth = &c.read(cloudAuthServiceProvider);
+    BackendClient::SessionSource session = [auth]() -> std::optional<BackendSession> {
+        const auto user = auth->currentUser();
+        if (!user) return std::nullopt;
+        return BackendSession{user->id, auth->accessToken()};
+    };
+    return std::make_shared<BackendClient>(c.read(serviceEndpointsProvider).backend, session,
+                                           &c.read(networkAccessManagerProvider));
+});
+
+const Provider<SyncMasterKeyService> onlineSyncMasterKeyProvider(QStringLiteral("onlineSyncMasterKeyProvider"),
+                                                                 [](ProviderContainer& c) {
+                                                                     return std::make_shared<SyncMasterKeyService>(
+                                                                         c.read(settingsServiceProvider),
+                                                                         c.read(backendClientProvider));
+                                                                 });
 }  // namespace
 
 const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider(QStringLiteral("syncMasterKeyServiceProvider"),
                                                              [](ProviderContainer& c) {
                                                                  c.read(settingsServiceProvider);
+                                                                 if (backendConfigured(c))
+                                                                     return unowned<SyncDeviceClaim>(
+                                                                         c.read(onlineSyncMasterKeyProvider));
                                                                  return unowned<SyncDeviceClaim>(c.read(offlineSyncProvider));
                                                              });
 
 const Provider<SyncScheduler> syncServiceProvider(QStringLiteral("syncServiceProvider"), [](ProviderContainer& c) {
     c.watch(appDatabaseProvider);
     c.watch(syncMasterKeyServiceProvider);
-    return unowned<SyncScheduler>(c.read(offlineSyncProvider));
+    if (!backendConfigured(c)) return unowned<SyncScheduler>(c.read(offlineSyncProvider));
+    std::shared_ptr<SyncService> engine = later(new SyncService(c.read(appDatabaseProvider), c.read(onlineSyncMasterKeyProvider),
+                                                                c.read(backendClientProvider)));
+    return std::static_pointer_cast<SyncScheduler>(engine);
 });
 
 const Provider<CloudAuthSession> cloudAuthServiceProvider(QStringLiteral("cloudAuthServiceProvider"), [](ProviderContainer&) {

@@ -18,6 +18,9 @@ public:
     // Sets up the backend client once; logs and skips when no backend is configured. Never throws.
     virtual QCoro::Task<void> initialize() = 0;
     virtual std::optional<CloudUser> currentUser() const = 0;
+    // The current session's access token for the backend's REST calls; empty when
+    // signed out. A secret: never logged or shown.
+    virtual QString accessToken() const { return {}; }
     // False when there is no backend client: the stream of changes is then empty.
     virtual bool hasAuthStream() const = 0;
 

@@ -27,6 +27,9 @@ QCoro::Task<void> ServiceEndpoints::load(AppDatabase& database) {
     apply(elevenLabsRealtimeKey, elevenLabsRealtime, true);
     apply(anthropicKey, llm.anthropic);
     apply(geminiKey, llm.gemini);
+    parakeet = ParakeetEndpoints::fromSettings(rows);
+    apply(BackendConfig::urlKey, backend.url);
+    backend.anonKey = rows.value(BackendConfig::anonKeyKey).trimmed();
 }
 
 }  // namespace quillora

@@ -5,6 +5,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/llm/llm_endpoints.h"
+#include "core/services/sync/backend_config.h"
+#include "core/services/transcription/parakeet/parakeet_endpoints.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
 namespace quillora {
@@ -25,6 +27,9 @@ struct ServiceEndpoints {
     SpeechToTextEndpoints speechToText;
     QUrl elevenLabsRealtime{QStringLiteral("wss://api.elevenlabs.io")};
     LLMEndpoints llm;
+    ParakeetEndpoints parakeet;
+    // No backend unless both its rows are set: sync then stays offline.
+    BackendConfig backend;
 
     // Replaces each host that has a usable row.
     QCoro::Task<void> load(AppDatabase& database);

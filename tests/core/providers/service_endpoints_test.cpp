@@ -35,4 +35,16 @@ TEST(ServiceEndpoints, StoredHostsReplaceTheDefaultsAndBadOnesAreIgnored) {
     EXPECT_EQ(endpoints.llm.anthropic, QUrl("https://api.anthropic.com"));
 }
 
+TEST(ServiceEndpoints, TheParakeetArchivesHostOwnerAndDigestAreRowsToo) {
+    TestDatabase database;
+    TaskWaiter::wait(database.db().setSetting(ParakeetEndpoints::downloadHostKey, QStringLiteral("http://127.0.0.1:4003")));
+    TaskWaiter::wait(database.db().setSetting(ParakeetEndpoints::releaseOwnerKey, QStringLiteral("mirror")));
+    TaskWaiter::wait(database.db().setSetting(ParakeetEndpoints::runtimeSha256Key, QString(64, QLatin1Char('b'))));
+    ServiceEndpoints endpoints;
+    TaskWaiter::wait(endpoints.load(database.db()));
+    EXPECT_EQ(endpoints.parakeet.archiveUrl("r", "f").toString(),
+              "http://127.0.0.1:4003/mirror/sherpa-onnx/releases/download/r/f");
+    EXPECT_EQ(endpoints.parakeet.runtimeSha256, QString(64, QLatin1Char('b')));
+}
+
 }  // namespace

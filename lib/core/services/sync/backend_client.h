@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/services/sync/backend_config.h"
+#include "core/services/sync/backend_session.h"
+
+class QNetworkAccessManager;
+
+namespace quillora {
+
+// One read of a backend table: the named columns, an optional "column > value" filter
+// and an optional order by one column (nulls last). All matching rows come back.
+struct BackendSelect {
+    QString table;
+    QString columns;
+    std::optional<QPair<QString, QString>> greaterThan;
+    std::optional<QString> orderBy;
+    bool ascending = true;
+};
+
+using BackendEquals = QList<QPair<QString, QString>>;
+
+// The REST layer of the hosted backend: table reads, inserts, upserts with a conflict
+// target, updates and deletions filtered by equality, and remote procedures. Every call
+// carries the project key and the current session's token; the backend shows and
+// changes only that user's rows. Failures raise BackendException with a message that
+// never holds the token or the key.
+class BackendClient {
+public:
+    using SessionSource = std::function<std::optional<BackendSession>()>;
+
+    BackendClient(BackendConfig config, SessionSource session, QNetworkAccessManager* network = nullptr);
+    ~BackendClient();
+    BackendClient(const BackendClient&) = delete;
+    BackendClient& operator=(const BackendClient&) = delete;
+
+    const BackendConfig& config() const { return config_; }
+    std::optional<BackendSession> currentSession() const;
+    // The current session, else BackendException(notSignedIn).
+    BackendSession requireSession() const;
+
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+    QCoro::Task<QJsonArray> select(BackendSelect query);
+    // At most one row; more than one is a malformed answer.
+    QCoro::Task<std::optional<QJsonObject>> selectMaybeSingle(QString table, QString columns);
+    QCoro::Task<void> insert(QString table, QJsonObject row);
+    // Rows whose conflict target matches are updated with the sent columns, others inserted.
+    QCoro::Task<void> upsert(QString table, QJsonArray rows, QString onConflict);
+    // Sets `values` on the rows matching every equality; matching nothing is no failure.
+    QCoro::Task<void> update(QString table, QJsonObject values, BackendEquals equals);
+    QCoro::Task<void> remove(QString table, BackendEquals equals);
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params);
+
+private:
+    struct Reply {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<Reply> send(QByteArray verb, QUrl url, QByteArray body, QByteArray prefer);
+    QCoro::Task<QJsonValue> decode(QByteArray body) const;
+    QUrl tableUrl(const QString& table, const QList<QPair<QString, QString>>& query) const;
+    QString redact(QString text, const BackendSession& session) const;
+
+    BackendConfig config_;
+    SessionSource session_;
+    QNetworkAccessManager* network_;
+    std::unique_ptr<QNetworkAccessManager> ownNetwork_;
+    std::chrono::milliseconds timeout_{30000};
+};
+
+}  // namespace quillora

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+// Where a sync run finds the master key stored on this device; none means locked.
+class SyncKeySource {
+public:
+    virtual ~SyncKeySource() = default;
+    // Never throws: a key that cannot be read is none.
+    virtual QCoro::Task<std::optional<QByteArray>> loadFromKeychain() = 0;
+};
+
+}  // namespace quillora

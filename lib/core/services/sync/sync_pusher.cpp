@@ -1,0 +1,197 @@
+#include "core/services/sync/sync_pusher.h"
+
+#include <QJsonArray>
+
+#include "core/database/app_database.h"
+#include "core/database/daos/sync_dao.h"
+#include "core/services/sync/backend_client.h"
+#include "core/services/sync/sync_record_codec.h"
+#include "core/services/sync/utc_time_text.h"
+#include "core/utils/logger.h"
+
+namespace quillora {
+
+namespace {
+
+using Records = SyncDao::Records;
+
+QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
+
+}  // namespace
+
+SyncPusher::SyncPusher(AppDatabase& database, BackendClient& backend)
+    : db_(database), backend_(backend) {}
+
+QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records,
+                                           QList<SentMark> marks) {
+    auto sending = backend_.upsert(table, rows, QStringLiteral("id"));
+    co_await sending;
+    auto marking = db_.run([records, marks](const SqlConnection& c) {
+        for (const auto& m : marks) SyncDao::markSynced(c, records, m.id, m.updatedAt);
+    });
+    co_await marking;
+    co_return int(marks.size());
+}
+
+QCoro::Task<int> SyncPusher::pushProjects(QByteArray key) {
+    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingProjects(c); });
+    const QList<Project> rows = co_await reading;
+    if (rows.isEmpty()) co_return 0;
+    const QString userId = backend_.requireSession().userId;
+    QJsonArray out;
+    QList<SentMark> marks;
+    for (const Project& p : rows) {
+        out.append(QJsonObject{{"id", p.id},
+                               {"user_id", userId},
+                               {"is_system", p.isSystem},
+                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeProject(p))},
+                               {"created_at", UtcTimeText::format(p.createdAt)},
+                               {"updated_at", UtcTimeText::format(p.updatedAt)}});
+        marks.append({p.id, p.updatedAt});
+    }
+    auto sending = upsertAndMark(QStringLiteral("sync_projects"), out, SyncDao::Records::projects, marks);
+    co_return co_await sending;
+}
+
+QCoro::Task<int> SyncPusher::pushTags(QByteArray key) {
+    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingTags(c); });
+    const QList<Tag> rows = co_await reading;
+    if (rows.isEmpty()) co_return 0;
+    const QString userId = backend_.requireSession().userId;
+    QJsonArray out;
+    QList<SentMark> marks;
+    for (const Tag& t : rows) {
+        out.append(QJsonObject{{"id", t.id},
+                               {"user_id", userId},
+                               {"usage_count", t.usageCount},
+                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeTag(t))},
+                               {"created_at", UtcTimeText::format(t.createdAt)},
+                               {"updated_at", UtcTimeText::format(t.updatedAt)}});
+        marks.append({t.id, t.updatedAt});
+    }
+    auto sending = upsertAndMark(QStringLiteral("sync_tags"), out, SyncDao::Records::tags, marks);
+    co_return co_await sending;
+}
+
+QCoro::Task<int> SyncPusher::pushNotes(QByteArray key) {
+    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingNotes(c); });
+    const QList<Note> rows = co_await reading;
+    if (rows.isEmpty()) co_return 0;
+    auto readingSystem = db_.run([](const SqlConnection& c) { return SyncDao::systemProjectIds(c); });
+    const QSet<QString> systemIds = co_await readingSystem;
+    const QString userId = backend_.requireSession().userId;
+    QJsonArray out;
+    QList<SentMark> marks;
+    for (const Note& n : rows) {
+        // The system lists exist on every device under fixed ids: only the payload names them.
+        const bool inSystemProject = n.projectId && systemIds.contains(*n.projectId);
+        out.append(QJsonObject{{"id", n.id},
+                               {"user_id", userId},
+                               {"project_id", inSystemProject ? QJsonValue(QJsonValue::Null) : orNull(n.projectId)},
+                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeNote(n))},
+                               {"created_at", UtcTimeText::format(n.createdAt)},
+                               {"updated_at", UtcTimeText::format(n.updatedAt)},
+                               {"deleted_at", UtcTimeText::json(n.trashedAt)}});
+        marks.append({n.id, n.updatedAt});
+    }
+    auto sending = upsertAndMark(QStringLiteral("sync_notes"), out, SyncDao::Records::notes, marks);
+    co_return co_await sending;
+}
+
+QCoro::Task<int> SyncPusher::pushNoteTags() {
+    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingNoteTags(c); });
+    const QList<NoteTag> rows = co_await reading;
+    if (rows.isEmpty()) co_return 0;
+    const QString userId = backend_.requireSession().userId;
+    QJsonArray out;
+    for (const NoteTag& l : rows)
+        out.append(QJsonObject{{"user_id", userId},
+                               {"note_id", l.noteId},
+                               {"tag_id", l.tagId},
+                               {"created_at", UtcTimeText::format(l.createdAt)}});
+    auto sending = backend_.upsert(QStringLiteral("sync_note_tags"), out, QStringLiteral("user_id,note_id,tag_id"));
+    co_await sending;
+    const QDateTime now = db_.now();
+    auto marking = db_.run([rows, now](const SqlConnection& c) {
+        for (const auto& l : rows) SyncDao::markNoteTagSynced(c, l.noteId, l.tagId, now);
+    });
+    co_await marking;
+    co_return int(rows.size());
+}
+
+QCoro::Task<int> SyncPusher::pushTasks(QByteArray key) {
+    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingTasks(c); });
+    const QList<Task> rows = co_await reading;
+    if (rows.isEmpty()) co_return 0;
+    const QString userId = backend_.requireSession().userId;
+    QJsonArray out;
+    QList<SentMark> marks;
+    for (const Task& t : rows) {
+        out.append(QJsonObject{{"id", t.id},
+                               {"user_id", userId},
+                               {"note_id", t.noteId},
+                               {"is_completed", t.isCompleted},
+                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeTask(t))},
+                               {"created_at", UtcTimeText::format(t.createdAt)},
+                               {"updated_at", UtcTimeText::format(t.updatedAt)}});
+        marks.append({t.id, t.updatedAt});
+    }
+    auto sending = upsertAndMark(QStringLiteral("sync_tasks"), out, SyncDao::Records::tasks, marks);
+    co_return co_await sending;
+}
+
+QCoro::Task<int> SyncPusher::pushTombstones(QString kind, QString table) {
+    auto reading = db_.run([kind](const SqlConnection& c) { return SyncDao::pendingTombstones(c, kind); });
+    const QList<SyncTombstone> tombstones = co_await reading;
+    int sent = 0;
+    for (const SyncTombstone& t : tombstones) {
+        try {
+            const QString deletedAt = UtcTimeText::format(t.deletedAt);
+            const QJsonObject values{{"deleted_at", deletedAt}, {"updated_at", deletedAt}};
+            auto sending = backend_.update(table, values, {{QStringLiteral("id"), t.entityId}});
+            co_await sending;
+            const QDateTime now = db_.now();
+            const QString id = t.entityId;
+            auto marking = db_.run([kind, id, now](const SqlConnection& c) { SyncDao::markTombstoneSynced(c, kind, id, now); });
+            co_await marking;
+            ++sent;
+        } catch (const std::exception& e) {
+            Logger::print(QStringLiteral("[SYNC] tombstone push failed (%1 %2): %3").arg(kind, t.entityId, QString::fromUtf8(e.what())));
+        }
+    }
+    co_return sent;
+}
+
+QCoro::Task<int> SyncPusher::pushNoteTagTombstones() {
+    const QString kind = QStringLiteral("note_tag");
+    auto reading = db_.run([kind](const SqlConnection& c) { return SyncDao::pendingTombstones(c, kind); });
+    const QList<SyncTombstone> tombstones = co_await reading;
+    if (tombstones.isEmpty()) co_return 0;
+    const QString userId = backend_.requireSession().userId;
+    int sent = 0;
+    for (const SyncTombstone& t : tombstones) {
+        const QStringList parts = t.entityId.split(QLatin1Char(':'));
+        if (parts.size() != 2) {
+            Logger::print(QStringLiteral("[SYNC] bad note_tag tombstone id: %1").arg(t.entityId));
+            continue;
+        }
+        try {
+            const QJsonObject values{{"deleted_at", UtcTimeText::format(t.deletedAt)}};
+            const BackendEquals match{{QStringLiteral("user_id"), userId},
+                                      {QStringLiteral("note_id"), parts[0]},
+                                      {QStringLiteral("tag_id"), parts[1]}};
+            auto sending = backend_.update(QStringLiteral("sync_note_tags"), values, match);
+            co_await sending;
+            const QDateTime now = db_.now();
+            const QString id = t.entityId;
+            auto marking = db_.run([kind, id, now](const SqlConnection& c) { SyncDao::markTombstoneSynced(c, kind, id, now); });
+            co_await marking;
+            ++sent;
+        } catch (const std::exception& e) {
+            Logger::print(QStringLiteral("[SYNC] note_tag tombstone push failed: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    co_return sent;
+}
+
+}  // namespace quillora

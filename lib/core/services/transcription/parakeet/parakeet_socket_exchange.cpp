@@ -1,0 +1,67 @@
+#include "core/services/transcription/parakeet/parakeet_socket_exchange.h"
+
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+#include "core/services/transcription/parakeet_exception.h"
+
+namespace quillora {
+
+ParakeetSocketExchange::ParakeetSocketExchange(std::chrono::milliseconds timeout) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(timeout);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+    connect(&timer_, &QTimer::timeout, this, [this, seconds] {
+        settle(std::nullopt, socket_.state() == QAbstractSocket::ConnectedState
+                                 ? QStringLiteral("No reply from the Parakeet server within %1s").arg(seconds)
+                                 : QStringLiteral("Could not connect to the Parakeet server within %1s").arg(seconds));
+    });
+    connect(&socket_, &QWebSocket::connected, this, [this] {
+        connected_ = true;
+        timer_.start();
+        socket_.sendBinaryMessage(frame_);
+    });
+    connect(&socket_, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) { timer_.start(); });
+    connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& text) { settle(text); });
+    connect(&socket_, &QWebSocket::disconnected, this, [this] {
+        // A server that closes after the request without a text message has nothing to say.
+        if (connected_)
+            settle(QString());
+        else
+            settle(std::nullopt, QStringLiteral("Could not connect to the Parakeet server: ") + socket_.errorString());
+    });
+    connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError error) {
+        if (connected_ && error == QAbstractSocket::RemoteHostClosedError) return;
+        settle(std::nullopt, QStringLiteral("Connection to the Parakeet server failed: ") + socket_.errorString());
+    });
+}
+
+void ParakeetSocketExchange::settle(std::optional<QString> reply, std::optional<QString> failure) {
+    if (settled_) return;
+    settled_ = true;
+    timer_.stop();
+    reply_ = std::move(reply);
+    failure_ = std::move(failure);
+    emit settled();
+}
+
+QCoro::Task<QString> ParakeetSocketExchange::run(quint16 port, QByteArray frame, std::chrono::milliseconds timeout) {
+    std::unique_ptr<ParakeetSocketExchange> exchange(new ParakeetSocketExchange(timeout));
+    exchange->frame_ = std::move(frame);
+    exchange->timer_.start();
+    exchange->socket_.open(QUrl(QStringLiteral("ws://localhost:%1").arg(port)));
+    if (!exchange->settled_) co_await qCoro(exchange.get(), &ParakeetSocketExchange::settled);
+    if (exchange->socket_.state() == QAbstractSocket::ConnectedState) {
+        // The server ends the session on "Done"; waiting a moment for that lets it finish
+        // cleanly before its process is ended.
+        exchange->socket_.sendTextMessage(QStringLiteral("Done"));
+        exchange->socket_.flush();
+        co_await qCoro(&exchange->socket_, &QWebSocket::disconnected, std::chrono::seconds(2));
+    }
+    exchange->socket_.close();
+    if (exchange->failure_) throw ParakeetException(*exchange->failure_);
+    QString reply = exchange->reply_.value_or(QString());
+    co_return reply;
+}
+
+}  // namespace quillora

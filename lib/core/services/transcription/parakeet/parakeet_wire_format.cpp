@@ -1,0 +1,155 @@
+#include "core/services/transcription/parakeet/parakeet_wire_format.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QtEndian>
+#include <cstring>
+
+#include "core/services/transcription/parakeet_exception.h"
+
+namespace quillora {
+namespace {
+
+quint32 u32At(const QByteArray& bytes, qint64 offset) {
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + offset));
+}
+
+quint16 u16At(const QByteArray& bytes, qint64 offset) {
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + offset));
+}
+
+QString tagAt(const QByteArray& bytes, qint64 offset) { return QString::fromLatin1(bytes.mid(offset, 4)); }
+
+void appendInt32(QByteArray& out, qint32 value) {
+    uchar le[4];
+    qToLittleEndian<qint32>(value, le);
+    out.append(reinterpret_cast<const char*>(le), 4);
+}
+
+// The member names of a valid JSON object in the order the text gives them (QJsonObject
+// keeps its keys sorted).
+QStringList topLevelKeys(const QByteArray& json) {
+    QStringList keys;
+    int depth = 0;
+    bool expectKey = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"') end += json.at(end) == '\\' ? 2 : 1;
+            if (depth == 1 && expectKey) {
+                const QJsonDocument key = QJsonDocument::fromJson('[' + json.mid(i, end - i + 1) + ']');
+                keys.append(key.array().at(0).toString());
+                expectKey = false;
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            if (depth == 1) expectKey = true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectKey = true;
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
+QByteArray ParakeetWireFormat::wavToFloat32BytesFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ParakeetException(QStringLiteral("Cannot read WAV file ") + path + QStringLiteral(": ") + file.errorString());
+    return wavToFloat32Bytes(file.readAll());
+}
+
+QByteArray ParakeetWireFormat::wavToFloat32Bytes(const QByteArray& wav) {
+    const qint64 length = wav.size();
+    if (length < 44) throw ParakeetException(QStringLiteral("WAV file too small (%1 bytes)").arg(length));
+    if (wav.left(4) != "RIFF")
+        throw ParakeetException(QStringLiteral("Not a RIFF file (got \"") + tagAt(wav, 0) + QStringLiteral("\")"));
+    if (wav.mid(8, 4) != "WAVE")
+        throw ParakeetException(QStringLiteral("Not a WAVE file (got \"") + tagAt(wav, 8) + QStringLiteral("\")"));
+
+    qint64 fmtStart = -1;
+    qint64 dataStart = -1;
+    qint64 dataSize = 0;
+    qint64 offset = 12;
+    while (offset + 8 <= length) {
+        const QByteArray id = wav.mid(offset, 4);
+        const qint64 size = u32At(wav, offset + 4);
+        if (id == "fmt ") {
+            fmtStart = offset + 8;
+        } else if (id == "data") {
+            dataStart = offset + 8;
+            dataSize = size;
+            break;
+        }
+        offset += size + 8 + (size % 2);
+    }
+    if (fmtStart < 0) throw ParakeetException(QStringLiteral("WAV file missing fmt chunk"));
+    if (dataStart < 0) throw ParakeetException(QStringLiteral("WAV file missing data chunk"));
+    // A truncated fmt chunk would otherwise be read past the end of the file.
+    if (fmtStart + 16 > length) throw ParakeetException(QStringLiteral("WAV fmt chunk extends beyond file end"));
+
+    const quint16 format = u16At(wav, fmtStart);
+    if (format != 1)
+        throw ParakeetException(QStringLiteral("Only PCM WAV (format=1) is supported, got format=%1").arg(format));
+    const quint16 bitsPerSample = u16At(wav, fmtStart + 14);
+    if (bitsPerSample != 16)
+        throw ParakeetException(QStringLiteral("Only 16-bit WAV is supported, got bitsPerSample=%1").arg(bitsPerSample));
+    if (dataStart + dataSize > length)
+        throw ParakeetException(
+            QStringLiteral("data chunk extends beyond file end (%1 > %2)").arg(dataStart + dataSize).arg(length));
+
+    const qint64 count = dataSize / 2;
+    QByteArray out(count * 4, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(wav.constData() + dataStart);
+    auto* dst = reinterpret_cast<uchar*>(out.data());
+    for (qint64 i = 0; i < count; ++i) {
+        const float sample = float(qFromLittleEndian<qint16>(in + 2 * i) / 32768.0);
+        quint32 bits;
+        std::memcpy(&bits, &sample, 4);
+        qToLittleEndian<quint32>(bits, dst + 4 * i);
+    }
+    return out;
+}
+
+QByteArray ParakeetWireFormat::buildWsMessage(const QByteArray& sampleBytes) {
+    QByteArray frame;
+    frame.reserve(8 + sampleBytes.size());
+    appendInt32(frame, sampleRate);
+    appendInt32(frame, qint32(sampleBytes.size()));
+    frame.append(sampleBytes);
+    return frame;
+}
+
+QString ParakeetWireFormat::parseServerResponse(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return {};
+    const QByteArray utf8 = trimmed.toUtf8();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonObject object = document.object();
+        const QJsonValue member = object.value(QStringLiteral("text"));
+        if (member.isString()) return member.toString().trimmed();
+        for (const QString& key : topLevelKeys(utf8)) {
+            const QString value = object.value(key).toString().trimmed();
+            if (!value.isEmpty()) return value;
+        }
+        return trimmed;
+    }
+    // A document holds no bare value, so a JSON string is read as the one item of a list.
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + utf8 + ']', &error);
+    if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1 && wrapped.array().at(0).isString())
+        return wrapped.array().at(0).toString().trimmed();
+    return trimmed;
+}
+
+}  // namespace quillora

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QTcpServer>
+
+#include "core/services/sync/backend_client.h"
+#include "core/services/sync/backend_exception.h"
+#include "servers/loopback_backend_server.h"
+#include "support/task_waiter.h"
+
+namespace quillora::test {
+namespace {
+
+const QString aliceToken = QStringLiteral("token-of-alice-0123456789abcdef0123456789");
+
+class BackendClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        server.addUser(aliceToken, "alice");
+        server.addUser("token-bob", "bob");
+    }
+    BackendClient client(QString token = aliceToken) {
+        return BackendClient(BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey},
+                             [token]() -> std::optional<BackendSession> {
+                                 if (token.isEmpty()) return std::nullopt;
+                                 return BackendSession{token == aliceToken ? "alice" : "bob", token};
+                             });
+    }
+    LoopbackBackendServer server;
+};
+
+BackendException failureOf(QCoro::Task<QJsonArray>&& task) {
+    try {
+        TaskWaiter::wait(std::move(task));
+    } catch (const BackendException& e) {
+        return e;
+    }
+    return BackendException(BackendException::Kind::http, "<no failure>");
+}
+
+QJsonObject note(const QString& id, const QString& user, const QString& updatedAt) {
+    return {{"id", id}, {"user_id", user}, {"ciphertext", "c-" + id}, {"updated_at", updatedAt}};
+}
+
+TEST_F(BackendClientTest, ASelectFiltersByGreaterThanOrdersAndShowsOnlyOwnRows) {
+    server.putRaw("sync_notes", note("late", "alice", "2026-03-01T10:00:03.000Z"));
+    server.putRaw("sync_notes", note("early", "alice", "2026-03-01T10:00:01.000Z"));
+    server.putRaw("sync_notes", note("old", "alice", "2026-03-01T09:00:00.000Z"));
+    server.putRaw("sync_notes", note("bobs", "bob", "2026-03-01T11:00:00.000Z"));
+    auto c = client();
+    const QJsonArray rows = TaskWaiter::wait(c.select(
+        {"sync_notes", "id, ciphertext, updated_at", QPair<QString, QString>{"updated_at", "2026-03-01T09:30:00.000Z"},
+         QString("updated_at"), true}));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject().value("id").toString(), "early");
+    EXPECT_EQ(rows[1].toObject().value("id").toString(), "late");
+    EXPECT_FALSE(rows[0].toObject().contains("user_id"));
+    const auto& request = server.requests().last();
+    EXPECT_EQ(request.header("apikey"), LoopbackBackendServer::anonKey.toUtf8());
+    EXPECT_EQ(request.header("authorization"), "Bearer " + aliceToken.toUtf8());
+}
+
+TEST_F(BackendClientTest, AnUpsertReplacesSentColumnsAndKeepsTheOthers) {
+    auto c = client();
+    TaskWaiter::wait(c.upsert("sync_projects",
+                              QJsonArray{QJsonObject{{"id", "p1"}, {"user_id", "alice"}, {"ciphertext", "v1"},
+                                                     {"updated_at", "2026-03-01T10:00:00.000Z"}}},
+                              "id"));
+    TaskWaiter::wait(c.update("sync_projects", {{"deleted_at", "2026-03-01T11:00:00.000Z"}}, {{"id", "p1"}}));
+    TaskWaiter::wait(c.upsert("sync_projects",
+                              QJsonArray{QJsonObject{{"id", "p1"}, {"user_id", "alice"}, {"ciphertext", "v2"},
+                                                     {"updated_at", "2026-03-01T12:00:00.000Z"}}},
+                              "id"));
+    const QJsonArray rows = server.rowsOf("alice", "sync_projects");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("ciphertext").toString(), "v2");
+    EXPECT_EQ(rows[0].toObject().value("deleted_at").toString(), "2026-03-01T11:00:00+00:00");
+    EXPECT_EQ(server.requests().first().target, "/rest/v1/sync_projects?on_conflict=id");
+}
+
+TEST_F(BackendClientTest, NoteTagLinksStayUniquePerUserNoteAndTag) {
+    auto c = client();
+    const QJsonObject link{{"user_id", "alice"}, {"note_id", "n"}, {"tag_id", "t"}, {"created_at", "2026-03-01T10:00:00.000Z"}};
+    TaskWaiter::wait(c.upsert("sync_note_tags", QJsonArray{link}, "user_id,note_id,tag_id"));
+    TaskWaiter::wait(c.upsert("sync_note_tags", QJsonArray{link}, "user_id,note_id,tag_id"));
+    EXPECT_EQ(server.rows("sync_note_tags").size(), 1);
+    try {
+        TaskWaiter::wait(c.insert("sync_note_tags", link));
+        ADD_FAILURE() << "a second plain insert of the same link was accepted";
+    } catch (const BackendException& e) {
+        EXPECT_EQ(e.status(), 409);
+    }
+}
+
+TEST_F(BackendClientTest, RowsOfAnotherUserCannotBeWrittenOrChanged) {
+    server.putRaw("sync_tasks", QJsonObject{{"id", "t1"}, {"user_id", "bob"}, {"ciphertext", "bobs"}});
+    auto c = client();
+    EXPECT_THROW(TaskWaiter::wait(c.upsert("sync_tasks", QJsonArray{QJsonObject{{"id", "t1"}, {"user_id", "alice"}}}, "id")),
+                 BackendException);
+    EXPECT_THROW(TaskWaiter::wait(c.insert("sync_tasks", QJsonObject{{"id", "t2"}, {"user_id", "bob"}})), BackendException);
+    TaskWaiter::wait(c.update("sync_tasks", {{"ciphertext", "hacked"}}, {{"id", "t1"}}));
+    EXPECT_EQ(server.rows("sync_tasks").size(), 1);
+    EXPECT_EQ(server.rows("sync_tasks")[0].toObject().value("ciphertext").toString(), "bobs");
+}
+
+TEST_F(BackendClientTest, FilterValuesWithDelimitersReachTheBackendWhole) {
+    auto c = client();
+    const QString odd = QStringLiteral("a+b&c=d,e é");
+    TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{QJsonObject{{"id", odd}, {"user_id", "alice"}}}, "id"));
+    TaskWaiter::wait(c.update("sync_notes", {{"ciphertext", "found"}}, {{"id", odd}}));
+    EXPECT_EQ(server.rows("sync_notes")[0].toObject().value("ciphertext").toString(), "found");
+}
+
+TEST_F(BackendClientTest, ProceduresAnswerScalars) {
+    auto c = client();
+    const QJsonObject claim{{"p_device_id", "dev-1"}, {"p_label", "Windows"}, {"p_platform", "windows"}};
+    TaskWaiter::wait(c.rpc("claim_sync_device", claim));
+    EXPECT_EQ(server.rowsOf("alice", "sync_devices").size(), 1);
+    EXPECT_EQ(TaskWaiter::wait(c.rpc("release_sync_device", {{"p_device_id", "dev-1"}})), QJsonValue(true));
+    EXPECT_EQ(TaskWaiter::wait(c.rpc("release_sync_device", {{"p_device_id", "dev-1"}})), QJsonValue(false));
+}
+
+TEST_F(BackendClientTest, AMaybeSingleSelectAnswersNoneOrTheRow) {
+    auto c = client();
+    EXPECT_EQ(TaskWaiter::wait(c.selectMaybeSingle("encrypted_master_keys", "wrapped_key, salt, algo")), std::nullopt);
+    server.putRaw("encrypted_master_keys", QJsonObject{{"user_id", "alice"}, {"wrapped_key", "w"}, {"salt", "s"}});
+    server.putRaw("encrypted_master_keys", QJsonObject{{"user_id", "bob"}, {"wrapped_key", "b"}, {"salt", "s"}});
+    const auto row = TaskWaiter::wait(c.selectMaybeSingle("encrypted_master_keys", "wrapped_key, salt, algo"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("wrapped_key").toString(), "w");
+    EXPECT_TRUE(row->value("algo").isNull());
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<LoopbackHttpServer::Response()> answer;
+    BackendException::Kind kind;
+    const char* messagePart;
+};
+
+TEST_F(BackendClientTest, FailuresRaiseClearErrorsWithoutSecrets) {
+    const QList<FailureCase> cases{
+        {"401", [] { return LoopbackHttpServer::Response::json(401, R"({"message":"JWT expired"})"); },
+         BackendException::Kind::unauthorized, "HTTP 401): JWT expired"},
+        {"500 echoing the token",
+         [] { return LoopbackHttpServer::Response::json(500, QByteArray(R"({"message":"bad )") + aliceToken.toUtf8() + "\"}"); },
+         BackendException::Kind::http, "HTTP 500): bad [REDACTED]"},
+        {"malformed JSON", [] { return LoopbackHttpServer::Response::json(200, "[{\"id\": "); },
+         BackendException::Kind::malformed, "malformed JSON"},
+        {"an object instead of a list", [] { return LoopbackHttpServer::Response::json(200, "{}"); },
+         BackendException::Kind::malformed, "without a list"},
+        {"dropped connection", [] { return LoopbackHttpServer::Response::dropped(); }, BackendException::Kind::network,
+         "backend unreachable"},
+        {"stalled answer", [] { return LoopbackHttpServer::Response::stalled(); }, BackendException::Kind::network,
+         "did not answer"},
+    };
+    for (const auto& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        server.setInterceptor([&fc](const LoopbackHttpServer::Request&) { return fc.answer(); });
+        auto c = client();
+        c.setTimeout(std::chrono::milliseconds(300));
+        const BackendException e = failureOf(c.select({"sync_notes", "id", std::nullopt, std::nullopt, true}));
+        EXPECT_EQ(e.kind(), fc.kind);
+        EXPECT_TRUE(e.message().contains(fc.messagePart)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(aliceToken));
+        EXPECT_FALSE(e.message().contains(LoopbackBackendServer::anonKey));
+    }
+}
+
+TEST_F(BackendClientTest, ADeadBackendAndAMissingSessionFailClearly) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 deadPort = probe.serverPort();
+    probe.close();
+    BackendClient dead(BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(deadPort)), "k"},
+                       [] { return std::optional<BackendSession>(BackendSession{"alice", aliceToken}); });
+    EXPECT_EQ(failureOf(dead.select({"sync_notes", "id", std::nullopt, std::nullopt, true})).kind(),
+              BackendException::Kind::network);
+
+    auto signedOut = client(QString());
+    const BackendException e = failureOf(signedOut.select({"sync_notes", "id", std::nullopt, std::nullopt, true}));
+    EXPECT_EQ(e.kind(), BackendException::Kind::notSignedIn);
+    EXPECT_EQ(e.message(), "not signed in");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+}  // namespace
+}  // namespace quillora::test

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+#include "core/database/daos/system_seed_dao.h"
+#include "core/services/sync/sync_crypto.h"
+#include "core/services/sync/utc_time_text.h"
+#include "sync_test_device.h"
+
+namespace quillora::test {
+namespace {
+
+const qint64 T0 = 1'750'000'000;
+
+QString utc(qint64 secs) { return UtcTimeText::format(QDateTime::fromSecsSinceEpoch(secs)); }
+QString seal(const QJsonObject& payload) { return SyncCrypto::encryptJsonToBase64(testMasterKey(), payload); }
+
+class SyncPullTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        device = std::make_unique<SyncTestDevice>(server, "alice", "token-alice");
+    }
+    // A row another device of alice left in the backend.
+    void remote(const QString& table, QJsonObject row, const QJsonObject& payload = {}, bool withPayload = true) {
+        row.insert("user_id", "alice");
+        if (withPayload && !row.contains("ciphertext")) row.insert("ciphertext", seal(payload));
+        if (!row.contains("created_at")) row.insert("created_at", utc(T0));
+        server.putRaw(table, row);
+    }
+    void sql(const QString& statement, const QList<SqlValue>& args = {}) { device->t.execute(statement, args); }
+    SqlValue value(const QString& statement, const QList<SqlValue>& args = {}) { return device->t.scalar(statement, args); }
+
+    LoopbackBackendServer server;
+    std::unique_ptr<SyncTestDevice> device;
+};
+
+TEST_F(SyncPullTest, AnEmptyStoreReceivesEveryKindAndTheCursorsFollowTheNewestRow) {
+    remote("sync_projects", {{"id", "p1"}, {"is_system", false}, {"updated_at", utc(T0 + 1)}},
+           {{"name", "Garden"}, {"isLocked", true}, {"sortOrder", 4}});
+    remote("sync_tags", {{"id", "t1"}, {"usage_count", 2}, {"updated_at", utc(T0 + 2)}}, {{"name", "roses"}});
+    remote("sync_notes", {{"id", "n1"}, {"project_id", "p1"}, {"updated_at", utc(T0 + 7)}},
+           {{"title", "Plant"}, {"transcriptRaw", "QU_ENC:abc:def"}, {"durationMs", 3000}, {"projectId", "p1"},
+            {"recordedAt", utc(T0 - 50)}});
+    remote("sync_note_tags", {{"note_id", "n1"}, {"tag_id", "t1"}, {"created_at", utc(T0 + 3)}}, {}, false);
+    remote("sync_tasks", {{"id", "k1"}, {"note_id", "n1"}, {"is_completed", false}, {"updated_at", utc(T0 + 4)}},
+           {{"title", "Water"}, {"nextFireAt", utc(T0 + 3600)}});
+
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(report.pulled, 5);
+    EXPECT_EQ(report.pushed, 0);  // applied rows are marked and do not travel back
+
+    EXPECT_EQ(value("SELECT name FROM projects WHERE id = 'p1'"), SqlValue(QString("Garden")));
+    EXPECT_EQ(value("SELECT is_locked FROM projects WHERE id = 'p1'"), SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT color FROM projects WHERE id = 'p1'"), SqlValue(QString("#6366F1")));
+    EXPECT_EQ(value("SELECT color FROM tags WHERE id = 't1'"), SqlValue(QString("6366F1")));
+    EXPECT_EQ(value("SELECT usage_count FROM tags WHERE id = 't1'"), SqlValue(qint64(2)));
+    EXPECT_EQ(value("SELECT transcript_raw FROM notes WHERE id = 'n1'"), SqlValue(QString("QU_ENC:abc:def")));
+    EXPECT_EQ(value("SELECT status FROM notes WHERE id = 'n1'"), SqlValue(QString("synced")));
+    EXPECT_EQ(value("SELECT recorded_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 - 50)));
+    EXPECT_EQ(value("SELECT audio_path FROM notes WHERE id = 'n1'"), SqlValue());
+    EXPECT_EQ(value("SELECT synced_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 7)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags WHERE note_id = 'n1' AND tag_id = 't1' AND synced_at IS NOT NULL"),
+              SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT next_fire_at FROM tasks WHERE id = 'k1'"), SqlValue(qint64(T0 + 3600)));
+    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_notes'"), SqlValue(utc(T0 + 7)));
+    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_note_tags'"), SqlValue(utc(T0 + 3)));
+
+    // Past the cursors nothing is fetched again.
+    EXPECT_EQ(device->sync().pulled, 0);
+    EXPECT_TRUE(server.requests().last().target.contains("gt.2025-06-15T15"));
+}
+
+TEST_F(SyncPullTest, ConflictRulesDecideBetweenTheLocalAndTheRemoteRow) {
+    struct Case {
+        const char* name;
+        qint64 localUpdated;
+        qint64 remoteUpdated;
+        bool remoteDeleted;
+        const char* wantTitle;  // nullptr: the local note is gone
+    };
+    const QList<Case> cases{
+        {"remote newer wins", T0, T0 + 1, false, "remote"},
+        {"equal times apply the remote row", T0, T0, false, "remote"},
+        {"local a second newer stays", T0 + 1, T0, false, "local"},
+        {"a deletion without payload wins whatever the times", T0 + 100, T0, true, nullptr},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("n%1").arg(++i);
+        sql("INSERT INTO notes (id, title, created_at, updated_at, synced_at) VALUES (?, 'local', ?, ?, ?)",
+            {id, T0, c.localUpdated, c.localUpdated});
+        QJsonObject row{{"id", id}, {"updated_at", utc(c.remoteUpdated)}};
+        if (c.remoteDeleted) {
+            row.insert("deleted_at", utc(c.remoteUpdated));
+            row.insert("ciphertext", QJsonValue::Null);
+        }
+        remote("sync_notes", row, {{"title", "remote"}}, !c.remoteDeleted);
+        // Each case starts from the beginning of the table, whatever the earlier cases left.
+        sql("DELETE FROM sync_meta WHERE key LIKE 'last_pull_at_%'");
+        device->sync();
+        const SqlValue title = value("SELECT title FROM notes WHERE id = ?", {id});
+        if (c.wantTitle) {
+            EXPECT_EQ(title, SqlValue(QString(c.wantTitle)));
+        } else {
+            EXPECT_EQ(title, SqlValue());
+            EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = ?", {id}), SqlValue(qint64(0)));
+        }
+    }
+}
+
+TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
+    sql("INSERT INTO projects (id, name, created_at, updated_at) VALUES ('p1', 'P', ?, ?)", {T0, T0});
+    sql("INSERT INTO tags (id, name, created_at, updated_at) VALUES ('t1', 'T', ?, ?)", {T0, T0});
+    sql("INSERT INTO notes (id, created_at, updated_at) VALUES ('n1', ?, ?), ('n2', ?, ?)", {T0, T0, T0, T0});
+    sql("INSERT INTO note_tags (note_id, tag_id, created_at) VALUES ('n1', 't1', ?), ('n2', 't1', ?)", {T0, T0});
+    sql("INSERT INTO tasks (id, note_id, title, created_at, updated_at) VALUES ('k1', 'n1', 'K', ?, ?)", {T0, T0});
+    device->sync();  // push everything first
+
+    const QString gone = utc(T0 + 900);
+    remote("sync_projects", {{"id", "p1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
+    remote("sync_projects", {{"id", SystemSeedDao::trashProjectId}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
+    remote("sync_tags", {{"id", "t1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
+    remote("sync_tasks", {{"id", "k1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
+    remote("sync_note_tags", {{"note_id", "n2"}, {"tag_id", "t1"}, {"created_at", gone}, {"deleted_at", gone}}, {}, false);
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(report.deletedLocal, 4);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = 'p1'"), SqlValue(qint64(0)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = ?", {SystemSeedDao::trashProjectId}), SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM tags"), SqlValue(qint64(0)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
+    // A tag deletion leaves its links; the link deletion removed only its own link.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags WHERE note_id = 'n1'"), SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags WHERE note_id = 'n2'"), SqlValue(qint64(0)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sync_tombstones"), SqlValue(qint64(0)));
+}
+
+TEST_F(SyncPullTest, ADeletedNoteWithAPayloadLandsInTheTrash) {
+    remote("sync_notes", {{"id", "n1"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}},
+           {{"title", "old"}, {"projectId", SystemSeedDao::trashProjectId}});
+    remote("sync_notes", {{"id", "n2"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}, {"ciphertext", "garbage"}});
+    sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('n2', ?, ?, ?)", {T0, T0, T0});
+    LogCapture log;
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.pulled, 1);
+    EXPECT_EQ(report.deletedLocal, 2);
+    EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 5)));
+    EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemSeedDao::trashProjectId));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n2'"), SqlValue(qint64(0)));
+    EXPECT_EQ(log.count("[SYNC] decrypt failed for note n2:"), 1);
+}
+
+TEST_F(SyncPullTest, LinksAndTasksNeedTheirNoteAndTagHere) {
+    sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('here', ?, ?, ?)", {T0, T0, T0});
+    sql("INSERT INTO tags (id, name, created_at, updated_at, synced_at) VALUES ('tag', 'T', ?, ?, ?)", {T0, T0, T0});
+    remote("sync_note_tags", {{"note_id", "here"}, {"tag_id", "tag"}, {"created_at", utc(T0 + 1)}}, {}, false);
+    remote("sync_note_tags", {{"note_id", "elsewhere"}, {"tag_id", "tag"}, {"created_at", utc(T0 + 1)}}, {}, false);
+    remote("sync_note_tags", {{"note_id", "here"}, {"tag_id", "missing"}, {"created_at", utc(T0 + 1)}}, {}, false);
+    remote("sync_tasks", {{"id", "k1"}, {"note_id", "later"}, {"updated_at", utc(T0 + 1)}}, {{"title", "Call"}});
+    const SyncReport first = device->sync();
+    EXPECT_EQ(first.pulled, 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags"), SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
+
+    // The note arrives later: the task's row is behind the cursor until a full re-sync.
+    sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('later', ?, ?, ?)", {T0, T0, T0});
+    device->sync();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
+    awaitTask(device->service->forceFullSync());
+    device->sync();
+    EXPECT_EQ(value("SELECT title FROM tasks WHERE id = 'k1'"), SqlValue(QString("Call")));
+}
+
+TEST_F(SyncPullTest, UnreadableRowsAreSkippedAndNeverOverwriteLocalData) {
+    sql("INSERT INTO projects (id, name, created_at, updated_at, synced_at) VALUES ('p1', 'Keep me', ?, ?, ?)", {T0, T0, T0});
+    remote("sync_projects", {{"id", "p1"}, {"updated_at", utc(T0 + 10)}}, {{"name", 42}});            // wrong type
+    remote("sync_projects", {{"id", "p2"}, {"updated_at", "not a time"}}, {{"name", "x"}});           // bad time
+    remote("sync_projects", {{"updated_at", utc(T0 + 11)}}, {{"name", "no id"}});                     // no id
+    remote("sync_projects", {{"id", "p3"}, {"updated_at", utc(T0 + 12)}, {"ciphertext", seal({})}});   // fine
+    server.putRaw("sync_projects", QJsonObject{{"id", "p4"}, {"user_id", "alice"}, {"updated_at", utc(T0 + 13)},
+                                               {"ciphertext", SyncCrypto::encryptJsonToBase64(QByteArray(32, 'x'), {})}});
+    QJsonObject listPayload{{"id", "p5"}, {"user_id", "alice"}, {"updated_at", utc(T0 + 14)}, {"created_at", utc(T0)}};
+    listPayload.insert("ciphertext", QString::fromLatin1(
+                                         SyncCrypto::encryptBytes(testMasterKey(), "[1,2]").toBase64()));
+    server.putRaw("sync_projects", listPayload);
+
+    LogCapture log;
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(report.pulled, 1);
+    EXPECT_EQ(report.skipped, 3);
+    EXPECT_EQ(value("SELECT name FROM projects WHERE id = 'p1'"), SqlValue(QString("Keep me")));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id IN ('p2', 'p4', 'p5')"), SqlValue(qint64(0)));
+    EXPECT_EQ(log.count("[SYNC] decrypt failed for project p4:"), 1);
+    EXPECT_EQ(log.count("[SYNC] decrypt failed for project p5: SyncCrypto: decoded payload is not an object"), 1);
+    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_projects'"), SqlValue(utc(T0 + 14)));
+}
+
+TEST_F(SyncPullTest, ANoteThisDeviceDeletedForGoodDoesNotComeBack) {
+    sql("INSERT INTO notes (id, title, created_at, updated_at) VALUES ('n1', 'bye', ?, ?)", {T0, T0});
+    device->sync();
+    device->t.setNow(QDateTime::fromSecsSinceEpoch(T0 + 30));
+    awaitTask(device->t.db().permanentlyDeleteNote("n1"));
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.deletedRemote, 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n1'"), SqlValue(qint64(0)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sync_tombstones"), SqlValue(qint64(0)));
+}
+
+}  // namespace
+}  // namespace quillora::test

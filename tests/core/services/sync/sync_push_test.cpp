@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "core/database/daos/system_seed_dao.h"
+#include "core/services/sync/sync_crypto.h"
+#include "sync_test_device.h"
+
+namespace quillora::test {
+namespace {
+
+const qint64 T0 = 1'750'000'000;  // 2025-06-15T15:06:40Z
+
+QString utc(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).toUTC().toString("yyyy-MM-ddTHH:mm:ss") + "+00:00"; }
+
+class SyncPushTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        device = std::make_unique<SyncTestDevice>(server, "alice", "token-alice");
+    }
+    QJsonObject only(const QString& table) {
+        const QJsonArray rows = server.rows(table);
+        EXPECT_EQ(rows.size(), 1) << table.toStdString();
+        return rows.isEmpty() ? QJsonObject() : rows[0].toObject();
+    }
+    QJsonObject payloadOf(const QJsonObject& row) {
+        return SyncCrypto::decryptBase64ToJson(testMasterKey(), row.value("ciphertext").toString());
+    }
+    void sql(const QString& statement, const QList<SqlValue>& args = {}) { device->t.execute(statement, args); }
+
+    LoopbackBackendServer server;
+    std::unique_ptr<SyncTestDevice> device;
+};
+
+TEST_F(SyncPushTest, NewRecordsTravelWithTheirClearColumnsAndSealedPayloads) {
+    sql("INSERT INTO projects (id, name, color, icon, sort_order, created_at, updated_at) VALUES ('p1', 'Home', '#123456', 'H', 2, ?, ?)",
+        {T0, T0 + 1});
+    sql("INSERT INTO tags (id, name, usage_count, created_at, updated_at) VALUES ('t1', 'errand', 3, ?, ?)", {T0, T0});
+    sql("INSERT INTO notes (id, title, project_id, recorded_at, created_at, updated_at, audio_path) "
+        "VALUES ('n1', 'Milk', 'p1', ?, ?, ?, '/secret/path.m4a')",
+        {T0, T0, T0 + 5});
+    sql("INSERT INTO note_tags (note_id, tag_id, created_at) VALUES ('n1', 't1', ?)", {T0 + 2});
+    sql("INSERT INTO tasks (id, note_id, title, is_completed, created_at, updated_at) VALUES ('k1', 'n1', 'Buy', 1, ?, ?)",
+        {T0, T0 + 3});
+
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(report.pushed, 5);
+
+    const QJsonObject project = only("sync_projects");
+    EXPECT_EQ(project.value("user_id").toString(), "alice");
+    EXPECT_EQ(project.value("is_system").toBool(true), false);
+    EXPECT_EQ(project.value("updated_at").toString(), utc(T0 + 1));
+    EXPECT_FALSE(project.contains("deleted_at"));
+    EXPECT_EQ(payloadOf(project).value("name").toString(), "Home");
+    EXPECT_EQ(payloadOf(project).value("sortOrder").toInt(), 2);
+
+    const QJsonObject tag = only("sync_tags");
+    EXPECT_EQ(tag.value("usage_count").toInt(), 3);
+    EXPECT_EQ(payloadOf(tag).value("name").toString(), "errand");
+
+    const QJsonObject note = only("sync_notes");
+    EXPECT_EQ(note.value("project_id").toString(), "p1");
+    EXPECT_TRUE(note.value("deleted_at").isNull());
+    EXPECT_EQ(payloadOf(note).value("title").toString(), "Milk");
+    EXPECT_FALSE(note.value("ciphertext").toString().contains("Milk"));
+    EXPECT_FALSE(QJsonDocument(payloadOf(note)).toJson().contains("secret/path"));
+
+    const QJsonObject link = only("sync_note_tags");
+    EXPECT_EQ(link.value("note_id").toString(), "n1");
+    EXPECT_EQ(link.value("created_at").toString(), utc(T0 + 2));
+    EXPECT_FALSE(link.contains("ciphertext"));
+
+    const QJsonObject task = only("sync_tasks");
+    EXPECT_EQ(task.value("note_id").toString(), "n1");
+    EXPECT_TRUE(task.value("is_completed").toBool());
+    EXPECT_EQ(payloadOf(task).value("title").toString(), "Buy");
+
+    // Every row is now marked: a second run sends nothing at all.
+    server.clearRequests();
+    const SyncReport again = device->sync();
+    EXPECT_EQ(again.pushed, 0);
+    EXPECT_EQ(server.count("POST", "/sync_notes") + server.count("POST", "/sync_projects") +
+                  server.count("POST", "/sync_tags") + server.count("POST", "/sync_tasks") +
+                  server.count("POST", "/sync_note_tags"),
+              0);
+}
+
+TEST_F(SyncPushTest, SystemProjectsStayHomeAndTheirNotesNameThemOnlyInThePayload) {
+    sql("UPDATE projects SET updated_at = updated_at + 100, synced_at = NULL");
+    for (const QString& system : {SystemSeedDao::scratchpadProjectId, SystemSeedDao::callsProjectId,
+                                  SystemSeedDao::trashProjectId})
+        sql("INSERT INTO notes (id, project_id, created_at, updated_at) VALUES (?, ?, ?, ?)", {"n-" + system, system, T0, T0});
+    device->sync();
+    awaitTask(device->service->forceFullSync());
+    device->sync();
+    EXPECT_TRUE(server.rows("sync_projects").isEmpty());
+    const QJsonArray notes = server.rows("sync_notes");
+    ASSERT_EQ(notes.size(), 3);
+    for (const QJsonValue& v : notes) {
+        const QJsonObject row = v.toObject();
+        EXPECT_TRUE(row.value("project_id").isNull());
+        EXPECT_EQ("n-" + payloadOf(row).value("projectId").toString(), row.value("id").toString());
+    }
+}
+
+TEST_F(SyncPushTest, TrashingAndRestoringANoteTravelAsItsDeletedAt) {
+    sql("INSERT INTO notes (id, project_id, created_at, updated_at) VALUES ('n1', NULL, ?, ?)", {T0, T0});
+    device->sync();
+    device->t.setNow(QDateTime::fromSecsSinceEpoch(T0 + 60));
+    awaitTask(device->t.db().moveNoteToTrash("n1"));
+    device->sync();
+    EXPECT_EQ(only("sync_notes").value("deleted_at").toString(), utc(T0 + 60));
+    EXPECT_EQ(payloadOf(only("sync_notes")).value("projectId").toString(), SystemSeedDao::trashProjectId);
+    device->t.setNow(QDateTime::fromSecsSinceEpoch(T0 + 120));
+    awaitTask(device->t.db().restoreNoteFromTrash("n1"));
+    device->sync();
+    EXPECT_TRUE(only("sync_notes").value("deleted_at").isNull());
+}
+
+TEST_F(SyncPushTest, ANoteEditedTwiceBeforeARunIsSentOnceWithTheLaterState) {
+    sql("INSERT INTO notes (id, title, created_at, updated_at) VALUES ('n1', 'first', ?, ?)", {T0, T0});
+    sql("UPDATE notes SET title = 'second', updated_at = ? WHERE id = 'n1'", {T0 + 10});
+    device->sync();
+    EXPECT_EQ(server.count("POST", "/sync_notes"), 1);
+    EXPECT_EQ(payloadOf(only("sync_notes")).value("title").toString(), "second");
+    EXPECT_EQ(device->t.scalar("SELECT synced_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 10)));
+}
+
+TEST_F(SyncPushTest, DeletionsTravelAsTombstonesAndAreSentOnce) {
+    sql("INSERT INTO projects (id, name, created_at, updated_at) VALUES ('p1', 'P', ?, ?)", {T0, T0});
+    sql("INSERT INTO tags (id, name, created_at, updated_at) VALUES ('t1', 'T', ?, ?)", {T0, T0});
+    sql("INSERT INTO notes (id, created_at, updated_at) VALUES ('n1', ?, ?), ('n2', ?, ?)", {T0, T0, T0, T0});
+    sql("INSERT INTO tasks (id, note_id, title, created_at, updated_at) VALUES ('k1', 'n1', 'K', ?, ?)", {T0, T0});
+    awaitTask(device->t.db().addTagToNote("n1", "t1"));
+    device->sync();
+    const QString linkCreated = only("sync_note_tags").value("created_at").toString();
+
+    device->t.setNow(QDateTime::fromSecsSinceEpoch(T0 + 500));
+    awaitTask(device->t.db().deleteProject("p1"));
+    awaitTask(device->t.db().deleteTask("k1"));
+    awaitTask(device->t.db().removeTagFromNote("n1", "t1"));
+    awaitTask(device->t.db().permanentlyDeleteNote("n2"));
+    const SyncReport report = device->sync();
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(report.deletedRemote, 4);
+    for (const char* table : {"sync_projects", "sync_tasks"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(only(table).value("deleted_at").toString(), utc(T0 + 500));
+        EXPECT_EQ(only(table).value("updated_at").toString(), utc(T0 + 500));
+    }
+    const QJsonObject link = only("sync_note_tags");
+    EXPECT_EQ(link.value("deleted_at").toString(), utc(T0 + 500));
+    EXPECT_EQ(link.value("created_at").toString(), linkCreated);
+    EXPECT_EQ(device->sync().deletedRemote, 0);
+}
+
+TEST_F(SyncPushTest, AFailedTombstoneIsRetriedAndTheOthersStillGo) {
+    sql("INSERT INTO sync_tombstones (entity_type, entity_id, deleted_at) VALUES ('task', 'a', ?), ('task', 'b', ?)",
+        {T0, T0 + 1});
+    bool failA = true;
+    server.setInterceptor([&failA](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (failA && r.method == "PATCH" && r.target.contains("id=eq.a"))
+            return LoopbackHttpServer::Response::json(500, R"({"message":"boom"})");
+        return std::nullopt;
+    });
+    LogCapture log;
+    const SyncReport first = device->sync();
+    EXPECT_EQ(first.error, std::nullopt);
+    EXPECT_EQ(first.deletedRemote, 1);
+    EXPECT_EQ(log.count("[SYNC] tombstone push failed (task a): backend error (HTTP 500): boom"), 1);
+    failA = false;
+    EXPECT_EQ(device->sync().deletedRemote, 1);
+    EXPECT_EQ(device->sync().deletedRemote, 0);
+}
+
+TEST_F(SyncPushTest, AMalformedLinkTombstoneIsLoggedByEveryRunAndNeverSent) {
+    sql("INSERT INTO sync_tombstones (entity_type, entity_id, deleted_at) VALUES ('note_tag', 'no-colon', ?), "
+        "('note_tag', 'a:b:c', ?)",
+        {T0, T0});
+    LogCapture log;
+    device->sync();
+    device->sync();
+    EXPECT_EQ(log.count("[SYNC] bad note_tag tombstone id: no-colon"), 2);
+    EXPECT_EQ(log.count("[SYNC] bad note_tag tombstone id: a:b:c"), 2);
+    EXPECT_EQ(server.count("PATCH", "/sync_note_tags"), 0);
+}
+
+TEST_F(SyncPushTest, AFailedNotePushSendsTheNotesAgainNextRun) {
+    sql("INSERT INTO projects (id, name, created_at, updated_at) VALUES ('p1', 'P', ?, ?)", {T0, T0});
+    sql("INSERT INTO tags (id, name, created_at, updated_at) VALUES ('t1', 'T', ?, ?)", {T0, T0});
+    sql("INSERT INTO notes (id, created_at, updated_at) VALUES ('n1', ?, ?)", {T0, T0});
+    server.setInterceptor([](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method == "POST" && r.path().endsWith("/sync_notes"))
+            return LoopbackHttpServer::Response::json(503, R"({"message":"maintenance"})");
+        return std::nullopt;
+    });
+    const SyncReport failed = device->sync();
+    EXPECT_EQ(failed.pushed, 2);
+    EXPECT_EQ(failed.pulled, 0);
+    EXPECT_EQ(failed.error, "backend error (HTTP 503): maintenance");
+    EXPECT_EQ(device->t.scalar("SELECT synced_at FROM notes WHERE id = 'n1'"), SqlValue());
+    EXPECT_EQ(device->t.scalar("SELECT value FROM sync_meta WHERE key = 'last_sync_error'"),
+              SqlValue(QString("backend error (HTTP 503): maintenance")));
+    EXPECT_EQ(device->t.scalar("SELECT COUNT(*) FROM sync_meta WHERE key LIKE 'last_pull_at_%'"), SqlValue(qint64(0)));
+
+    server.setInterceptor({});
+    const SyncReport next = device->sync();
+    EXPECT_EQ(next.error, std::nullopt);
+    EXPECT_EQ(next.pushed, 1);
+    EXPECT_EQ(device->t.scalar("SELECT COUNT(*) FROM sync_meta WHERE key = 'last_sync_error'"), SqlValue(qint64(0)));
+}
+
+}  // namespace
+}  // namespace quillora::test

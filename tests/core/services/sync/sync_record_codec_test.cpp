@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "core/services/sync/sync_crypto.h"
+#include "core/services/sync/sync_record_codec.h"
+#include "core/services/sync/sync_row_error.h"
+#include "core/services/sync/utc_time_text.h"
+#include "sync_test_device.h"
+
+namespace quillora::test {
+namespace {
+
+QDateTime at(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs); }
+
+TEST(UtcTimeText, WritesMillisecondsAndMicrosecondsOnlyWhenPresent) {
+    const QDateTime t = QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 123), Qt::UTC);
+    EXPECT_EQ(UtcTimeText::format(t), "2026-03-01T09:15:02.123Z");
+    EXPECT_EQ(UtcTimeText::format(t, 456), "2026-03-01T09:15:02.123456Z");
+    EXPECT_EQ(UtcTimeText::format(QDateTime(QDate(2026, 3, 1), QTime(10, 15, 2), Qt::OffsetFromUTC, 3600)),
+              "2026-03-01T09:15:02.000Z");
+}
+
+TEST(UtcTimeText, ReadsTheBackendsFormsAndRefusesOthers) {
+    const QDateTime want = QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 123), Qt::UTC);
+    for (const char* text : {"2026-03-01T09:15:02.123Z", "2026-03-01T09:15:02.123456+00:00", "2026-03-01T10:15:02.123+01:00",
+                             "2026-03-01 09:15:02.123+00", "2026-03-01T09:15:02.123"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(UtcTimeText::parse(QString::fromLatin1(text)));
+        EXPECT_EQ(*UtcTimeText::parse(QString::fromLatin1(text)), want);
+    }
+    for (const char* text : {"", "yesterday", "2026-13-01T00:00:00Z", "2026-03-01"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(UtcTimeText::parse(QString::fromLatin1(text)), std::nullopt);
+    }
+    EXPECT_EQ(UtcTimeText::parse(QJsonValue(12345)), std::nullopt);
+}
+
+TEST(SyncRecordCodec, PayloadsKeepTheirKeyOrderAndCompactForm) {
+    Tag tag;
+    tag.id = "t";
+    tag.name = "Work \"A\"";
+    tag.color = "FF0000";
+    tag.lastFilteredAt = at(1'772'356'502);
+    EXPECT_EQ(SyncRecordCodec::compactJson(SyncRecordCodec::serializeTag(tag)),
+              R"({"name":"Work \"A\"","color":"FF0000","lastFilteredAt":"2026-03-01T09:15:02.000Z"})");
+
+    Note note;
+    note.id = "n";
+    note.recordedAt = at(1'772'356'502);
+    note.durationMs = 4200;
+    note.projectId = "system-scratchpad-project";
+    QStringList keys;
+    for (const auto& [key, value] : SyncRecordCodec::serializeNote(note)) keys << key;
+    EXPECT_EQ(keys, (QStringList{"title", "transcriptRaw", "transcriptClean", "summaryShort", "transcriptionProvider",
+                                 "transcriptionLanguage", "isPinned", "isArchived", "durationMs", "recordedAt",
+                                 "transcriptHash", "summaryStatus", "projectId"}));
+    EXPECT_TRUE(SyncRecordCodec::compactJson(SyncRecordCodec::serializeNote(note)).startsWith(R"({"title":null,)"));
+}
+
+TEST(SyncRecordCodec, ASealedNoteOpensToTheSameFieldsOnAnotherDevice) {
+    Note note;
+    note.id = "n1";
+    note.title = QString::fromUtf8("Nákup");
+    note.transcriptRaw = "QU_ENC:bm9uY2U=:Y2lwaGVy";  // a vault-marked text travels as stored
+    note.isPinned = true;
+    note.durationMs = 61000;
+    note.recordedAt = at(1'772'356'502);
+    note.projectId = "p1";
+    const QString sealed = SyncRecordCodec::seal(testMasterKey(), SyncRecordCodec::serializeNote(note));
+    const QJsonObject payload = SyncCrypto::decryptBase64ToJson(testMasterKey(), sealed);
+    const NotesCompanion back =
+        SyncRecordCodec::deserializeNote("n1", QJsonObject{{"project_id", "other"}}, payload, at(100), at(200));
+    EXPECT_EQ(back.title.value(), note.title);
+    EXPECT_EQ(back.transcriptRaw.value(), note.transcriptRaw);
+    EXPECT_EQ(back.transcriptClean.value(), std::nullopt);
+    EXPECT_TRUE(back.isPinned.value());
+    EXPECT_EQ(back.durationMs.value(), 61000);
+    EXPECT_EQ(back.recordedAt.value(), note.recordedAt);
+    EXPECT_EQ(back.projectId.value(), "p1");
+    EXPECT_EQ(back.status.value(), "synced");
+    EXPECT_FALSE(back.audioPath.present());
+    EXPECT_FALSE(back.isTranscribed.present());
+}
+
+TEST(SyncRecordCodec, MissingPayloadKeysTakeTheStoresDefaults) {
+    const QJsonObject empty;
+    const ProjectsCompanion project = SyncRecordCodec::deserializeProject("p", {}, empty, at(1), at(2));
+    EXPECT_EQ(project.name.value(), "");
+    EXPECT_EQ(project.color.value(), "#6366F1");
+    EXPECT_EQ(project.icon.value(), QString::fromUtf8("📁"));
+    EXPECT_EQ(project.isSystem.value(), false);
+    const TagsCompanion tag = SyncRecordCodec::deserializeTag("t", {{"usage_count", 7}}, empty, at(1), at(2));
+    EXPECT_EQ(tag.color.value(), "6366F1");
+    EXPECT_EQ(tag.usageCount.value(), 7);
+    const NotesCompanion note = SyncRecordCodec::deserializeNote("n", {{"project_id", "clear"}}, empty, at(1), at(2));
+    EXPECT_EQ(note.projectId.value(), "clear");
+    EXPECT_EQ(note.recordedAt.value(), at(1));
+    const TasksCompanion task = SyncRecordCodec::deserializeTask("k", "n", {{"is_completed", true}},
+                                                                 {{"dueDate", "not a time"}}, at(1), at(2));
+    EXPECT_EQ(task.title.value(), "");
+    EXPECT_EQ(task.dueDate.value(), std::nullopt);
+    EXPECT_TRUE(task.isCompleted.value());
+}
+
+TEST(SyncRecordCodec, AFieldOfTheWrongTypeRefusesTheWholeRow) {
+    struct Case {
+        const char* name;
+        QJsonObject payload;
+    };
+    const QList<Case> cases{{"name as number", {{"name", 5}}},
+                            {"sortOrder as text", {{"sortOrder", "3"}}},
+                            {"sortOrder as fraction", {{"sortOrder", 1.5}}},
+                            {"isLocked as number", {{"isLocked", 1}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(SyncRecordCodec::deserializeProject("p", {}, c.payload, at(1), at(2)), SyncRowError);
+    }
+    EXPECT_THROW(SyncRecordCodec::deserializeNote("n", {}, {{"transcriptRaw", QJsonArray{}}}, at(1), at(2)), SyncRowError);
+}
+
+}  // namespace
+}  // namespace quillora::test

@@ -1,0 +1,292 @@
+#include "servers/loopback_backend_server.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+#include "core/services/sync/utc_time_text.h"
+
+namespace quillora::test {
+
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+const QSet<QString> timeColumns{"created_at", "updated_at", "deleted_at", "first_seen", "last_seen"};
+const QSet<QString> knownTables{"sync_projects", "sync_tags",     "sync_notes",          "sync_note_tags",
+                                "sync_tasks",    "sync_devices", "encrypted_master_keys"};
+
+Response error(int status, const QString& message) {
+    QJsonObject body{{"message", message}};
+    return Response::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+// The answer's own time form: offset "+00:00", milliseconds only when present.
+QString backendTime(const QDateTime& time) {
+    const QDateTime utc = time.toUTC();
+    QString text = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (utc.time().msec() != 0) text += utc.toString(QStringLiteral(".zzz"));
+    return text + QStringLiteral("+00:00");
+}
+
+QList<QPair<QString, QString>> queryOf(const QByteArray& target) {
+    QList<QPair<QString, QString>> out;
+    const int mark = target.indexOf('?');
+    if (mark < 0) return out;
+    for (const QByteArray& part : target.mid(mark + 1).split('&')) {
+        if (part.isEmpty()) continue;
+        const int eq = part.indexOf('=');
+        const QByteArray name = eq < 0 ? part : part.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        out.append({QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value)});
+    }
+    return out;
+}
+
+// "gt." / "eq." filters of the query; `select`, `order`, `on_conflict` are not filters.
+struct Filter {
+    QString column;
+    QString op;
+    QString value;
+};
+
+QList<Filter> filtersOf(const QList<QPair<QString, QString>>& query) {
+    QList<Filter> out;
+    for (const auto& [name, value] : query) {
+        if (name == "select" || name == "order" || name == "on_conflict" || name == "limit") continue;
+        const int dot = value.indexOf('.');
+        out.append({name, value.left(dot), value.mid(dot + 1)});
+    }
+    return out;
+}
+
+int compareValues(const QString& column, const QJsonValue& stored, const QString& wanted) {
+    if (timeColumns.contains(column)) {
+        const auto a = quillora::UtcTimeText::parse(stored);
+        const auto b = quillora::UtcTimeText::parse(wanted);
+        if (!a || !b) return a ? 1 : (b ? -1 : 0);
+        return *a < *b ? -1 : (*a > *b ? 1 : 0);
+    }
+    const QString text = stored.isString() ? stored.toString() : stored.toVariant().toString();
+    return QString::compare(text, wanted);
+}
+
+bool matches(const QJsonObject& row, const QList<Filter>& filters) {
+    for (const auto& f : filters) {
+        const QJsonValue stored = row.value(f.column);
+        if (stored.isNull() || stored.isUndefined()) return false;
+        const int c = compareValues(f.column, stored, f.value);
+        if (f.op == "eq" && c != 0) return false;
+        if (f.op == "gt" && c <= 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+LoopbackBackendServer::LoopbackBackendServer(QObject* parent) : QObject(parent) {
+    http_.setHandler([this](const Request& request) { return handle(request); });
+}
+
+int LoopbackBackendServer::count(const QByteArray& method, const QByteArray& pathEnd) const {
+    int n = 0;
+    for (const auto& r : http_.requests())
+        if (r.method == method && r.path().endsWith(pathEnd)) ++n;
+    return n;
+}
+
+QString LoopbackBackendServer::nowText() const {
+    return backendTime(clock_ ? clock_() : QDateTime::currentDateTimeUtc());
+}
+
+QJsonArray LoopbackBackendServer::rows(const QString& table) const {
+    QJsonArray out;
+    for (const auto& row : tables_.value(table)) out.append(row);
+    return out;
+}
+
+QJsonArray LoopbackBackendServer::rowsOf(const QString& userId, const QString& table) const {
+    QJsonArray out;
+    for (const auto& row : tables_.value(table))
+        if (row.value("user_id").toString() == userId) out.append(row);
+    return out;
+}
+
+QJsonObject LoopbackBackendServer::normalised(QJsonObject row) const {
+    for (const QString& column : timeColumns) {
+        const QJsonValue value = row.value(column);
+        if (!value.isString()) continue;
+        const auto time = quillora::UtcTimeText::parse(value.toString());
+        row.insert(column, time ? QJsonValue(backendTime(*time)) : value);
+    }
+    return row;
+}
+
+QStringList LoopbackBackendServer::keyOf(const QString& table, const QString& onConflict) const {
+    if (!onConflict.isEmpty()) return onConflict.split(',');
+    if (table == "sync_note_tags") return {"user_id", "note_id", "tag_id"};
+    if (table == "encrypted_master_keys") return {"user_id"};
+    return {"id"};
+}
+
+Response LoopbackBackendServer::handle(const Request& request) {
+    if (interceptor_)
+        if (auto answer = interceptor_(request)) return *answer;
+    if (request.header("apikey") != anonKey.toUtf8()) return error(401, "Invalid API key");
+    const QByteArray auth = request.header("authorization");
+    const QString token = auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
+    if (!tokens_.contains(token)) return error(401, "JWT expired");
+    const QString user = tokens_.value(token);
+
+    const QString path = QString::fromUtf8(request.path());
+    const QString prefix = QStringLiteral("/rest/v1/");
+    if (!path.startsWith(prefix)) return error(404, "not found");
+    const QString name = path.mid(prefix.size());
+    const auto query = queryOf(request.target);
+    if (name.startsWith("rpc/")) {
+        const QJsonObject params = QJsonDocument::fromJson(request.body).object();
+        return rpc(user, name.mid(4), params);
+    }
+    if (!knownTables.contains(name)) return error(404, QStringLiteral("relation \"%1\" does not exist").arg(name));
+    if (request.method == "GET") return select(user, name, query);
+    if (request.method == "POST") return write(user, name, request, query);
+    if (request.method == "PATCH") return patch(user, name, request, query);
+    if (request.method == "DELETE") return remove(user, name, query);
+    return error(405, "method not allowed");
+}
+
+Response LoopbackBackendServer::select(const QString& user, const QString& table,
+                                       const QList<QPair<QString, QString>>& query) {
+    QString columns = "*";
+    QString order;
+    for (const auto& [name, value] : query) {
+        if (name == "select") columns = value;
+        if (name == "order") order = value;
+    }
+    const QList<Filter> filters = filtersOf(query);
+    QList<QJsonObject> found;
+    for (const auto& row : tables_.value(table))
+        if (row.value("user_id").toString() == user && matches(row, filters)) found.append(row);
+    if (!order.isEmpty()) {
+        const QStringList parts = order.split('.');
+        const QString column = parts.value(0);
+        const bool descending = parts.contains("desc");
+        std::stable_sort(found.begin(), found.end(), [&](const QJsonObject& a, const QJsonObject& b) {
+            const QJsonValue va = a.value(column), vb = b.value(column);
+            if (va.isNull() || vb.isNull()) return !va.isNull() && vb.isNull();  // nulls last
+            const int c = compareValues(column, va, vb.isString() ? vb.toString() : vb.toVariant().toString());
+            return descending ? c > 0 : c < 0;
+        });
+    }
+    QJsonArray out;
+    for (const auto& row : found) {
+        if (columns == "*") {
+            out.append(row);
+            continue;
+        }
+        QJsonObject picked;
+        for (const QString& c : columns.split(',')) {
+            const QString column = c.trimmed();
+            picked.insert(column, row.contains(column) ? row.value(column) : QJsonValue(QJsonValue::Null));
+        }
+        out.append(picked);
+    }
+    return Response::json(200, QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+Response LoopbackBackendServer::write(const QString& user, const QString& table, const Request& request,
+                                      const QList<QPair<QString, QString>>& query) {
+    if (table == "sync_devices") return error(403, "permission denied for table sync_devices");
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) return error(400, "invalid JSON body");
+    QJsonArray incoming = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
+    const bool merge = request.header("prefer").contains("resolution=merge-duplicates");
+    QString onConflict;
+    for (const auto& [name, value] : query)
+        if (name == "on_conflict") onConflict = value;
+    const QStringList key = keyOf(table, onConflict);
+    QList<QJsonObject>& rows = tables_[table];
+
+    // Checked as a whole first: a refused row refuses the request, like one statement.
+    for (const QJsonValue& value : incoming) {
+        const QJsonObject row = value.toObject();
+        if (row.value("user_id").toString() != user)
+            return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
+        for (const QString& k : key)
+            if (!row.contains(k) || row.value(k).isNull()) return error(400, QStringLiteral("null value in column \"%1\"").arg(k));
+    }
+    for (const QJsonValue& value : incoming) {
+        const QJsonObject row = normalised(value.toObject());
+        auto sameKey = [&](const QJsonObject& other) {
+            for (const QString& k : key)
+                if (other.value(k) != row.value(k)) return false;
+            return true;
+        };
+        auto existing = std::find_if(rows.begin(), rows.end(), sameKey);
+        // Ids are unique across users: another user's id is refused, as row security would.
+        if (existing != rows.end() && existing->value("user_id").toString() != user)
+            return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
+        if (existing == rows.end()) {
+            rows.append(row);
+        } else if (!merge) {
+            return error(409, QStringLiteral("duplicate key value violates unique constraint on \"%1\"").arg(table));
+        } else {
+            for (auto it = row.begin(); it != row.end(); ++it) existing->insert(it.key(), it.value());
+        }
+    }
+    return Response::json(201, {});
+}
+
+Response LoopbackBackendServer::patch(const QString& user, const QString& table, const Request& request,
+                                      const QList<QPair<QString, QString>>& query) {
+    const QJsonObject values = normalised(QJsonDocument::fromJson(request.body).object());
+    const QList<Filter> filters = filtersOf(query);
+    if (filters.isEmpty()) return error(400, "UPDATE requires a WHERE clause");
+    for (auto& row : tables_[table]) {
+        if (row.value("user_id").toString() != user || !matches(row, filters)) continue;
+        for (auto it = values.begin(); it != values.end(); ++it) row.insert(it.key(), it.value());
+    }
+    return Response::json(204, {});
+}
+
+Response LoopbackBackendServer::remove(const QString& user, const QString& table,
+                                       const QList<QPair<QString, QString>>& query) {
+    const QList<Filter> filters = filtersOf(query);
+    if (filters.isEmpty()) return error(400, "DELETE requires a WHERE clause");
+    tables_[table].removeIf(
+        [&](const QJsonObject& row) { return row.value("user_id").toString() == user && matches(row, filters); });
+    return Response::json(204, {});
+}
+
+Response LoopbackBackendServer::rpc(const QString& user, const QString& name, const QJsonObject& params) {
+    QList<QJsonObject>& devices = tables_["sync_devices"];
+    const QString deviceId = params.value("p_device_id").toString();
+    if (deviceId.isEmpty()) return error(400, "p_device_id is required");
+    auto mine = [&](const QJsonObject& row) {
+        return row.value("user_id").toString() == user && row.value("device_id").toString() == deviceId;
+    };
+    if (name == "claim_sync_device") {
+        const QString now = nowText();
+        auto it = std::find_if(devices.begin(), devices.end(), mine);
+        if (it == devices.end()) {
+            devices.append(QJsonObject{{"user_id", user},
+                                       {"device_id", deviceId},
+                                       {"label", params.value("p_label")},
+                                       {"platform", params.value("p_platform")},
+                                       {"first_seen", now},
+                                       {"last_seen", now}});
+        } else {
+            it->insert("label", params.value("p_label"));
+            it->insert("platform", params.value("p_platform"));
+            it->insert("last_seen", now);
+        }
+        return Response::json(200, "null");
+    }
+    if (name == "release_sync_device") {
+        const qsizetype removed = devices.removeIf(mine);
+        return Response::json(200, removed > 0 ? "true" : "false");
+    }
+    return error(404, QStringLiteral("Could not find the function public.%1").arg(name));
+}
+
+}  // namespace quillora::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+#include "servers/loopback_http_server.h"
+
+namespace quillora::test {
+
+// An in-memory stand-in for the hosted backend's REST interface: the sync tables, the
+// master-key table, the device registry and its two procedures. Like the real service it
+// shows and changes only the rows of the user whose token comes with the request, keeps
+// the columns an upsert does not send, keeps note-tag links unique per user, answers
+// times with their offset and refuses requests without the project key or a known token.
+class LoopbackBackendServer : public QObject {
+    Q_OBJECT
+public:
+    using Request = LoopbackHttpServer::Request;
+    using Response = LoopbackHttpServer::Response;
+    // Answers a request before the backend does (to inject failures); none lets it through.
+    using Interceptor = std::function<std::optional<Response>(const Request&)>;
+
+    static inline const QString anonKey = QStringLiteral("loopback-anon-key");
+
+    explicit LoopbackBackendServer(QObject* parent = nullptr);
+
+    bool listen() { return http_.listen(); }
+    QUrl baseUrl() const { return http_.baseUrl(); }
+    LoopbackHttpServer& http() { return http_; }
+    const QList<Request>& requests() const { return http_.requests(); }
+    void clearRequests() { http_.clearRequests(); }
+    // Requests of one method whose path ends with `pathEnd` ("/sync_notes").
+    int count(const QByteArray& method, const QByteArray& pathEnd) const;
+
+    void addUser(const QString& token, const QString& userId) { tokens_.insert(token, userId); }
+    void setInterceptor(Interceptor interceptor) { interceptor_ = std::move(interceptor); }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // Every stored row of a table (all users), as the backend would answer it.
+    QJsonArray rows(const QString& table) const;
+    QJsonArray rowsOf(const QString& userId, const QString& table) const;
+    // Puts a row in as it stands, with no checks (another client's writing, or damage).
+    void putRaw(const QString& table, const QJsonObject& row) { tables_[table].append(row); }
+
+private:
+    Response handle(const Request& request);
+    Response select(const QString& user, const QString& table, const QList<QPair<QString, QString>>& query);
+    Response write(const QString& user, const QString& table, const Request& request,
+                   const QList<QPair<QString, QString>>& query);
+    Response patch(const QString& user, const QString& table, const Request& request,
+                   const QList<QPair<QString, QString>>& query);
+    Response remove(const QString& user, const QString& table, const QList<QPair<QString, QString>>& query);
+    Response rpc(const QString& user, const QString& name, const QJsonObject& params);
+    QStringList keyOf(const QString& table, const QString& onConflict) const;
+    QJsonObject normalised(QJsonObject row) const;
+    QString nowText() const;
+
+    LoopbackHttpServer http_;
+    QMap<QString, QString> tokens_;
+    QMap<QString, QList<QJsonObject>> tables_;
+    Interceptor interceptor_;
+    std::function<QDateTime()> clock_;
+};
+
+}  // namespace quillora::test
