@@ -57,6 +57,8 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/services/transcription/whisper/whisper_library.h"
 #include "core/services/translation/translation_pipeline_service.h"
+#include "core/services/tts/settings_service_tts_settings.h"
+#include "core/services/tts/tts_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -492,6 +494,19 @@ const Provider<LLMService> llmServiceProvider(
                                             options);
     },
     [](LLMService& service) { service.dispose(); });
+
+// The cloud voices live at the same hosts as the providers' other services.
+const Provider<TtsService> ttsServiceProvider(
+    QStringLiteral("ttsServiceProvider"),
+    [](ProviderContainer& c) {
+        const ServiceEndpoints& hosts = c.read(serviceEndpointsProvider);
+        TtsServiceOptions options;
+        options.endpoints.openai = hosts.llm.openai;
+        options.endpoints.elevenLabs = hosts.speechToText.elevenLabsBaseUrl;
+        return later(new TtsService(std::make_shared<SettingsServiceTtsSettings>(c.watch(settingsServiceProvider)),
+                                    std::move(options)));
+    },
+    [](TtsService& service) { service.dispose(); });
 
 const Provider<NoteMergeService> noteMergeServiceProvider(
     QStringLiteral("noteMergeServiceProvider"), [](ProviderContainer& c) {

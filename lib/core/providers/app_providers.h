@@ -42,6 +42,7 @@ class TranscriptionPostProcessor;
 class TranscriptionQueue;
 class TranslationPipelineService;
 class TrashCleanupService;
+class TtsService;
 class UnifiedTranscriptionService;
 class VaultService;
 class WhisperBridge;
@@ -119,5 +120,8 @@ extern const Provider<LLMService> llmServiceProvider;
 extern const Provider<NoteMergeService> noteMergeServiceProvider;
 // The interpreter's turns: speech to text, then translation.
 extern const Provider<TranslationPipelineService> translationPipelineServiceProvider;
+
+// Speech output.
+extern const Provider<TtsService> ttsServiceProvider;
 
 }  // namespace quillora

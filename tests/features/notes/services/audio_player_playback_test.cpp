@@ -4,7 +4,6 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/player_notifier.h"
 #include "support/audio_fixtures.h"
+#include "support/private_speaker.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -43,22 +43,10 @@ bool writeTone(const QString& path, int seconds) {
 
 class AudioPlayerPlaybackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
-            skipReason_ = "pulseaudio is not installed: no audio output can play here";
-            return;
-        }
-        started_ = AudioFixtures::run(QStringLiteral("pulseaudio"),
-                                      {"--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                                       "--load=module-native-protocol-unix",
-                                       "--load=module-null-sink sink_name=speaker", "--load=module-always-sink"});
-        if (!started_) skipReason_ = "a private PulseAudio server could not be started: no audio output can play";
-    }
-    static void TearDownTestSuite() {
-        if (started_) AudioFixtures::run(QStringLiteral("pulseaudio"), {"--kill"});
-    }
+    static void SetUpTestSuite() { PrivateSpeaker::start(); }
+    static void TearDownTestSuite() { PrivateSpeaker::stop(); }
     void SetUp() override {
-        if (skipReason_) GTEST_SKIP() << *skipReason_;
+        if (const auto reason = PrivateSpeaker::skipReason()) GTEST_SKIP() << *reason;
         if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output device: nothing can play";
         wav = dir.filePath(QStringLiteral("tone.wav"));
         ASSERT_TRUE(writeTone(wav, kSeconds));
@@ -68,16 +56,11 @@ protected:
     const PlayerState& state() const { return notifier->state(); }
     bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 
-    static std::optional<const char*> skipReason_;
-    static bool started_;
     QTemporaryDir dir;
     QString wav;
     std::unique_ptr<AudioPlayerService> service;
     std::unique_ptr<PlayerNotifier> notifier;
 };
-
-std::optional<const char*> AudioPlayerPlaybackTest::skipReason_;
-bool AudioPlayerPlaybackTest::started_ = false;
 
 TEST_F(AudioPlayerPlaybackTest, PlaysPausesSeeksAndEnds) {
     TaskWaiter::wait(notifier->preloadForNote("n1", wav));
