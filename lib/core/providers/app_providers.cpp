@@ -49,6 +49,7 @@
 #include "core/services/transcription/ai_post_processor.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/on_device_transcription_engines.h"
+#include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/transcription/notes_repository_transcription_store.h"
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
@@ -273,9 +274,9 @@ const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider(
     QStringLiteral("unifiedTranscriptionServiceProvider"), [](ProviderContainer& c) {
         auto& realtime = c.read(elevenLabsRealtimeTranscriptionServiceProvider);
         auto settings = std::make_shared<SettingsServiceTranscriptionSettings>(c.read(settingsServiceProvider));
-        // The Parakeet engine joins here once it is built.
+        // The Parakeet engine is one per process: its server and installation are shared.
         auto local = std::make_shared<OnDeviceTranscriptionEngines>(*settings, unowned(c.read(whisperBridgeProvider)),
-                                                                    nullptr);
+                                                                    &ParakeetService::instance());
         auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(networkAccessManagerProvider),
                                                         c.read(serviceEndpointsProvider).speechToText);
         return owning(service, settings, local);
