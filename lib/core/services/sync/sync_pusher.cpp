@@ -33,6 +33,18 @@ QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncD
     co_return int(marks.size());
 }
 
+template <typename Record>
+void SyncPusher::addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Record& record, const QString& userId,
+                              const QString& ciphertext, QJsonObject columns) {
+    columns.insert(QStringLiteral("id"), record.id);
+    columns.insert(QStringLiteral("user_id"), userId);
+    columns.insert(QStringLiteral("ciphertext"), ciphertext);
+    columns.insert(QStringLiteral("created_at"), UtcTimeText::format(record.createdAt));
+    columns.insert(QStringLiteral("updated_at"), UtcTimeText::format(record.updatedAt));
+    out.append(columns);
+    marks.append({record.id, record.updatedAt});
+}
+
 QCoro::Task<int> SyncPusher::pushProjects(QByteArray key) {
     auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingProjects(c); });
     const QList<Project> rows = co_await reading;
@@ -40,15 +52,9 @@ QCoro::Task<int> SyncPusher::pushProjects(QByteArray key) {
     const QString userId = backend_.requireSession().userId;
     QJsonArray out;
     QList<SentMark> marks;
-    for (const Project& p : rows) {
-        out.append(QJsonObject{{"id", p.id},
-                               {"user_id", userId},
-                               {"is_system", p.isSystem},
-                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeProject(p))},
-                               {"created_at", UtcTimeText::format(p.createdAt)},
-                               {"updated_at", UtcTimeText::format(p.updatedAt)}});
-        marks.append({p.id, p.updatedAt});
-    }
+    for (const Project& p : rows)
+        addSealedRow(out, marks, p, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeProject(p)),
+                     QJsonObject{{"is_system", p.isSystem}});
     auto sending = upsertAndMark(QStringLiteral("sync_projects"), out, SyncDao::Records::projects, marks);
     co_return co_await sending;
 }
@@ -60,15 +66,9 @@ QCoro::Task<int> SyncPusher::pushTags(QByteArray key) {
     const QString userId = backend_.requireSession().userId;
     QJsonArray out;
     QList<SentMark> marks;
-    for (const Tag& t : rows) {
-        out.append(QJsonObject{{"id", t.id},
-                               {"user_id", userId},
-                               {"usage_count", t.usageCount},
-                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeTag(t))},
-                               {"created_at", UtcTimeText::format(t.createdAt)},
-                               {"updated_at", UtcTimeText::format(t.updatedAt)}});
-        marks.append({t.id, t.updatedAt});
-    }
+    for (const Tag& t : rows)
+        addSealedRow(out, marks, t, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeTag(t)),
+                     QJsonObject{{"usage_count", t.usageCount}});
     auto sending = upsertAndMark(QStringLiteral("sync_tags"), out, SyncDao::Records::tags, marks);
     co_return co_await sending;
 }
@@ -85,14 +85,9 @@ QCoro::Task<int> SyncPusher::pushNotes(QByteArray key) {
     for (const Note& n : rows) {
         // The system lists exist on every device under fixed ids: only the payload names them.
         const bool inSystemProject = n.projectId && systemIds.contains(*n.projectId);
-        out.append(QJsonObject{{"id", n.id},
-                               {"user_id", userId},
-                               {"project_id", inSystemProject ? QJsonValue(QJsonValue::Null) : orNull(n.projectId)},
-                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeNote(n))},
-                               {"created_at", UtcTimeText::format(n.createdAt)},
-                               {"updated_at", UtcTimeText::format(n.updatedAt)},
-                               {"deleted_at", UtcTimeText::json(n.trashedAt)}});
-        marks.append({n.id, n.updatedAt});
+        addSealedRow(out, marks, n, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeNote(n)),
+                     QJsonObject{{"project_id", inSystemProject ? QJsonValue(QJsonValue::Null) : orNull(n.projectId)},
+                                 {"deleted_at", UtcTimeText::json(n.trashedAt)}});
     }
     auto sending = upsertAndMark(QStringLiteral("sync_notes"), out, SyncDao::Records::notes, marks);
     co_return co_await sending;
@@ -126,16 +121,9 @@ QCoro::Task<int> SyncPusher::pushTasks(QByteArray key) {
     const QString userId = backend_.requireSession().userId;
     QJsonArray out;
     QList<SentMark> marks;
-    for (const Task& t : rows) {
-        out.append(QJsonObject{{"id", t.id},
-                               {"user_id", userId},
-                               {"note_id", t.noteId},
-                               {"is_completed", t.isCompleted},
-                               {"ciphertext", SyncRecordCodec::seal(key, SyncRecordCodec::serializeTask(t))},
-                               {"created_at", UtcTimeText::format(t.createdAt)},
-                               {"updated_at", UtcTimeText::format(t.updatedAt)}});
-        marks.append({t.id, t.updatedAt});
-    }
+    for (const Task& t : rows)
+        addSealedRow(out, marks, t, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeTask(t)),
+                     QJsonObject{{"note_id", t.noteId}, {"is_completed", t.isCompleted}});
     auto sending = upsertAndMark(QStringLiteral("sync_tasks"), out, SyncDao::Records::tasks, marks);
     co_return co_await sending;
 }

@@ -37,6 +37,10 @@ private:
         QDateTime updatedAt;
     };
     QCoro::Task<int> upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records, QList<SentMark> marks);
+    // Adds the columns every encrypted record shares to the record's own plain `columns`.
+    template <typename Record>
+    static void addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Record& record, const QString& userId,
+                             const QString& ciphertext, QJsonObject columns);
 
     AppDatabase& db_;
     BackendClient& backend_;
