@@ -46,7 +46,7 @@ protected:
         s.notes = &notes;
         s.projects = &projects;
         s.tags = &tags;
-        s.tasks = &tasks;
+        s.tasks = tasksRepository;
         s.settings = &settings;
         s.vault = &vault;
         return s;
@@ -74,6 +74,8 @@ protected:
     ProjectsRepository projects{t.db()};
     TagsRepository tags{t.db()};
     TasksRepository tasks{t.db(), reminders, nullptr, [this]() -> SettingsService& { return settings; }};
+    // The one the controllers use; a test may swap in one with a model of its own.
+    TasksRepository* tasksRepository = &tasks;
 };
 
 }  // namespace quillora::test
