@@ -1,6 +1,7 @@
 #include "core/database/daos/projects_tags_dao.h"
 
 #include "core/database/daos/id_chunks.h"
+#include "core/database/daos/sync_dao.h"
 #include "core/database/daos/tombstones_dao.h"
 #include "core/database/database_schema.h"
 
@@ -125,6 +126,8 @@ QList<Tag> ProjectsTagsDao::getTagsForNote(const SqlConnection& db, const QStrin
 void ProjectsTagsDao::addTagToNote(const SqlConnection& db, const QString& noteId, const QString& tagId) {
     if (db.scalar(QStringLiteral("SELECT 1 FROM note_tags WHERE note_id = ? AND tag_id = ?"), {noteId, tagId})) return;
     db.insert(DatabaseSchema::noteTags(), NoteTagsCompanion::insert(noteId, tagId));
+    // The link is back: its earlier removal must not travel after it and remove it again.
+    SyncDao::deleteTombstone(db, QStringLiteral("note_tag"), TombstonesDao::noteTagId(noteId, tagId));
     incrementTagUsage(db, tagId);
 }
 
@@ -162,6 +165,7 @@ void ProjectsTagsDao::setTagsForNote(const SqlConnection& db, const QString& not
         if (written.contains(id)) continue;
         written.insert(id);
         db.insert(DatabaseSchema::noteTags(), NoteTagsCompanion::insert(noteId, id));
+        SyncDao::deleteTombstone(db, QStringLiteral("note_tag"), TombstonesDao::noteTagId(noteId, id));
         if (!current.contains(id)) incrementTagUsage(db, id);
     }
 }

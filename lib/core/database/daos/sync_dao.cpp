@@ -54,6 +54,10 @@ void SyncDao::markSynced(const SqlConnection& db, Records table, const QString& 
     db.execute(QStringLiteral("UPDATE %1 SET synced_at = ? WHERE id = ?").arg(tableOf(table)), {toSql(syncedAt), id});
 }
 
+void SyncDao::markPending(const SqlConnection& db, Records table, const QString& id) {
+    db.execute(QStringLiteral("UPDATE %1 SET synced_at = NULL WHERE id = ?").arg(tableOf(table)), {id});
+}
+
 void SyncDao::markNoteTagSynced(const SqlConnection& db, const QString& noteId, const QString& tagId,
                                 const QDateTime& syncedAt) {
     db.execute(QStringLiteral("UPDATE note_tags SET synced_at = ? WHERE note_id = ? AND tag_id = ?"),

@@ -34,6 +34,8 @@ public:
     static QSet<QString> systemProjectIds(const SqlConnection& db);
 
     static void markSynced(const SqlConnection& db, Records table, const QString& id, const QDateTime& syncedAt);
+    // The row is sent again at the next run.
+    static void markPending(const SqlConnection& db, Records table, const QString& id);
     static void markNoteTagSynced(const SqlConnection& db, const QString& noteId, const QString& tagId,
                                   const QDateTime& syncedAt);
 

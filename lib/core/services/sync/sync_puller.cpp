@@ -1,5 +1,9 @@
 #include "core/services/sync/sync_puller.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QSet>
+
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
 #include "core/services/sync/backend_client.h"
@@ -20,7 +24,7 @@ QString textOf(const QJsonObject& row, const QString& column) {
     return v.isString() ? v.toString() : QString();
 }
 
-// The id and cursor time every row must carry; throws SyncRowError naming what is missing.
+// A time every row must carry; throws SyncRowError naming what is missing.
 QDateTime requiredTime(const QJsonObject& row, const QString& column) {
     const auto time = UtcTimeText::parse(row.value(column));
     if (!time) throw SyncRowError(QStringLiteral("no valid %1").arg(column).toStdString());
@@ -38,38 +42,89 @@ bool isDeleted(const QJsonObject& row) {
     return !(v.isNull() || v.isUndefined());
 }
 
-// The conflict rule: the local row wins only when its updated_at is strictly later.
-bool localIsNewer(const SqlConnection& c, Records table, const QString& id, const QDateTime& remoteUpdatedAt) {
+// The conflict rule: the local row wins only when its updated_at is strictly later. A
+// local row that wins and was already sent goes back to the backend, which now holds an
+// older state (an offline edit pushed late), so that every device ends on the newer one.
+template <typename Write>
+auto applyUnlessLocalNewer(const SqlConnection& c, Records table, const QString& id, const QDateTime& remoteUpdatedAt,
+                           Write write) {
     const auto local = SyncDao::updatedAtOf(c, table, id);
-    return local && local->toUTC() > remoteUpdatedAt;
+    if (local && local->toUTC() > remoteUpdatedAt) {
+        SyncDao::markPending(c, table, id);
+        return false;
+    }
+    write();
+    SyncDao::markSynced(c, table, id, remoteUpdatedAt);
+    return true;
 }
 
-void keepGreatest(std::optional<QDateTime>& greatest, const QDateTime& time) {
-    if (!greatest || time > *greatest) greatest = time;
+QString idKey(const QJsonObject& row) { return textOf(row, QStringLiteral("id")); }
+
+QString linkKey(const QJsonObject& row) {
+    const QString note = textOf(row, QStringLiteral("note_id"));
+    const QString tag = textOf(row, QStringLiteral("tag_id"));
+    return note.isEmpty() || tag.isEmpty() ? QString() : note + QLatin1Char(':') + tag;
+}
+
+// What a handled row looked like: its change stamp (to drop it once the overlap has moved
+// past) and a digest of the whole row, so that only the very same state is passed over.
+QJsonArray fingerprint(const QJsonObject& row) {
+    const QByteArray digest =
+        QCryptographicHash::hash(QJsonDocument(row).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
+    return {row.value(SyncPuller::changeStamp), QString::fromLatin1(digest.toBase64())};
 }
 
 }  // namespace
 
+struct SyncPuller::StepState {
+    std::optional<QDateTime> cursor;
+    QJsonObject seen;  // key -> fingerprint of the state handled
+    QJsonArray retry;  // whole rows, as the backend answered them
+};
+
+QStringList SyncPuller::metaKeys() {
+    QStringList keys;
+    for (const char* name : {"notes", "projects", "tags", "note_tags", "tasks"})
+        for (const QString& prefix : {cursorPrefix, seenPrefix, retryPrefix}) keys << prefix + QLatin1String(name);
+    return keys;
+}
+
 SyncPuller::SyncPuller(AppDatabase& database, BackendClient& backend)
     : db_(database), backend_(backend) {}
 
-QCoro::Task<QJsonArray> SyncPuller::fetch(QString table, QString columns, QString cursorColumn) {
-    const QString key = cursorPrefix + table.mid(QStringLiteral("sync_").size());
-    auto reading = db_.run([key](const SqlConnection& c) { return SyncDao::readMeta(c, key); });
-    const std::optional<QString> cursor = co_await reading;
-    BackendSelect query{table, columns, std::nullopt, cursorColumn, true};
-    if (cursor && !cursor->isEmpty()) query.greaterThan = QPair<QString, QString>(cursorColumn, *cursor);
-    auto selecting = backend_.select(query);
-    co_return co_await selecting;
+QCoro::Task<SyncPuller::StepState> SyncPuller::readState(QString name) {
+    auto reading = db_.run([name](const SqlConnection& c) {
+        StepState state;
+        if (const auto cursor = SyncDao::readMeta(c, cursorPrefix + name)) state.cursor = UtcTimeText::parse(*cursor);
+        if (const auto seen = SyncDao::readMeta(c, seenPrefix + name))
+            state.seen = QJsonDocument::fromJson(seen->toUtf8()).object();
+        if (const auto retry = SyncDao::readMeta(c, retryPrefix + name))
+            state.retry = QJsonDocument::fromJson(retry->toUtf8()).array();
+        return state;
+    });
+    co_return co_await reading;
 }
 
-QCoro::Task<void> SyncPuller::moveCursor(QString table, std::optional<QDateTime> greatest) {
-    if (!greatest) co_return;
-    const QString key = cursorPrefix + table.mid(QStringLiteral("sync_").size());
-    const QString value = UtcTimeText::format(*greatest);
+QCoro::Task<void> SyncPuller::writeState(QString name, StepState state) {
     const QDateTime now = db_.now();
-    auto writing = db_.run([key, value, now](const SqlConnection& c) { SyncDao::writeMeta(c, key, value, now); });
+    auto writing = db_.run([name, state, now](const SqlConnection& c) {
+        if (state.cursor) SyncDao::writeMeta(c, cursorPrefix + name, UtcTimeText::format(*state.cursor), now);
+        SyncDao::writeMeta(c, seenPrefix + name, QString::fromUtf8(QJsonDocument(state.seen).toJson(QJsonDocument::Compact)), now);
+        if (state.retry.isEmpty())
+            SyncDao::deleteMeta(c, {retryPrefix + name});
+        else
+            SyncDao::writeMeta(c, retryPrefix + name,
+                               QString::fromUtf8(QJsonDocument(state.retry).toJson(QJsonDocument::Compact)), now);
+    });
     co_await writing;
+}
+
+QCoro::Task<QJsonArray> SyncPuller::fetch(QString table, QString columns, std::optional<QDateTime> cursor) {
+    BackendSelect query{table, columns + QStringLiteral(", ") + changeStamp, std::nullopt, changeStamp, true};
+    if (cursor)
+        query.greaterThan = QPair<QString, QString>(changeStamp, UtcTimeText::format(cursor->addSecs(-cursorOverlap.count())));
+    auto selecting = backend_.select(query);
+    co_return co_await selecting;
 }
 
 std::optional<QJsonObject> SyncPuller::open(const QByteArray& key, const QJsonObject& row, const QString& kind,
@@ -82,41 +137,85 @@ std::optional<QJsonObject> SyncPuller::open(const QByteArray& key, const QJsonOb
     }
 }
 
-void SyncPuller::skip(SyncPullResult& result, const QString& kind, const QString& reason) const {
-    ++result.skipped;
-    Logger::print(QStringLiteral("[SYNC] skipped malformed %1 row: %2").arg(kind, reason));
-}
-
-QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns, QString cursorColumn, QString kind,
+QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns, QString kind, RowKey keyOf,
                                                   RowPlanner planner) {
-    auto fetching = fetch(table, columns, cursorColumn);
-    const QJsonArray rows = co_await fetching;
-    SyncPullResult result;
-    std::optional<QDateTime> greatest;
-    for (const QJsonValue& value : rows) {
+    const QString name = table.mid(QStringLiteral("sync_").size());
+    auto reading = readState(name);
+    const StepState before = co_await reading;
+    auto fetching = fetch(table, columns, before.cursor);
+    const QJsonArray fetched = co_await fetching;
+
+    // The rows kept by earlier runs go first (they are older), unless the backend now
+    // holds a later state of the same row.
+    struct Candidate {
+        QJsonObject row;
+        QString key;
+        bool kept;
+    };
+    QList<Candidate> candidates;
+    QSet<QString> fetchedKeys;
+    for (const QJsonValue& value : fetched) fetchedKeys.insert(keyOf(value.toObject()));
+    for (const QJsonValue& value : before.retry) {
         const QJsonObject row = value.toObject();
-        const QString id = textOf(row, QStringLiteral("id"));
-        std::optional<RowWork> work;
-        try {
-            const QDateTime cursorTime = requiredTime(row, cursorColumn);
-            keepGreatest(greatest, cursorTime);
-            work = planner(row, cursorTime);
-        } catch (const SyncRowError& e) {
-            skip(result, kind, (id.isEmpty() ? QString() : id + QStringLiteral(": ")) + QString::fromUtf8(e.what()));
-        }
-        if (!work) continue;
-        auto applying = db_.run(*work);
-        const RowOutcome outcome = co_await applying;
-        if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++result.applied;
-        if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++result.deletedLocal;
+        if (!fetchedKeys.contains(keyOf(row))) candidates.append({row, keyOf(row), true});
     }
-    auto moving = moveCursor(table, greatest);
-    co_await moving;
+    std::optional<QDateTime> greatest = before.cursor;
+    for (const QJsonValue& value : fetched) {
+        const QJsonObject row = value.toObject();
+        if (const auto stamp = UtcTimeText::parse(row.value(changeStamp)); stamp && (!greatest || *stamp > *greatest))
+            greatest = stamp;
+        candidates.append({row, keyOf(row), false});
+    }
+
+    SyncPullResult result;
+    StepState after{greatest, {}, {}};
+    const auto insideOverlap = [&](const QJsonArray& print) {
+        const auto stamp = UtcTimeText::parse(print.at(0));
+        return stamp && greatest && *stamp > greatest->addSecs(-cursorOverlap.count());
+    };
+    for (auto it = before.seen.begin(); it != before.seen.end(); ++it)
+        if (!fetchedKeys.contains(it.key()) && insideOverlap(it.value().toArray())) after.seen.insert(it.key(), it.value());
+
+    for (const Candidate& candidate : candidates) {
+        const QJsonArray print = fingerprint(candidate.row);
+        if (!candidate.kept && !candidate.key.isEmpty() && before.seen.value(candidate.key).toArray() == print) {
+            if (insideOverlap(print)) after.seen.insert(candidate.key, print);
+            continue;  // handled by an earlier run: read again only because of the overlap
+        }
+        std::optional<RowWork> work;
+        QString failure;
+        try {
+            if (candidate.key.isEmpty()) throw SyncRowError("no id");
+            requiredTime(candidate.row, changeStamp);
+            work = planner(candidate.row);
+            if (!work) failure = QStringLiteral("its payload does not open");
+        } catch (const SyncRowError& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (work) {
+            auto applying = db_.run(*work);
+            const RowOutcome outcome = co_await applying;
+            if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++result.applied;
+            if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++result.deletedLocal;
+            if (outcome == RowOutcome::unapplied) failure = QStringLiteral("its note or tag is not on this device");
+        }
+        if (failure.isEmpty()) {
+            if (insideOverlap(print)) after.seen.insert(candidate.key, print);
+            continue;
+        }
+        ++result.notApplied;
+        // A row without a key cannot be told apart from its later states: it is only reported.
+        if (!candidate.key.isEmpty()) after.retry.append(candidate.row);
+        Logger::print(QStringLiteral("[SYNC] %1 %2 not applied, kept for the next run: %3")
+                          .arg(kind, candidate.key.isEmpty() ? QStringLiteral("(no id)") : candidate.key, failure));
+    }
+    auto writing = writeState(name, after);
+    co_await writing;
     co_return result;
 }
 
 QCoro::Task<SyncPullResult> SyncPuller::pullProjects(QByteArray key) {
-    const RowPlanner planner = [this, key](const QJsonObject& row, const QDateTime& updatedAt) -> std::optional<RowWork> {
+    const RowPlanner planner = [this, key](const QJsonObject& row) -> std::optional<RowWork> {
         const QString id = requiredText(row, QStringLiteral("id"));
         if (isDeleted(row))
             return RowWork([id](const SqlConnection& c) {
@@ -124,25 +223,25 @@ QCoro::Task<SyncPullResult> SyncPuller::pullProjects(QByteArray key) {
                 SyncDao::deleteTombstone(c, QStringLiteral("project"), id);
                 return deleted ? RowOutcome::deleted : RowOutcome::none;
             });
+        const QDateTime updatedAt = requiredTime(row, QStringLiteral("updated_at"));
         const auto payload = open(key, row, QStringLiteral("project"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
         const ProjectsCompanion local = SyncRecordCodec::deserializeProject(id, row, *payload, createdAt, updatedAt);
         return RowWork([id, local, updatedAt](const SqlConnection& c) {
-            if (localIsNewer(c, Records::projects, id, updatedAt)) return RowOutcome::none;
-            SyncDao::writeProject(c, local);
-            SyncDao::markSynced(c, Records::projects, id, updatedAt);
-            return RowOutcome::applied;
+            const bool applied = applyUnlessLocalNewer(c, Records::projects, id, updatedAt,
+                                                       [&] { SyncDao::writeProject(c, local); });
+            return applied ? RowOutcome::applied : RowOutcome::none;
         });
     };
     auto pulling = pullTable(QStringLiteral("sync_projects"),
                              QStringLiteral("id, is_system, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("updated_at"), QStringLiteral("project"), planner);
+                             QStringLiteral("project"), idKey, planner);
     co_return co_await pulling;
 }
 
 QCoro::Task<SyncPullResult> SyncPuller::pullTags(QByteArray key) {
-    const RowPlanner planner = [this, key](const QJsonObject& row, const QDateTime& updatedAt) -> std::optional<RowWork> {
+    const RowPlanner planner = [this, key](const QJsonObject& row) -> std::optional<RowWork> {
         const QString id = requiredText(row, QStringLiteral("id"));
         if (isDeleted(row))
             return RowWork([id](const SqlConnection& c) {
@@ -150,35 +249,39 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTags(QByteArray key) {
                 SyncDao::deleteTombstone(c, QStringLiteral("tag"), id);
                 return deleted ? RowOutcome::deleted : RowOutcome::none;
             });
+        const QDateTime updatedAt = requiredTime(row, QStringLiteral("updated_at"));
         const auto payload = open(key, row, QStringLiteral("tag"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
         const TagsCompanion local = SyncRecordCodec::deserializeTag(id, row, *payload, createdAt, updatedAt);
         return RowWork([id, local, updatedAt](const SqlConnection& c) {
-            if (localIsNewer(c, Records::tags, id, updatedAt)) return RowOutcome::none;
-            SyncDao::writeTag(c, local);
-            SyncDao::markSynced(c, Records::tags, id, updatedAt);
-            return RowOutcome::applied;
+            const bool applied = applyUnlessLocalNewer(c, Records::tags, id, updatedAt,
+                                                       [&] { SyncDao::writeTag(c, local); });
+            return applied ? RowOutcome::applied : RowOutcome::none;
         });
     };
     auto pulling = pullTable(QStringLiteral("sync_tags"),
                              QStringLiteral("id, usage_count, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("updated_at"), QStringLiteral("tag"), planner);
+                             QStringLiteral("tag"), idKey, planner);
     co_return co_await pulling;
 }
 
 QCoro::Task<SyncPullResult> SyncPuller::pullNotes(QByteArray key) {
-    const RowPlanner planner = [this, key](const QJsonObject& row, const QDateTime& updatedAt) -> std::optional<RowWork> {
+    const RowPlanner planner = [this, key](const QJsonObject& row) -> std::optional<RowWork> {
         const QString id = requiredText(row, QStringLiteral("id"));
-        std::optional<QJsonObject> payload;
-        if (!textOf(row, QStringLiteral("ciphertext")).isEmpty()) payload = open(key, row, QStringLiteral("note"), id);
         const bool deleted = isDeleted(row);
-        if (deleted && !payload)
+        // Only a row whose ciphertext is gone is a deletion for good; a payload that does
+        // not open is damage (or another key) and must never cost the local note.
+        if (textOf(row, QStringLiteral("ciphertext")).isEmpty()) {
+            if (!deleted) throw SyncRowError("no ciphertext");
             return RowWork([id](const SqlConnection& c) {
                 const bool gone = SyncDao::deleteNote(c, id);
                 SyncDao::deleteTombstone(c, QStringLiteral("note"), id);
                 return gone ? RowOutcome::deleted : RowOutcome::none;
             });
+        }
+        const QDateTime updatedAt = requiredTime(row, QStringLiteral("updated_at"));
+        const auto payload = open(key, row, QStringLiteral("note"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
         NotesCompanion local = SyncRecordCodec::deserializeNote(id, row, *payload, createdAt, updatedAt);
@@ -193,9 +296,8 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNotes(QByteArray key) {
                 SyncDao::deleteTombstone(c, QStringLiteral("note"), id);
                 return RowOutcome::none;
             }
-            if (localIsNewer(c, Records::notes, id, updatedAt)) return RowOutcome::none;
-            SyncDao::writeNote(c, local);
-            SyncDao::markSynced(c, Records::notes, id, updatedAt);
+            if (!applyUnlessLocalNewer(c, Records::notes, id, updatedAt, [&] { SyncDao::writeNote(c, local); }))
+                return RowOutcome::none;
             if (!deleted) return RowOutcome::applied;
             SyncDao::deleteTombstone(c, QStringLiteral("note"), id);
             return RowOutcome::appliedAndDeleted;
@@ -203,24 +305,25 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNotes(QByteArray key) {
     };
     auto pulling = pullTable(QStringLiteral("sync_notes"),
                              QStringLiteral("id, project_id, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("updated_at"), QStringLiteral("note"), planner);
+                             QStringLiteral("note"), idKey, planner);
     co_return co_await pulling;
 }
 
 QCoro::Task<SyncPullResult> SyncPuller::pullNoteTags() {
-    const RowPlanner planner = [this](const QJsonObject& row, const QDateTime& createdAt) -> std::optional<RowWork> {
+    const RowPlanner planner = [this](const QJsonObject& row) -> std::optional<RowWork> {
         const QString noteId = requiredText(row, QStringLiteral("note_id"));
         const QString tagId = requiredText(row, QStringLiteral("tag_id"));
-        const QDateTime now = db_.now();
         if (isDeleted(row))
             return RowWork([noteId, tagId](const SqlConnection& c) {
                 const bool gone = SyncDao::deleteNoteTag(c, noteId, tagId);
                 SyncDao::deleteTombstone(c, QStringLiteral("note_tag"), noteId + QLatin1Char(':') + tagId);
                 return gone ? RowOutcome::deleted : RowOutcome::none;
             });
+        const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
+        const QDateTime now = db_.now();
         return RowWork([noteId, tagId, createdAt, now](const SqlConnection& c) {
             if (!SyncDao::exists(c, Records::notes, noteId) || !SyncDao::exists(c, Records::tags, tagId))
-                return RowOutcome::none;
+                return RowOutcome::unapplied;
             NoteTagsCompanion link = NoteTagsCompanion::insert(noteId, tagId);
             link.createdAt = createdAt.toLocalTime();
             link.syncedAt = std::optional<QDateTime>(now);
@@ -229,12 +332,12 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNoteTags() {
         });
     };
     auto pulling = pullTable(QStringLiteral("sync_note_tags"), QStringLiteral("note_id, tag_id, created_at, deleted_at"),
-                             QStringLiteral("created_at"), QStringLiteral("note_tag"), planner);
+                             QStringLiteral("note_tag"), linkKey, planner);
     co_return co_await pulling;
 }
 
 QCoro::Task<SyncPullResult> SyncPuller::pullTasks(QByteArray key) {
-    const RowPlanner planner = [this, key](const QJsonObject& row, const QDateTime& updatedAt) -> std::optional<RowWork> {
+    const RowPlanner planner = [this, key](const QJsonObject& row) -> std::optional<RowWork> {
         const QString id = requiredText(row, QStringLiteral("id"));
         if (isDeleted(row))
             return RowWork([id](const SqlConnection& c) {
@@ -242,23 +345,22 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTasks(QByteArray key) {
                 SyncDao::deleteTombstone(c, QStringLiteral("task"), id);
                 return gone ? RowOutcome::deleted : RowOutcome::none;
             });
+        const QDateTime updatedAt = requiredTime(row, QStringLiteral("updated_at"));
+        const QString noteId = requiredText(row, QStringLiteral("note_id"));
         const auto payload = open(key, row, QStringLiteral("task"), id);
         if (!payload) return std::nullopt;
-        const QString noteId = textOf(row, QStringLiteral("note_id"));
-        if (noteId.isEmpty()) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
         const TasksCompanion local = SyncRecordCodec::deserializeTask(id, noteId, row, *payload, createdAt, updatedAt);
         return RowWork([id, noteId, local, updatedAt](const SqlConnection& c) {
-            if (localIsNewer(c, Records::tasks, id, updatedAt)) return RowOutcome::none;
-            if (!SyncDao::exists(c, Records::notes, noteId)) return RowOutcome::none;
-            SyncDao::writeTask(c, local);
-            SyncDao::markSynced(c, Records::tasks, id, updatedAt);
-            return RowOutcome::applied;
+            if (!SyncDao::exists(c, Records::notes, noteId)) return RowOutcome::unapplied;
+            const bool applied = applyUnlessLocalNewer(c, Records::tasks, id, updatedAt,
+                                                       [&] { SyncDao::writeTask(c, local); });
+            return applied ? RowOutcome::applied : RowOutcome::none;
         });
     };
     auto pulling = pullTable(QStringLiteral("sync_tasks"),
                              QStringLiteral("id, note_id, is_completed, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("updated_at"), QStringLiteral("task"), planner);
+                             QStringLiteral("task"), idKey, planner);
     co_return co_await pulling;
 }
 

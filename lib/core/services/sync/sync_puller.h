@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -17,14 +19,25 @@ class AppDatabase;
 class BackendClient;
 class SqlConnection;
 
-// The pull half of a sync run: each step reads the backend rows changed since its own
-// cursor, opens their payloads, applies each one unless the local row is newer, carries
-// deletions over and moves its cursor past every row it saw. A row that cannot be read
-// (no id, no valid time, a payload of the wrong shape) is logged and skipped, never
-// applied; a failed query or local write ends the step before the cursor moves.
+// The pull half of a sync run. Each step reads the backend rows whose change stamp (set
+// by the backend's own clock on every write) is past the step's cursor, less a short
+// overlap, so that a write whose transaction committed after later stamps were handed
+// out is still seen. Rows already handled inside the overlap are recognised by key and
+// stamp and not applied twice. A row that cannot be applied (a payload that does not
+// open, a missing note or tag, a malformed row) is kept in the store and tried again by
+// every later run until it applies or the backend replaces it; it counts as failed.
+// A failed query or local write ends the step before its cursor moves.
 class SyncPuller {
 public:
     static inline const QString cursorPrefix = QStringLiteral("last_pull_at_");
+    // Rows handled within the overlap, by key and change stamp.
+    static inline const QString seenPrefix = QStringLiteral("last_pull_seen_");
+    // Rows kept for the next run.
+    static inline const QString retryPrefix = QStringLiteral("last_pull_retry_");
+    static inline const QString changeStamp = QStringLiteral("server_updated_at");
+    static constexpr std::chrono::seconds cursorOverlap{120};
+    // The sync_meta keys of every step (cursors, seen rows, kept rows).
+    static QStringList metaKeys();
 
     SyncPuller(AppDatabase& database, BackendClient& backend);
 
@@ -35,24 +48,25 @@ public:
     QCoro::Task<SyncPullResult> pullTasks(QByteArray key);
 
 private:
-    enum class RowOutcome { none, applied, deleted, appliedAndDeleted };
+    // `unapplied`: the row is sound but cannot land yet (its note or tag is not here).
+    enum class RowOutcome { none, applied, deleted, appliedAndDeleted, unapplied };
     // The local writes of one row, run on the database worker.
     using RowWork = std::function<RowOutcome(const SqlConnection&)>;
-    // What to do with one backend row: nothing (none) or its local writes. Throws
-    // SyncRowError for a row that cannot be read.
-    using RowPlanner = std::function<std::optional<RowWork>(const QJsonObject& row, const QDateTime& cursorTime)>;
+    // The local writes of one backend row, or none when the row cannot be applied (its
+    // payload does not open). Throws SyncRowError for a malformed row.
+    using RowPlanner = std::function<std::optional<RowWork>(const QJsonObject& row)>;
+    // The identity of a row within its table ("id", or "note_id:tag_id" for links).
+    using RowKey = std::function<QString(const QJsonObject& row)>;
 
-    // The frame every step shares: fetch past the cursor, plan and run each row, count,
-    // skip unreadable rows, move the cursor past every row seen.
-    QCoro::Task<SyncPullResult> pullTable(QString table, QString columns, QString cursorColumn, QString kind,
+    struct StepState;
+    QCoro::Task<SyncPullResult> pullTable(QString table, QString columns, QString kind, RowKey keyOf,
                                           RowPlanner planner);
-    // The rows past the step's cursor, oldest first.
-    QCoro::Task<QJsonArray> fetch(QString table, QString columns, QString cursorColumn);
-    QCoro::Task<void> moveCursor(QString table, std::optional<QDateTime> greatest);
+    QCoro::Task<StepState> readState(QString name);
+    QCoro::Task<QJsonArray> fetch(QString table, QString columns, std::optional<QDateTime> cursor);
+    QCoro::Task<void> writeState(QString name, StepState state);
     // The payload, or none (logged) when it does not open.
     std::optional<QJsonObject> open(const QByteArray& key, const QJsonObject& row, const QString& kind,
                                     const QString& id) const;
-    void skip(SyncPullResult& result, const QString& kind, const QString& reason) const;
 
     AppDatabase& db_;
     BackendClient& backend_;

@@ -103,7 +103,9 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
         out.append(QJsonObject{{"user_id", userId},
                                {"note_id", l.noteId},
                                {"tag_id", l.tagId},
-                               {"created_at", UtcTimeText::format(l.createdAt)}});
+                               {"created_at", UtcTimeText::format(l.createdAt)},
+                               // A link added again after it was removed is alive again everywhere.
+                               {"deleted_at", QJsonValue(QJsonValue::Null)}});
     auto sending = backend_.upsert(QStringLiteral("sync_note_tags"), out, QStringLiteral("user_id,note_id,tag_id"));
     co_await sending;
     const QDateTime now = db_.now();
@@ -135,9 +137,16 @@ QCoro::Task<int> SyncPusher::pushTombstones(QString kind, QString table) {
     for (const SyncTombstone& t : tombstones) {
         try {
             const QString deletedAt = UtcTimeText::format(t.deletedAt);
-            const QJsonObject values{{"deleted_at", deletedAt}, {"updated_at", deletedAt}};
+            // A deleted record's contents do not stay behind on the server, and a row
+            // without them reads as deleted for good on every device.
+            const QJsonObject values{{"deleted_at", deletedAt}, {"updated_at", deletedAt},
+                                     {"ciphertext", QJsonValue(QJsonValue::Null)}};
             auto sending = backend_.update(table, values, {{QStringLiteral("id"), t.entityId}});
             co_await sending;
+            if (kind == QLatin1String("note")) {
+                auto cascading = deleteChildrenOfNote(t.entityId, deletedAt);
+                co_await cascading;
+            }
             const QDateTime now = db_.now();
             const QString id = t.entityId;
             auto marking = db_.run([kind, id, now](const SqlConnection& c) { SyncDao::markTombstoneSynced(c, kind, id, now); });
@@ -148,6 +157,19 @@ QCoro::Task<int> SyncPusher::pushTombstones(QString kind, QString table) {
         }
     }
     co_return sent;
+}
+
+QCoro::Task<void> SyncPusher::deleteChildrenOfNote(QString noteId, QString deletedAt) {
+    // The store takes a note's tasks and links with it and writes no tombstones for them;
+    // on the server they would stay alive and wait forever for a note that never comes.
+    const QString userId = backend_.requireSession().userId;
+    auto tasks = backend_.update(QStringLiteral("sync_tasks"),
+                                 {{"deleted_at", deletedAt}, {"updated_at", deletedAt}, {"ciphertext", QJsonValue(QJsonValue::Null)}},
+                                 {{QStringLiteral("note_id"), noteId}});
+    co_await tasks;
+    auto links = backend_.update(QStringLiteral("sync_note_tags"), {{"deleted_at", deletedAt}},
+                                 {{QStringLiteral("user_id"), userId}, {QStringLiteral("note_id"), noteId}});
+    co_await links;
 }
 
 QCoro::Task<int> SyncPusher::pushNoteTagTombstones() {

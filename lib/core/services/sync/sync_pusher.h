@@ -36,6 +36,8 @@ private:
         QString id;
         QDateTime updatedAt;
     };
+    // Marks the tasks and links of a note deleted for good as deleted on the server.
+    QCoro::Task<void> deleteChildrenOfNote(QString noteId, QString deletedAt);
     QCoro::Task<int> upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records, QList<SentMark> marks);
     // Adds the columns every encrypted record shares to the record's own plain `columns`.
     template <typename Record>

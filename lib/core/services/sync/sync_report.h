@@ -5,15 +5,16 @@
 
 namespace quillora {
 
-// The outcome of one sync run. `skipped` counts backend rows that could not be read and
-// were left alone; it is not part of the stored report or its text form.
+// The outcome of one sync run. `notApplied` counts backend rows that could not be applied
+// and wait for the next run; a run that leaves any makes them its error. The count is not
+// part of the stored report or its text form.
 struct SyncReport {
     int pushed = 0;
     int pulled = 0;
     int deletedRemote = 0;
     int deletedLocal = 0;
     std::optional<QString> error;
-    int skipped = 0;
+    int notApplied = 0;
 
     // "SyncReport(pushed=1, pulled=0, deletedRemote=0, deletedLocal=0, error=null)"
     QString toString() const;

@@ -1,5 +1,7 @@
 #include "core/services/sync/sync_service.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
 #include "core/services/sync/backend_client.h"
@@ -27,7 +29,7 @@ int countOf(const std::optional<QString>& text) {
 void add(SyncReport& report, const SyncPullResult& pull) {
     report.pulled += pull.applied;
     report.deletedLocal += pull.deletedLocal;
-    report.skipped += pull.skipped;
+    report.notApplied += pull.notApplied;
 }
 
 }  // namespace
@@ -37,34 +39,55 @@ SyncService::SyncService(AppDatabase& database, SyncKeySource& keys, BackendClie
 
 SyncService::~SyncService() = default;
 
+bool SyncService::signedIn() const { return backend_.config().isConfigured() && backend_.currentSession(); }
+
 QCoro::Task<SyncReport> SyncService::syncNow() {
     SyncReport report;
-    if (!backend_.currentSession()) {
+    while (running_ && signedIn()) co_await qCoro(this, &SyncService::runEnded);
+    if (!signedIn()) {
         report.error = QStringLiteral("not signed in");
         co_return report;
     }
+    running_ = true;
+    // Cleared however the run ends, so that a failure cannot leave every later run waiting.
+    struct RunningFlag {
+        SyncService* self;
+        ~RunningFlag() {
+            self->running_ = false;
+            emit self->runEnded();
+        }
+    } flag{this};
     auto loading = keys_.loadFromKeychain();
     const std::optional<QByteArray> key = co_await loading;
     if (!key) {
         report.error = QStringLiteral("sync locked: master key unavailable");
         co_return report;
     }
+    auto running = runSteps(*key);
+    report = co_await running;
+    auto storing = _persistLastReport(report);
+    co_await storing;
+    co_return report;
+}
+
+QCoro::Task<SyncReport> SyncService::runSteps(QByteArray key) {
+    SyncReport report;
     QString step;
     try {
         step = QStringLiteral("push projects");
-        auto s1 = pusher_.pushProjects(*key);
+        auto s1 = pusher_.pushProjects(key);
         report.pushed += co_await s1;
         step = QStringLiteral("push project deletions");
         auto s2 = pusher_.pushTombstones(QStringLiteral("project"), QStringLiteral("sync_projects"));
         report.deletedRemote += co_await s2;
         step = QStringLiteral("push tags");
-        auto s3 = pusher_.pushTags(*key);
+        auto s3 = pusher_.pushTags(key);
         report.pushed += co_await s3;
         step = QStringLiteral("push tag deletions");
         auto s4 = pusher_.pushTombstones(QStringLiteral("tag"), QStringLiteral("sync_tags"));
         report.deletedRemote += co_await s4;
         step = QStringLiteral("push notes");
-        auto s5 = pusher_.pushNotes(*key);
+        auto s5 = pusher_.pushNotes(key);
         report.pushed += co_await s5;
         step = QStringLiteral("push note deletions");
         auto s6 = pusher_.pushTombstones(QStringLiteral("note"), QStringLiteral("sync_notes"));
@@ -76,21 +99,21 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
         auto s8 = pusher_.pushNoteTagTombstones();
         report.deletedRemote += co_await s8;
         step = QStringLiteral("push tasks");
-        auto s9 = pusher_.pushTasks(*key);
+        auto s9 = pusher_.pushTasks(key);
         report.pushed += co_await s9;
         step = QStringLiteral("push task deletions");
         auto s10 = pusher_.pushTombstones(QStringLiteral("task"), QStringLiteral("sync_tasks"));
         report.deletedRemote += co_await s10;
         step = QStringLiteral("pull projects");
-        auto s11 = puller_.pullProjects(*key);
+        auto s11 = puller_.pullProjects(key);
         const SyncPullResult r11 = co_await s11;
         add(report, r11);
         step = QStringLiteral("pull tags");
-        auto s12 = puller_.pullTags(*key);
+        auto s12 = puller_.pullTags(key);
         const SyncPullResult r12 = co_await s12;
         add(report, r12);
         step = QStringLiteral("pull notes");
-        auto s13 = puller_.pullNotes(*key);
+        auto s13 = puller_.pullNotes(key);
         const SyncPullResult r13 = co_await s13;
         add(report, r13);
         step = QStringLiteral("pull note-tag links");
@@ -98,7 +121,7 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
         const SyncPullResult r14 = co_await s14;
         add(report, r14);
         step = QStringLiteral("pull tasks");
-        auto s15 = puller_.pullTasks(*key);
+        auto s15 = puller_.pullTasks(key);
         const SyncPullResult r15 = co_await s15;
         add(report, r15);
     } catch (const std::exception& e) {
@@ -107,8 +130,9 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
         report.error = QStringLiteral("unknown failure");
     }
     if (report.error) Logger::print(QStringLiteral("[SYNC] syncNow failed: %1\n    during: %2").arg(*report.error, step));
-    auto storing = _persistLastReport(report);
-    co_await storing;
+    if (!report.error && report.notApplied > 0)
+        report.error = QStringLiteral("%1 backend row(s) could not be applied; they are retried at the next run")
+                           .arg(report.notApplied);
     co_return report;
 }
 
@@ -137,8 +161,7 @@ QCoro::Task<void> SyncService::_safeSync(QString reason) {
         Logger::print(QStringLiteral("[SYNC] _safeSync(%1) skipped \u2014 already running").arg(reason));
         co_return;
     }
-    if (!backend_.currentSession()) co_return;
-    running_ = true;
+    if (!signedIn()) co_return;
     try {
         auto running = syncNow();
         const SyncReport report = co_await running;
@@ -147,17 +170,13 @@ QCoro::Task<void> SyncService::_safeSync(QString reason) {
         // Nobody awaits a guarded run: its failure ends here, in the log.
         Logger::print(QStringLiteral("[SYNC] auto(%1) failed: %2").arg(reason, QString::fromUtf8(e.what())));
     }
-    running_ = false;
     emit guardedRunFinished();
 }
 
 QCoro::Task<void> SyncService::forceFullSync() {
     auto clearing = db_.run([](const SqlConnection& c) {
         SyncDao::clearSyncMarks(c);
-        QStringList cursors;
-        for (const char* table : {"notes", "projects", "tags", "note_tags", "tasks"})
-            cursors << SyncPuller::cursorPrefix + QLatin1String(table);
-        SyncDao::deleteMeta(c, cursors);
+        SyncDao::deleteMeta(c, SyncPuller::metaKeys());
     });
     co_await clearing;
     Logger::print(QStringLiteral("[SYNC] forceFullSync: cleared cursors, next syncNow re-syncs all"));

@@ -33,7 +33,10 @@ public:
     SyncService(AppDatabase& database, SyncKeySource& keys, BackendClient& backend, QObject* parent = nullptr);
     ~SyncService() override;
 
-    // One run; a failure is carried in the report, never raised.
+    // One run; a failure is carried in the report, never raised. A call while another run
+    // is in progress waits for it to end and then runs, so that runs never overlap and
+    // the caller's latest edits are pushed. Signed out (or no backend configured): at once
+    // "not signed in".
     QCoro::Task<SyncReport> syncNow();
     void requestSync(std::chrono::milliseconds delay) override;
     void startAutoSync();
@@ -51,9 +54,15 @@ signals:
     void lastReportChanged();
     // A guarded run (debounced or periodic) has ended.
     void guardedRunFinished();
+    // Any run has ended and the running flag is clear again.
+    void runEnded();
 
 private:
     QCoro::Task<void> _safeSync(QString reason);
+    // Signed in to a configured backend.
+    bool signedIn() const;
+    // The steps of one run, after the guards.
+    QCoro::Task<SyncReport> runSteps(QByteArray key);
     QCoro::Task<void> _persistLastReport(SyncReport report);
     QCoro::Task<void> _writeMeta(QString key, QString value);
     QCoro::Task<std::optional<QString>> _readMeta(QString key);

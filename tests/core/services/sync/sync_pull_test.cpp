@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QUrl>
 
 #include "core/database/daos/system_seed_dao.h"
 #include "core/services/sync/sync_crypto.h"
@@ -19,6 +20,7 @@ class SyncPullTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.listen());
+        server.setClock([this] { return serverNow; });
         device = std::make_unique<SyncTestDevice>(server, "alice", "token-alice");
     }
     // A row another device of alice left in the backend.
@@ -31,6 +33,8 @@ protected:
     void sql(const QString& statement, const QList<SqlValue>& args = {}) { device->t.execute(statement, args); }
     SqlValue value(const QString& statement, const QList<SqlValue>& args = {}) { return device->t.scalar(statement, args); }
 
+    // The backend's own clock, which stamps every write; the devices' clocks are apart from it.
+    QDateTime serverNow = QDateTime::fromString("2026-03-01T10:00:00.000Z", Qt::ISODateWithMs);
     LoopbackBackendServer server;
     std::unique_ptr<SyncTestDevice> device;
 };
@@ -64,12 +68,16 @@ TEST_F(SyncPullTest, AnEmptyStoreReceivesEveryKindAndTheCursorsFollowTheNewestRo
     EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags WHERE note_id = 'n1' AND tag_id = 't1' AND synced_at IS NOT NULL"),
               SqlValue(qint64(1)));
     EXPECT_EQ(value("SELECT next_fire_at FROM tasks WHERE id = 'k1'"), SqlValue(qint64(T0 + 3600)));
-    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_notes'"), SqlValue(utc(T0 + 7)));
-    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_note_tags'"), SqlValue(utc(T0 + 3)));
+    // The cursors follow the backend's change stamps, not the times the devices wrote.
+    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_notes'"), SqlValue(UtcTimeText::format(serverNow)));
+    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_note_tags'"),
+              SqlValue(UtcTimeText::format(serverNow)));
 
-    // Past the cursors nothing is fetched again.
+    // Later reads start a short overlap before the cursor, and what they see again is not applied again.
+    serverNow = serverNow.addSecs(600);
     EXPECT_EQ(device->sync().pulled, 0);
-    EXPECT_TRUE(server.requests().last().target.contains("gt.2025-06-15T15"));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(server.requests().last().target)
+                    .contains("server_updated_at=gt.2026-03-01T09:58:00.000Z"));
 }
 
 TEST_F(SyncPullTest, ConflictRulesDecideBetweenTheLocalAndTheRemoteRow) {
@@ -120,6 +128,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
     device->sync();  // push everything first
 
     const QString gone = utc(T0 + 900);
+    serverNow = serverNow.addSecs(60);
     remote("sync_projects", {{"id", "p1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_projects", {{"id", SystemSeedDao::trashProjectId}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_tags", {{"id", "t1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
@@ -138,43 +147,65 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM sync_tombstones"), SqlValue(qint64(0)));
 }
 
-TEST_F(SyncPullTest, ADeletedNoteWithAPayloadLandsInTheTrash) {
+TEST_F(SyncPullTest, ADeletedNoteLandsInTheTrashAndOneWhosePayloadDoesNotOpenIsKeptNotDeleted) {
     remote("sync_notes", {{"id", "n1"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}},
            {{"title", "old"}, {"projectId", SystemSeedDao::trashProjectId}});
     remote("sync_notes", {{"id", "n2"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}, {"ciphertext", "garbage"}});
-    sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('n2', ?, ?, ?)", {T0, T0, T0});
+    remote("sync_notes", {{"id", "n3"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}, {"ciphertext", ""}});
+    sql("INSERT INTO notes (id, title, created_at, updated_at, synced_at) VALUES ('n2', 'mine', ?, ?, ?)", {T0, T0, T0});
+    sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('n3', ?, ?, ?)", {T0, T0, T0});
     LogCapture log;
     const SyncReport report = device->sync();
     EXPECT_EQ(report.pulled, 1);
-    EXPECT_EQ(report.deletedLocal, 2);
+    EXPECT_EQ(report.deletedLocal, 2);  // n1 into the trash, n3 gone for good
+    EXPECT_EQ(report.notApplied, 1);
+    EXPECT_EQ(report.error, "1 backend row(s) could not be applied; they are retried at the next run");
     EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 5)));
     EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemSeedDao::trashProjectId));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n2'"), SqlValue(qint64(0)));
+    EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n2'"), SqlValue(QString("mine")));
+    EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n2'"), SqlValue());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n3'"), SqlValue(qint64(0)));
     EXPECT_EQ(log.count("[SYNC] decrypt failed for note n2:"), 1);
+    // Kept, it is tried again by the next run, past the cursor or not.
+    serverNow = serverNow.addSecs(3600);
+    EXPECT_EQ(device->sync().notApplied, 1);
+    EXPECT_EQ(log.count("[SYNC] decrypt failed for note n2:"), 2);
+    EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n2'"), SqlValue(QString("mine")));
 }
 
-TEST_F(SyncPullTest, LinksAndTasksNeedTheirNoteAndTagHere) {
+TEST_F(SyncPullTest, LinksAndTasksWaitForTheirNoteAndTag) {
     sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('here', ?, ?, ?)", {T0, T0, T0});
     sql("INSERT INTO tags (id, name, created_at, updated_at, synced_at) VALUES ('tag', 'T', ?, ?, ?)", {T0, T0, T0});
     remote("sync_note_tags", {{"note_id", "here"}, {"tag_id", "tag"}, {"created_at", utc(T0 + 1)}}, {}, false);
     remote("sync_note_tags", {{"note_id", "elsewhere"}, {"tag_id", "tag"}, {"created_at", utc(T0 + 1)}}, {}, false);
     remote("sync_note_tags", {{"note_id", "here"}, {"tag_id", "missing"}, {"created_at", utc(T0 + 1)}}, {}, false);
     remote("sync_tasks", {{"id", "k1"}, {"note_id", "later"}, {"updated_at", utc(T0 + 1)}}, {{"title", "Call"}});
+    LogCapture log;
     const SyncReport first = device->sync();
     EXPECT_EQ(first.pulled, 1);
+    EXPECT_EQ(first.notApplied, 3);
     EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags"), SqlValue(qint64(1)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
+    EXPECT_EQ(log.count("[SYNC] task k1 not applied, kept for the next run: its note or tag is not on this device"), 1);
 
-    // The note arrives later: the task's row is behind the cursor until a full re-sync.
+    // The note arrives later, long after the cursor passed the task: the task follows it.
+    serverNow = serverNow.addSecs(3600);
     sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('later', ?, ?, ?)", {T0, T0, T0});
-    device->sync();
-    EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
-    awaitTask(device->service->forceFullSync());
-    device->sync();
+    const SyncReport second = device->sync();
+    EXPECT_EQ(second.pulled, 1);
+    EXPECT_EQ(second.notApplied, 2);
     EXPECT_EQ(value("SELECT title FROM tasks WHERE id = 'k1'"), SqlValue(QString("Call")));
+
+    sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('elsewhere', ?, ?, ?)", {T0, T0, T0});
+    sql("INSERT INTO tags (id, name, created_at, updated_at, synced_at) VALUES ('missing', 'M', ?, ?, ?)", {T0, T0, T0});
+    const SyncReport third = device->sync();
+    EXPECT_EQ(third.error, std::nullopt);
+    EXPECT_EQ(third.pulled, 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM note_tags"), SqlValue(qint64(3)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sync_meta WHERE key LIKE 'last_pull_retry_%'"), SqlValue(qint64(0)));
 }
 
-TEST_F(SyncPullTest, UnreadableRowsAreSkippedAndNeverOverwriteLocalData) {
+TEST_F(SyncPullTest, UnreadableRowsAreKeptAndReportedAndNeverOverwriteLocalData) {
     sql("INSERT INTO projects (id, name, created_at, updated_at, synced_at) VALUES ('p1', 'Keep me', ?, ?, ?)", {T0, T0, T0});
     remote("sync_projects", {{"id", "p1"}, {"updated_at", utc(T0 + 10)}}, {{"name", 42}});            // wrong type
     remote("sync_projects", {{"id", "p2"}, {"updated_at", "not a time"}}, {{"name", "x"}});           // bad time
@@ -185,18 +216,32 @@ TEST_F(SyncPullTest, UnreadableRowsAreSkippedAndNeverOverwriteLocalData) {
     QJsonObject listPayload{{"id", "p5"}, {"user_id", "alice"}, {"updated_at", utc(T0 + 14)}, {"created_at", utc(T0)}};
     listPayload.insert("ciphertext", QString::fromLatin1(
                                          SyncCrypto::encryptBytes(testMasterKey(), "[1,2]").toBase64()));
+    serverNow = serverNow.addSecs(1);
     server.putRaw("sync_projects", listPayload);
 
     LogCapture log;
     const SyncReport report = device->sync();
-    EXPECT_EQ(report.error, std::nullopt);
     EXPECT_EQ(report.pulled, 1);
-    EXPECT_EQ(report.skipped, 3);
+    EXPECT_EQ(report.notApplied, 5);
+    EXPECT_EQ(report.error, "5 backend row(s) could not be applied; they are retried at the next run");
     EXPECT_EQ(value("SELECT name FROM projects WHERE id = 'p1'"), SqlValue(QString("Keep me")));
     EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id IN ('p2', 'p4', 'p5')"), SqlValue(qint64(0)));
     EXPECT_EQ(log.count("[SYNC] decrypt failed for project p4:"), 1);
     EXPECT_EQ(log.count("[SYNC] decrypt failed for project p5: SyncCrypto: decoded payload is not an object"), 1);
-    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_projects'"), SqlValue(utc(T0 + 14)));
+    EXPECT_EQ(log.count("[SYNC] project (no id) not applied"), 1);
+    EXPECT_EQ(value("SELECT value FROM sync_meta WHERE key = 'last_pull_at_projects'"), SqlValue(UtcTimeText::format(serverNow)));
+
+    // The rows that have an id are tried again; the one without cannot be told apart and
+    // is reported only while the reads still reach it.
+    serverNow = serverNow.addSecs(3600);
+    remote("sync_projects", {{"id", "p6"}, {"updated_at", utc(T0 + 15)}, {"ciphertext", seal({})}});
+    EXPECT_EQ(device->sync().pulled, 1);
+    const SyncReport again = device->sync();
+    EXPECT_EQ(again.pulled, 0);
+    EXPECT_EQ(again.notApplied, 4);
+    EXPECT_EQ(log.count("[SYNC] decrypt failed for project p4:"), 3);
+    EXPECT_EQ(log.count("[SYNC] project (no id) not applied"), 2);
+    EXPECT_EQ(value("SELECT name FROM projects WHERE id = 'p1'"), SqlValue(QString("Keep me")));
 }
 
 TEST_F(SyncPullTest, ANoteThisDeviceDeletedForGoodDoesNotComeBack) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QRegularExpression>
+
 #include "core/database/daos/system_seed_dao.h"
 #include "core/services/sync/sync_crypto.h"
 #include "sync_test_device.h"
@@ -10,6 +13,18 @@ namespace {
 const qint64 T0 = 1'750'000'000;  // 2025-06-15T15:06:40Z
 
 QString utc(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).toUTC().toString("yyyy-MM-ddTHH:mm:ss") + "+00:00"; }
+
+// The keys of a payload in the order they were written (the payloads of these fixtures
+// hold no quotes or colons inside their values).
+QStringList payloadKeys(const QJsonObject& row) {
+    const QByteArray json = SyncCrypto::decryptBytes(QByteArray::fromBase64(row.value("ciphertext").toString().toLatin1()), testMasterKey());
+    QStringList keys;
+    static const QRegularExpression key(QStringLiteral("[{,]\"([A-Za-z]+)\":"));
+    for (auto it = key.globalMatch(QString::fromUtf8(json)); it.hasNext();) keys << it.next().captured(1);
+    return keys;
+}
+
+QJsonArray bodyOf(const LoopbackHttpServer::Request& r) { return QJsonDocument::fromJson(r.body).array(); }
 
 class SyncPushTest : public ::testing::Test {
 protected:
@@ -83,6 +98,72 @@ TEST_F(SyncPushTest, NewRecordsTravelWithTheirClearColumnsAndSealedPayloads) {
                   server.count("POST", "/sync_tags") + server.count("POST", "/sync_tasks") +
                   server.count("POST", "/sync_note_tags"),
               0);
+}
+
+TEST_F(SyncPushTest, TheRequestLogHoldsExactlyThePendingRowsWithTheirPayloadsAndConflictTargets) {
+    sql("INSERT INTO projects (id, name, created_at, updated_at) VALUES ('p-old', 'Old', ?, ?), ('p-new', 'New', ?, ?)",
+        {T0, T0, T0, T0});
+    sql("INSERT INTO tags (id, name, created_at, updated_at) VALUES ('t-old', 'old', ?, ?)", {T0, T0});
+    sql("INSERT INTO notes (id, title, created_at, updated_at) VALUES ('n-old', 'Old', ?, ?), ('n-new', 'New', ?, ?)",
+        {T0, T0, T0, T0});
+    sql("INSERT INTO tasks (id, note_id, title, created_at, updated_at) VALUES ('k-old', 'n-old', 'Old', ?, ?)", {T0, T0});
+    awaitTask(device->t.db().addTagToNote("n-old", "t-old"));
+    device->sync();
+    // Now: one edited project, a new tag, an edited note, a new link and a new task are
+    // pending; the rest is sent already; system projects are touched but never travel.
+    sql("UPDATE projects SET name = 'New 2', updated_at = ? WHERE id = 'p-new'", {T0 + 5});
+    sql("UPDATE projects SET updated_at = ?, synced_at = NULL WHERE is_system = 1", {T0 + 5});
+    sql("INSERT INTO tags (id, name, created_at, updated_at) VALUES ('t-new', 'new', ?, ?)", {T0 + 5, T0 + 5});
+    sql("UPDATE notes SET title = 'Old 2', updated_at = ? WHERE id = 'n-old'", {T0 + 5});
+    awaitTask(device->t.db().addTagToNote("n-old", "t-new"));
+    sql("INSERT INTO tasks (id, note_id, title, created_at, updated_at) VALUES ('k-new', 'n-old', 'New', ?, ?)",
+        {T0 + 5, T0 + 5});
+    server.clearRequests();
+    const SyncReport report = device->sync();
+    ASSERT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(report.pushed, 5);
+
+    struct Expected {
+        const char* table;
+        const char* onConflict;
+        QStringList ids;  // links: note_id:tag_id
+        QStringList payload;
+    };
+    const QList<Expected> expected{
+        {"sync_projects", "id", {"p-new"},
+         {"name", "description", "color", "icon", "sortOrder", "isArchived", "lastUsedAt", "synthesisText",
+          "synthesizedAt", "context", "isLocked"}},
+        {"sync_tags", "id", {"t-new"}, {"name", "color", "lastFilteredAt"}},
+        {"sync_notes", "id", {"n-old"},
+         {"title", "transcriptRaw", "transcriptClean", "summaryShort", "transcriptionProvider", "transcriptionLanguage",
+          "isPinned", "isArchived", "durationMs", "recordedAt", "transcriptHash", "summaryStatus", "projectId"}},
+        {"sync_note_tags", "user_id%2Cnote_id%2Ctag_id", {"n-old:t-new"}, {}},
+        {"sync_tasks", "id", {"k-new"}, {"title", "notes", "dueDate", "completedAt", "nextFireAt"}},
+    };
+    QList<LoopbackHttpServer::Request> posts;
+    for (const auto& r : server.requests())
+        if (r.method == "POST") posts << r;
+    ASSERT_EQ(posts.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.table);
+        EXPECT_EQ(posts[i].path(), QByteArray("/rest/v1/") + e.table);
+        EXPECT_TRUE(posts[i].target.endsWith(QByteArray("on_conflict=") + e.onConflict)) << posts[i].target.toStdString();
+        QStringList ids;
+        for (const QJsonValue& v : bodyOf(posts[i])) {
+            const QJsonObject row = v.toObject();
+            EXPECT_EQ(row.value("user_id").toString(), "alice");
+            EXPECT_FALSE(row.contains("server_updated_at"));  // the backend's own stamp
+            if (e.payload.isEmpty()) {
+                ids << row.value("note_id").toString() + ":" + row.value("tag_id").toString();
+                EXPECT_TRUE(row.contains("deleted_at") && row.value("deleted_at").isNull());
+            } else {
+                ids << row.value("id").toString();
+                EXPECT_EQ(payloadKeys(row), e.payload);
+            }
+        }
+        EXPECT_EQ(ids, e.ids);
+    }
 }
 
 TEST_F(SyncPushTest, SystemProjectsStayHomeAndTheirNotesNameThemOnlyInThePayload) {

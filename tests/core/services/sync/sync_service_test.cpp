@@ -16,6 +16,14 @@ const qint64 T0 = 1'750'000'000;
 class SyncServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
+    // Every request is answered with an empty list after `delayMs`, so that a run lasts.
+    void answerSlowly(int delayMs) {
+        server.setInterceptor([delayMs](const LoopbackHttpServer::Request&) -> std::optional<LoopbackHttpServer::Response> {
+            LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::json(200, "[]");
+            slow.delayMs = delayMs;
+            return slow;
+        });
+    }
     LoopbackBackendServer server;
 };
 
@@ -71,11 +79,7 @@ TEST_F(SyncServiceTest, AStopCancelsAPendingRequest) {
 
 TEST_F(SyncServiceTest, AGuardedRunWhileAnotherRunsIsSkipped) {
     SyncTestDevice device(server, "alice", "token-alice");
-    server.setInterceptor([](const LoopbackHttpServer::Request&) -> std::optional<LoopbackHttpServer::Response> {
-        LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::json(200, "[]");
-        slow.delayMs = 150;
-        return slow;
-    });
+    answerSlowly(150);
     QSignalSpy finished(device.service.get(), &SyncService::guardedRunFinished);
     LogCapture log;
     device.service->requestSync(std::chrono::milliseconds(1));
@@ -85,6 +89,58 @@ TEST_F(SyncServiceTest, AGuardedRunWhileAnotherRunsIsSkipped) {
     if (finished.size() < 2) finished.wait(500);
     EXPECT_EQ(log.count(QString::fromUtf8("[SYNC] _safeSync(debounced) skipped \u2014 already running")), 1);
     EXPECT_EQ(log.count("[SYNC] auto(debounced) SyncReport("), 1);
+}
+
+TEST_F(SyncServiceTest, ADebounceOfSeveralRequestsSendsEachPendingRowOnce) {
+    SyncTestDevice device(server, "alice", "token-alice");
+    device.t.execute("INSERT INTO notes (id, title, created_at, updated_at) VALUES ('n1', 'one', ?, ?)", {T0, T0});
+    device.t.execute("INSERT INTO tasks (id, note_id, title, created_at, updated_at) VALUES ('k1', 'n1', 'K', ?, ?)", {T0, T0});
+    QSignalSpy finished(device.service.get(), &SyncService::guardedRunFinished);
+    for (int i = 0; i < 4; ++i) device.service->requestSync(std::chrono::milliseconds(150));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.wait(400));
+    EXPECT_EQ(server.count("POST", "/sync_notes"), 1);
+    EXPECT_EQ(server.count("POST", "/sync_tasks"), 1);
+    EXPECT_EQ(server.count("GET", "/sync_notes"), 1);
+    EXPECT_EQ(server.rows("sync_notes").size(), 1);
+}
+
+TEST_F(SyncServiceTest, OneGuardCoversEveryRunAndADirectRunWaitsItsTurn) {
+    SyncTestDevice device(server, "alice", "token-alice");
+    answerSlowly(100);
+    // How many requests had reached the backend each time a run ended.
+    QList<int> requestsAtEnd;
+    QObject::connect(device.service.get(), &SyncService::runEnded,
+                     [&] { requestsAtEnd << int(server.requests().size()); });
+    LogCapture log;
+    device.service->requestSync(std::chrono::milliseconds(1));
+    QTRY_VERIFY_WITH_TIMEOUT(device.service->isRunning(), 5000);
+    // A direct run while the guarded one is in progress waits for it instead of overlapping it ...
+    const SyncReport direct = device.sync();
+    EXPECT_EQ(direct.error, std::nullopt);
+    ASSERT_EQ(requestsAtEnd.size(), 2);
+    EXPECT_EQ(requestsAtEnd[0], 5);  // the five reads of the first run, none of the second
+    EXPECT_EQ(requestsAtEnd[1], 10);
+    // ... and a guarded request during a direct run is skipped.
+    auto running = device.service->syncNow();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() > 10, 5000);
+    device.service->requestSync(std::chrono::milliseconds(1));
+    TaskWaiter::wait(std::move(running));
+    QTest::qWait(50);
+    EXPECT_EQ(log.count(QString::fromUtf8("[SYNC] _safeSync(debounced) skipped \u2014 already running")), 1);
+}
+
+TEST_F(SyncServiceTest, AnUnconfiguredBackendCountsAsSignedOut) {
+    SyncTestDevice device(server, "alice", "token-alice");
+    BackendClient unconfigured(BackendConfig{}, [] { return std::optional<BackendSession>(BackendSession{"alice", "t"}); });
+    SyncService service(device.t.db(), device.keys, unconfigured);
+    QSignalSpy finished(&service, &SyncService::guardedRunFinished);
+    LogCapture log;
+    EXPECT_EQ(TaskWaiter::wait(service.syncNow()), (SyncReport{0, 0, 0, 0, QString("not signed in")}));
+    service.requestSync(std::chrono::milliseconds(1));
+    EXPECT_FALSE(finished.wait(300));
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(SyncServiceTest, AutoSyncStartsAndStops) {
@@ -212,9 +268,7 @@ TEST_F(SyncServiceTest, TwoDevicesShareNotesTagsTasksAndDeletions) {
 
     desktop.sync();
     EXPECT_EQ(awaitTask(desktop.t.db().getTaskById("k1")), std::nullopt);
-    // The link removal keeps the link's created_at, which is behind the desktop's link cursor.
-    awaitTask(desktop.service->forceFullSync());
-    desktop.sync();
+    // The removal keeps the link's created_at but moves its change stamp: it arrives at once.
     EXPECT_TRUE(awaitTask(desktop.t.db().getTagIdsForNote("n1")).isEmpty());
 }
 
