@@ -37,8 +37,8 @@ protected:
         }
     }
     void expectConverged() {
-        const QStringList onLaptop = laptop->records();
-        EXPECT_EQ(onLaptop, desktop->records());
+        const std::string onLaptop = laptop->records().join('\n').toStdString();
+        EXPECT_EQ(onLaptop, desktop->records().join('\n').toStdString());
     }
     QString noteTitle(SyncTestClient& c, const QString& id) {
         const auto note = awaitTask(c.t.db().getNoteById(id));
