@@ -1,5 +1,6 @@
 #include "servers/loopback_backend_server.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -183,12 +184,28 @@ Response LoopbackBackendServer::select(const QString& user, const QString& table
         const QStringList parts = order.split('.');
         const QString column = parts.value(0);
         const bool descending = parts.contains("desc");
-        std::stable_sort(found.begin(), found.end(), [&](const QJsonObject& a, const QJsonObject& b) {
-            const QJsonValue va = a.value(column), vb = b.value(column);
-            if (va.isNull() || vb.isNull()) return !va.isNull() && vb.isNull();  // nulls last
-            const int c = compareValues(column, va, vb.isString() ? vb.toString() : vb.toVariant().toString());
+        // Times are parsed once per row, not once per comparison.
+        struct Keyed {
+            std::optional<QDateTime> time;
+            QJsonValue value;
+            QJsonObject row;
+        };
+        QList<Keyed> keyed;
+        for (const auto& row : found)
+            keyed.append({timeColumns.contains(column) ? quillora::UtcTimeText::parse(row.value(column)) : std::nullopt,
+                          row.value(column), row});
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            const bool aNull = a.value.isNull() || a.value.isUndefined(), bNull = b.value.isNull() || b.value.isUndefined();
+            if (aNull || bNull) return !aNull && bNull;  // nulls last
+            int c = 0;
+            if (a.time && b.time)
+                c = *a.time < *b.time ? -1 : (*a.time > *b.time ? 1 : 0);
+            else
+                c = compareValues(column, a.value, b.value.isString() ? b.value.toString() : b.value.toVariant().toString());
             return descending ? c > 0 : c < 0;
         });
+        found.clear();
+        for (const auto& k : keyed) found.append(k.row);
     }
     QJsonArray out;
     for (const auto& row : found) {
@@ -230,27 +247,32 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
     }
     // One statement, one transaction: every row of the request gets the same stamp.
     const QString now = nowText();
+    // Rows by their conflict key, so that a large upsert does not scan the table per row.
+    const auto keyText = [&](const QJsonObject& row) {
+        QStringList parts;
+        for (const QString& k : key) parts << QString::fromUtf8(QJsonDocument(QJsonArray{row.value(k)}).toJson(QJsonDocument::Compact));
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, qsizetype> byKey;
+    for (qsizetype i = 0; i < rows.size(); ++i) byKey.insert(keyText(rows[i]), i);
     for (const QJsonValue& value : incoming) {
         QJsonObject row = normalised(value.toObject());
         row.remove(changeStamp);
-        auto sameKey = [&](const QJsonObject& other) {
-            for (const QString& k : key)
-                if (other.value(k) != row.value(k)) return false;
-            return true;
-        };
-        auto existing = std::find_if(rows.begin(), rows.end(), sameKey);
-        // Ids are unique across users: another user's id is refused, as row security would.
-        if (existing != rows.end() && existing->value("user_id").toString() != user)
-            return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
-        if (existing == rows.end()) {
+        const auto found = byKey.constFind(keyText(row));
+        if (found == byKey.constEnd()) {
             stamp(table, row, now);
+            byKey.insert(keyText(row), rows.size());
             rows.append(row);
-        } else if (!merge) {
-            return error(409, QStringLiteral("duplicate key value violates unique constraint on \"%1\"").arg(table));
-        } else {
-            for (auto it = row.begin(); it != row.end(); ++it) existing->insert(it.key(), it.value());
-            stamp(table, *existing, now);
+            continue;
         }
+        QJsonObject& existing = rows[*found];
+        // Ids are unique across users: another user's id is refused, as row security would.
+        if (existing.value("user_id").toString() != user)
+            return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
+        if (!merge)
+            return error(409, QStringLiteral("duplicate key value violates unique constraint on \"%1\"").arg(table));
+        for (auto it = row.begin(); it != row.end(); ++it) existing.insert(it.key(), it.value());
+        stamp(table, existing, now);
     }
     return Response::json(201, {});
 }

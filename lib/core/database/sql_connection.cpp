@@ -112,17 +112,21 @@ int SqlConnection::updateColumns(const TableSchema& table, const ColumnMap& colu
 }
 
 void SqlConnection::transaction(const std::function<void()>& work) const {
-    executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    // Inside another transaction the work becomes a savepoint of it: it still stands or
+    // falls as a whole, and the outer transaction decides when it is committed.
+    const bool nested = !sqlite3_get_autocommit(db_);
+    executeScript(nested ? QStringLiteral("SAVEPOINT nested_work") : QStringLiteral("BEGIN IMMEDIATE"));
     try {
         work();
     } catch (...) {
         try {
-            executeScript(QStringLiteral("ROLLBACK"));
+            executeScript(nested ? QStringLiteral("ROLLBACK TO nested_work; RELEASE nested_work")
+                                 : QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
         throw;
     }
-    executeScript(QStringLiteral("COMMIT"));
+    executeScript(nested ? QStringLiteral("RELEASE nested_work") : QStringLiteral("COMMIT"));
 }
 
 int SqlConnection::userVersion() const {

@@ -80,7 +80,8 @@ public:
     int updateColumns(const TableSchema& table, const ColumnMap& columns, const QString& where,
                       const QList<SqlValue>& args) const;
 
-    // Runs `work` inside BEGIN IMMEDIATE .. COMMIT; rolls back when it throws.
+    // Runs `work` inside BEGIN IMMEDIATE .. COMMIT; rolls back when it throws. Called inside
+    // another transaction, `work` is a savepoint that rolls back alone when it throws.
     void transaction(const std::function<void()>& work) const;
 
     int userVersion() const;

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
@@ -176,38 +177,66 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
     for (auto it = before.seen.begin(); it != before.seen.end(); ++it)
         if (!fetchedKeys.contains(it.key()) && insideOverlap(it.value().toArray())) after.seen.insert(it.key(), it.value());
 
-    for (const Candidate& candidate : candidates) {
-        const QJsonArray print = fingerprint(candidate.row);
-        if (!candidate.kept && !candidate.key.isEmpty() && before.seen.value(candidate.key).toArray() == print) {
-            if (insideOverlap(print)) after.seen.insert(candidate.key, print);
-            continue;  // handled by an earlier run: read again only because of the overlap
+    // Rows are written in batches, one commit each: a commit per row would wait on the
+    // disk per row. A failing local write rolls its batch back and ends the step.
+    constexpr int batchSize = 250;
+    for (int from = 0; from < candidates.size(); from += batchSize) {
+        struct Planned {
+            const Candidate* candidate;
+            QJsonArray print;
+            std::optional<RowWork> work;
+            QString failure;
+        };
+        QList<Planned> batch;
+        for (int i = from; i < std::min<int>(from + batchSize, candidates.size()); ++i) {
+            const Candidate& candidate = candidates[i];
+            Planned planned{&candidate, fingerprint(candidate.row), std::nullopt, {}};
+            if (!candidate.kept && !candidate.key.isEmpty() && before.seen.value(candidate.key).toArray() == planned.print) {
+                // Handled by an earlier run: read again only because of the overlap.
+                if (insideOverlap(planned.print)) after.seen.insert(candidate.key, planned.print);
+                continue;
+            }
+            try {
+                if (candidate.key.isEmpty()) throw SyncRowError("no id");
+                requiredTime(candidate.row, changeStamp);
+                planned.work = planner(candidate.row);
+                if (!planned.work) planned.failure = QStringLiteral("its payload does not open");
+            } catch (const SyncRowError& e) {
+                planned.failure = QString::fromUtf8(e.what());
+            }
+            batch.append(planned);
         }
-        std::optional<RowWork> work;
-        QString failure;
-        try {
-            if (candidate.key.isEmpty()) throw SyncRowError("no id");
-            requiredTime(candidate.row, changeStamp);
-            work = planner(candidate.row);
-            if (!work) failure = QStringLiteral("its payload does not open");
-        } catch (const SyncRowError& e) {
-            failure = QString::fromUtf8(e.what());
+        QList<RowWork> works;
+        for (const Planned& planned : batch)
+            if (planned.work) works.append(*planned.work);
+        auto applying = db_.run([works](const SqlConnection& c) {
+            QList<RowOutcome> outcomes;
+            c.transaction([&] {
+                for (const RowWork& work : works) outcomes.append(work(c));
+            });
+            return outcomes;
+        });
+        const QList<RowOutcome> outcomes = co_await applying;
+        int next = 0;
+        for (Planned& planned : batch) {
+            if (planned.work) {
+                const RowOutcome outcome = outcomes.at(next++);
+                if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++result.applied;
+                if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++result.deletedLocal;
+                if (outcome == RowOutcome::unapplied) planned.failure = QStringLiteral("its note or tag is not on this device");
+            }
+            const Candidate& candidate = *planned.candidate;
+            if (planned.failure.isEmpty()) {
+                if (insideOverlap(planned.print)) after.seen.insert(candidate.key, planned.print);
+                continue;
+            }
+            ++result.notApplied;
+            // A row without a key cannot be told apart from its later states: it is only reported.
+            if (!candidate.key.isEmpty()) after.retry.append(candidate.row);
+            Logger::print(QStringLiteral("[SYNC] %1 %2 not applied, kept for the next run: %3")
+                              .arg(kind, candidate.key.isEmpty() ? QStringLiteral("(no id)") : candidate.key,
+                                   planned.failure));
         }
-        if (work) {
-            auto applying = db_.run(*work);
-            const RowOutcome outcome = co_await applying;
-            if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++result.applied;
-            if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++result.deletedLocal;
-            if (outcome == RowOutcome::unapplied) failure = QStringLiteral("its note or tag is not on this device");
-        }
-        if (failure.isEmpty()) {
-            if (insideOverlap(print)) after.seen.insert(candidate.key, print);
-            continue;
-        }
-        ++result.notApplied;
-        // A row without a key cannot be told apart from its later states: it is only reported.
-        if (!candidate.key.isEmpty()) after.retry.append(candidate.row);
-        Logger::print(QStringLiteral("[SYNC] %1 %2 not applied, kept for the next run: %3")
-                          .arg(kind, candidate.key.isEmpty() ? QStringLiteral("(no id)") : candidate.key, failure));
     }
     auto writing = writeState(name, after);
     co_await writing;

@@ -26,8 +26,11 @@ QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncD
                                            QList<SentMark> marks) {
     auto sending = backend_.upsert(table, rows, QStringLiteral("id"));
     co_await sending;
+    // One commit for the whole batch: a commit per row would wait on the disk per row.
     auto marking = db_.run([records, marks](const SqlConnection& c) {
-        for (const auto& m : marks) SyncDao::markSynced(c, records, m.id, m.updatedAt);
+        c.transaction([&] {
+            for (const auto& m : marks) SyncDao::markSynced(c, records, m.id, m.updatedAt);
+        });
     });
     co_await marking;
     co_return int(marks.size());
@@ -110,7 +113,9 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
     co_await sending;
     const QDateTime now = db_.now();
     auto marking = db_.run([rows, now](const SqlConnection& c) {
-        for (const auto& l : rows) SyncDao::markNoteTagSynced(c, l.noteId, l.tagId, now);
+        c.transaction([&] {
+            for (const auto& l : rows) SyncDao::markNoteTagSynced(c, l.noteId, l.tagId, now);
+        });
     });
     co_await marking;
     co_return int(rows.size());
