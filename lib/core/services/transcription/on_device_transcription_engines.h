@@ -9,6 +9,7 @@ namespace quillora {
 class ParakeetTranscriber;
 class TranscriptionSettings;
 class WhisperBridge;
+class WhisperException;
 
 // The engines that run on this machine: local Whisper with the model chosen in the
 // settings, and Parakeet. Their failures become the Slovak texts the screens show as they
@@ -26,8 +27,11 @@ public:
     QCoro::Task<TranscriptionResult> transcribeWhisperLocal(QString audioPath, QString language) override;
     QCoro::Task<TranscriptionResult> transcribeParakeet(QString audioPath, QString language) override;
 
-    // The user-facing text for a failed Whisper run, chosen by the failure's description.
+    // The user-facing text for a failed Whisper run, chosen by the failure's description
+    // (for failures that do not say their cause).
     static QString describeWhisperFailure(const QString& description, bool* needsModelDownload);
+    // The same, chosen by the engine's own cause of failure.
+    static QString describeWhisperFailure(const WhisperException& failure, bool* needsModelDownload);
 
 private:
     QCoro::Task<TranscriptionResult> _transcribeWhisperLocal(QString audioPath, QString language);
