@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quillora {
@@ -24,10 +25,10 @@ namespace {
 
 void print(const QString& message) { Logger::print(QStringLiteral("[ModelDownload] ") + message); }
 
-QString sha256Of(const QString& path) {
+QString digestOf(const QString& path, QCryptographicHash::Algorithm algorithm) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(algorithm);
     hash.addData(&file);
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -39,6 +40,7 @@ struct ModelDownloadService::Transfer {
     QUrl url;
     Progress onProgress;
     QPointer<QNetworkReply> reply;
+    std::unique_ptr<QTimer> stallTimer;
     std::unique_ptr<QFile> sink;
     QString partialPath;  // empty once forgotten: nothing of this transfer is deleted then
     bool cancelled = false;
@@ -65,7 +67,7 @@ struct ModelDownloadService::Transfer {
 
 ModelDownloadService::ModelDownloadService(QNetworkAccessManager& network, QUrl repositoryBase, DigestLookup digests)
     : _network(network), _repositoryBase(std::move(repositoryBase)), _digests(std::move(digests)) {
-    if (!_digests) _digests = [](WhisperModel model) { return WhisperModels::sha256(model); };
+    if (!_digests) _digests = [](WhisperModel model) { return WhisperModels::digest(model); };
 }
 
 ModelDownloadService::~ModelDownloadService() { cancel(); }
@@ -102,7 +104,7 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
 
         QNetworkRequest request(transfer->url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(0);
+        request.setTransferTimeout(0);  // the stall timer below watches the transfer
         if (transfer->offset > 0) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(transfer->offset) + "-");
             print(QStringLiteral("Requesting resume from byte %1").arg(transfer->offset));
@@ -110,29 +112,43 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         QNetworkReply* reply = _network.get(request);
         transfer->reply = reply;
         Transfer* raw = transfer.get();
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, raw] { _write(*raw); });
+        transfer->stallTimer = std::make_unique<QTimer>();
+        transfer->stallTimer->setSingleShot(true);
+        transfer->stallTimer->setInterval(_stallTimeoutMs);
+        const int stallSeconds = std::max(1, _stallTimeoutMs / 1000);
+        QObject::connect(transfer->stallTimer.get(), &QTimer::timeout, reply, [raw, stallSeconds] {
+            raw->fail(QStringLiteral("Download stalled: no data received for %1 s").arg(stallSeconds));
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, raw] {
+            raw->stallTimer->start();
+            _write(*raw);
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [raw] { raw->stallTimer->start(); });
+        transfer->stallTimer->start();
         if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+        transfer->stallTimer->stop();
 
         if (!transfer->cancelled) _finish(transfer);
         if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
         reply->deleteLater();
         transfer->reply = nullptr;
 
+        // Checked while it is still the partial file: a crash before the rename leaves
+        // nothing that counts as a model.
+        if (const std::optional<ModelDigest> expected = _digests(model)) {
+            auto hashing = QtConcurrent::run(digestOf, transfer->partialPath, expected->algorithm);
+            const QString computed = co_await hashing;
+            if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
+            if (computed != expected->hex.toLower())
+                throw ChecksumMismatchException(expected->hex, computed, WhisperModels::fileId(model));
+            print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
+        }
+
         if (QFileInfo::exists(target) && !QFile::remove(target)) print(QStringLiteral("Failed to delete old model file ") + target);
         if (!QFile::rename(transfer->partialPath, target))
             throw ModelDownloadException(QStringLiteral("Could not move the downloaded model into place: ") + target,
                                          transfer->url);
         transfer->partialPath.clear();
-
-        if (const std::optional<QString> expected = _digests(model)) {
-            auto hashing = QtConcurrent::run(sha256Of, target);
-            const QString computed = co_await hashing;
-            if (computed != expected->toLower()) {
-                QFile::remove(target);
-                throw ChecksumMismatchException(*expected, computed, WhisperModels::fileId(model));
-            }
-            print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
-        }
     } catch (...) {
         _cleanUp(*transfer);
         if (_current == transfer) _current.reset();
