@@ -39,7 +39,7 @@ QCoro::Task<bool> OnDeviceTranscriptionEngines::isWhisperModelAvailable() {
         const QString setting = co_await _settings.getWhisperLocalModel();
         const WhisperModel model = WhisperModels::resolve(setting);
         const QFileInfo file(_bridge->getPath(model));
-        const bool usable = file.isFile() && file.size() >= kMinimumModelBytes;
+        const bool usable = WhisperModels::isWholeFile(file.filePath());
         kLog.debug(QStringLiteral("Local model %1 at %2: %3 bytes, %4")
                        .arg(WhisperModels::name(model), file.filePath())
                        .arg(file.exists() ? file.size() : -1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/transcription/local_transcription_engines.h"
+#include "core/services/transcription/whisper/whisper_model.h"
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class WhisperException;
 class OnDeviceTranscriptionEngines final : public LocalTranscriptionEngines {
 public:
     // A model file shorter than this is a broken download.
-    static constexpr qint64 kMinimumModelBytes = 1000000;
+    static constexpr qint64 kMinimumModelBytes = WhisperModels::kMinimumFileBytes;
 
     // `parakeet` may be null while this build has no Parakeet engine.
     OnDeviceTranscriptionEngines(TranscriptionSettings& settings, std::shared_ptr<WhisperBridge> bridge,

@@ -1,5 +1,6 @@
 #include "core/services/transcription/whisper/whisper_model.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 #include <cmath>
 
@@ -57,6 +58,11 @@ qint64 WhisperModels::sizeBytes(WhisperModel model) { return entry(model).size; 
 
 int WhisperModels::sizeMegabytes(WhisperModel model) {
     return static_cast<int>(std::llround(static_cast<double>(sizeBytes(model)) / 1048576.0));
+}
+
+bool WhisperModels::isWholeFile(const QString& path) {
+    const QFileInfo file(path);
+    return file.isFile() && file.size() >= kMinimumFileBytes;
 }
 
 std::optional<ModelDigest> WhisperModels::digest(WhisperModel model) {

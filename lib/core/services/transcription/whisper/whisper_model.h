@@ -31,6 +31,12 @@ public:
     static qint64 sizeBytes(WhisperModel model);
     // The size as the pickers show it: bytes / 1,048,576, rounded.
     static int sizeMegabytes(WhisperModel model);
+    // A model file shorter than this is a broken download: the fallback after a cloud
+    // failure and the model manager both count only longer files as a model.
+    static constexpr qint64 kMinimumFileBytes = 1000000;
+    // Whether the file at `path` is there and long enough to be a whole model.
+    static bool isWholeFile(const QString& path);
+
     // The expected digest of the file; every downloadable model has one.
     static std::optional<ModelDigest> digest(WhisperModel model);
 
