@@ -143,26 +143,36 @@ int main(int argc, char** argv) {
         return result;
     };
 
-    const int rounds = qEnvironmentVariableIntValue("QUILLORA_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUILLORA_BENCH_ROUNDS") : 3;
+    const int rounds = qEnvironmentVariableIntValue("QUILLORA_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUILLORA_BENCH_ROUNDS") : 6;
     std::vector<double> engineMs, directMs;
     QString text;
-    // Alternated, so a machine that speeds up or slows down affects both sides alike.
-    for (int i = 0; i < rounds; ++i) {
+    const auto runEngine = [&]() -> bool {
         QElapsedTimer timer;
         timer.start();
         try {
             text = test::TaskWaiter::wait(bridge.transcribe(audio, QString::fromLatin1(language), WhisperModel::base)).text;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "engine run failed: %s\n", e.what());
-            return 1;
+            return false;
         }
         engineMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
+        return true;
+    };
+    const auto runDirect = [&]() -> bool {
+        QElapsedTimer timer;
+        timer.start();
         if (direct() != 0) {
             std::fprintf(stderr, "direct whisper_full failed\n");
-            return 1;
+            return false;
         }
         directMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return true;
+    };
+    // Interleaved, and each side goes first in every other round, so a machine that speeds
+    // up or slows down, and a warm file cache, favour neither side.
+    for (int i = 0; i < rounds; ++i) {
+        const bool ok = i % 2 == 0 ? runEngine() && runDirect() : runDirect() && runEngine();
+        if (!ok) return 1;
         std::printf("round %d: engine %.0f ms, direct whisper_full %.0f ms\n", i + 1, engineMs.back(), directMs.back());
     }
     const double engine = median(engineMs), plain = median(directMs);
