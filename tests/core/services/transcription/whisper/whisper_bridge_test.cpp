@@ -1,10 +1,12 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/storage/platform_directories.h"
 #include "core/services/transcription/whisper/whisper_exception.h"
 #include "core/services/transcription/whisper/whisper_library.h"
 #include "support/task_waiter.h"
 #include "wav_fixture.h"
 #include "whisper_stub_control.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -168,6 +170,19 @@ TEST_F(WhisperBridgeTest, FailedRunsReleaseTheContextAndTheTemporaryWav) {
     stub.setInitFails(false);
     EXPECT_EQ(failure(audio("bad.wav", WavFixture::mono16k({}))), "Invalid WAV file: no data chunk found");
     EXPECT_EQ(stub.liveContexts(), 0);
+}
+
+TEST_F(WhisperBridgeTest, NoRunLeavesItsPcmFileBehind) {
+    const QDir temporary(PlatformDirectories::temporary());
+    const QStringList before = temporary.entryList({QStringLiteral("output-*.pcm")}, QDir::Files);
+    transcribe(audio("one.wav"));
+    stub.setFullResult(2);
+    failure(audio("two.wav"));
+    stub.setFullResult(0);
+    stub.setInitFails(true);
+    failure(audio("three.wav"));
+    EXPECT_EQ(temporary.entryList({QStringLiteral("output-*.pcm")}, QDir::Files), before);
+    EXPECT_EQ(stub.runs(), 2);
 }
 
 TEST_F(WhisperBridgeTest, PathsComeFromTheModelDirectory) {
