@@ -45,6 +45,7 @@ struct ModelDownloadService::Transfer {
     QString partialPath;  // empty once forgotten: nothing of this transfer is deleted then
     bool cancelled = false;
     bool headHandled = false;
+    bool partialWasWhole = false;  // the server says the partial file already holds it all
     std::optional<QString> failure;
     qint64 offset = 0;
     qint64 received = 0;
@@ -180,6 +181,18 @@ void ModelDownloadService::_handleHead(Transfer& t) {
         } else if (length) {
             t.total = t.offset + *length;
         }
+    } else if (status == 416 && t.offset > 0) {
+        // A partial file that is already whole (a transfer that ended just before its check,
+        // or a crash there): the digest decides whether it is the model.
+        static const QRegularExpression whole(QStringLiteral("bytes \\*/(\\d+)"));
+        const auto match = whole.match(QString::fromLatin1(t.reply->rawHeader("Content-Range")));
+        if (!match.hasMatch() || match.captured(1).toLongLong() != t.offset)
+            return t.fail(QStringLiteral("HTTP %1 pri sťahovaní modelu").arg(status));
+        t.partialWasWhole = true;
+        t.total = t.offset;
+        t.received = t.offset;
+        t.report(t.fraction());
+        return;
     } else if (status == 200) {
         if (t.offset > 0) {
             print(QStringLiteral("Server does not support resume, starting from scratch"));
@@ -203,7 +216,7 @@ void ModelDownloadService::_handleHead(Transfer& t) {
 void ModelDownloadService::_write(Transfer& t) {
     if (t.cancelled || t.failure || !t.reply) return;
     _handleHead(t);
-    if (t.failure || !t.sink || !t.sink->isOpen()) {
+    if (t.failure || t.partialWasWhole || !t.sink || !t.sink->isOpen()) {
         t.reply->readAll();
         return;
     }
@@ -219,6 +232,10 @@ void ModelDownloadService::_finish(const std::shared_ptr<Transfer>& transfer) {
     Transfer& t = *transfer;
     _write(t);  // the last bytes, and the head of a reply that had no body
     if (t.failure) throw ModelDownloadException(*t.failure, t.url);
+    if (t.partialWasWhole) {
+        t.report(1.0);
+        return;
+    }
     if (t.reply->error() != QNetworkReply::NoError)
         throw ModelDownloadException(QStringLiteral("Download interrupted: ") + t.reply->errorString(), t.url);
     if (!t.sink) throw ModelDownloadException(QStringLiteral("The server sent no answer"), t.url);

@@ -235,6 +235,37 @@ TEST_F(ModelDownloadTest, AMismatchedDownloadNeverReplacesTheModelFile) {
     EXPECT_FALSE(QFileInfo::exists(partial()));
 }
 
+// A transfer that ended just before its check leaves a whole partial file; the server
+// answers its range with 416, and the digest decides.
+TEST_F(ModelDownloadTest, AWholePartialFileIsCheckedAndUsed) {
+    Response whole;
+    whole.status = 416;
+    whole.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes */5000")));
+    server.respondAlways(whole);
+    digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+
+    write(partial(), body);
+    EXPECT_TRUE(download());
+    EXPECT_EQ(server.requests()[0].header("range"), "bytes=5000-");
+    EXPECT_EQ(read(target()), body);
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+    EXPECT_EQ(reports.back().received, 5000);
+    EXPECT_EQ(reports.back().fraction, 1.0);
+
+    QFile::remove(target());
+    QByteArray damaged = body;
+    damaged[100] = '#';
+    write(partial(), damaged);
+    EXPECT_THROW(download(), ChecksumMismatchException);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+
+    // A 416 that names another length is a failure like any other status.
+    write(partial(), body.left(3000));
+    EXPECT_EQ(failure(), "HTTP 416 pri sťahovaní modelu");
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
 TEST_F(ModelDownloadTest, EveryDownloadableModelHasAPublishedDigest) {
     for (WhisperModel model : WhisperModels::all()) {
         const std::optional<ModelDigest> expected = WhisperModels::digest(model);
