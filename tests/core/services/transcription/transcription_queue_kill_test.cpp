@@ -1,10 +1,9 @@
+#include "queue_child_process.h"
 #include "transcription_queue_rig.h"
 
 #include "core/database/sql_connection.h"
 #include "core/database/sql_value.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
@@ -43,30 +42,13 @@ TEST(TranscriptionQueue, EveryAcknowledgedJobSurvivesAKillAtARandomPoint) {
     for (int round = 0; round < 4; ++round) {
         QTemporaryDir dir;
         const QString database = dir.filePath("quillora.db");
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChildDatabase, database);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=TranscriptionQueueKillChild.DISABLED_EnqueuesUntilKilled",
-                     "--gtest_also_run_disabled_tests"});
-        QByteArray output;
-        const bool started = QTest::qWaitFor(
-            [&] {
-                output += child.readAllStandardOutput();
-                return output.contains("ACK ") || child.state() == QProcess::NotRunning;
-            },
-            30000);
-        ASSERT_TRUE(started && output.contains("ACK ")) << output.toStdString();
-
+        QueueChildProcess child(kChildDatabase, database, "TranscriptionQueueKillChild.DISABLED_EnqueuesUntilKilled");
+        ASSERT_TRUE(child.waitFor("ACK ")) << child.output.toStdString();
         const int delayMs = int(QRandomGenerator::global()->bounded(20, 600));
         QTest::qWait(delayMs);
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
-        output += child.readAllStandardOutput();
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        ASSERT_TRUE(child.kill()) << child.output.toStdString();
 
-        const QStringList ids = acknowledged(output);
+        const QStringList ids = acknowledged(child.output);
         ASSERT_FALSE(ids.isEmpty());
         {
             SqlConnection check = SqlConnection::open(database);
