@@ -294,6 +294,17 @@ TEST_F(SettingsScreenControllerTest, TheRecountSaysHowItEnded) {
     EXPECT_EQ(messages, (QStringList{"success: Tag usage recalculated", "error: Error: disk I/O error"}));
 }
 
+TEST_F(SettingsScreenControllerTest, AFailedWritePutsTheControlBackAndSaysSo) {
+    ASSERT_FALSE(controller->state().autoTagging);
+    awaitTask(database->close());  // every later write fails
+    controller->changeSetting("autoTagging", true);
+    EXPECT_TRUE(controller->state().autoTagging) << "the switch moves at once";
+    for (int i = 0; i < 200 && messages.isEmpty(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(controller->state().autoTagging) << "and goes back when the store refuses";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith("error: Error: ")) << messages.first().toStdString();
+}
+
 TEST_F(SettingsScreenControllerTest, AClosedScreenShowsNothingAfterItsWait) {
     screen->editKey("groq", "gsk_after_close");
     auto saving = screen->runSave();
