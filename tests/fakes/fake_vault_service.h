@@ -18,6 +18,13 @@ public:
         std::reverse(reversed.begin(), reversed.end());
         return QLatin1String(encryptionMarker) + reversed;
     }
+    std::optional<QString> decryptText(const QString& text) const override {
+        if (!unlocked || !isEncrypted(text)) return std::nullopt;
+        QString plain = text.mid(int(qstrlen(encryptionMarker)));
+        std::reverse(plain.begin(), plain.end());
+        return plain;
+    }
+    void lock() override { unlocked = false; }
 };
 
 }  // namespace quillora::test
