@@ -52,6 +52,7 @@ HomeController& HomeTestRig::home() {
         deps.merge = &merge;
         deps.queue = &queue;
         deps.vault = &vault;
+        deps.lockVault = [this] { vault.unlocked = false; };
         deps.database = &database.db();
         deps.clock = [this] { return database.now(); };
         home_ = std::make_unique<HomeController>(std::move(deps));

@@ -6,7 +6,7 @@
 #include "core/services/desktop/exception_text.h"
 #include "core/services/llm_service.h"
 #include "core/services/merge/note_merge_service.h"
-#include "core/services/security/vault_service.h"
+#include "core/services/security/vault_cipher.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
@@ -250,9 +250,9 @@ QCoro::Task<QList<VoiceNote>> HomeController::_filterNotesByTags(QList<VoiceNote
 VoiceNote HomeController::decryptNote(const VoiceNote& note) const {
     VoiceNote plain = note;
     for (std::optional<QString>* field : {&plain.title, &plain.transcript, &plain.summary}) {
-        if (!VaultService::isEncrypted(*field)) continue;
+        if (!VaultCipher::isEncrypted(*field)) continue;
         // A field that does not decrypt stays as stored.
-        if (const auto text = deps_.vault->decryptText(**field)) *field = *text;
+        if (const auto text = deps_.vault->decryptText(*field)) *field = *text;
     }
     return plain;
 }
@@ -364,7 +364,7 @@ void HomeController::clearSelection() { publish({.selectedNoteIds = QSet<QString
 // Vault --------------------------------------------------------------------------------
 
 void HomeController::lockVault() {
-    deps_.vault->lock();
+    if (deps_.lockVault) deps_.lockVault();
     publish({.isVaultUnlocked = false});
     startReload();
 }

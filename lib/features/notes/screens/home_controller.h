@@ -24,7 +24,7 @@ class SettingsService;
 class TagsRepository;
 class TasksRepository;
 class TranscriptionQueue;
-class VaultService;
+class VaultCipher;
 
 // The home list's one owner: which notes it shows and how they were chosen (project or
 // pseudo list, tags, search), the projects and tags, the selection, the notes being
@@ -62,7 +62,10 @@ public:
         SettingsService* settings = nullptr;
         NoteMergeService* merge = nullptr;
         TranscriptionQueue* queue = nullptr;
-        VaultService* vault = nullptr;
+        // Whether the vault's key is in memory, and the opening of marked texts.
+        VaultCipher* vault = nullptr;
+        // Forgets the vault's key.
+        std::function<void()> lockVault;
         // Stores a project's synthesis; synthesis fails without it.
         AppDatabase* database = nullptr;
         // A new language-model client for each synthesis.

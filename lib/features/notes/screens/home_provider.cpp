@@ -5,6 +5,7 @@
 #include "core/providers/service_endpoints.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
+#include "core/services/security/vault_service.h"
 #include "features/notes/screens/home_controller.h"
 
 namespace quillora {
@@ -18,7 +19,9 @@ const Provider<HomeController> homeProvider(QStringLiteral("homeProvider"), [](P
     deps.settings = &c.read(settingsServiceProvider);
     deps.merge = &c.read(noteMergeServiceProvider);
     deps.queue = &c.read(transcriptionQueueProvider);
-    deps.vault = &c.read(vaultServiceProvider);
+    VaultService* vault = &c.read(vaultServiceProvider);
+    deps.vault = vault;
+    deps.lockVault = [vault] { vault->lock(); };
     deps.database = &c.read(appDatabaseProvider);
     ProviderContainer* container = &c;
     deps.makeLlm = [container] {
