@@ -18,6 +18,7 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
+#include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/localize_transcription_error.h"
 
@@ -307,11 +308,11 @@ QVariantMap NoteDetailPageController::projectChip() const {
         if (project->isTrash())
             name = l10n().trash();
         else if (project->isScratchpad())
-            name = l10n().text(QStringLiteral("scratchpadProjectName"));
+            name = l10n().scratchpadProjectName();
         return {{"kind", "project"}, {"icon", project->icon}, {"name", name}, {"color", QString::number(project->colorValue())}};
     }
     if (note && !note->projectId)
-        return {{"kind", "inbox"}, {"icon", QStringLiteral("📥")}, {"name", l10n().text(QStringLiteral("noProjectLabel"))}};
+        return {{"kind", "inbox"}, {"icon", QStringLiteral("📥")}, {"name", l10n().noProjectLabel()}};
     return {{"kind", "none"}};
 }
 
@@ -490,7 +491,10 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
     }
     const qsizetype target = index + direction;
     if (target < 0 || target >= notes.size()) co_return;
-    emit replaceRequested(notes[target].id, int(target), int(notes.size()), filter, direction);
+    QStringList ids;
+    ids.reserve(notes.size());
+    for (const VoiceNote& n : notes) ids << n.id;
+    emit replaceRequested(notes[target].id, ids, int(target), filter, direction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -524,9 +528,29 @@ QCoro::Task<void> NoteDetailPageController::toggleArchiveAsync() {
     if (archived && mounted_) emit closeRequested(false);
 }
 
-void NoteDetailPageController::openMoveSheet() {
-    if (!hasNote()) return;
-    emit moveSheetRequested(shownNote()->projectId.value_or(QString()));
+void NoteDetailPageController::openMoveSheet() { openMoveSheetAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
+    if (!hasNote() || !deps_.projects) co_return;
+    auto alive = alive_;
+    QVariantList rows;
+    try {
+        auto reading = deps_.projects->getAllProjects();
+        const QList<ProjectModel> all = co_await reading;
+        for (const ProjectModel& project : all) {
+            // The Trash is reached by deleting, not by moving.
+            if (project.isTrash() || project.isArchived) continue;
+            QString name = project.name;
+            if (project.isScratchpad()) name = l10n().scratchpadProjectName();
+            rows << QVariantMap{{"id", project.id}, {"name", name}, {"icon", project.icon},
+                                {"color", QString::number(project.colorValue())}};
+        }
+    } catch (...) {
+        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        co_return;
+    }
+    if (!*alive || !mounted_ || !hasNote()) co_return;
+    emit moveSheetRequested(shownNote()->projectId.value_or(QString()), rows);
 }
 
 void NoteDetailPageController::moveTo(const QString& target) { moveToAsync(target); }

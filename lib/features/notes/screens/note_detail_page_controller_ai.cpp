@@ -159,6 +159,11 @@ void NoteDetailPageController::copyTranscript() {
     say(l10n().transcriptCopied());
 }
 
+void NoteDetailPageController::copyText(const QString& text) {
+    if (deps_.copyText) deps_.copyText(text);
+    say(l10n().rewriteCopied());
+}
+
 // ---------------------------------------------------------------------------------------
 // Summary and title
 
@@ -353,7 +358,18 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         sayError(l10n().rewriteNoTranscript());
         co_return;
     }
-    emit stylePickerRequested();
+    auto alive = alive_;
+    QVariantList rows;
+    try {
+        auto reading = deps_.styles->getStylesForPicker();
+        const QList<WritingStyle> styles = co_await reading;
+        for (const WritingStyle& style : styles)
+            rows << QVariantMap{{"id", style.id}, {"name", style.name}, {"icon", style.icon}};
+    } catch (...) {
+        if (*alive) sayError(l10n().rewriteError(textOf(std::current_exception())));
+        co_return;
+    }
+    if (*alive && mounted_) emit stylePickerRequested(rows);
 }
 
 void NoteDetailPageController::rewriteWithStyle(const QString& styleId) { rewriteWithStyleAsync(styleId); }
