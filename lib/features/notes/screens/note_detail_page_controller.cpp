@@ -114,9 +114,11 @@ void NoteDetailPageController::setSummaryField(const QString& text) {
 }
 
 QCoro::Task<std::optional<VoiceNote>> NoteDetailPageController::readNote() {
+    auto alive = alive_;
     auto reading = deps_.notes->getNoteById(route_.noteId);
     std::optional<VoiceNote> note = co_await reading;
-    if (note) note = readableNote(*deps_.vault, deps_.decrypt, *note);
+    if (!*alive) co_return std::nullopt;
+    if (note) note = readableNote(*deps_.vault, *note);
     co_return note;
 }
 
@@ -170,6 +172,7 @@ QCoro::Task<void> NoteDetailPageController::loadLabels() {
         localModelLabel_ = model;
         auto readingProvider = deps_.settings->getTranscriptionProvider();
         const TranscriptionProvider provider = co_await readingProvider;
+        if (!*alive) co_return;
         auto readingElevenLabs = deps_.settings->getElevenLabsModel();
         const QString elevenLabsModel = co_await readingElevenLabs;
         if (!*alive || !mounted_) co_return;
@@ -446,13 +449,16 @@ void NoteDetailPageController::chooseMenuEntry(const QString& value) {
 void NoteDetailPageController::walk(int direction) { walkAsync(direction); }
 
 QCoro::Task<void> NoteDetailPageController::stopAudioBeforeWalk() {
+    auto alive = alive_;
     if (deps_.player) {
         auto stopping = deps_.player->stop();
         co_await stopping;
+        if (!*alive) co_return;
     }
     if (deps_.tts && deps_.tts->isSpeaking()) {
         auto stopping = deps_.tts->stopSpeaking();
         co_await stopping;
+        if (!*alive) co_return;
     }
 }
 
@@ -461,21 +467,26 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
     auto alive = alive_;
     auto stopping = stopAudioBeforeWalk();
     co_await stopping;
+    if (!*alive) co_return;
     const QString filter = route_.projectFilter.value_or(QString());
     QList<VoiceNote> notes;
     try {
         if (filter == QLatin1String("__trash__")) {
             auto reading = deps_.notes->getTrashedNotes();
             notes = co_await reading;
+            if (!*alive) co_return;
         } else if (filter == QLatin1String("__archive__")) {
             auto reading = deps_.notes->getArchivedNotes();
             notes = co_await reading;
+            if (!*alive) co_return;
         } else if (filter.isEmpty()) {
             auto reading = deps_.notes->getActiveNotes();
             notes = co_await reading;
+            if (!*alive) co_return;
         } else {
             auto reading = deps_.notes->getNotesByProject(filter);
             notes = co_await reading;
+            if (!*alive) co_return;
         }
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
@@ -503,10 +514,12 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
 void NoteDetailPageController::togglePin() { togglePinAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::togglePinAsync() {
+    auto alive = alive_;
     if (!hasNote()) co_return;
     const bool wasPinned = shownNote()->isPinned;
     auto toggling = deps_.controller->togglePin();
     const bool ok = co_await toggling;
+    if (!*alive) co_return;
     if (ok)
         say(wasPinned ? l10n().noteUnpinned() : l10n().notePinned());
     else
@@ -516,10 +529,12 @@ QCoro::Task<void> NoteDetailPageController::togglePinAsync() {
 void NoteDetailPageController::toggleArchive() { toggleArchiveAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::toggleArchiveAsync() {
+    auto alive = alive_;
     if (!hasNote()) co_return;
     const bool archived = !shownNote()->isArchived;
     auto toggling = deps_.controller->toggleArchive();
     const bool ok = co_await toggling;
+    if (!*alive) co_return;
     if (!ok) {
         sayError(l10n().errorSaving(QString()));
         co_return;
@@ -537,6 +552,7 @@ QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
     try {
         auto reading = deps_.projects->getAllProjects();
         const QList<ProjectModel> all = co_await reading;
+        if (!*alive) co_return;
         for (const ProjectModel& project : all) {
             // The Trash is reached by deleting, not by moving.
             if (project.isTrash() || project.isArchived) continue;
@@ -556,12 +572,14 @@ QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
 void NoteDetailPageController::moveTo(const QString& target) { moveToAsync(target); }
 
 QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
+    auto alive = alive_;
     if (!hasNote() || target.isEmpty()) co_return;
     const std::optional<QString> projectId =
         target == QLatin1String("__inbox__") ? std::nullopt : std::optional<QString>(target);
     if (projectId == shownNote()->projectId) co_return;
     auto moving = deps_.controller->moveToProject(projectId);
     const bool ok = co_await moving;
+    if (!*alive) co_return;
     if (ok)
         say(l10n().noteMoved());
     else
@@ -571,8 +589,10 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
 void NoteDetailPageController::restore() { restoreAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::restoreAsync() {
+    auto alive = alive_;
     auto restoring = deps_.controller->restoreFromTrash();
-    if (!co_await restoring) co_return;
+    const bool restored = co_await restoring;
+    if (!*alive || !restored) co_return;
     say(l10n().restoredFromTrash());
     if (mounted_) emit closeRequested(false);
 }
@@ -580,6 +600,7 @@ QCoro::Task<void> NoteDetailPageController::restoreAsync() {
 void NoteDetailPageController::deleteNote() { deleteNoteAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
+    auto alive = alive_;
     if (!hasNote()) co_return;
     if (shownNote()->trashedAt) {
         emit confirmPermanentDeleteRequested();
@@ -587,6 +608,7 @@ QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
     }
     auto trashing = deps_.controller->moveToTrash();
     const bool ok = co_await trashing;
+    if (!*alive) co_return;
     if (!ok) {
         // Nothing moved: the page stays, so the user can try again.
         sayError(l10n().errorSaving(QString()));
@@ -599,8 +621,10 @@ QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
 void NoteDetailPageController::confirmPermanentDelete() { confirmPermanentDeleteAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::confirmPermanentDeleteAsync() {
+    auto alive = alive_;
     auto deleting = deps_.controller->permanentlyDelete();
     const bool ok = co_await deleting;
+    if (!*alive) co_return;
     if (!ok) {
         sayError(l10n().errorSaving(QString()));
         co_return;
@@ -620,6 +644,7 @@ QCoro::Task<void> NoteDetailPageController::confirmDeleteAudioAsync() {
             if (deps_.player) {
                 auto stopping = deps_.player->stop();
                 co_await stopping;
+                if (!*alive) co_return;
             }
             if (!*alive) co_return;
             QFile file(*note->audioPath);
@@ -645,8 +670,10 @@ QCoro::Task<void> NoteDetailPageController::shareAsync() {
     try {
         auto reading = deps_.settings->getExportContentType();
         const QString type = co_await reading;
+        if (!*alive) co_return;
         auto sharing = ShareUtils::shareNote(*note, type);
         co_await sharing;
+        if (!*alive) co_return;
     } catch (const ShareException& e) {
         if (*alive) sayError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -665,6 +692,7 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
     bool locked = false;
     try {
         const std::optional<VoiceNote> stored = co_await reading;
+        if (!*alive) co_return;
         locked = stored && isNoteEncrypted(*stored);
     } catch (...) {
         locked = true;
@@ -672,6 +700,7 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
     try {
         auto exporting = deps_.exporter->exportAsFile(*note, extension, locked);
         co_await exporting;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
     }
@@ -728,6 +757,7 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
     try {
         auto enqueuing = deps_.queue->enqueue(job, options);
         accepted = co_await enqueuing;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().transcriptionError(textOf(std::current_exception())));
         co_return;
@@ -738,11 +768,13 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
 }
 
 QCoro::Task<std::optional<double>> NoteDetailPageController::processingSeconds() {
+    auto alive = alive_;
     if (processingClock_.isValid()) co_return double(processingClock_.elapsed()) / 1000.0;
     // Opened while the job was already under way: the job's own times tell.
     if (!deps_.database) co_return std::nullopt;
     auto reading = deps_.database->getTranscriptionJobByNoteId(route_.noteId);
     const std::optional<TranscriptionJob> job = co_await reading;
+    if (!*alive) co_return std::nullopt;
     if (!job || !job->startedAt || !job->completedAt) co_return std::nullopt;
     co_return double(job->startedAt->secsTo(*job->completedAt));
 }
@@ -789,6 +821,7 @@ QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus sta
         std::optional<double> seconds;
         try {
             seconds = co_await timing;
+            if (!*alive) co_return;
         } catch (...) {
         }
         if (!*alive) co_return;
@@ -848,6 +881,7 @@ QCoro::Task<void> NoteDetailPageController::toggleReadAloudAsync() {
     }
     auto reading = readAloudAsync(hasTranscript() ? QStringLiteral("transcript") : QStringLiteral("summary"));
     co_await reading;
+    if (!*alive) co_return;
 }
 
 void NoteDetailPageController::readAloud(const QString& which) { readAloudAsync(which); }
@@ -920,6 +954,7 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
         try {
             auto stopping = deps_.player->stop();
             co_await stopping;
+            if (!*alive) co_return;
         } catch (...) {
             Logger::print(QStringLiteral("[NoteDetail] Failed to stop audio before quick recording: ") +
                           textOf(std::current_exception()));
@@ -930,6 +965,7 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
     try {
         auto starting = deps_.recorder->startRecording(std::nullopt, false);
         path = co_await starting;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
         co_return;

@@ -16,7 +16,7 @@
 
 #include "core/services/transcription/transcription_status.h"
 #include "features/notes/models/parsed_task.h"
-#include "features/notes/services/note_decryptor.h"
+#include "features/notes/services/readable_note.h"
 #include "features/notes/services/note_exporter.h"
 #include "l10n/l10n.h"
 
@@ -35,7 +35,7 @@ class TagsRepository;
 class TasksRepository;
 class TranscriptionQueue;
 class TtsService;
-class VaultService;
+class VaultCipher;
 class WritingStyleRepository;
 struct NoteDetailState;
 
@@ -104,8 +104,7 @@ public:
         TasksRepository* tasks = nullptr;
         WritingStyleRepository* styles = nullptr;
         SettingsService* settings = nullptr;
-        const VaultService* vault = nullptr;
-        NoteDecryptor decrypt;
+        const VaultCipher* vault = nullptr;
         TranscriptionQueue* queue = nullptr;
         AppDatabase* database = nullptr;  // for the job's own processing times
         AudioRecorderService* recorder = nullptr;
