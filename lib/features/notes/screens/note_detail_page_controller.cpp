@@ -1,5 +1,6 @@
 #include "features/notes/screens/note_detail_page_controller.h"
 
+#include <QColor>
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
 #include "l10n/localize_transcription_error.h"
 
 namespace quillora {
@@ -46,7 +48,12 @@ QString textOf(const std::exception_ptr& error) {
 NoteDetailPageController::NoteDetailPageController(Dependencies dependencies, Route route, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), route_(std::move(route)) {
     if (!deps_.now) deps_.now = [] { return QDateTime::currentDateTime(); };
-    if (!deps_.l10n) deps_.l10n = [] { return lookupL10n(QStringLiteral("en")); };
+    if (!deps_.l10n)
+        deps_.l10n = [this] {
+            // The language of the window that shows the page.
+            if (L10nScope* scope = L10nScope::find(view_)) return scope->current();
+            return lookupL10n(QStringLiteral("en"));
+        };
     elapsedTimer_.setInterval(1000);
     quickTimer_.setInterval(1000);
     connect(&elapsedTimer_, &QTimer::timeout, this, [this] {
@@ -124,6 +131,11 @@ QCoro::Task<std::optional<VoiceNote>> NoteDetailPageController::readNote() {
 
 // ---------------------------------------------------------------------------------------
 // Opening and closing
+
+void NoteDetailPageController::attachView(QObject* view) {
+    view_ = view;
+    emit changed();
+}
 
 void NoteDetailPageController::open() {
     if (opened_) return;
@@ -312,7 +324,7 @@ QVariantMap NoteDetailPageController::projectChip() const {
             name = l10n().trash();
         else if (project->isScratchpad())
             name = l10n().scratchpadProjectName();
-        return {{"kind", "project"}, {"icon", project->icon}, {"name", name}, {"color", QString::number(project->colorValue())}};
+        return {{"kind", "project"}, {"icon", project->icon}, {"name", name}, {"color", QColor::fromRgba(project->colorValue()).name(QColor::HexArgb)}};
     }
     if (note && !note->projectId)
         return {{"kind", "inbox"}, {"icon", QStringLiteral("📥")}, {"name", l10n().noProjectLabel()}};
@@ -350,7 +362,7 @@ QString NoteDetailPageController::quickRecordingText() const {
 QVariantList NoteDetailPageController::tags() const {
     QVariantList out;
     for (const TagModel& tag : state().tags)
-        out << QVariantMap{{"id", tag.id}, {"name", tag.name}, {"color", QString::number(tag.colorValue())}};
+        out << QVariantMap{{"id", tag.id}, {"name", tag.name}, {"color", QColor::fromRgba(tag.colorValue()).name(QColor::HexArgb)}};
     return out;
 }
 
@@ -559,7 +571,7 @@ QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
             QString name = project.name;
             if (project.isScratchpad()) name = l10n().scratchpadProjectName();
             rows << QVariantMap{{"id", project.id}, {"name", name}, {"icon", project.icon},
-                                {"color", QString::number(project.colorValue())}};
+                                {"color", QColor::fromRgba(project.colorValue()).name(QColor::HexArgb)}};
         }
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
@@ -1037,8 +1049,8 @@ QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, 
     if (page) page->say(page->l10n().savedWithDuration(note.durationString()));
     if (!part.home) co_return;
     auto queuing = part.home->autoTranscribeIfEnabled(note);
-    const HomeListHooks::AutoTranscribe answer = co_await queuing;
-    if (page && answer == HomeListHooks::AutoTranscribe::noApiKey)
+    const AutoTranscribeResult answer = co_await queuing;
+    if (page && answer == AutoTranscribeResult::noApiKey)
         page->sayError(page->l10n().autoTranscribeMissingKey());
 }
 

@@ -131,6 +131,8 @@ public:
     NoteDetailPageController(Dependencies dependencies, Route route, QObject* parent = nullptr);
     ~NoteDetailPageController() override;
 
+    // The view that shows the page; its window's language is the page's.
+    Q_INVOKABLE void attachView(QObject* view);
     // Listeners, preload and the check of a job already running; once.
     Q_INVOKABLE void open();
     // The page goes away: a running quick recording is saved, open edits are saved
@@ -379,6 +381,7 @@ private:
     bool speaking_ = false;
     bool ttsLoading_ = false;
     bool taskProgress_ = false;
+    QPointer<QObject> view_;
     bool opened_ = false;
     bool mounted_ = true;
     // A menu check of the recording file, kept until the next check.

@@ -2,6 +2,7 @@
 // a language model: summary and title, tags, rewriting in a style and the task.
 #include "features/notes/screens/note_detail_page_controller.h"
 
+#include <QColor>
 #include <QUuid>
 
 #include "core/providers/note_detail_controller.h"
@@ -48,7 +49,7 @@ QVariantList tagRows(const QList<TagModel>& tags) {
     for (const TagModel& tag : tags)
         out << QVariantMap{{"id", tag.id},
                            {"name", tag.name},
-                           {"color", QString::number(tag.colorValue())},
+                           {"color", QColor::fromRgba(tag.colorValue()).name(QColor::HexArgb)},
                            {"usageCount", tag.usageCount}};
     return out;
 }

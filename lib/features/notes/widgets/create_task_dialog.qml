@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -29,13 +30,15 @@ Dialog {
         return start < first ? first : (start > last ? last : start)
     }
 
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     title: mode === "edit" ? l10n.t.editTask : l10n.t.createTask
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.name: title
 
     ColumnLayout {
         anchors.fill: parent
@@ -94,6 +97,8 @@ Dialog {
     Popup {
         id: picker
         property date selected: new Date()
+        Material.theme: Material.Dark
+        Material.accent: AppTheme.primary
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -53,7 +54,7 @@ ColumnLayout {
         objectName: AppKeys.noteDeleteButton
         Layout.fillWidth: true
         flat: true
-        text: l10n.t.delete_
+        text: l10n.t["delete"]
         ToolTip.visible: hovered
         ToolTip.text: text
         Accessible.name: text

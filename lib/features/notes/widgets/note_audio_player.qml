@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -57,6 +58,11 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: text
             onClicked: player.page.shareAudio()
+            contentItem: Row {
+                spacing: AppTheme.spacingXs
+                Icon { name: "share"; size: 18; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: l10n.t.share; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -9,7 +10,7 @@ BottomSheet {
     id: sheet
     required property var page
     objectName: "note_export_sheet"
-    title: l10n.t.export_
+    title: l10n.t["export"]
 
     ListTile {
         objectName: "note_export_txt"

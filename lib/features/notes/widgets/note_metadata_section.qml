@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -37,7 +38,7 @@ ColumnLayout {
             objectName: "note_project_chip"
             name: section.page.projectChip.name || ""
             emoji: section.page.projectChip.icon || ""
-            projectColor: section.page.projectChip.color ? Number(section.page.projectChip.color) : AppTheme.textSecondary
+            projectColor: section.page.projectChip.color || AppTheme.textSecondary
             count: -1
             showArrow: true
             onClicked: section.page.openMoveSheet()

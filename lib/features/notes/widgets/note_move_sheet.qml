@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -32,7 +33,7 @@ BottomSheet {
             contentItem: RowLayout {
                 spacing: AppTheme.spacingM
                 EmojiText { text: modelData.icon; size: 20 }
-                Label { Layout.fillWidth: true; text: modelData.name; color: Number(modelData.color); elide: Text.ElideRight }
+                Label { Layout.fillWidth: true; text: modelData.name; color: modelData.color; elide: Text.ElideRight }
                 Icon { visible: modelData.id === sheet.currentProjectId; name: "check"; color: AppTheme.primary }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -17,13 +18,16 @@ Button {
     ToolTip.text: text
     Accessible.name: text
     onClicked: page.rewrite()
-    contentItem: RowLayout {
-        spacing: AppTheme.spacingS
-        Item { Layout.fillWidth: true }
-        BusyIndicator { visible: button.page.isRewriting; running: visible; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
-        Icon { visible: !button.page.isRewriting; name: "auto_fix_high"; size: 20; color: AppTheme.textPrimary }
-        Label { text: button.text; color: AppTheme.textPrimary; elide: Text.ElideRight; Layout.maximumWidth: button.width - 80 }
-        Item { Layout.fillWidth: true }
+    contentItem: Item {
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: AppTheme.spacingS
+            BusyIndicator { visible: button.page.isRewriting; running: visible; width: 18; height: 18 }
+            Icon { visible: !button.page.isRewriting; name: "auto_fix_high"; size: 20; color: AppTheme.textPrimary }
+            Label { text: button.text; color: AppTheme.textPrimary; elide: Text.ElideRight; width: Math.min(implicitWidth, button.width - 80) }
+        }
     }
     background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.alpha(AppTheme.rewrite, button.enabled ? 0.35 : 0.2) }
 }

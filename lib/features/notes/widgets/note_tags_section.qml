@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -70,9 +71,9 @@ ColumnLayout {
                         required property var modelData
                         objectName: "note_tag_" + modelData.name
                         name: modelData.name
-                        tagColor: Number(modelData.color)
+                        tagColor: modelData.color
                         removable: true
-                        removeToolTip: l10n.t.delete_
+                        removeToolTip: l10n.t["delete"]
                         onClicked: section.page.openTagSelector()
                         onRemoveClicked: section.page.removeTag(modelData.id)
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -70,6 +71,6 @@ Rectangle {
             Accessible.description: l10n.t.edit
         }
         IconButton { iconName: "edit"; toolTip: l10n.t.edit; onClicked: section.page.editTask() }
-        IconButton { iconName: "delete"; iconColor: AppTheme.error; toolTip: l10n.t.delete_; onClicked: section.page.deleteTask() }
+        IconButton { iconName: "delete"; iconColor: AppTheme.error; toolTip: l10n.t["delete"]; onClicked: section.page.deleteTask() }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -34,6 +35,9 @@ Dialog {
         selectedIds = next
     }
 
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -70,7 +74,7 @@ Dialog {
                 objectName: "tag_selector_row_" + modelData.name
                 onClicked: dialog.toggle(modelData.id)
                 contentItem: RowLayout {
-                    Rectangle { width: 10; height: 10; radius: 5; color: Number(modelData.color) }
+                    Rectangle { width: 10; height: 10; radius: 5; color: modelData.color }
                     Label { Layout.fillWidth: true; text: modelData.name; color: AppTheme.textPrimary; elide: Text.ElideRight }
                     Icon {
                         name: dialog.selectedIds.indexOf(modelData.id) >= 0 ? "check_circle" : "radio_button_unchecked"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -31,12 +32,14 @@ Dialog {
         selected = next
     }
 
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     title: l10n.t.aiSuggestedTags
-    Accessible.name: title
 
     ColumnLayout {
         anchors.fill: parent
@@ -67,7 +70,7 @@ Dialog {
                 }
                 TagChip {
                     name: modelData
-                    tagColor: dialog.existingTag(modelData) ? Number(dialog.existingTag(modelData).color) : AppTheme.primary
+                    tagColor: dialog.existingTag(modelData) ? dialog.existingTag(modelData).color : AppTheme.primary
                 }
                 Label {
                     visible: dialog.existingTag(modelData) !== null

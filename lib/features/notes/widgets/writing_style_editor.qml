@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -27,7 +28,7 @@ BottomSheet {
             Item { Layout.fillWidth: true }
             IconButton {
                 visible: sheet.editor.canDelete
-                iconName: "delete"; iconColor: AppTheme.error; toolTip: l10n.t.delete_
+                iconName: "delete"; iconColor: AppTheme.error; toolTip: l10n.t["delete"]
                 onClicked: deleteDialog.ask()
             }
             IconButton { iconName: "close"; toolTip: l10n.t.cancel; onClicked: { sheet.close(); sheet.closed(false) } }
@@ -105,7 +106,7 @@ BottomSheet {
         id: deleteDialog
         title: l10n.t.deleteStyle
         message: l10n.t.deleteStyleConfirm
-        confirmText: l10n.t.delete_
+        confirmText: l10n.t["delete"]
         destructive: true
         onAnswered: (confirmed) => { if (confirmed) sheet.editor.deleteStyle() }
     }

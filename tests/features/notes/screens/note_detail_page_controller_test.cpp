@@ -34,12 +34,12 @@ public:
         calls << "highlights";
         co_return;
     }
-    QCoro::Task<AutoTranscribe> autoTranscribeIfEnabled(VoiceNote note) override {
+    QCoro::Task<AutoTranscribeResult> autoTranscribeIfEnabled(VoiceNote note) override {
         calls << "auto " + note.id;
         co_return answer;
     }
     QStringList calls;
-    AutoTranscribe answer = AutoTranscribe::enqueued;
+    AutoTranscribeResult answer = AutoTranscribeResult::enqueued;
 };
 
 TranscriptionStatus status(TranscriptionJobStatus kind, std::optional<QString> error = std::nullopt,
@@ -414,7 +414,7 @@ TEST_F(NoteDetailPageTest, AStoppedQuickRecordingBecomesANoteOfTheCountedLength)
     p->open();
     run(p->toggleQuickRecordingAsync());
     controllers.back()->setQuickRecordingDuration(std::chrono::seconds(65));
-    home.answer = HomeListHooks::AutoTranscribe::noApiKey;
+    home.answer = AutoTranscribeResult::noApiKey;
     run(p->toggleQuickRecordingAsync());
     EXPECT_FALSE(p->isQuickRecording());
     EXPECT_EQ(texts(), (QStringList{"Saved! (1:05)", "Auto-transcribe: API key missing"}));

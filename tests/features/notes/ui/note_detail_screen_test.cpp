@@ -53,7 +53,6 @@ protected:
     }
     void TearDown() override {
         if (page_) TaskWaiter::wait(page_->closeAsync());
-        view_.setSource(QUrl());
         QTest::qWait(50);
     }
 
@@ -86,11 +85,12 @@ protected:
                          [this](const QString& text, const QString&, const QString&) { messages_ << text; });
 
         view_.resize(size);
-        QQmlComponent component(view_.engine(), QUrl(QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml")));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QObject* object = component.createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(page_.get())}});
-        EXPECT_TRUE(object) << component.errorString().toStdString();
-        view_.setContent(QUrl(), &component, object);
+        // The view keeps the component with the object it made.
+        auto* component = new QQmlComponent(view_.engine(), QUrl(QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml")), &view_);
+        EXPECT_TRUE(component->isReady()) << component->errorString().toStdString();
+        QObject* object = component->createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(page_.get())}});
+        EXPECT_TRUE(object) << component->errorString().toStdString();
+        view_.setContent(QUrl(), component, object);
         view_.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view_));
         QTest::qWait(300);
@@ -108,9 +108,13 @@ protected:
         const QPointF center = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view_, Qt::LeftButton, Qt::NoModifier, center.toPoint());
     }
+    // QTest::keyClicks takes widgets only; a window gets one key at a time.
+    void typeText(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(&view_, c.toLatin1());
+    }
     void typeReplacing(const QString& text) {
         QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(&view_, text);
+        typeText(text);
     }
     VoiceNote stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)).value_or(VoiceNote{}); }
 
@@ -175,8 +179,9 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     checkPicture("note_detail_tag_selector_" + lang);
     QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
 
-    QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "show", Q_ARG(QVariant, QVariantList{}),
-                              Q_ARG(QVariant, QStringList{"release", "planning", "beta"}));
+    const QVariant existing = QVariantList{};
+    const QVariant suggested = QStringList{"release", "planning", "beta"};
+    QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "show", Q_ARG(QVariant, existing), Q_ARG(QVariant, suggested));
     QTRY_VERIFY(object("tag_suggestions_dialog")->property("opened").toBool());
     checkPicture("note_detail_tag_suggestions_" + lang);
     QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "close");
@@ -192,15 +197,19 @@ TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
     const QString lang = QString::fromLatin1(GetParam());
     WritingStyleEditorController editor(styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")));
     view_.resize(QSize(800, 900));
-    QQmlComponent component(view_.engine());
-    component.setData("import QtQuick\nimport Quillora\nItem { required property var editor\n"
-                      "  WritingStyleEditor { objectName: \"editor\"; editor: parent.editor; Component.onCompleted: open() } }",
+    auto* component = new QQmlComponent(view_.engine(), &view_);
+    component->setData("import QtQuick\nimport Quillora\nItem { required property var editor\n"
+                      "  WritingStyleEditor { objectName: \"editor\"; editor: parent.editor } }",
                       QUrl(QStringLiteral("qrc:/style_editor_test.qml")));
-    QObject* object = component.createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(&editor)}});
-    ASSERT_TRUE(object) << component.errorString().toStdString();
-    view_.setContent(QUrl(), &component, object);
+    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(&editor)}});
+    ASSERT_TRUE(object) << component->errorString().toStdString();
+    view_.setContent(QUrl(), component, object);
     view_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    QObject* sheet = view_.rootObject()->findChild<QObject*>("editor");
+    ASSERT_TRUE(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    QTRY_VERIFY(sheet->property("opened").toBool());
     checkPicture("writing_style_editor_" + lang);
 }
 
@@ -240,7 +249,7 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
     click(item("note_add_tags_button"));
     QTRY_VERIFY(object("tag_selector_dialog")->property("opened").toBool());
     click(item("tag_selector_search"));
-    QTest::keyClicks(&view_, "urgent");
+    typeText("urgent");
     QTRY_VERIFY(item("tag_selector_create") && item("tag_selector_create")->isVisible());
     click(item("tag_selector_create"));
     QTRY_COMPARE(TaskWaiter::wait(rig.tags.getTagsForNote("n")).size(), 1);
@@ -252,7 +261,7 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
     page.chooseMenuEntry("createTask");
     QTRY_VERIFY(object("create_task_dialog")->property("opened").toBool());
     click(item("task_title_field"));
-    QTest::keyClicks(&view_, "Call the bank");
+    typeText("Call the bank");
     click(item("task_confirm_button"));
     QTRY_VERIFY(TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value());
     QTRY_VERIFY(item("note_task_check") && item("note_task_check")->isVisible());
