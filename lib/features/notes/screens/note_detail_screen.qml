@@ -130,9 +130,9 @@ Page {
             NoteTitleSection { page: screen.controller; Layout.fillWidth: true }
             NoteMetadataSection { page: screen.controller; Layout.fillWidth: true }
             NoteRewriteSection { page: screen.controller }
-            NoteSummarySection { visible: screen.controller.summaryFirst; page: screen.controller; Layout.fillWidth: true }
-            NoteTranscriptSection { page: screen.controller; Layout.fillWidth: true }
-            NoteSummarySection { visible: !screen.controller.summaryFirst; page: screen.controller; Layout.fillWidth: true }
+            // The summary above the transcript or below it, as the display setting says.
+            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? summarySection : transcriptSection }
+            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? transcriptSection : summarySection }
             NoteTagsSection { page: screen.controller; Layout.fillWidth: true }
             NoteTaskSection { visible: screen.controller.hasTask; page: screen.controller }
             NoteActionsSection { page: screen.controller; Layout.fillWidth: true }
@@ -159,6 +159,9 @@ Page {
             }
         }
     }
+
+    Component { id: summarySection; NoteSummarySection { page: screen.controller } }
+    Component { id: transcriptSection; NoteTranscriptSection { page: screen.controller } }
 
     NoteQuickRecordFab {
         page: screen.controller

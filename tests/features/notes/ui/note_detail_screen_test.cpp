@@ -33,6 +33,12 @@ namespace quillora::test {
 
 namespace {
 
+// Qt's QTRY macros report to a QTest run, not to GoogleTest: waits go through this.
+template <class Predicate>
+bool eventually(Predicate predicate, int timeoutMs = 5000) {
+    return QTest::qWaitFor(predicate, timeoutMs);
+}
+
 const bool kMaterialStyle = [] {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     return true;
@@ -105,12 +111,16 @@ protected:
     QObject* object(const QString& name) { return view_.rootObject()->findChild<QObject*>(name); }
     void click(QQuickItem* target) {
         ASSERT_TRUE(target);
+        // Layout changes of the last step settle first.
+        QTest::qWait(100);
         const QPointF center = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view_, Qt::LeftButton, Qt::NoModifier, center.toPoint());
     }
     // QTest::keyClicks takes widgets only; a window gets one key at a time.
     void typeText(const QString& text) {
-        for (const QChar c : text) QTest::keyClick(&view_, c.toLatin1());
+        QTest::qWait(100);
+        for (const QChar c : text) QTest::keyClick(&view_, c.toLatin1(), Qt::NoModifier, 10);
+        QTest::qWait(100);
     }
     void typeReplacing(const QString& text) {
         QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
@@ -165,24 +175,24 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     checkPicture("note_detail_full_" + lang);
 
     QMetaObject::invokeMethod(object("note_export_sheet"), "open");
-    QTRY_VERIFY(object("note_export_sheet")->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return object("note_export_sheet")->property("opened").toBool(); }));
     checkPicture("note_detail_export_" + lang);
     QMetaObject::invokeMethod(object("note_export_sheet"), "close");
 
     page.editTask();
-    QTRY_VERIFY(object("create_task_dialog")->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
     checkPicture("note_detail_task_dialog_" + lang);
     QMetaObject::invokeMethod(object("create_task_dialog"), "close");
 
     page.openTagSelector();
-    QTRY_VERIFY(object("tag_selector_dialog")->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return object("tag_selector_dialog")->property("opened").toBool(); }));
     checkPicture("note_detail_tag_selector_" + lang);
     QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
 
     const QVariant existing = QVariantList{};
     const QVariant suggested = QStringList{"release", "planning", "beta"};
     QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "show", Q_ARG(QVariant, existing), Q_ARG(QVariant, suggested));
-    QTRY_VERIFY(object("tag_suggestions_dialog")->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return object("tag_suggestions_dialog")->property("opened").toBool(); }));
     checkPicture("note_detail_tag_suggestions_" + lang);
     QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "close");
     TaskWaiter::wait(page_->closeAsync());
@@ -209,7 +219,7 @@ TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
     QObject* sheet = view_.rootObject()->findChild<QObject*>("editor");
     ASSERT_TRUE(sheet);
     QMetaObject::invokeMethod(sheet, "open");
-    QTRY_VERIFY(sheet->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return sheet->property("opened").toBool(); }));
     checkPicture("writing_style_editor_" + lang);
 }
 
@@ -229,60 +239,68 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
     NoteDetailPageController& page = openPage("n");
 
     click(item("note_title_edit_button"));
-    QTRY_VERIFY(item("note_title_field") && item("note_title_field")->hasActiveFocus());
+    ASSERT_TRUE(eventually([&] { return item("note_title_field") && item("note_title_field")->hasActiveFocus(); }));
     typeReplacing("New title");
     QTest::keyClick(&view_, Qt::Key_Return);
-    QTRY_COMPARE(stored("n").title.value_or(""), QString("New title"));
+    ASSERT_TRUE(eventually([&] { return stored("n").title.value_or("") == QString("New title"); }));
 
     click(item("note_summary_edit_button"));
-    QTRY_VERIFY(item("note_summary_field") && item("note_summary_field")->hasActiveFocus());
+    ASSERT_TRUE(eventually([&] { return item("note_summary_field") && item("note_summary_field")->hasActiveFocus(); }));
     typeReplacing("short summary");
     click(item("note_summary_save_button"));
-    QTRY_COMPARE(stored("n").summary.value_or(""), QString("short summary"));
+    ASSERT_TRUE(eventually([&] { return stored("n").summary.value_or("") == QString("short summary"); }));
 
     click(item("note_transcript_edit_button"));
-    QTRY_VERIFY(item("note_transcript_field") && item("note_transcript_field")->hasActiveFocus());
+    ASSERT_TRUE(eventually([&] { return item("note_transcript_field") && item("note_transcript_field")->hasActiveFocus(); }));
     typeReplacing("edited words");
     click(item("note_transcript_save_button"));
-    QTRY_COMPARE(stored("n").transcript.value_or(""), QString("edited words"));
+    ASSERT_TRUE(eventually([&] { return stored("n").transcript.value_or("") == QString("edited words"); }))
+        << "field: " << page.transcriptField().toStdString() << ", editing: " << page.isEditingTranscript();
 
     click(item("note_add_tags_button"));
-    QTRY_VERIFY(object("tag_selector_dialog")->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return object("tag_selector_dialog")->property("opened").toBool(); }));
     click(item("tag_selector_search"));
     typeText("urgent");
-    QTRY_VERIFY(item("tag_selector_create") && item("tag_selector_create")->isVisible());
+    ASSERT_TRUE(eventually([&] { return item("tag_selector_create") && item("tag_selector_create")->isVisible(); }));
     click(item("tag_selector_create"));
-    QTRY_COMPARE(TaskWaiter::wait(rig.tags.getTagsForNote("n")).size(), 1);
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 1; }));
     EXPECT_EQ(TaskWaiter::wait(rig.tags.getTagsForNote("n")).first().name, "urgent");
-    QTRY_VERIFY(object("tag_selector_dialog")->property("opened").toBool());
+    // The selector opens again with the new tag listed and ticked.
+    QObject* selector = object("tag_selector_dialog");
+    ASSERT_TRUE(eventually([&] {
+        return selector->property("opened").toBool() && selector->property("allTags").toList().size() == 1 &&
+               selector->property("selectedIds").toList().size() == 1;
+    }));
     QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
+    ASSERT_TRUE(eventually([&] { return !object("tag_selector_dialog")->property("visible").toBool(); }));
 
     // No model key: the task dialog opens empty for a task written by hand.
     page.chooseMenuEntry("createTask");
-    QTRY_VERIFY(object("create_task_dialog")->property("opened").toBool());
+    ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
     click(item("task_title_field"));
     typeText("Call the bank");
     click(item("task_confirm_button"));
-    QTRY_VERIFY(TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value());
-    QTRY_VERIFY(item("note_task_check") && item("note_task_check")->isVisible());
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return item("note_task_check") && item("note_task_check")->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !object("create_task_dialog")->property("visible").toBool(); }));
     click(item("note_task_check"));
-    QTRY_VERIFY(TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->isCompleted);
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->isCompleted; }));
 
     if (const auto reason = PrivateSpeaker::skipReason()) {
         ADD_FAILURE() << "no private sound server: " << *reason;
     } else {
         click(item("note_play_button"));
-        QTRY_VERIFY_WITH_TIMEOUT(page.isPlaying(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(player_.positionMs() > 0, 5000);
+        ASSERT_TRUE(eventually([&] { return page.isPlaying(); }, 5000));
+        ASSERT_TRUE(eventually([&] { return player_.positionMs() > 0; }, 5000));
         click(item("note_play_button"));
-        QTRY_VERIFY(!page.isPlaying());
+        ASSERT_TRUE(eventually([&] { return !page.isPlaying(); }));
     }
 
     rig.transcriber.text = QStringLiteral("transcribed again");
     click(item("note_retranscribe_button"));
-    QTRY_VERIFY_WITH_TIMEOUT(stored("n").transcript == QString("transcribed again"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isTranscribing(), 5000);
-    QTRY_VERIFY(std::any_of(messages_.begin(), messages_.end(), [](const QString& m) { return m.startsWith("Transcribed in "); }));
+    ASSERT_TRUE(eventually([&] { return stored("n").transcript == QString("transcribed again"); }, 10000));
+    ASSERT_TRUE(eventually([&] { return !page.isTranscribing(); }, 5000));
+    ASSERT_TRUE(eventually([&] { return std::any_of(messages_.begin(), messages_.end(), [](const QString& m) { return m.startsWith("Transcribed in "); }); }));
     EXPECT_EQ(item("note_transcript_text")->property("text").toString(), "transcribed again");
 }
 
