@@ -191,8 +191,11 @@ ApiKeyWizardController* SettingsScreenController::makeKeyWizard(const QString& k
     };
     options.readClipboard = deps_.readClipboard;
     options.openUrl = deps_.openUrl;
+    // The last wizard's sheet may still be drawing its close: that wizard goes only when
+    // the next one comes.
+    if (lastWizard_) lastWizard_->deleteLater();
     auto* wizard = new ApiKeyWizardController(std::move(options), l10n_, this);
-    connect(wizard, &ApiKeyWizardController::closed, wizard, &QObject::deleteLater);
+    lastWizard_ = wizard;
     return wizard;
 }
 
@@ -253,6 +256,8 @@ QCoro::Task<void> SettingsScreenController::runSave() {
         show(l10n_.current().error(failure), QStringLiteral("error"));
         co_return;
     }
+    // A saved key leaves its field: from now on it shows only as the masked hint.
+    emit fieldTextsReset();
     show(l10n_.current().settingsSaved(), QStringLiteral("info"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<CleanupSectionsController> cleanup_;
     std::unique_ptr<DisplaySectionsController> display_;
     std::unique_ptr<WritingStylesSectionController> writingStyles_;
+    QPointer<ApiKeyWizardController> lastWizard_;
     bool shown_ = true;
     bool saving_ = false;
     bool recounting_ = false;

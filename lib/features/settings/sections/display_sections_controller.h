@@ -31,6 +31,8 @@ class DisplaySectionsController : public QObject {
     Q_PROPERTY(QString exportContentType READ exportContentType NOTIFY changed)
     // value, label
     Q_PROPERTY(QVariantList exportContentTypes READ exportContentTypes NOTIFY changed)
+    // The row of the stored type in that list.
+    Q_PROPERTY(int exportContentTypeIndex READ exportContentTypeIndex NOTIFY changed)
 
 public:
     using LocaleSwitch = std::function<void(const std::optional<QString>&)>;
@@ -49,6 +51,7 @@ public:
     QVariantList languages() const;
     QString exportContentType() const;
     QVariantList exportContentTypes() const;
+    int exportContentTypeIndex() const { return exportContentType() == QLatin1String("summary") ? 1 : 0; }
 
     // The picker's answer ("" for the system entry); the current choice does nothing.
     Q_INVOKABLE void chooseLanguage(const QString& code);

@@ -102,8 +102,11 @@ ModelIdEditorController* LlmModelSelectorsController::makeEditor(ModelIdEditorCo
     auto apply = [settings, field](std::optional<QString> id) {
         settings->changeSetting(field, id ? QVariant(*id) : QVariant());
     };
+    // The sheet of the last editor may still be drawing its close: that editor goes only
+    // when the next one comes.
+    if (lastEditor_) lastEditor_->deleteLater();
     auto* editor = new ModelIdEditorController(kind, providerId, model, discover_, std::move(apply), l10n_, this);
-    connect(editor, &ModelIdEditorController::closed, editor, &QObject::deleteLater);
+    lastEditor_ = editor;
     return editor;
 }
 

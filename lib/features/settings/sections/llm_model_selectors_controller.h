@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -50,7 +51,7 @@ public:
     // "main", "strong" or "rewrite": opens that editor (editorOpened).
     Q_INVOKABLE void openEditor(const QString& kind);
 
-    // The editor of `kind`, parented to this controller and deleted when it closes.
+    // The editor of `kind`, parented to this controller; it lives until the next one is made.
     ModelIdEditorController* makeEditor(ModelIdEditorController::Kind kind);
 
 signals:
@@ -63,6 +64,7 @@ private:
     SettingsController& settings_;
     ModelIdEditorController::Discover discover_;
     L10nScope& l10n_;
+    QPointer<ModelIdEditorController> lastEditor_;
 };
 
 }  // namespace quillora

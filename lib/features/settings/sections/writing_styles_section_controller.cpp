@@ -4,6 +4,7 @@
 
 #include "core/services/desktop/exception_text.h"
 #include "features/notes/services/writing_style_repository.h"
+#include "features/notes/widgets/writing_style_editor_controller.h"
 
 namespace quillora {
 
@@ -39,6 +40,15 @@ void WritingStylesSectionController::createCustomStyle() { emit editorRequested(
 
 void WritingStylesSectionController::editorFinished(bool changed) {
     if (changed) load();
+}
+
+QObject* WritingStylesSectionController::makeEditor(const QString& styleId) {
+    std::optional<WritingStyle> style;
+    if (!styleId.isEmpty()) {
+        style = styles_.style(styleId);
+        if (!style) return nullptr;  // gone since the list was read
+    }
+    return new WritingStyleEditorController(repository_, style, this);
 }
 
 }  // namespace quillora

@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE void createCustomStyle();
     // The editor's answer: true when it saved or deleted the style.
     Q_INVOKABLE void editorFinished(bool changed);
+    // The style editor's state for a style of the list (empty id: a new style), owned by
+    // this section; the sheet deletes it when it closes.
+    Q_INVOKABLE QObject* makeEditor(const QString& styleId);
 
 signals:
     void loadingChanged();

@@ -82,4 +82,18 @@ TEST_F(WritingStylesSectionTest, EditingAndCreatingAskForTheEditor) {
     EXPECT_EQ(asked.at(1).first().toString(), "") << "no style: a new one";
 }
 
+TEST_F(WritingStylesSectionTest, TheEditorIsMadeForAListedStyleOrANewOne) {
+    load();
+    const WritingStyle builtIn = section.styles()->styles().first();
+    QObject* edit = section.makeEditor(builtIn.id);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->property("editMode").toBool());
+    EXPECT_FALSE(edit->property("canDelete").toBool()) << "a built-in style cannot be deleted";
+    EXPECT_EQ(edit->property("name").toString(), builtIn.name);
+    QObject* create = section.makeEditor(QString());
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->property("editMode").toBool());
+    EXPECT_EQ(section.makeEditor("no-such-style"), nullptr);
+}
+
 }  // namespace quillora::test
