@@ -9,7 +9,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/providers/service_endpoints.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
 
