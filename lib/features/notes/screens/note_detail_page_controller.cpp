@@ -14,6 +14,7 @@
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/tts/tts_service.h"
 #include "core/utils/logger.h"
+#include "core/widgets/snackbar_queue.h"
 #include "features/notes/screens/home_list_hooks.h"
 #include "features/notes/screens/note_detail_format.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -84,7 +85,20 @@ const NoteDetailState& NoteDetailPageController::state() const { return deps_.co
 std::optional<VoiceNote> NoteDetailPageController::shownNote() const { return state().note; }
 
 void NoteDetailPageController::say(const QString& text, const QString& kind, const QString& action) {
-    if (mounted_) emit message(text, kind, action);
+    if (!mounted_) return;
+    emit message(text, kind, action);
+    if (!deps_.snackbars) return;
+    SnackbarQueue::Message shown{text, kind};
+    shown.durationMs = kind == QLatin1String("success") ? 3000 : 2000;
+    if (!action.isEmpty()) {
+        // The one message with an action: completing a task offers to reopen it.
+        shown.actionText = action;
+        QPointer<NoteDetailController> controller(deps_.controller);
+        shown.action = [controller] {
+            if (controller) controller->uncompleteTask();
+        };
+    }
+    deps_.snackbars->show(std::move(shown));
 }
 
 QString NoteDetailPageController::language() const {

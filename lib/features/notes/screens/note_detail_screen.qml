@@ -14,10 +14,6 @@ Page {
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
 
-    function say(text, kind) {
-        if (navigator && navigator.snackbars)
-            navigator.snackbars.showMessage(text, kind, kind === "success" ? 3000 : 2000)
-    }
 
     Component.onCompleted: { controller.attachView(screen); controller.open() }
 
@@ -29,7 +25,6 @@ Page {
 
     Connections {
         target: screen.controller
-        function onMessage(text, kind, actionText) { screen.say(text, kind) }
         function onCloseRequested(withNote) {
             if (screen.navigator) screen.navigator.back(withNote ? screen.controller.noteId : undefined)
         }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/providers/note_detail_controller.h"
+#include "core/services/transcription/transcription_test_rig.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/note_detail_page_controller.h"
@@ -76,7 +77,7 @@ protected:
         d.styles = &styles;
         d.settings = &rig.settings;
         d.vault = &rig.vault;
-        d.queue = &rig.queue;
+        d.queue = queue_ ? queue_.get() : &rig.queue;
         d.database = &rig.database.db();
         d.player = &player_;
         d.home = &hooks_;
@@ -166,6 +167,9 @@ protected:
     std::vector<std::unique_ptr<NoteDetailController>> controllers_;
     std::unique_ptr<NoteDetailPageController> page_;
     QStringList messages_;
+    // The cloud engine against a loopback provider, for the tests that transcribe.
+    std::unique_ptr<TranscriptionTestRig> stt_;
+    std::unique_ptr<TranscriptionQueue> queue_;
 };
 
 TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
@@ -236,6 +240,12 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
         n.audioPath = path;
         n.isTranscribed = true;
     });
+    stt_ = std::make_unique<TranscriptionTestRig>();
+    stt_->settings.provider = TranscriptionProvider::openai;
+    stt_->server.respondAlways(SttProviderServer::whisperSuccess(QStringLiteral("transcribed again")));
+    queue_ = std::make_unique<TranscriptionQueue>(TranscriptionQueue::Dependencies{
+        &rig.database.db(), &rig.transcriptionSettings, [this] { return &stt_->service(); }, [](const QString&) {}});
+    TaskWaiter::wait(queue_->init(&rig.noteStore));
     NoteDetailPageController& page = openPage("n");
 
     click(item("note_title_edit_button"));
@@ -296,12 +306,14 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
         ASSERT_TRUE(eventually([&] { return !page.isPlaying(); }));
     }
 
-    rig.transcriber.text = QStringLiteral("transcribed again");
     click(item("note_retranscribe_button"));
     ASSERT_TRUE(eventually([&] { return stored("n").transcript == QString("transcribed again"); }, 10000));
     ASSERT_TRUE(eventually([&] { return !page.isTranscribing(); }, 5000));
     ASSERT_TRUE(eventually([&] { return std::any_of(messages_.begin(), messages_.end(), [](const QString& m) { return m.startsWith("Transcribed in "); }); }));
     EXPECT_EQ(item("note_transcript_text")->property("text").toString(), "transcribed again");
+    // The recording went to the provider's transcription endpoint.
+    EXPECT_TRUE(std::any_of(stt_->server.requests().begin(), stt_->server.requests().end(),
+                            [](const LoopbackHttpServer::Request& r) { return r.path().contains("audio/transcriptions"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));
