@@ -163,10 +163,12 @@ protected:
     PlayerNotifier player_{playerService_};
     HomeControllerListHooks hooks_{rig.home()};
     L10nScope scope_{QString::fromLatin1(GetParam())};
-    QQuickView view_;
     std::vector<std::unique_ptr<NoteDetailController>> controllers_;
+    std::vector<std::unique_ptr<NoteDetailPageController>> closedPages_;
     std::unique_ptr<NoteDetailPageController> page_;
     QStringList messages_;
+    // Declared last so that the view goes before the objects its bindings read.
+    QQuickView view_;
     // The cloud engine against a loopback provider, for the tests that transcribe.
     std::unique_ptr<TranscriptionTestRig> stt_;
     std::unique_ptr<TranscriptionQueue> queue_;
@@ -200,7 +202,7 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     checkPicture("note_detail_tag_suggestions_" + lang);
     QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "close");
     TaskWaiter::wait(page_->closeAsync());
-    page_.reset();
+    closedPages_.push_back(std::move(page_));
 
     rig.addNote("bare", 1);
     openPage("bare", QSize(600, 700));
@@ -209,13 +211,15 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
 
 TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
     const QString lang = QString::fromLatin1(GetParam());
-    WritingStyleEditorController editor(styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")));
+    // Owned by the view, which outlives the sheet's bindings on it.
+    auto* editor = new WritingStyleEditorController(
+        styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")), &view_);
     view_.resize(QSize(800, 900));
     auto* component = new QQmlComponent(view_.engine(), &view_);
-    component->setData("import QtQuick\nimport Quillora\nItem { required property var editor\n"
-                      "  WritingStyleEditor { objectName: \"editor\"; editor: parent.editor } }",
+    component->setData("import QtQuick\nimport Quillora\nItem { id: root; required property var editor\n"
+                      "  WritingStyleEditor { objectName: \"editor\"; editor: root.editor } }",
                       QUrl(QStringLiteral("qrc:/style_editor_test.qml")));
-    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(&editor)}});
+    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(editor)}});
     ASSERT_TRUE(object) << component->errorString().toStdString();
     view_.setContent(QUrl(), component, object);
     view_.show();
