@@ -33,7 +33,7 @@ public:
         TagsRepository* tags = nullptr;
         TasksRepository* tasks = nullptr;
         SettingsService* settings = nullptr;
-        const VaultService* vault = nullptr;
+        const VaultCipher* vault = nullptr;
         NoteDecryptor decrypt;
     };
 

@@ -3,6 +3,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/note_detail_controller.h"
 #include "core/providers/provider_container.h"
+#include "core/services/security/vault_service.h"
 
 namespace quillora {
 
@@ -14,7 +15,9 @@ const ProviderFamily<NoteDetailController> noteDetailProvider(
         services.tags = &c.read(tagsRepositoryProvider);
         services.tasks = &c.read(tasksRepositoryProvider);
         services.settings = &c.read(settingsServiceProvider);
-        services.vault = &c.read(vaultServiceProvider);
+        VaultService* vault = &c.read(vaultServiceProvider);
+        services.vault = vault;
+        services.decrypt = [vault](const VoiceNote& note) { return vault->decryptNote(note); };
         // Late queued loads must not meet a deleted controller.
         return std::shared_ptr<NoteDetailController>(new NoteDetailController(noteId, std::move(services)),
                                                      [](NoteDetailController* v) { v->deleteLater(); });
