@@ -71,9 +71,11 @@ TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
         {Setup::noDirectory, "Nepodarilo sa nájsť Whisper model: the application-support directory is unavailable", false},
         {Setup::noModel, "Whisper model \"medium\" nie je stiahnutý. Stiahnite ho v nastaveniach.", true},
         {Setup::shortModel, "Whisper model je poškodený. Stiahnite ho znova v nastaveniach.", true},
-        {Setup::runFails, "Nepodporovaný formát audio súboru.", false},
+        // Chosen by the engine's cause, not by words in its text: a failed run is no format
+        // problem, a malformed WAV is, and a library path may contain any word.
+        {Setup::runFails, "Whisper chyba: failed to process audio", false},
         {Setup::initFails, "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {Setup::badWav, "Whisper chyba: Invalid WAV file: no data chunk found", false},
+        {Setup::badWav, "Nepodporovaný formát audio súboru.", false},
         {Setup::noLibrary, "Whisper chyba: error loading libwhisper: ", false},
     };
     for (const auto& c : cases) {
@@ -99,7 +101,7 @@ TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
         case Setup::noLibrary: {
             const QString models = rig.dir.path();
             rig.bridge = std::make_shared<WhisperBridge>(
-                std::make_shared<WhisperLibrary>(QStringList{"/nonexistent/libwhisper.so"}), [models] { return models; });
+                std::make_shared<WhisperLibrary>(QStringList{"/nonexistent/audio/null/libwhisper.so"}), [models] { return models; });
             break;
         }
         }
@@ -211,7 +213,7 @@ TEST(LocalFallback, LocalEnginesNeverFallBack) {
     rig.placeModel(1000000);
     rig.settings.provider = TranscriptionProvider::whisperLocal;
     rig.stub.setFullResult(1);
-    EXPECT_EQ(rig.serviceFailure().message(), "Nepodporovaný formát audio súboru.");
+    EXPECT_EQ(rig.serviceFailure().message(), "Whisper chyba: failed to process audio");
     EXPECT_EQ(rig.stub.runs(), 1);
 
     rig.settings.provider = TranscriptionProvider::parakeetLocal;
