@@ -15,9 +15,7 @@ const ProviderFamily<NoteDetailController> noteDetailProvider(
         services.tags = &c.read(tagsRepositoryProvider);
         services.tasks = &c.read(tasksRepositoryProvider);
         services.settings = &c.read(settingsServiceProvider);
-        VaultService* vault = &c.read(vaultServiceProvider);
-        services.vault = vault;
-        services.decrypt = [vault](const VoiceNote& note) { return vault->decryptNote(note); };
+        services.vault = &c.read(vaultServiceProvider);
         // Late queued loads must not meet a deleted controller.
         return std::shared_ptr<NoteDetailController>(new NoteDetailController(noteId, std::move(services)),
                                                      [](NoteDetailController* v) { v->deleteLater(); });

@@ -1,17 +1,12 @@
 #include "features/notes/screens/digest_data.h"
 
-#include "core/services/security/vault_cipher.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/readable_note.h"
 #include "features/notes/services/tasks_repository.h"
 
 namespace quillora {
 
 namespace {
-
-bool sealed(const VoiceNote& note) {
-    return VaultCipher::isEncrypted(note.title) || VaultCipher::isEncrypted(note.transcript) ||
-           VaultCipher::isEncrypted(note.summary);
-}
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
@@ -26,7 +21,7 @@ DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& p
     DigestData d;
     d.pendingTasks = pending;
     for (const VoiceNote& note : recent) {
-        if (sealed(note)) continue;
+        if (isNoteEncrypted(note)) continue;
         d.recentNotes << note;
         d.totalDurationMs += note.duration.count();
         if (hasText(note.transcript)) ++d.transcribedCount;
