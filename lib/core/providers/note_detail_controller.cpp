@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "core/services/settings/settings_service.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"

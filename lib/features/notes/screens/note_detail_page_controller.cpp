@@ -13,7 +13,7 @@
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/tts/tts_service.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/screens/home_list_hooks.h"

@@ -8,7 +8,7 @@
 #include "core/providers/note_detail_controller.h"
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/notes/screens/home_list_hooks.h"
 #include "features/notes/services/notes_repository.h"

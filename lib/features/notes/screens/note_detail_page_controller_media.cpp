@@ -9,7 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/note_detail_controller.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/services/tts/tts_service.h"
 #include "core/utils/logger.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "core/providers/note_detail_controller.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/tts/tts_service.h"
 #include "features/notes/screens/note_detail_format.h"
 #include "features/notes/services/notes_repository.h"
