@@ -2,14 +2,14 @@
 
 #include "app/navigation/navigator.h"
 #include "core/providers/provider_container.h"
-#include "features/settings/screens/settings_screen_controller.h"
-#include "features/settings/widgets/settings_widgets.h"
-#include "l10n/l10n_scope.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
 #include "features/notes/screens/note_detail_page_factory.h"
 #include "features/notes/widgets/note_detail_views.h"
+#include "features/settings/screens/settings_screen_controller.h"
+#include "features/settings/widgets/settings_widgets.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora {
 
@@ -38,7 +38,7 @@ QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
     if (!filter.isEmpty()) route.projectFilter = filter;
     auto* hooks = new PageHomeHooks(context.container.read(homeProvider), context.pageScope);
     NoteDetailPageController* page =
-        NoteDetailPageFactory::create(context.container, route, hooks, {}, context.pageScope);
+        NoteDetailPageFactory::create(context.container, route, hooks, &context.navigator.snackbars(), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(page)}};
 }
 

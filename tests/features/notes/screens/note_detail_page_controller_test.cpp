@@ -22,6 +22,7 @@
 #include "l10n/l10n_delegate.h"
 #include "servers/llm_provider_replies.h"
 #include "servers/loopback_http_server.h"
+#include "core/widgets/snackbar_queue.h"
 
 namespace quillora::test {
 
@@ -101,6 +102,7 @@ protected:
         d.copyText = [this](const QString& text) { clipboard = text; };
         d.l10n = [] { return lookupL10n(QStringLiteral("en")); };
         d.now = [this] { return t.now(); };
+        d.snackbars = &snackbars;
         route.noteId = noteId;
         auto p = std::make_unique<NoteDetailPageController>(std::move(d), route);
         QObject::connect(p.get(), &NoteDetailPageController::message, p.get(),
@@ -140,6 +142,7 @@ protected:
     FakeAudioRecorderPlatform* mic = nullptr;
     std::unique_ptr<AudioRecorderService> recorder;
     RecordingHomeHooks home;
+    SnackbarQueue snackbars;
     std::unique_ptr<TasksRepository> pageTasks;
     std::vector<std::unique_ptr<NoteDetailController>> controllers;
     std::vector<Said> said;
@@ -536,7 +539,10 @@ TEST_F(NoteDetailPageTest, ATaskIsProposedConfirmedAndNeverASecondOne) {
     run(p->toggleTaskCompleteAsync());
     EXPECT_TRUE(p->task().value("completed").toBool());
     EXPECT_EQ(said.back().kind, "success");
-    p->undoTaskComplete();
+    // The message bar offers to reopen it.
+    EXPECT_EQ(snackbars.text(), "Task completed");
+    EXPECT_EQ(snackbars.actionText(), "Undo");
+    snackbars.triggerAction();
     settle(p.get());
     EXPECT_FALSE(p->task().value("completed").toBool());
 }
