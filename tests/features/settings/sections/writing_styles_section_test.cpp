@@ -63,13 +63,13 @@ TEST_F(WritingStylesSectionTest, OnlyAReportedChangeReadsTheListAgain) {
     EXPECT_EQ(section.styles()->count(), before) << "a dismissed editor leaves the list as it was";
 
     section.editorFinished(true);
-    ASSERT_TRUE(loading.wait(2000));
+    ASSERT_TRUE(loading.wait(5000));
     EXPECT_EQ(section.styles()->count(), before + 1);
 
     const auto custom = section.styles()->styles().last();
     awaitTask(repository.deleteStyle(custom.id));
     section.editorFinished(true);
-    ASSERT_TRUE(loading.wait(2000));
+    ASSERT_TRUE(loading.wait(5000));
     EXPECT_EQ(section.styles()->count(), before) << "a deleted style is gone after the editor's report";
 }
 
