@@ -103,17 +103,16 @@ endif()
 
 include(ExternalProject)
 # Not tuned to the build machine (no -march=native): ggml then targets the common AVX2/FMA
-# level, so the libraries run on the machines the program is copied to. The run path lets
-# libwhisper.so find its ggml libraries beside it.
+# level, so the libraries run on the machines the program is copied to. Only libwhisper
+# and the ggml libraries it needs are built (the source also holds other engines), with
+# the run path that lets libwhisper.so find its ggml libraries beside it.
+set(_whisper_build_dir "${CMAKE_BINARY_DIR}/_deps/whisper.cpp-build")
 ExternalProject_Add(whisper_cpp
   SOURCE_DIR "${QUILLORA_WHISPER_SOURCE_DIR}"
-  BINARY_DIR "${CMAKE_BINARY_DIR}/_deps/whisper.cpp-build"
-  INSTALL_DIR "${CMAKE_BINARY_DIR}/_deps/whisper.cpp-install"
+  BINARY_DIR "${_whisper_build_dir}"
   CMAKE_GENERATOR Ninja
   CMAKE_ARGS
     -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
-    -DCMAKE_INSTALL_LIBDIR=lib
     -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
     -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
     -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
@@ -124,16 +123,17 @@ ExternalProject_Add(whisper_cpp
     -DWHISPER_BUILD_SERVER=OFF
     -DGGML_NATIVE=OFF
     -DGGML_OPENMP=OFF
+    -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
     "-DCMAKE_INSTALL_RPATH=\$ORIGIN"
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${QUILLORA_WHISPER_BUILD_JOBS}
-  INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR>
-  BUILD_BYPRODUCTS "<INSTALL_DIR>/lib/libwhisper.so"
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target whisper --parallel ${QUILLORA_WHISPER_BUILD_JOBS}
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS "${_whisper_build_dir}/bin/libwhisper.so"
   USES_TERMINAL_BUILD TRUE
   UPDATE_DISCONNECTED TRUE)
 
 # The loader finds libwhisper.so and its ggml libraries in the data folder beside libapp.so.
 add_custom_command(TARGET whisper_cpp POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/_deps/whisper.cpp-install/lib -DTO=${QUILLORA_DATA_DIR}
+  COMMAND ${CMAKE_COMMAND} -DFROM=${_whisper_build_dir}/bin -DTO=${QUILLORA_DATA_DIR}
           -P ${CMAKE_CURRENT_LIST_DIR}/copy_shared_libraries.cmake
   VERBATIM)
 

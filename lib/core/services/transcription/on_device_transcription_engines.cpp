@@ -152,6 +152,7 @@ QString OnDeviceTranscriptionEngines::describeWhisperFailure(const WhisperExcept
         return QStringLiteral("Nepodporovaný formát audio súboru.");
     case WhisperException::Cause::library:
     case WhisperException::Cause::run:
+    case WhisperException::Cause::files:
         return QStringLiteral("Whisper chyba: ") + Logger::sanitize(failure.message());
     case WhisperException::Cause::other:
         break;

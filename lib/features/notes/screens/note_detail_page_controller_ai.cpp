@@ -2,11 +2,13 @@
 // a language model: summary and title, tags, rewriting in a style and the task.
 #include "features/notes/screens/note_detail_page_controller.h"
 
+#include <QColor>
 #include <QUuid>
 
 #include "core/providers/note_detail_controller.h"
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/notes/screens/home_list_hooks.h"
 #include "features/notes/services/notes_repository.h"
@@ -19,15 +21,6 @@ namespace quillora {
 
 namespace {
 
-QString textOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString fallbackModelLabel(LLMProvider provider) {
     switch (provider) {
@@ -48,7 +41,7 @@ QVariantList tagRows(const QList<TagModel>& tags) {
     for (const TagModel& tag : tags)
         out << QVariantMap{{"id", tag.id},
                            {"name", tag.name},
-                           {"color", QString::number(tag.colorValue())},
+                           {"color", QColor::fromRgba(tag.colorValue()).name(QColor::HexArgb)},
                            {"usageCount", tag.usageCount}};
     return out;
 }
@@ -80,13 +73,16 @@ void NoteDetailPageController::saveTitle() { saveTitleAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::saveTitleAsync() {
     if (!hasNote()) co_return;
+    auto alive = alive_;
     const QString text = titleField_.trimmed();
     if (text == shownNote()->title.value_or(QString())) {
         deps_.controller->setEditing(false);
         co_return;
     }
     auto saving = deps_.controller->saveTitle(text);
-    if (co_await saving) {
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (saved) {
         titleField_ = text;
         emit fieldsChanged();
         say(l10n().titleSaved());
@@ -109,13 +105,16 @@ void NoteDetailPageController::saveSummary() { saveSummaryAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::saveSummaryAsync() {
     if (!hasNote()) co_return;
+    auto alive = alive_;
     const QString text = summaryField_.trimmed();
     if (text == summary()) {
         deps_.controller->setEditingSummary(false);
         co_return;
     }
     auto saving = deps_.controller->saveSummary(text);
-    if (co_await saving)
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (saved)
         say(l10n().saved());
     else
         sayError(l10n().error(QString()));
@@ -141,13 +140,16 @@ void NoteDetailPageController::saveTranscript() { saveTranscriptAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::saveTranscriptAsync() {
     if (!hasNote()) co_return;
+    auto alive = alive_;
     const QString text = transcriptField_.trimmed();
     if (text == transcript()) {
         deps_.controller->setEditingTranscript(false);
         co_return;
     }
     auto saving = deps_.controller->saveTranscript(text);
-    if (co_await saving)
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (saved)
         say(l10n().transcriptSaved());
     else
         sayError(l10n().error(QString()));
@@ -157,6 +159,11 @@ void NoteDetailPageController::copyTranscript() {
     if (!hasTranscript()) return;
     if (deps_.copyText) deps_.copyText(transcript());
     say(l10n().transcriptCopied());
+}
+
+void NoteDetailPageController::copyText(const QString& text) {
+    if (deps_.copyText) deps_.copyText(text);
+    say(l10n().rewriteCopied());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -204,7 +211,7 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
     }
     controller->setSummarizing(false);
 }
@@ -225,7 +232,7 @@ QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString trans
         titleField_ = title;
         emit fieldsChanged();
     } catch (...) {
-        Logger::print(QStringLiteral("[AutoTitle] Error: ") + textOf(std::current_exception()));
+        Logger::print(QStringLiteral("[AutoTitle] Error: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -264,7 +271,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(QStringLiteral("Error: ") + textOf(std::current_exception()));
+        if (*alive) sayError(QStringLiteral("Error: ") + exceptionText(std::current_exception()));
     }
     controller->setGeneratingTags(false);
 }
@@ -272,9 +279,11 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
 void NoteDetailPageController::applySuggestedTags(const QStringList& names) { applySuggestedTagsAsync(names); }
 
 QCoro::Task<void> NoteDetailPageController::applySuggestedTagsAsync(QStringList names) {
+    auto alive = alive_;
     if (names.isEmpty() || !mounted_) co_return;
     auto adding = deps_.controller->addTagsByNames(names);
     const QList<TagModel> added = co_await adding;
+    if (!*alive) co_return;
     say(l10n().tagsGenerated() + QStringLiteral(" (%1)").arg(added.size()));
 }
 
@@ -286,8 +295,9 @@ QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync() {
     try {
         auto reading = deps_.tags->getAllTags();
         all = co_await reading;
+        if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
         co_return;
     }
     if (!*alive || !mounted_) co_return;
@@ -304,12 +314,14 @@ QCoro::Task<void> NoteDetailPageController::setTagsFromSelectorAsync(QStringList
     try {
         auto writing = deps_.tags->setTagsForNote(shownNote()->id, tagIds);
         co_await writing;
+        if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
     co_await reloading;
+    if (!*alive) co_return;
 }
 
 void NoteDetailPageController::createTagFromSelector(const QString& name) { createTagFromSelectorAsync(name); }
@@ -321,10 +333,12 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     try {
         auto creating = deps_.tags->createTag(trimmed);
         const TagModel tag = co_await creating;
+        if (!*alive) co_return;
         auto linking = deps_.tags->addTagToNote(shownNote()->id, tag.id);
         co_await linking;
+        if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
@@ -353,7 +367,19 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         sayError(l10n().rewriteNoTranscript());
         co_return;
     }
-    emit stylePickerRequested();
+    auto alive = alive_;
+    QVariantList rows;
+    try {
+        auto reading = deps_.styles->getStylesForPicker();
+        const QList<WritingStyle> styles = co_await reading;
+        if (!*alive) co_return;
+        for (const WritingStyle& style : styles)
+            rows << QVariantMap{{"id", style.id}, {"name", style.name}, {"icon", style.icon}};
+    } catch (...) {
+        if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
+        co_return;
+    }
+    if (*alive && mounted_) emit stylePickerRequested(rows);
 }
 
 void NoteDetailPageController::rewriteWithStyle(const QString& styleId) { rewriteWithStyleAsync(styleId); }
@@ -368,7 +394,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         for (const WritingStyle& candidate : styles)
             if (candidate.id == styleId) style = candidate;
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
         co_return;
     }
     if (!*alive || !style) co_return;
@@ -396,7 +422,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         auto inserting = notes->saveNote(placeholder);
         co_await inserting;
     } catch (...) {
-        Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + textOf(std::current_exception()));
+        Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + exceptionText(std::current_exception()));
         co_return;
     }
     if (*alive) say(l10n().rewritingInStyle());
@@ -417,7 +443,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             failure = answer.errorMessage().value_or(l10n().unknownError());
         }
     } catch (...) {
-        failure = textOf(std::current_exception());
+        failure = exceptionText(std::current_exception());
     }
     if (failure) {
         try {
@@ -425,7 +451,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             co_await deleting;
         } catch (...) {
             Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not deleted: ") +
-                          textOf(std::current_exception()));
+                          exceptionText(std::current_exception()));
         }
         if (*alive) sayError(l10n().rewriteError(*failure));
     }
@@ -453,7 +479,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
             co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().errorCreatingTask(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().errorCreatingTask(exceptionText(std::current_exception())));
         co_return;
     }
     if (!mounted_) co_return;
@@ -465,11 +491,12 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
         Logger::print(QStringLiteral("[TASK] Generating task from transcript..."));
         auto generating = deps_.tasks->generateTaskFromNote(transcript());
         proposal = co_await generating;
+        if (!*alive) co_return;
         Logger::print(QStringLiteral("[TASK] Generated: hasTask=%1, title=%2")
                           .arg(proposal.hasTask ? QStringLiteral("true") : QStringLiteral("false"),
                                proposal.title.value_or(QString())));
     } catch (...) {
-        failure = textOf(std::current_exception());
+        failure = exceptionText(std::current_exception());
         Logger::print(QStringLiteral("[TASK] Error: ") + *failure);
     }
     if (!*alive) co_return;
@@ -523,8 +550,8 @@ QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std:
             co_await creating;
         }
     } catch (...) {
-        if (*alive && !existing) sayError(l10n().errorCreatingTask(textOf(std::current_exception())));
-        if (*alive && existing) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        if (*alive && !existing) sayError(l10n().errorCreatingTask(exceptionText(std::current_exception())));
+        if (*alive && existing) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTask();
@@ -549,6 +576,7 @@ QCoro::Task<void> NoteDetailPageController::confirmDeleteTaskAsync() {
     if (deps_.home) {
         auto refreshing = deps_.home->refreshTaskHighlights();
         co_await refreshing;
+        if (!*alive) co_return;
     }
     if (*alive) say(l10n().deleted());
 }
@@ -562,6 +590,7 @@ QCoro::Task<void> NoteDetailPageController::toggleTaskCompleteAsync() {
     if (task->isCompleted) {
         auto reopening = deps_.controller->uncompleteTask();
         co_await reopening;
+        if (!*alive) co_return;
         co_return;
     }
     auto completing = deps_.controller->completeTask();

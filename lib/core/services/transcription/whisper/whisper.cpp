@@ -21,7 +21,8 @@ constexpr qint64 kWavHeaderBytes = 44;
 QByteArray readWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw WhisperException(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+        throw WhisperException(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()),
+                               WhisperException::Cause::files);
     return file.readAll();
 }
 
@@ -50,7 +51,9 @@ QString Whisper::infer(const QString& wavPath, const QString& language) {
     QTemporaryFile pcm(PlatformDirectories::temporary() + QStringLiteral("/output-XXXXXX.pcm"));
     try {
         initModel();
-        if (!pcm.open()) throw WhisperException(QStringLiteral("Could not create the temporary PCM file: ") + pcm.errorString());
+        if (!pcm.open())
+            throw WhisperException(QStringLiteral("Could not create the temporary PCM file: ") + pcm.errorString(),
+                                   WhisperException::Cause::files);
         pcm.close();
         cvt2PCM(wavPath, pcm.fileName());
         const std::vector<float> samples = pcm2List(pcm.fileName());
@@ -136,7 +139,8 @@ void Whisper::cvt2PCM(const QString& wavPath, const QString& pcmPath) {
     QFile pcm(pcmPath);
     if (!pcm.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         pcm.write(wav.constData() + dataStart, dataSize) != dataSize)
-        throw WhisperException(QStringLiteral("Could not write %1: %2").arg(pcmPath, pcm.errorString()));
+        throw WhisperException(QStringLiteral("Could not write %1: %2").arg(pcmPath, pcm.errorString()),
+                               WhisperException::Cause::files);
     Logger::print(QStringLiteral("Extracted PCM from WAV: %1 -> %2 (%3 bytes)").arg(wavPath, pcmPath).arg(dataSize));
 }
 

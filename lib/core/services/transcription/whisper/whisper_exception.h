@@ -17,6 +17,7 @@ public:
         audio,       // the WAV file is malformed or missing
         memory,      // out of memory
         run,         // whisper.cpp's full run failed
+        files,       // a working file could not be read or written (a full disk, rights)
         other,
     };
 

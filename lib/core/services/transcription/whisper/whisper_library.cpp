@@ -106,6 +106,9 @@ void WhisperLibrary::load() {
             opened = true;
             break;
         }
+        // Said even when a later candidate is used: a configured library that is passed over
+        // should not go unnoticed.
+        kLog.warning(QStringLiteral("whisper.cpp library passed over: ") + refusal);
         failures.append(refusal);
         _library.unload();
     }
