@@ -16,6 +16,8 @@ SyncTestClient::SyncTestClient(LoopbackBackendServer& server, const QString& use
         },
         [this] { return machineId; });
     awaitTask(settings->initWithDatabase(t.db()));
+    // The installation's id exists from its first start; these clients start later in life.
+    awaitTask(t.db().setSetting(QStringLiteral("premium_desktop_device_id"), QStringLiteral("device-") + machine));
     client = std::make_unique<BackendClient>(BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey},
                                              [this]() -> std::optional<BackendSession> {
                                                  if (!signedIn) return std::nullopt;
