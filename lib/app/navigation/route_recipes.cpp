@@ -1,5 +1,7 @@
 #include "app/navigation/route_recipes.h"
 
+#include "app/navigation/navigator.h"
+
 #include "core/providers/provider_container.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
@@ -34,7 +36,7 @@ QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
     if (!filter.isEmpty()) route.projectFilter = filter;
     auto* hooks = new PageHomeHooks(context.container.read(homeProvider), context.pageScope);
     NoteDetailPageController* page =
-        NoteDetailPageFactory::create(context.container, route, hooks, {}, context.pageScope);
+        NoteDetailPageFactory::create(context.container, route, hooks, &context.navigator.snackbars(), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(page)}};
 }
 

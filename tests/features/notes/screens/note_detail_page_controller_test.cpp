@@ -22,6 +22,10 @@
 #include "l10n/l10n_delegate.h"
 #include "servers/llm_provider_replies.h"
 #include "servers/loopback_http_server.h"
+#include "core/widgets/snackbar_queue.h"
+#include "core/services/tts/fake_tts_settings.h"
+#include "core/services/tts/tts_service.h"
+#include "fakes/fake_system_speech_engine.h"
 
 namespace quillora::test {
 
@@ -101,6 +105,8 @@ protected:
         d.copyText = [this](const QString& text) { clipboard = text; };
         d.l10n = [] { return lookupL10n(QStringLiteral("en")); };
         d.now = [this] { return t.now(); };
+        d.snackbars = &snackbars;
+        d.tts = tts.get();
         route.noteId = noteId;
         auto p = std::make_unique<NoteDetailPageController>(std::move(d), route);
         QObject::connect(p.get(), &NoteDetailPageController::message, p.get(),
@@ -140,6 +146,19 @@ protected:
     FakeAudioRecorderPlatform* mic = nullptr;
     std::unique_ptr<AudioRecorderService> recorder;
     RecordingHomeHooks home;
+    SnackbarQueue snackbars;
+    // Speech through a recording system voice.
+    FakeSystemSpeechEngine* voice = nullptr;
+    std::unique_ptr<TtsService> tts = [this] {
+        TtsServiceOptions options;
+        options.pollInterval = std::chrono::milliseconds(5);
+        options.systemEngine = [this]() -> std::unique_ptr<SystemSpeechEngine> {
+            auto engine = std::make_unique<FakeSystemSpeechEngine>();
+            voice = engine.get();
+            return engine;
+        };
+        return std::make_unique<TtsService>(std::make_shared<FakeTtsSettings>(), std::move(options));
+    }();
     std::unique_ptr<TasksRepository> pageTasks;
     std::vector<std::unique_ptr<NoteDetailController>> controllers;
     std::vector<Said> said;
@@ -536,7 +555,10 @@ TEST_F(NoteDetailPageTest, ATaskIsProposedConfirmedAndNeverASecondOne) {
     run(p->toggleTaskCompleteAsync());
     EXPECT_TRUE(p->task().value("completed").toBool());
     EXPECT_EQ(said.back().kind, "success");
-    p->undoTaskComplete();
+    // The message bar offers to reopen it.
+    EXPECT_EQ(snackbars.text(), "Task completed");
+    EXPECT_EQ(snackbars.actionText(), "Undo");
+    snackbars.triggerAction();
     settle(p.get());
     EXPECT_FALSE(p->task().value("completed").toBool());
 }
@@ -565,6 +587,35 @@ TEST_F(NoteDetailPageTest, QueueEventsDriveTheProgressAndTheCompletionMessage) {
     run(p->handleStatus(status(TranscriptionJobStatus::failed, QString("boom"))));
     EXPECT_EQ(said.back().kind, "error");
     p->close();
+}
+
+TEST_F(NoteDetailPageTest, ReadingAloudPicksTheTextOrAsksWhichOne) {
+    saveNote("t", {.transcript = QString("only the transcript")});
+    auto onlyTranscript = page("t");
+    onlyTranscript->open();
+    run(onlyTranscript->toggleReadAloudAsync());
+    ASSERT_TRUE(voice);
+    EXPECT_TRUE(voice->calls.contains("speak only the transcript")) << voice->calls.join(", ").toStdString();
+    EXPECT_FALSE(onlyTranscript->readAloudActive());
+    onlyTranscript->close();
+
+    saveNote("b", {.transcript = QString("long words"), .summary = QString("short")});
+    auto both = page("b");
+    both->open();
+    QSignalSpy choice(both.get(), &NoteDetailPageController::readAloudChoiceRequested);
+    voice->calls.clear();
+    run(both->toggleReadAloudAsync());
+    EXPECT_EQ(choice.count(), 1);
+    EXPECT_FALSE(voice->calls.join(",").contains("speak"));
+    run(both->readAloudAsync("summary"));
+    EXPECT_TRUE(voice->calls.contains("speak short"));
+    both->close();
+
+    saveNote("none", {.transcript = QString()});
+    auto neither = page("none");
+    EXPECT_FALSE(neither->canReadAloud());
+    run(neither->toggleReadAloudAsync());
+    EXPECT_EQ(texts().last(), "No text available to read");
 }
 
 TEST_F(NoteDetailPageTest, ReTranscriptionNeedsTheRecordingFile) {
