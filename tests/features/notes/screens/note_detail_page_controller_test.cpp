@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "features/notes/services/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "servers/llm_provider_replies.h"
+#include "support/home_test_rig.h"
 #include "servers/loopback_http_server.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/services/tts/fake_tts_settings.h"
@@ -625,6 +627,44 @@ TEST_F(NoteDetailPageTest, ReTranscriptionNeedsTheRecordingFile) {
     run(p->retranscribeAsync(false));
     EXPECT_EQ(texts(), QStringList{"Recording not found"});
     EXPECT_TRUE(home.calls.isEmpty());
+}
+
+// A page opened while the note's job waits behind another one, then runs.
+TEST(NoteDetailPageQueueTest, AWaitingJobShowsWaitingThenTranscribingWithTheCountFromZero) {
+    HomeTestRig rig;
+    rig.transcriber.delayMs = 700;
+    auto withAudio = [&](const QString& id) {
+        const QString path = rig.recordingFile(id + ".m4a");
+        return rig.addNote(id, 1, std::nullopt, std::nullopt, [&](VoiceNote& n) { n.audioPath = path; });
+    };
+    const VoiceNote first = withAudio("first");
+    const VoiceNote second = withAudio("second");
+    ASSERT_TRUE(TaskWaiter::wait(rig.queue.enqueue({first.id, first.audioPath, 0})));
+    ASSERT_TRUE(TaskWaiter::wait(rig.queue.enqueue({second.id, second.audioPath, 0})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.queue.isNoteProcessing("first"); }, 3000));
+
+    NoteDetailController controller("second", {&rig.notes, &rig.projects, &rig.tags, &rig.tasks, &rig.settings, &rig.vault});
+    QSignalSpy loaded(&controller, &NoteDetailController::loadFinished);
+    ASSERT_TRUE(loaded.wait(5000));
+    NoteDetailPageController::Dependencies d;
+    d.controller = &controller;
+    d.notes = &rig.notes;
+    d.tags = &rig.tags;
+    d.tasks = &rig.tasks;
+    d.settings = &rig.settings;
+    d.vault = &rig.vault;
+    d.queue = &rig.queue;
+    d.database = &rig.database.db();
+    d.llm = std::make_shared<LLMService>();
+    NoteDetailPageController page(std::move(d), {QStringLiteral("second")});
+    page.open();
+    EXPECT_TRUE(page.isTranscribing());
+    EXPECT_EQ(page.progressLabel(), "Waiting in queue...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.progressLabel() == "Transcribing..."; }, 5000));
+    EXPECT_EQ(controller.state().transcribeElapsed.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isTranscribing(); }, 5000));
+    EXPECT_EQ(TaskWaiter::wait(rig.notes.getNoteById("second"))->transcript, QString("buy milk and bread"));
+    page.close();
 }
 
 }  // namespace
