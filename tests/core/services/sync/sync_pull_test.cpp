@@ -130,7 +130,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
     const QString gone = utc(T0 + 900);
     serverNow = serverNow.addSecs(60);
     remote("sync_projects", {{"id", "p1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
-    remote("sync_projects", {{"id", SystemSeedDao::trashProjectId}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
+    remote("sync_projects", {{"id", SystemProjectIds::trash}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_tags", {{"id", "t1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_tasks", {{"id", "k1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_note_tags", {{"note_id", "n2"}, {"tag_id", "t1"}, {"created_at", gone}, {"deleted_at", gone}}, {}, false);
@@ -138,7 +138,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
     EXPECT_EQ(report.error, std::nullopt);
     EXPECT_EQ(report.deletedLocal, 4);
     EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = 'p1'"), SqlValue(qint64(0)));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = ?", {SystemSeedDao::trashProjectId}), SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = ?", {SystemProjectIds::trash}), SqlValue(qint64(1)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM tags"), SqlValue(qint64(0)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
     // A tag deletion leaves its links; the link deletion removed only its own link.
@@ -149,7 +149,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
 
 TEST_F(SyncPullTest, ADeletedNoteLandsInTheTrashAndOneWhosePayloadDoesNotOpenIsKeptNotDeleted) {
     remote("sync_notes", {{"id", "n1"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}},
-           {{"title", "old"}, {"projectId", SystemSeedDao::trashProjectId}});
+           {{"title", "old"}, {"projectId", SystemProjectIds::trash}});
     remote("sync_notes", {{"id", "n2"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}, {"ciphertext", "garbage"}});
     remote("sync_notes", {{"id", "n3"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}, {"ciphertext", ""}});
     sql("INSERT INTO notes (id, title, created_at, updated_at, synced_at) VALUES ('n2', 'mine', ?, ?, ?)", {T0, T0, T0});
@@ -161,7 +161,7 @@ TEST_F(SyncPullTest, ADeletedNoteLandsInTheTrashAndOneWhosePayloadDoesNotOpenIsK
     EXPECT_EQ(report.notApplied, 1);
     EXPECT_EQ(report.error, "1 backend row(s) could not be applied; they are retried at the next run");
     EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 5)));
-    EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemSeedDao::trashProjectId));
+    EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemProjectIds::trash));
     EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n2'"), SqlValue(QString("mine")));
     EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n2'"), SqlValue());
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n3'"), SqlValue(qint64(0)));

@@ -23,6 +23,9 @@
 #include "l10n/l10n_delegate.h"
 #include "servers/llm_provider_replies.h"
 #include "support/home_test_rig.h"
+#include "fakes/fake_audio_player_platform.h"
+#include "features/notes/services/audio_player_service.h"
+#include "features/notes/services/player_notifier.h"
 #include "servers/loopback_http_server.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/services/tts/fake_tts_settings.h"
@@ -109,6 +112,7 @@ protected:
         d.now = [this] { return t.now(); };
         d.snackbars = &snackbars;
         d.tts = tts.get();
+        d.player = pagePlayer;
         route.noteId = noteId;
         auto p = std::make_unique<NoteDetailPageController>(std::move(d), route);
         QObject::connect(p.get(), &NoteDetailPageController::message, p.get(),
@@ -149,6 +153,7 @@ protected:
     std::unique_ptr<AudioRecorderService> recorder;
     RecordingHomeHooks home;
     SnackbarQueue snackbars;
+    PlayerNotifier* pagePlayer = nullptr;
     // Speech through a recording system voice.
     FakeSystemSpeechEngine* voice = nullptr;
     std::unique_ptr<TtsService> tts = [this] {
@@ -618,6 +623,38 @@ TEST_F(NoteDetailPageTest, ReadingAloudPicksTheTextOrAsksWhichOne) {
     EXPECT_FALSE(neither->canReadAloud());
     run(neither->toggleReadAloudAsync());
     EXPECT_EQ(texts().last(), "No text available to read");
+}
+
+TEST_F(NoteDetailPageTest, SeeksStayInsideTheRecording) {
+    auto platform = std::make_unique<FakeAudioPlayerPlatform>();
+    FakeAudioPlayerPlatform* speaker = platform.get();
+    AudioPlayerService service(std::move(platform));
+    PlayerNotifier player(service);
+    const QString path = audioFile("seek.m4a");
+    saveNote("n");
+    run(notes.updateAudioPath("n", path));
+    pagePlayer = &player;
+    auto p = page("n");
+    p->togglePlayback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->calls.contains("play"); }, 2000));
+    speaker->sendDuration(5000);
+    speaker->sendPosition(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->sliderMaximum() == 5000; }, 2000));
+    const struct {
+        std::function<void()> act;
+        const char* expected;
+    } cases[] = {
+        {[&] { p->seek(9000); }, "seek 5000"},
+        {[&] { p->seek(-300); }, "seek 0"},
+        {[&] { p->skip(-10000); }, "seek 0"},
+        {[&] { p->skip(10000); }, "seek 5000"},
+    };
+    for (const auto& c : cases) {
+        speaker->calls.clear();
+        c.act();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return speaker->calls.contains(c.expected); }, 1000))
+            << c.expected << " got " << speaker->calls.join(", ").toStdString();
+    }
 }
 
 TEST_F(NoteDetailPageTest, ReTranscriptionNeedsTheRecordingFile) {
