@@ -83,7 +83,10 @@ bool matches(const QJsonObject& row, const QList<Filter>& filters) {
 
 }  // namespace
 
-LoopbackBackendServer::LoopbackBackendServer(QObject* parent) : QObject(parent) {
+LoopbackBackendServer::LoopbackBackendServer(QObject* parent)
+    : QObject(parent),
+      signIn_([this](const QString& token, const QString& user, const QDateTime& at) { addSession(token, user, at); },
+              [this](const QString& token) { revokeToken(token); }, [this] { return now(); }) {
     http_.setHandler([this](const Request& request) { return handle(request); });
 }
 
@@ -94,8 +97,18 @@ int LoopbackBackendServer::count(const QByteArray& method, const QByteArray& pat
     return n;
 }
 
-QString LoopbackBackendServer::nowText() const {
-    return backendTime(clock_ ? clock_() : QDateTime::currentDateTimeUtc());
+QDateTime LoopbackBackendServer::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+
+QString LoopbackBackendServer::nowText() const { return backendTime(now()); }
+
+void LoopbackBackendServer::addSession(const QString& token, const QString& userId, const QDateTime& expiresAt) {
+    tokens_.insert(token, userId);
+    expiries_.insert(token, expiresAt);
+}
+
+void LoopbackBackendServer::revokeToken(const QString& token) {
+    tokens_.remove(token);
+    expiries_.remove(token);
 }
 
 QJsonArray LoopbackBackendServer::rows(const QString& table) const {
@@ -132,9 +145,11 @@ Response LoopbackBackendServer::handle(const Request& request) {
     if (interceptor_)
         if (auto answer = interceptor_(request)) return *answer;
     if (request.header("apikey") != anonKey.toUtf8()) return error(401, "Invalid API key");
+    if (request.path().startsWith("/auth/v1/")) return signIn_.handle(request);
     const QByteArray auth = request.header("authorization");
     const QString token = auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
-    if (!tokens_.contains(token)) return error(401, "JWT expired");
+    if (!tokens_.contains(token) || (expiries_.contains(token) && expiries_.value(token) <= now()))
+        return error(401, "JWT expired");
     const QString user = tokens_.value(token);
 
     const QString path = QString::fromUtf8(request.path());

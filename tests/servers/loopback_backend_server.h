@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "servers/loopback_http_server.h"
+#include "servers/loopback_sign_in.h"
 
 namespace quillora::test {
 
@@ -16,7 +17,8 @@ namespace quillora::test {
 // master-key table, the device registry and its two procedures. Like the real service it
 // shows and changes only the rows of the user whose token comes with the request, keeps
 // the columns an upsert does not send, keeps note-tag links unique per user, answers
-// times with their offset and refuses requests without the project key or a known token.
+// times with their offset and refuses requests without the project key or a known,
+// unexpired token. Its sign-in endpoints (`signIn()`) issue such tokens.
 class LoopbackBackendServer : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
     int count(const QByteArray& method, const QByteArray& pathEnd) const;
 
     void addUser(const QString& token, const QString& userId) { tokens_.insert(token, userId); }
+    // A token that the REST side refuses from `expiresAt` on (by the server's clock).
+    void addSession(const QString& token, const QString& userId, const QDateTime& expiresAt);
+    void revokeToken(const QString& token);
+    LoopbackSignIn& signIn() { return signIn_; }
     void setInterceptor(Interceptor interceptor) { interceptor_ = std::move(interceptor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
@@ -59,12 +65,15 @@ private:
     QStringList keyOf(const QString& table, const QString& onConflict) const;
     QJsonObject normalised(QJsonObject row) const;
     QString nowText() const;
+    QDateTime now() const;
 
     LoopbackHttpServer http_;
     QMap<QString, QString> tokens_;
+    QMap<QString, QDateTime> expiries_;
     QMap<QString, QList<QJsonObject>> tables_;
     Interceptor interceptor_;
     std::function<QDateTime()> clock_;
+    LoopbackSignIn signIn_;
 };
 
 }  // namespace quillora::test

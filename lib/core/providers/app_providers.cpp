@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/platform/method_channel.h"
 #include "core/providers/app_host.h"
+#include "core/services/cloud/cloud_auth_service.h"
 #include "core/providers/current_user_stream.h"
 #include "core/providers/deferred_post_processor.h"
 #include "core/providers/keyless_vault_service.h"
@@ -248,8 +249,30 @@ const Provider<SyncScheduler> syncServiceProvider(QStringLiteral("syncServicePro
     return std::static_pointer_cast<SyncScheduler>(engine);
 });
 
-const Provider<CloudAuthSession> cloudAuthServiceProvider(QStringLiteral("cloudAuthServiceProvider"), [](ProviderContainer&) {
-    return std::static_pointer_cast<CloudAuthSession>(later(new OfflineCloudAuth()));
+namespace {
+// One account's sync state never serves the next: its key, pull positions and synced marks go.
+QCoro::Task<void> forgetAccountSyncState(ProviderContainer* c) {
+    auto forgetting = c->read(onlineSyncMasterKeyProvider).forgetLocalKey();
+    co_await forgetting;
+    if (auto* engine = dynamic_cast<SyncService*>(&c->read(syncServiceProvider))) {
+        auto clearing = engine->forceFullSync();
+        co_await clearing;
+    }
+}
+}  // namespace
+
+const Provider<CloudAuthSession> cloudAuthServiceProvider(QStringLiteral("cloudAuthServiceProvider"), [](ProviderContainer& c) {
+    const BackendConfig& backend = c.read(serviceEndpointsProvider).backend;
+    if (!backend.isConfigured())
+        return std::static_pointer_cast<CloudAuthSession>(later(new OfflineCloudAuth()));
+    CloudAuthService::Dependencies deps;
+    deps.config = backend;
+    deps.preferences = &c.read(preferencesStoreProvider);
+    deps.network = &c.read(networkAccessManagerProvider);
+    auto* service = new CloudAuthService(std::move(deps));
+    ProviderContainer* container = &c;
+    service->setAccountSwitchHandler([container] { return forgetAccountSyncState(container); });
+    return std::static_pointer_cast<CloudAuthSession>(later(service));
 });
 
 const Provider<CurrentUserStream> currentUserProvider(QStringLiteral("currentUserProvider"), [](ProviderContainer& c) {

@@ -39,6 +39,7 @@ const QString kApiKeyGemini = QStringLiteral("api_key_gemini");
 const QString kApiKeyGroq = QStringLiteral("api_key_groq");
 const QString kApiKeyFirecrawl = QStringLiteral("api_key_firecrawl");
 const QString kSyncMasterKey = QStringLiteral("sync_master_key_b64");
+const QString kSyncDeviceClaimed = QStringLiteral("sync_device_claimed");
 const QString kDeviceId = QStringLiteral("premium_desktop_device_id");
 
 const QString kTrue = QStringLiteral("true");
@@ -209,6 +210,8 @@ QCoro::Task<std::optional<QString>> SettingsService::getFirecrawlApiKey() { retu
 QCoro::Task<void> SettingsService::setFirecrawlApiKey(QString key) { return _setApiKey(kApiKeyFirecrawl, key); }
 QCoro::Task<std::optional<QString>> SettingsService::getSyncMasterKey() { return _getApiKey(kSyncMasterKey); }
 QCoro::Task<void> SettingsService::setSyncMasterKey(QString keyBase64) { return _setApiKey(kSyncMasterKey, keyBase64); }
+QCoro::Task<bool> SettingsService::getSyncDeviceClaimed() { return readBool(kSyncDeviceClaimed, BoolRule::offUnlessTrue); }
+QCoro::Task<void> SettingsService::setSyncDeviceClaimed(bool claimed) { return writeBool(kSyncDeviceClaimed, claimed); }
 
 QCoro::Task<void> SettingsService::clearAll() {
     for (const QString& key :

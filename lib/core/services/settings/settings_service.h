@@ -204,6 +204,9 @@ public:
     // The sync master key as Base64 text; setting it empty forgets it.
     QCoro::Task<std::optional<QString>> getSyncMasterKey();
     QCoro::Task<void> setSyncMasterKey(QString keyBase64);
+    // Whether the backend's device registry has confirmed this installation's slot.
+    QCoro::Task<bool> getSyncDeviceClaimed();
+    QCoro::Task<void> setSyncDeviceClaimed(bool claimed);
     // Deletes the six API keys; the sync master key stays.
     QCoro::Task<void> clearAll();
 
