@@ -292,6 +292,14 @@
     X(syncDeactivateThisConfirmBody, syncDeactivateThisConfirmBody) \
     X(syncDeactivateSuccess, syncDeactivateSuccess) \
     X(syncDeactivateFailed, syncDeactivateFailed) \
+    X(syncAccountTitle, syncAccountTitle) \
+    X(syncAccountSignedIn, syncAccountSignedIn) \
+    X(syncAccountSignedOutTitle, syncAccountSignedOutTitle) \
+    X(syncAccountSignedOutSubtitle, syncAccountSignedOutSubtitle) \
+    X(syncSignOutTitle, syncSignOutTitle) \
+    X(syncSignOutBody, syncSignOutBody) \
+    X(syncSignOutAction, syncSignOutAction) \
+    X(syncSetupKeyExists, syncSetupKeyExists) \
     X(loginAppBarTitle, loginAppBarTitle) \
     X(loginCloudNotConfigured, loginCloudNotConfigured) \
     X(loginSignInTitle, loginSignInTitle) \

@@ -45,6 +45,7 @@
 #include "core/services/settings/file_preferences_store.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/sync/backend_client.h"
+#include "core/services/sync/sync_account_reset.h"
 #include "core/services/sync/sync_master_key_service.h"
 #include "core/services/sync/sync_service.h"
 #include "core/services/transcription/ai_post_processor.h"
@@ -250,14 +251,10 @@ const Provider<SyncScheduler> syncServiceProvider(QStringLiteral("syncServicePro
 });
 
 namespace {
-// One account's sync state never serves the next: its key, pull positions and synced marks go.
 QCoro::Task<void> forgetAccountSyncState(ProviderContainer* c) {
-    auto forgetting = c->read(onlineSyncMasterKeyProvider).forgetLocalKey();
+    auto forgetting = forgetSyncAccountState(c->read(onlineSyncMasterKeyProvider),
+                                             dynamic_cast<SyncService*>(&c->read(syncServiceProvider)));
     co_await forgetting;
-    if (auto* engine = dynamic_cast<SyncService*>(&c->read(syncServiceProvider))) {
-        auto clearing = engine->forceFullSync();
-        co_await clearing;
-    }
 }
 }  // namespace
 

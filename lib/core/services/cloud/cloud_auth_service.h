@@ -38,7 +38,6 @@ public:
         QNetworkAccessManager* network = nullptr;
     };
 
-    static inline const QString notInitializedMessage = QStringLiteral("CloudAuthService not initialized");
     // How long before its expiry a long-lived access token is renewed.
     static constexpr std::chrono::seconds refreshMargin{60};
     // The wait before a renewal that failed for want of a network is tried again.
@@ -53,10 +52,9 @@ public:
     QString accessToken() const override;
     bool hasAuthStream() const override { return initialized_; }
 
-    QCoro::Task<void> sendOtpCode(QString email);
-    QCoro::Task<void> verifyOtpCode(QString email, QString code);
-    // Never throws.
-    QCoro::Task<void> signOut();
+    QCoro::Task<void> sendOtpCode(QString email) override;
+    QCoro::Task<void> verifyOtpCode(QString email, QString code) override;
+    QCoro::Task<void> signOut() override;
     // Renews the access token now; false when there is no session or the renewal failed.
     QCoro::Task<bool> refreshSession();
 

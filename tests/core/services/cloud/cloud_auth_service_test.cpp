@@ -8,7 +8,7 @@
 #include "core/services/cloud/cloud_session_store.h"
 #include "core/services/cloud/pkce_pair.h"
 #include "core/services/security/device_crypto_service.h"
-#include "signed_in_installation.h"
+#include "support/signed_in_installation.h"
 #include "support/log_capture.h"
 
 namespace quillora::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/sync/sync_master_key_error.h"
-#include "signed_in_installation.h"
+#include "support/signed_in_installation.h"
 
 namespace quillora::test {
 namespace {

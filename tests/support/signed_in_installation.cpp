@@ -1,6 +1,7 @@
-#include "signed_in_installation.h"
+#include "support/signed_in_installation.h"
 
 #include "core/services/security/device_crypto_service.h"
+#include "core/services/sync/sync_account_reset.h"
 
 namespace quillora::test {
 
@@ -45,6 +46,9 @@ void SignedInInstallation::restartAuth() {
     client->setTimeout(std::chrono::seconds(5));
     keys = std::make_unique<SyncMasterKeyService>(*settings, *client);
     engine = std::make_unique<SyncService>(t.db(), *keys, *client);
+    SyncMasterKeyService* keyService = keys.get();
+    SyncService* syncEngine = engine.get();
+    auth->setAccountSwitchHandler([keyService, syncEngine] { return forgetSyncAccountState(*keyService, syncEngine); });
     TaskWaiter::wait(auth->initialize());
 }
 
