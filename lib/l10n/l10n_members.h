@@ -300,6 +300,8 @@
     X(syncSignOutBody, syncSignOutBody) \
     X(syncSignOutAction, syncSignOutAction) \
     X(syncSetupKeyExists, syncSetupKeyExists) \
+    X(syncShowPassphrase, syncShowPassphrase) \
+    X(syncHidePassphrase, syncHidePassphrase) \
     X(loginAppBarTitle, loginAppBarTitle) \
     X(loginCloudNotConfigured, loginCloudNotConfigured) \
     X(loginSignInTitle, loginSignInTitle) \
