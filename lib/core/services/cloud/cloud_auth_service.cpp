@@ -21,7 +21,13 @@ CloudAuthService::CloudAuthService(Dependencies deps, QObject* parent)
       store_(*deps.preferences, std::move(deps.crypto)),
       http_(deps.config, deps.network) {
     refreshTimer_.setSingleShot(true);
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { refreshSession(); });
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        // Timers stand still while the machine sleeps: look at the wall clock again.
+        if (session_ && QDateTime::currentDateTimeUtc() < refreshAt_)
+            armRefreshTimer();
+        else
+            refreshSession();
+    });
 }
 
 CloudAuthService::~CloudAuthService() { *alive_ = false; }
@@ -112,11 +118,17 @@ QCoro::Task<void> CloudAuthService::adopt(CloudSession session) {
 void CloudAuthService::scheduleRefresh() {
     refreshTimer_.stop();
     if (!session_) return;
-    const qint64 remainingMs = QDateTime::currentDateTimeUtc().msecsTo(session_->expiresAt);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 remainingMs = now.msecsTo(session_->expiresAt);
     const qint64 marginMs = std::chrono::milliseconds(refreshMargin).count();
     // A short-lived token is renewed halfway, so a margin never exceeds its whole life.
-    const qint64 delayMs = remainingMs > 2 * marginMs ? remainingMs - marginMs : std::max<qint64>(0, remainingMs / 2);
-    refreshTimer_.start(std::chrono::milliseconds(delayMs));
+    refreshAt_ = now.addMSecs(remainingMs > 2 * marginMs ? remainingMs - marginMs : std::max<qint64>(0, remainingMs / 2));
+    armRefreshTimer();
+}
+
+void CloudAuthService::armRefreshTimer() {
+    const qint64 dueMs = std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(refreshAt_));
+    refreshTimer_.start(std::chrono::milliseconds(std::min(dueMs, qint64(std::chrono::milliseconds(wallClockCheck).count()))));
 }
 
 void CloudAuthService::dropSession() {

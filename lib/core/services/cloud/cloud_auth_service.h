@@ -42,6 +42,8 @@ public:
     static constexpr std::chrono::seconds refreshMargin{60};
     // The wait before a renewal that failed for want of a network is tried again.
     static constexpr std::chrono::seconds retryDelay{30};
+    // The longest the renewal timer waits before it compares the expiry with the clock.
+    static constexpr std::chrono::seconds wallClockCheck{30};
 
     explicit CloudAuthService(Dependencies deps, QObject* parent = nullptr);
     ~CloudAuthService() override;
@@ -69,6 +71,7 @@ private:
     void requireInitialized() const;
     QCoro::Task<void> adopt(CloudSession session);
     void scheduleRefresh();
+    void armRefreshTimer();
     void dropSession();
     QCoro::Task<void> runAccountSwitch();
 
@@ -78,6 +81,7 @@ private:
     bool initialized_ = false;
     std::optional<CloudSession> session_;
     QTimer refreshTimer_;
+    QDateTime refreshAt_;
     bool refreshing_ = false;
     AccountSwitch accountSwitch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
