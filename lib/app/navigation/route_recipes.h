@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QVariantMap>
+
+#include "app/navigation/route_definition.h"
+
+namespace quillora {
+
+// The property recipes of the route table: what each screen's page is handed when it
+// opens (its controller, read from the container or made for the page).
+class RouteRecipes {
+public:
+    static QVariantMap home(RouteContext& context);
+};
+
+}  // namespace quillora
