@@ -1,5 +1,6 @@
 #include "features/auth/account_screens.h"
 
+#include "core/database/app_database.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/cloud_auth_session.h"
 #include "core/providers/current_user_stream.h"
@@ -36,6 +37,9 @@ SyncSectionController* AccountScreens::syncSection(ProviderContainer& container,
     deps.keys = keysOf(container);
     deps.engine = configured(container) ? dynamic_cast<SyncService*>(&container.read(syncServiceProvider)) : nullptr;
     deps.accountTileShown = configured(container);
+    // The engine stamps its reports with the database's clock; "5 min ago" counts on the same one.
+    AppDatabase* database = &container.read(appDatabaseProvider);
+    deps.clock = [database] { return database->now(); };
     return new SyncSectionController(std::move(deps), parent);
 }
 

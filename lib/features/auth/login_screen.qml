@@ -74,6 +74,14 @@ Page {
                 wrapMode: Text.Wrap
             }
 
+            Label {
+                visible: emailField.visible
+                Layout.fillWidth: true
+                Layout.bottomMargin: -AppTheme.spacingM
+                text: l10n.t.loginEmailLabel
+                color: AppTheme.textMuted
+                font.pixelSize: AppTheme.fontCaption
+            }
             TextField {
                 id: emailField
                 objectName: "loginEmailField"
@@ -94,23 +102,22 @@ Page {
                     anchors.leftMargin: AppTheme.spacingM
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Label {
-                    text: l10n.t.loginEmailLabel
-                    color: AppTheme.textMuted
-                    font.pixelSize: AppTheme.fontCaption
-                    anchors.bottom: parent.top
-                    anchors.left: parent.left
-                    anchors.bottomMargin: 2
-                }
             }
 
+            Label {
+                visible: codeField.visible
+                Layout.fillWidth: true
+                Layout.bottomMargin: -AppTheme.spacingM
+                text: l10n.t.loginCodeLabel
+                color: AppTheme.textMuted
+                font.pixelSize: AppTheme.fontCaption
+            }
             TextField {
                 id: codeField
                 objectName: "loginCodeField"
                 visible: page.controller.codeStep
                 enabled: !page.controller.verifying
                 Layout.fillWidth: true
-                Layout.topMargin: AppTheme.spacingS
                 placeholderText: "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
                 horizontalAlignment: TextInput.AlignHCenter
                 font.pixelSize: AppTheme.fontTitle
@@ -120,14 +127,6 @@ Page {
                 maximumLength: 10
                 Accessible.name: l10n.t.loginCodeLabel
                 onVisibleChanged: if (visible) forceActiveFocus()
-                Label {
-                    text: l10n.t.loginCodeLabel
-                    color: AppTheme.textMuted
-                    font.pixelSize: AppTheme.fontCaption
-                    anchors.bottom: parent.top
-                    anchors.left: parent.left
-                    anchors.bottomMargin: 2
-                }
             }
 
             Label {

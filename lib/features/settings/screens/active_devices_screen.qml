@@ -88,12 +88,14 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    RowLayout {
+                    Row {
+                        id: nameRow
                         Layout.fillWidth: true
                         spacing: AppTheme.spacingS
                         Label {
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            // As wide as the name, short of the badge; longer names end in "…".
+                            width: Math.min(implicitWidth, nameRow.width - (badgeBox.visible ? badgeBox.width + nameRow.spacing : 0))
+                            anchors.verticalCenter: parent.verticalCenter
                             text: tile.name
                             color: AppTheme.textPrimary
                             font.pixelSize: AppTheme.fontBody
@@ -102,8 +104,10 @@ Page {
                             maximumLineCount: 1
                         }
                         Rectangle {
+                            id: badgeBox
                             objectName: "thisDeviceBadge"
                             visible: tile.thisDevice
+                            anchors.verticalCenter: parent.verticalCenter
                             implicitWidth: badge.implicitWidth + 2 * AppTheme.spacingS
                             implicitHeight: badge.implicitHeight + AppTheme.spacingXs
                             radius: AppTheme.radiusField
@@ -116,7 +120,6 @@ Page {
                                 font.pixelSize: AppTheme.fontCaption
                             }
                         }
-                        Item { Layout.fillWidth: true }
                     }
                     Label {
                         Layout.fillWidth: true

@@ -40,17 +40,17 @@ Dialog {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    // The content is at most 360 px wide.
+    width: Math.min(360 + leftPadding + rightPadding, parent ? parent.width - 2 * AppTheme.spacingXl : 408)
     title: setup ? l10n.t.syncDialogSetupTitle : l10n.t.syncDialogUnlockTitle
     onOpened: passphraseField.forceActiveFocus()
     Overlay.modal: Rectangle { color: AppTheme.scrim }
     background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     contentItem: ColumnLayout {
-        implicitWidth: Math.min(360, dialog.parent ? dialog.parent.width - 4 * AppTheme.spacingXl : 360)
         spacing: AppTheme.spacingM
         Label {
             Layout.fillWidth: true
-            Layout.maximumWidth: 360
             text: dialog.setup ? l10n.t.syncDialogSetupBody : l10n.t.syncDialogUnlockBody
             color: AppTheme.textSecondary
             font.pixelSize: AppTheme.fontBody
