@@ -177,6 +177,10 @@ int main(int argc, char** argv) {
     }
     const double engine = median(engineMs), plain = median(directMs);
     std::printf("median: engine %.0f ms, direct %.0f ms, ratio %.3f (goal: at most 1.050)\n", engine, plain, engine / plain);
+    // The fastest round of each side is the least disturbed by other work on the machine.
+    const double bestEngine = *std::min_element(engineMs.begin(), engineMs.end());
+    const double bestDirect = *std::min_element(directMs.begin(), directMs.end());
+    std::printf("best: engine %.0f ms, direct %.0f ms, ratio %.3f\n", bestEngine, bestDirect, bestEngine / bestDirect);
     if (realModel) std::printf("transcript: %s\n", qPrintable(text.left(200)));
     return 0;
 }

@@ -14,6 +14,9 @@ public:
     static QVariantMap login(RouteContext& context);
     static QVariantMap syncSettings(RouteContext& context);
     static QVariantMap activeDevices(RouteContext& context);
+    // The opened note's page with its own view model; the list and filter it came from
+    // decide where walking to a neighbour leads.
+    static QVariantMap noteDetail(RouteContext& context);
 };
 
 }  // namespace quillora

@@ -263,6 +263,7 @@ TEST_F(HomeControllerTest, ANoteFromARecordingGoesToTheShownProjectOrTheInbox) {
 }
 
 TEST_F(HomeControllerTest, AutomaticTranscriptionAndItsRefusals) {
+    rig.transcriber.delayMs = 1000;  // the first job is still running when it is asked again
     HomeController& home = rig.home();
     auto note = [&](const QString& id, int seconds) {
         const QString path = rig.recordingFile(id + ".m4a");
