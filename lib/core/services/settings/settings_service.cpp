@@ -222,29 +222,16 @@ QCoro::Task<void> SettingsService::clearAll() {
 // ---- Device id -----------------------------------------------------------------------
 
 QCoro::Task<QString> SettingsService::getDesktopDeviceId() {
-    const std::optional<QString> stored = co_await _getDbValue(kDeviceId);
+    auto reading = _getDbValue(kDeviceId);
+    const std::optional<QString> stored = co_await reading;
     if (stored && !stored->isEmpty()) co_return *stored;
-    // Callers that arrive while an id is being made wait for that one.
-    if (!pendingDeviceId_) {
-        auto promise = std::make_shared<QPromise<QString>>();
-        promise->start();
-        pendingDeviceId_ = promise->future();
-        makeDeviceId(promise);
-    }
-    const QFuture<QString> pending = *pendingDeviceId_;
-    co_return co_await pending;
-}
-
-QCoro::Task<void> SettingsService::makeDeviceId(std::shared_ptr<QPromise<QString>> promise) {
-    try {
-        const QString id = _generateStableDeviceId();
-        co_await _setDbValue(kDeviceId, id);
-        promise->addResult(id);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    pendingDeviceId_.reset();  // a failed attempt may be retried by a later call
-    promise->finish();
+    // Made once in memory, so callers that overlap (or retry after a failed write) store
+    // and get the same id; writing it twice writes the same value.
+    if (madeDeviceId_.isEmpty()) madeDeviceId_ = _generateStableDeviceId();
+    const QString id = madeDeviceId_;
+    auto writing = _setDbValue(kDeviceId, id);
+    co_await writing;
+    co_return id;
 }
 
 QString SettingsService::_generateStableDeviceId() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFuture>
-#include <QPromise>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -239,7 +237,6 @@ private:
     QCoro::Task<std::optional<QString>> _getApiKey(QString key);
     QCoro::Task<void> _setApiKey(QString key, QString value);
     QCoro::Task<bool> hasKey(QString key);
-    QCoro::Task<void> makeDeviceId(std::shared_ptr<QPromise<QString>> promise);
     QString _generateStableDeviceId() const;
 
     CryptoSource cryptoSource_;
@@ -248,7 +245,7 @@ private:
     AppDatabase* database_ = nullptr;
     std::optional<QMap<QString, QString>> cache_;
     bool migrated_ = false;
-    std::optional<QFuture<QString>> pendingDeviceId_;
+    QString madeDeviceId_;
 };
 
 }  // namespace quillora
