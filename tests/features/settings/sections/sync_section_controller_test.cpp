@@ -34,6 +34,8 @@ struct Section {
     bool reaches(const QString& step) {
         return QTest::qWaitFor([&] { return controller->step() == step; }, 5000);
     }
+    // A set-up or unlock starts a run nobody awaits: it ends before the services go.
+    ~Section() { EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->syncing(); }, 8000)); }
     QString lastMessage() const { return messages->isEmpty() ? QString() : messages->last().at(0).toString(); }
     QString lastKind() const { return messages->isEmpty() ? QString() : messages->last().at(1).toString(); }
 
