@@ -63,6 +63,11 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
         report.error = QStringLiteral("sync locked: master key unavailable");
         co_return report;
     }
+    auto confirming = keys_.confirmDeviceSlot();
+    if (!co_await confirming) {
+        report.error = QStringLiteral("sync locked: this device was deactivated");
+        co_return report;
+    }
     auto running = runSteps(*key);
     report = co_await running;
     auto storing = _persistLastReport(report);
