@@ -8,8 +8,12 @@
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
 #include "features/notes/screens/home_controller.h"
+#include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
 #include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/screens/note_detail_page_factory.h"
+#include "features/notes/services/player_notifier_provider.h"
+#include "features/notes/widgets/note_detail_views.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
@@ -26,6 +30,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     deps.snackbars = &context.navigator.snackbars();
     deps.desktop = &c.read(desktopServiceProvider);
     deps.bubble = &c.read(floatingBubbleServiceProvider);
+    deps.player = &c.read(playerNotifierProvider);
     QPointer<L10nScope> scope = L10nScope::find(context.view);
     deps.texts = [scope]() -> const L10n& {
         static const L10nScope fallback(QStringLiteral("en"));
@@ -36,6 +41,31 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
             {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)}};
+}
+
+namespace {
+// The home list's hooks, kept as long as the page.
+class PageHomeHooks : public QObject, public HomeControllerListHooks {
+public:
+    PageHomeHooks(HomeController& home, QObject* parent) : QObject(parent), HomeControllerListHooks(home) {}
+};
+}  // namespace
+
+QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
+    NoteDetailViews::registerQmlTypes();
+    NoteDetailPageController::Route route;
+    route.noteId = context.arguments.value(QStringLiteral("noteId")).toString();
+    const QStringList ids = context.arguments.value(QStringLiteral("noteIds")).toStringList();
+    if (context.arguments.contains(QStringLiteral("index")) && !ids.isEmpty()) {
+        route.noteIndex = context.arguments.value(QStringLiteral("index")).toInt();
+        route.listLength = int(ids.size());
+    }
+    const QString filter = context.arguments.value(QStringLiteral("projectId")).toString();
+    if (!filter.isEmpty()) route.projectFilter = filter;
+    auto* hooks = new PageHomeHooks(context.container.read(homeProvider), context.pageScope);
+    NoteDetailPageController* page =
+        NoteDetailPageFactory::create(context.container, route, hooks, {}, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(page)}};
 }
 
 }  // namespace quillora

@@ -9,7 +9,7 @@ const QList<RouteDefinition>& RouteTable::standard() {
     // name, page (empty: not built yet), arguments {name, type, required}, property recipe
     static const QList<RouteDefinition> routes = {
         {Routes::home, QStringLiteral("qrc:/features/notes/screens/home_screen.qml"), {}, RouteRecipes::home},
-        {Routes::noteDetail, QString(), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, {}},
+        {Routes::noteDetail, QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, RouteRecipes::noteDetail},
         {Routes::projects, QString(), {}, {}},
         {Routes::tasks, QString(), {}, {}},
         {Routes::digest, QString(), {}, {}},

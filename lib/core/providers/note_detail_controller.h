@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/providers/note_detail_state.h"
-#include "features/notes/services/note_decryptor.h"
+#include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
@@ -18,7 +18,7 @@ class ProjectsRepository;
 class SettingsService;
 class TagsRepository;
 class TasksRepository;
-class VaultService;
+class VaultCipher;
 
 // The state of one note's page and every change the page makes to that note, each
 // through the repositories. One controller per note id lives as long as the process;
@@ -33,8 +33,7 @@ public:
         TagsRepository* tags = nullptr;
         TasksRepository* tasks = nullptr;
         SettingsService* settings = nullptr;
-        const VaultService* vault = nullptr;
-        NoteDecryptor decrypt;
+        const VaultCipher* vault = nullptr;
     };
 
     // The load starts on the next turn of the event loop.
