@@ -47,8 +47,24 @@ public:
     HomeTestRig();
     ~HomeTestRig();
 
+    // The sizes and loading flags of every state a controller published.
+    struct PublishedStates {
+        QList<QPair<int, bool>> states;  // rows, loading
+        bool sawNotLoadingWithRows(int rows) const {
+            for (const auto& [n, loading] : states)
+                if (n == rows && !loading) return true;
+            return false;
+        }
+        QString describe() const {
+            QStringList parts;
+            for (const auto& [n, loading] : states) parts << QString::number(n) + (loading ? "L" : "");
+            return parts.join(' ');
+        }
+    };
+
     // The controller, made on first use; its initial load has ended when this returns.
-    HomeController& home();
+    // `published`, when given, records every state from the first on.
+    HomeController& home(PublishedStates* published = nullptr);
     // A home page's controller over the scripted microphone (made on first use; `reset`
     // drops it as a closed page would).
     HomeScreenController& screen();

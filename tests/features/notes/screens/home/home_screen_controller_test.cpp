@@ -98,7 +98,9 @@ TEST_F(HomeScreenControllerTest, AFileOfAHeaderOrLessHoldsNoAudio) {
         rig.stopRecording(bytes);
         const bool kept = bytes > 44;
         EXPECT_EQ(static_cast<int>(stored().size()), before + (kept ? 1 : 0));
-        if (!kept) EXPECT_EQ(rig.messages(), QStringList{"error: No audio data was captured. Check your microphone."});
+        if (!kept) {
+            EXPECT_EQ(rig.messages(), QStringList{"error: No audio data was captured. Check your microphone."});
+        }
         EXPECT_FALSE(rig.screen().isRecording());
     }
 }
