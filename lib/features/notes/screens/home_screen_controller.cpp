@@ -5,7 +5,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/services/desktop/desktop_service.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/elevenlabs_realtime_state.h"

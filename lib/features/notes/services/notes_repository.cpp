@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core/storage/platform_directories.h"
+#include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
@@ -23,16 +24,9 @@ QStringList NotesRepository::defaultRecordingsFolders() {
 NotesRepository::NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders)
     : db_(db), vault_(vault), folders_(std::move(folders)) {}
 
-VoiceNote NotesRepository::toNote(const Note& row) const {
-    VoiceNote note = VoiceNote::fromDb(row);
-    if (!vault_.hasKey()) return note;
-    // While the vault is open every reader (screens, AI steps, merges, exports) sees
-    // the plain text; a text that does not open keeps its marked form.
-    for (std::optional<QString> VoiceNote::*field : {&VoiceNote::title, &VoiceNote::transcript, &VoiceNote::summary})
-        if (VaultCipher::isEncrypted(note.*field))
-            if (const auto text = vault_.decryptText(note.*field)) note.*field = text;
-    return note;
-}
+// While the vault is open every reader (screens, AI steps, merges, exports) sees the
+// plain text; a text that does not open keeps its marked form.
+VoiceNote NotesRepository::toNote(const Note& row) const { return readableNote(vault_, VoiceNote::fromDb(row)); }
 
 QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) const {
     QList<VoiceNote> notes;
