@@ -21,6 +21,7 @@
 #include "core/widgets/shared_widgets.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/screens/notes_list_model.h"
 #include "support/home_test_rig.h"
 #include "support/item_finder.h"
 
@@ -121,7 +122,7 @@ double scrollP95(QQuickView& view, QQuickItem* list, int frames, qreal step) {
     return intervals.isEmpty() ? 0 : intervals[int(intervals.size() * 0.95)];
 }
 
-void run(int count) {
+void run(int count, bool print = true) {
     HomeTestRig rig;
     fill(rig, count);
     const double bare = bareRead(rig.database.path());
@@ -158,6 +159,10 @@ void run(int count) {
     view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
     bool listDrawn = false;
     double firstFrame = 0;
+    double firstRows = 0;
+    QObject::connect(&home, &HomeController::stateChanged, &view, [&] {
+        if (firstRows == 0 && !home.isLoading() && home.noteCount() > 0) firstRows = opening.nsecsElapsed() / 1e6;
+    });
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         if (listDrawn || home.isLoading() || home.noteCount() == 0) return;
         listDrawn = true;
@@ -188,9 +193,11 @@ void run(int count) {
     QTest::qWait(200);
     const double bareP95 = scrollP95(bareView, qobject_cast<QQuickItem*>(bareList), 240, 37);
 
+    if (!print) return;
     std::printf("%d notes (%d listed)\n", count, home.noteCount());
     std::printf("  bare SQLite read of ids and titles: %8.1f ms\n", bare);
     std::printf("  home screen to first list frame:    %8.1f ms   ratio %.2f (goal <= 3)\n", firstFrame, firstFrame / bare);
+    std::printf("    of which the controller's first rows: %5.1f ms\n", firstRows);
     std::printf("  every row read (behind the list):   %8.1f ms\n", allRows);
     std::printf("  scroll p95, home list:              %8.1f ms   (cards %.0f px)\n", homeP95, rowHeight);
     std::printf("  scroll p95, bare list:              %8.1f ms   ratio %.2f (goal <= 1.5)\n", bareP95, homeP95 / bareP95);
@@ -205,6 +212,9 @@ int main(int argc, char** argv) {
     SharedWidgets::registerQmlTypes();
     quillora::Logger::setPrinter([](const QString&) {});
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // One small run first, so that the figures do not carry the process's one-time QML
+    // compilation, which the application pays at start-up, before its first screen.
+    run(200, false);
     for (const int count : {10'000, 100'000}) run(count);
     return 0;
 }
