@@ -7,6 +7,11 @@
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
+#include "features/auth/account_screens.h"
+#include "features/auth/login_controller.h"
+#include "features/settings/screens/active_devices_controller.h"
+#include "features/settings/sections/sync_section_controller.h"
+#include "features/settings/sections/sync_views.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
@@ -43,6 +48,22 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
             {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)}};
+}
+
+QVariantMap RouteRecipes::login(RouteContext& context) {
+    return {{QStringLiteral("controller"),
+             QVariant::fromValue<QObject*>(AccountScreens::login(context.container, context.pageScope))}};
+}
+
+QVariantMap RouteRecipes::syncSettings(RouteContext& context) {
+    SyncViews::registerQmlTypes();
+    return {{QStringLiteral("controller"),
+             QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
+}
+
+QVariantMap RouteRecipes::activeDevices(RouteContext& context) {
+    return {{QStringLiteral("controller"),
+             QVariant::fromValue<QObject*>(AccountScreens::activeDevices(context.container, context.pageScope))}};
 }
 
 namespace {

@@ -18,6 +18,7 @@ Page {
     background: Rectangle { color: AppTheme.screenBackground }
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
 
     // Esc, the mouse's back button and the header's arrow all ask first when dirty.
     property bool leaving: false
@@ -368,6 +369,7 @@ Page {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         width: Math.min(460, parent ? parent.width - 2 * AppTheme.spacingXl : 460)
         modal: true
@@ -429,6 +431,7 @@ Page {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         modal: true
         closePolicy: Popup.NoAutoClose
