@@ -197,7 +197,7 @@ void HomeController::_finishReload(QList<VoiceNote> notes) {
 QCoro::Task<bool> HomeController::_loadAllNotesInPages(quint64 generation) {
     QPointer<HomeController> self(this);
     ActiveNotesPage page;
-    page.excludedProjectIds = QStringList{kScratchpad, kCalls};
+    page.excludedProjectIds = QStringList{SystemProjectIds::scratchpad, SystemProjectIds::calls};
     if (!deps_.vault->hasKey()) page.excludedProjectIds += lockedProjectIds().values();
     page.pinned = true;
     QList<VoiceNote> notes = co_await deps_.notes->getActiveNotesPage(page);
