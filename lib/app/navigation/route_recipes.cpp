@@ -65,7 +65,6 @@ QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
 
 QVariantMap RouteRecipes::settings(RouteContext& context) {
     SettingsWidgets::registerQmlTypes();
-    NoteDetailViews::registerQmlTypes();  // the writing-style editor
     // The language of the window the page opens in; a page opened before any other has
     // none yet to ask, and starts in the system's language.
     L10nScope* l10n = L10nScope::find(context.navigator.currentPage());

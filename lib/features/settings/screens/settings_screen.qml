@@ -137,7 +137,7 @@ Page {
                         Layout.fillWidth: true
                         active: group.expanded && group.modelData.built
                         sourceComponent: ({
-                            display: displayGroup, apiKeys: apiKeysGroup, transcription: transcriptionGroup,
+                            display: displayGroup, sync: syncGroup, apiKeys: apiKeysGroup, transcription: transcriptionGroup,
                             aiAssistant: aiGroup, writingStyles: stylesGroup, storage: storageGroup,
                             quickNotes: quickNotesGroup, advanced: advancedGroup
                         })[group.modelData.key] || null
@@ -188,6 +188,15 @@ Page {
             SettingSwitch { field: "globalSearch"; title: l10n.t.globalSearch; subtitle: l10n.t.globalSearchDescription }
             SettingSwitch { field: "globalTagFilter"; title: l10n.t.globalTagFilter; subtitle: l10n.t.globalTagFilterDescription }
             ExportContentTypeSection { displaySections: page.controller.display }
+        }
+    }
+
+    Component {
+        id: syncGroup
+        SyncSection {
+            Layout.fillWidth: true
+            controller: page.controller.sync
+            navigator: page.navigator
         }
     }
 
