@@ -65,6 +65,7 @@ QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
 
 QVariantMap RouteRecipes::settings(RouteContext& context) {
     SettingsWidgets::registerQmlTypes();
+    NoteDetailViews::registerQmlTypes();  // the writing-style editor
     // The language of the window the page opens in; a page opened before any other has
     // none yet to ask, and starts in the system's language.
     L10nScope* l10n = L10nScope::find(context.navigator.currentPage());
@@ -75,7 +76,10 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
     const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
     auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
     controller->setParent(context.pageScope);
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())}};
+    SyncViews::registerQmlTypes();
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},
+            {QStringLiteral("syncController"),
+             QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
 }
 
 }  // namespace quillora

@@ -6,8 +6,6 @@
 #include "app/bootstrap/app_version.h"
 #include "app/quillora_app.h"
 #include "core/database/app_database.h"
-#include "features/auth/account_screens.h"
-#include "features/settings/sections/sync_section_controller.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
@@ -91,9 +89,7 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     deps.writingStyles = &container.read(writingStyleRepositoryProvider);
     deps.dataTransfer = DataTransferController::fromContainer(container, l10n);
     deps.versionText = AppVersion::current();
-    auto screen = std::make_unique<SettingsScreenController>(std::move(deps), initialSection);
-    screen->sync_ = AccountScreens::syncSection(container, screen.get());
-    return screen;
+    return std::make_unique<SettingsScreenController>(std::move(deps), initialSection);
 }
 
 QObject* SettingsScreenController::settingsObject() const { return &settings_; }
@@ -117,7 +113,7 @@ QVariantList SettingsScreenController::groups() const {
                                 {QStringLiteral("icon"), g.icon},
                                 {QStringLiteral("accent"), g.accent},
                                 {QStringLiteral("initiallyExpanded"), g.initiallyExpanded},
-                                {QStringLiteral("built"), g.key == QLatin1String("sync") ? sync_ != nullptr : g.built}});
+                                {QStringLiteral("built"), g.built}});
     return rows;
 }
 

@@ -48,8 +48,6 @@ class SettingsScreenController : public QObject {
     Q_PROPERTY(QObject* display READ displayObject CONSTANT)
     Q_PROPERTY(QObject* writingStyles READ writingStylesObject CONSTANT)
     Q_PROPERTY(QObject* dataTransfer READ dataTransferObject CONSTANT)
-    // The cross-device sync section's state; null where there is none (its group is left out).
-    Q_PROPERTY(QObject* sync READ syncObject CONSTANT)
     // Whether the transcription group's provider needs a key that is not typed yet.
     Q_PROPERTY(bool transcriptionHasKey READ transcriptionHasKey NOTIFY stateChanged)
 
@@ -101,7 +99,6 @@ public:
     QObject* displayObject() const;
     QObject* writingStylesObject() const;
     QObject* dataTransferObject() const;
-    QObject* syncObject() const { return sync_; }
 
     // The view is gone: nothing is shown any more after a wait.
     Q_INVOKABLE void setShown(bool shown) { shown_ = shown; }
@@ -157,7 +154,6 @@ private:
     std::unique_ptr<DisplaySectionsController> display_;
     std::unique_ptr<WritingStylesSectionController> writingStyles_;
     QPointer<ApiKeyWizardController> lastWizard_;
-    QObject* sync_ = nullptr;  // a child of this controller
     bool shown_ = true;
     bool saving_ = false;
     bool recounting_ = false;

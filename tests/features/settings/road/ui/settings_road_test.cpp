@@ -129,7 +129,8 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     ASSERT_TRUE(waitForItem("settingsGroup_sync_header"));
     click("settingsGroup_sync_header");
     ASSERT_TRUE(waitForItem("settingsGroup_sync_body"));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForItem("syncSignInTile"));
+    QTest::qWait(300);  // the group has finished opening
     EXPECT_TRUE(saveScreenshot(view, QStringLiteral("settings_group_sync_en")));
     EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()).join('\n').toStdString(), "");
     EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()).join('\n').toStdString(), "");
