@@ -104,7 +104,10 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
     const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
     auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
     controller->setParent(context.pageScope);
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())}};
+    SyncViews::registerQmlTypes();
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},
+            {QStringLiteral("syncController"),
+             QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
 }
 
 }  // namespace quillora
