@@ -770,6 +770,7 @@
     M1(loginCodeSentTo, Text, email) \
     M1(lockScreenUnlockReason, Text, method) \
     M1(lockScreenError, Text, error) \
+    M1(vaultWorkInterrupted, Text, error) \
     M1(exportError, Text, error) \
     M1(importError, Text, error) \
     M1(importErrorDownloadFailed, Text, status) \

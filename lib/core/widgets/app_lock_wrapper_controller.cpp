@@ -5,6 +5,7 @@
 
 #include "core/services/security/app_lock_service.h"
 #include "core/services/settings/settings_service.h"
+#include "core/widgets/lock_screen_controller.h"
 
 namespace quillora {
 
@@ -13,8 +14,17 @@ AppLockWrapperController::Settings AppLockWrapperController::storedSettings() {
             []() { return SettingsService::instance().getAppLockUseBiometric(); }};
 }
 
-AppLockWrapperController::AppLockWrapperController(AppLockService& lock, Settings settings, QObject* parent)
-    : QObject(parent), lock_(lock), settings_(std::move(settings)) {}
+AppLockWrapperController::AppLockWrapperController(AppLockService& lock, Settings settings, L10nScope* l10n,
+                                                   QObject* parent)
+    : QObject(parent), lock_(lock), settings_(std::move(settings)), l10n_(l10n) {}
+
+QObject* AppLockWrapperController::createLockScreen(QObject* owner) {
+    delete lockScreen_;  // the previous lock's
+    auto* screen = new LockScreenController(lock_, useBiometric_, l10n_, owner ? owner : this);
+    lockScreen_ = screen;
+    connect(screen, &LockScreenController::unlocked, this, &AppLockWrapperController::onUnlocked);
+    return screen;
+}
 
 void AppLockWrapperController::start(AppLifecycleObserver* lifecycle) {
     if (lifecycle)

@@ -6,6 +6,7 @@
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snackbar_queue.h"
+#include "core/widgets/vault_password_form.h"
 
 namespace quillora {
 
@@ -32,6 +33,9 @@ constexpr SharedView kViews[] = {
     {"ConfirmDialog", "confirm_dialog.qml"},
     {"TextInputDialog", "text_input_dialog.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
+    {"VaultPasswordDialog", "vault_password_dialog.qml"},
+    {"LockScreen", "lock_screen.qml"},
+    {"SynthesisResultBottomSheet", "synthesis_result_bottom_sheet.qml"},
 };
 }  // namespace
 
@@ -39,6 +43,7 @@ void SharedWidgets::registerQmlTypes() {
     static const bool registered = [] {
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
+        qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",
                                                   QStringLiteral("the window's message bar is made in C++"));
         for (const SharedView& view : kViews)
