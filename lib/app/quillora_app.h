@@ -61,6 +61,7 @@ public:
     // The window's navigator, with the home screen as its first page.
     Navigator& navigator() { return *navigator_; }
     AppLifecycleObserver& lifecycle() { return *lifecycle_; }
+    L10nScope& l10n() { return l10n_; }
     SummaryCatchUp& summaryCatchUp() { return *summaries_; }
 
     // Switches the running view's language; nothing means the system's best match.

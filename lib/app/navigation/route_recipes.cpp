@@ -1,7 +1,12 @@
 #include "app/navigation/route_recipes.h"
 
 #include "app/navigation/navigator.h"
+#include "app/quillora_app.h"
+#include "core/helpers/share_utils.h"
+#include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/settings/settings_service.h"
+#include "features/notes/screens/projects_screen_controller.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
@@ -12,6 +17,29 @@
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
+
+QVariantMap RouteRecipes::projects(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    ProjectsScreenController::Dependencies d;
+    d.projects = &c.read(projectsRepositoryProvider);
+    d.database = &c.read(appDatabaseProvider);
+    d.notes = &c.read(notesRepositoryProvider);
+    d.trash = &c.read(trashCleanupServiceProvider);
+    d.vault = &c.read(vaultServiceProvider);
+    d.exports = &c.read(projectExportServiceProvider);
+    d.messages = &context.navigator.snackbars();
+    d.l10n = QuilloraApp::current() ? &QuilloraApp::current()->l10n() : nullptr;
+    HomeController* home = &c.read(homeProvider);
+    d.synthesize = [home](QString id) { return home->synthesizeProject(id); };
+    d.vaultUnlocked = [home](bool unlocked) { home->setVaultUnlocked(unlocked); };
+    SettingsService* settings = &c.read(settingsServiceProvider);
+    d.exportContentType = [settings]() { return settings->getExportContentType(); };
+    d.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
+    d.shareFile = [](QString path, QString text) { return ShareUtils::shareFile(path, text); };
+    const QString selected = context.arguments.value(QStringLiteral("selectedProjectId")).toString();
+    auto* controller = new ProjectsScreenController(std::move(d), selected, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
 
 QVariantMap RouteRecipes::home(RouteContext& context) {
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&context.container.read(homeProvider))}};

@@ -11,6 +11,7 @@ namespace quillora {
 class RouteRecipes {
 public:
     static QVariantMap home(RouteContext& context);
+    static QVariantMap projects(RouteContext& context);
     // The opened note's page with its own view model; the list and filter it came from
     // decide where walking to a neighbour leads.
     static QVariantMap noteDetail(RouteContext& context);

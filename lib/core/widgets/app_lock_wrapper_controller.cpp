@@ -33,8 +33,13 @@ void AppLockWrapperController::start(AppLifecycleObserver* lifecycle) {
 }
 
 QCoro::Task<bool> AppLockWrapperController::lockWanted() {
-    if (!co_await settings_.lockEnabled()) co_return false;
-    if (co_await lock_.isLocalAuthenticationAvailable()) co_return true;
+    // Copies: the wrapper may go away while a read is under way.
+    const SettingReader readEnabled = settings_.lockEnabled;
+    AppLockService* lock = &lock_;
+    const bool enabled = co_await readEnabled();
+    if (!enabled) co_return false;
+    const bool available = co_await lock->isLocalAuthenticationAvailable();
+    if (available) co_return true;
     qInfo().noquote() << QStringLiteral("[AppLock] The lock is on, but this system cannot verify the user: not locking");
     co_return false;
 }
@@ -43,7 +48,8 @@ QCoro::Task<void> AppLockWrapperController::checkLockStatus() {
     QPointer<AppLockWrapperController> self(this);
     const bool wanted = co_await lockWanted();
     if (!self) co_return;
-    const bool biometric = co_await settings_.useBiometric();
+    const SettingReader readBiometric = settings_.useBiometric;
+    const bool biometric = co_await readBiometric();
     if (!self) co_return;
     locked_ = wanted;
     useBiometric_ = biometric;

@@ -1,5 +1,6 @@
 #include "features/notes/screens/projects_screen_controller.h"
 
+#include <QColor>
 #include <QFile>
 #include <qcoro/qcorosignal.h>
 
@@ -70,7 +71,7 @@ QVariantMap ProjectsScreenController::tile(const QString& kind, const std::optio
     result.insert(QStringLiteral("id"), id.isEmpty() ? QVariant() : QVariant(id));
     result.insert(QStringLiteral("name"), id.isEmpty() ? QVariant() : QVariant(name));
     result.insert(QStringLiteral("icon"), id.isEmpty() ? QVariant() : QVariant(icon));
-    QVariantMap t{{"kind", kind}, {"id", id}, {"name", name}, {"icon", icon}, {"color", color}, {"count", count},
+    QVariantMap t{{"kind", kind}, {"id", id}, {"name", name}, {"icon", icon}, {"color", QColor::fromRgba(color)}, {"colorValue", color}, {"count", count},
                   {"highlighted", selected_ == id}, {"result", result}};
     if (project) {
         t.insert(QStringLiteral("locked"), project->isLocked);

@@ -83,7 +83,7 @@ TEST_F(ProjectsScreenControllerTest, TileCountsMatchTheStore) {
     EXPECT_EQ(tileOf(*c, "project", "work")["count"], 2);
     EXPECT_TRUE(tileOf(*c, "project", "work")["highlighted"].toBool());
     EXPECT_FALSE(tileOf(*c, "all")["highlighted"].toBool());
-    EXPECT_EQ(tileOf(*c, "project", "home")["color"].toUInt(), 0xFF6366F1u);  // unreadable colour
+    EXPECT_EQ(tileOf(*c, "project", "home")["colorValue"].toUInt(), 0xFF6366F1u);  // unreadable colour
 
     const QVariantMap all = tileOf(*c, "all")["result"].toMap();
     EXPECT_EQ(all.keys(), (QStringList{"icon", "id", "name"}));
