@@ -7,6 +7,11 @@
 #include "core/providers/provider_container.h"
 #include "core/services/settings/settings_service.h"
 #include "features/notes/screens/projects_screen_controller.h"
+#include "features/auth/account_screens.h"
+#include "features/auth/login_controller.h"
+#include "features/settings/screens/active_devices_controller.h"
+#include "features/settings/sections/sync_section_controller.h"
+#include "features/settings/sections/sync_views.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
@@ -43,6 +48,22 @@ QVariantMap RouteRecipes::projects(RouteContext& context) {
 
 QVariantMap RouteRecipes::home(RouteContext& context) {
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&context.container.read(homeProvider))}};
+}
+
+QVariantMap RouteRecipes::login(RouteContext& context) {
+    return {{QStringLiteral("controller"),
+             QVariant::fromValue<QObject*>(AccountScreens::login(context.container, context.pageScope))}};
+}
+
+QVariantMap RouteRecipes::syncSettings(RouteContext& context) {
+    SyncViews::registerQmlTypes();
+    return {{QStringLiteral("controller"),
+             QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
+}
+
+QVariantMap RouteRecipes::activeDevices(RouteContext& context) {
+    return {{QStringLiteral("controller"),
+             QVariant::fromValue<QObject*>(AccountScreens::activeDevices(context.container, context.pageScope))}};
 }
 
 namespace {
@@ -83,7 +104,10 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
     const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
     auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
     controller->setParent(context.pageScope);
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())}};
+    SyncViews::registerQmlTypes();
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},
+            {QStringLiteral("syncController"),
+             QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
 }
 
 }  // namespace quillora

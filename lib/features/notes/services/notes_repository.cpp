@@ -6,20 +6,12 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include "core/storage/platform_directories.h"
+#include "core/storage/recordings_folder_names.h"
 #include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
-QStringList NotesRepository::defaultRecordingsFolders() {
-    QStringList folders;
-    if (const QString support = PlatformDirectories::applicationSupport(); !support.isEmpty())
-        folders << QDir(support).filePath(QStringLiteral("recordings"));
-    if (const QString documents = PlatformDirectories::documents(); !documents.isEmpty())
-        folders << QDir(documents).filePath(QStringLiteral("recordings"))
-                << QDir(documents).filePath(QStringLiteral("quillora_recordings"));
-    return folders;
-}
+QStringList NotesRepository::defaultRecordingsFolders() { return RecordingsFolderNames::known(); }
 
 NotesRepository::NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders)
     : db_(db), vault_(vault), folders_(std::move(folders)) {}

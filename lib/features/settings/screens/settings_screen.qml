@@ -12,12 +12,15 @@ Page {
     objectName: "settingsScreen"
     required property var controller
     property var navigator
+    // The sync section's controller (the section and the account tile of the sync group).
+    property var syncController: null
     readonly property var settings: controller.settings
     readonly property var s: settings.state
 
     background: Rectangle { color: AppTheme.screenBackground }
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
 
     // Esc, the mouse's back button and the header's arrow all ask first when dirty.
     property bool leaving: false
@@ -136,7 +139,8 @@ Page {
                         Layout.fillWidth: true
                         active: group.expanded && group.modelData.built
                         sourceComponent: ({
-                            display: displayGroup, apiKeys: apiKeysGroup, transcription: transcriptionGroup,
+                            display: displayGroup, sync: page.syncController ? syncGroup : null,
+                            apiKeys: apiKeysGroup, transcription: transcriptionGroup,
                             aiAssistant: aiGroup, writingStyles: stylesGroup, storage: storageGroup,
                             quickNotes: quickNotesGroup, advanced: advancedGroup
                         })[group.modelData.key] || null
@@ -176,6 +180,15 @@ Page {
         Layout.fillWidth: true
         checked: page.s[field] === true
         onToggled: (value) => page.settings.changeSetting(field, value)
+    }
+
+    Component {
+        id: syncGroup
+        // By address: the section's own types exist only where its route recipe made its controller.
+        Loader {
+            Component.onCompleted: setSource("qrc:/features/settings/sections/sync_section.qml",
+                                             { controller: page.syncController, navigator: page.navigator })
+        }
     }
 
     Component {
@@ -368,6 +381,7 @@ Page {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         width: Math.min(460, parent ? parent.width - 2 * AppTheme.spacingXl : 460)
         modal: true
@@ -429,6 +443,7 @@ Page {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         modal: true
         closePolicy: Popup.NoAutoClose

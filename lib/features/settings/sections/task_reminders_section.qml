@@ -62,6 +62,7 @@ ColumnLayout {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         modal: true
         title: l10n.t.reminderTime

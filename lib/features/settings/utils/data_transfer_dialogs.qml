@@ -19,6 +19,7 @@ Item {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         modal: true
         closePolicy: Popup.NoAutoClose
@@ -57,6 +58,7 @@ Item {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
         modal: true
@@ -148,6 +150,7 @@ Item {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
         modal: true
@@ -297,6 +300,7 @@ Item {
         parent: Overlay.overlay
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
         anchors.centerIn: parent
         width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
         modal: true
