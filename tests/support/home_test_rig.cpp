@@ -48,6 +48,11 @@ HomeTestRig::HomeTestRig()
 HomeTestRig::~HomeTestRig() {
     screen_.reset();
     home_.reset();
+    // A job still being transcribed would wake up in a transcriber that is gone.
+    if (queue.isBusy() || !queue.getQueuedNoteIds().isEmpty()) {
+        QSignalSpy drained(&queue, &TranscriptionQueue::drained);
+        drained.wait(10000);
+    }
 }
 
 HomeScreenController& HomeTestRig::screen() {
