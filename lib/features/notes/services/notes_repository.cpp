@@ -6,22 +6,11 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include "core/storage/platform_directories.h"
 
 namespace quillora {
 
-QStringList NotesRepository::defaultRecordingsFolders() {
-    QStringList folders;
-    if (const QString support = PlatformDirectories::applicationSupport(); !support.isEmpty())
-        folders << QDir(support).filePath(QStringLiteral("recordings"));
-    if (const QString documents = PlatformDirectories::documents(); !documents.isEmpty())
-        folders << QDir(documents).filePath(QStringLiteral("recordings"))
-                << QDir(documents).filePath(QStringLiteral("quillora_recordings"));
-    return folders;
-}
-
 NotesRepository::NotesRepository(AppDatabase& db, const VaultService& vault, RecordingsFolders folders)
-    : db_(db), vault_(vault), folders_(std::move(folders)) {}
+    : db_(db), vault_(vault), recordings_(std::move(folders)) {}
 
 QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) {
     QList<VoiceNote> notes;
@@ -178,25 +167,20 @@ QCoro::Task<void> NotesRepository::restoreFromTrash(QString id) {
     lockedNotes_.remove(id);
 }
 
-bool NotesRepository::isInsideRecordings(const QString& path) const {
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty()) return false;
-    for (const auto& folder : folders_()) {
-        const QString root = QFileInfo(folder).canonicalFilePath();
-        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/'))) return true;
-    }
-    return false;
-}
+bool NotesRepository::isInsideRecordings(const QString& path) const { return recordings_.contains(path); }
 
 void NotesRepository::deleteRecording(const std::optional<QString>& path) const {
-    if (!path || path->isEmpty() || !QFileInfo::exists(*path)) return;
-    if (!isInsideRecordings(*path)) {
+    if (!path) return;
+    switch (recordings_.remove(*path)) {
+    case RecordingsGuard::Removal::outside:
         qDebug().noquote() << QStringLiteral("[NotesRepo] Audio outside the recordings folders was left alone: ") + *path;
-        return;
+        break;
+    case RecordingsGuard::Removal::failed:
+        qDebug().noquote() << QStringLiteral("[NotesRepo] Chyba pri mazaní audio súboru: ") + *path;
+        break;
+    default:
+        break;
     }
-    QFile file(*path);
-    if (!file.remove())
-        qDebug().noquote() << QStringLiteral("[NotesRepo] Chyba pri mazaní audio súboru: ") + file.errorString();
 }
 
 QCoro::Task<int> NotesRepository::deleteNote(QString id) {

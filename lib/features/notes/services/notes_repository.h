@@ -11,6 +11,7 @@
 
 #include "core/database/app_database.h"
 #include "core/services/security/vault_service.h"
+#include "core/storage/recordings_guard.h"
 #include "features/notes/models/voice_note.h"
 
 namespace quillora {
@@ -22,8 +23,8 @@ namespace quillora {
 class NotesRepository {
 public:
     // The folders whose files may be deleted with their notes.
-    using RecordingsFolders = std::function<QStringList()>;
-    static QStringList defaultRecordingsFolders();
+    using RecordingsFolders = RecordingsGuard::Folders;
+    static QStringList defaultRecordingsFolders() { return RecordingsGuard::defaultFolders(); }
 
     NotesRepository(AppDatabase& db, const VaultService& vault, RecordingsFolders folders = defaultRecordingsFolders);
 
@@ -80,7 +81,7 @@ private:
 
     AppDatabase& db_;
     const VaultService& vault_;
-    RecordingsFolders folders_;
+    RecordingsGuard recordings_;
     QHash<QString, bool> lockedNotes_;
 };
 
