@@ -56,6 +56,7 @@ void AppLifecycleObserver::update() {
     const Phase next = derive();
     if (next == phase_) return;
     phase_ = next;
+    emit phaseChanged(next);
     if (next == Phase::resumed) emit resumed();
     else if (next == Phase::paused) emit paused(phaseName(Phase::paused));
 }

@@ -39,6 +39,8 @@ signals:
     void resumed();
     // `stateName` is "paused" or "detached".
     void paused(const QString& stateName);
+    // Every transition between resumed, inactive and paused (the app lock follows inactive too).
+    void phaseChanged(quillora::AppLifecycleObserver::Phase phase);
 
 private:
     Phase derive() const;

@@ -4,7 +4,7 @@
 
 #include "app/summary_client.h"
 #include "core/services/desktop/exception_text.h"
-#include "core/services/security/vault_service.h"
+#include "core/services/security/vault_cipher.h"
 #include "core/utils/logger.h"
 #include "features/notes/models/voice_note.h"
 #include "features/notes/services/notes_repository.h"
@@ -24,7 +24,7 @@ QString SummaryCatchUp::transcriptHash(const QString& transcript) {
 
 bool SummaryCatchUp::needsSummarization(const VoiceNote& note, const QDateTime& now) const {
     if (!note.transcript || note.transcript->isEmpty()) return false;
-    if (VaultService::isEncrypted(note.transcript)) return false;
+    if (VaultCipher::isEncrypted(note.transcript)) return false;
     if (note.hasSummary() && note.transcriptHash && *note.transcriptHash == transcriptHash(*note.transcript))
         return false;
     if (!note.lastSummaryAttemptAt) return true;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "core/services/security/vault_service.h"
+#include <algorithm>
+
+#include "core/services/security/vault_cipher.h"
 
 namespace quillora::test {
 
 // A vault whose "encryption" is a readable marker: "QU_ENC:" and the reversed text.
-class FakeVaultService : public VaultService {
+class FakeVaultService : public VaultCipher {
 public:
     bool unlocked = false;
     mutable int encryptions = 0;
@@ -17,6 +19,12 @@ public:
         QString reversed = *text;
         std::reverse(reversed.begin(), reversed.end());
         return QLatin1String(encryptionMarker) + reversed;
+    }
+    std::optional<QString> decryptText(const std::optional<QString>& text) const override {
+        if (!text || !unlocked || !isEncrypted(text)) return text;
+        QString plain = text->mid(int(qstrlen(encryptionMarker)));
+        std::reverse(plain.begin(), plain.end());
+        return plain;
     }
 };
 

@@ -11,7 +11,9 @@ namespace {
 
 using Response = LoopbackHttpServer::Response;
 
-const QSet<QString> timeColumns{"created_at", "updated_at", "deleted_at", "first_seen", "last_seen"};
+const QSet<QString> timeColumns{"created_at", "updated_at", "deleted_at", "first_seen", "last_seen",
+                                "server_updated_at"};
+const QSet<QString> syncTables{"sync_projects", "sync_tags", "sync_notes", "sync_note_tags", "sync_tasks"};
 const QSet<QString> knownTables{"sync_projects", "sync_tags",     "sync_notes",          "sync_note_tags",
                                 "sync_tasks",    "sync_devices", "encrypted_master_keys"};
 
@@ -92,6 +94,17 @@ int LoopbackBackendServer::count(const QByteArray& method, const QByteArray& pat
     for (const auto& r : http_.requests())
         if (r.method == method && r.path().endsWith(pathEnd)) ++n;
     return n;
+}
+
+bool LoopbackBackendServer::isSyncTable(const QString& table) { return syncTables.contains(table); }
+
+void LoopbackBackendServer::stamp(const QString& table, QJsonObject& row, const QString& now) const {
+    if (isSyncTable(table)) row.insert(changeStamp, now);
+}
+
+void LoopbackBackendServer::putRaw(const QString& table, QJsonObject row) {
+    if (isSyncTable(table) && !row.contains(changeStamp)) stamp(table, row, nowText());
+    tables_[table].append(row);
 }
 
 QString LoopbackBackendServer::nowText() const {
@@ -215,8 +228,11 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
         for (const QString& k : key)
             if (!row.contains(k) || row.value(k).isNull()) return error(400, QStringLiteral("null value in column \"%1\"").arg(k));
     }
+    // One statement, one transaction: every row of the request gets the same stamp.
+    const QString now = nowText();
     for (const QJsonValue& value : incoming) {
-        const QJsonObject row = normalised(value.toObject());
+        QJsonObject row = normalised(value.toObject());
+        row.remove(changeStamp);
         auto sameKey = [&](const QJsonObject& other) {
             for (const QString& k : key)
                 if (other.value(k) != row.value(k)) return false;
@@ -227,11 +243,13 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
         if (existing != rows.end() && existing->value("user_id").toString() != user)
             return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
         if (existing == rows.end()) {
+            stamp(table, row, now);
             rows.append(row);
         } else if (!merge) {
             return error(409, QStringLiteral("duplicate key value violates unique constraint on \"%1\"").arg(table));
         } else {
             for (auto it = row.begin(); it != row.end(); ++it) existing->insert(it.key(), it.value());
+            stamp(table, *existing, now);
         }
     }
     return Response::json(201, {});
@@ -239,12 +257,15 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
 
 Response LoopbackBackendServer::patch(const QString& user, const QString& table, const Request& request,
                                       const QList<QPair<QString, QString>>& query) {
-    const QJsonObject values = normalised(QJsonDocument::fromJson(request.body).object());
+    QJsonObject values = normalised(QJsonDocument::fromJson(request.body).object());
+    values.remove(changeStamp);
     const QList<Filter> filters = filtersOf(query);
     if (filters.isEmpty()) return error(400, "UPDATE requires a WHERE clause");
+    const QString now = nowText();
     for (auto& row : tables_[table]) {
         if (row.value("user_id").toString() != user || !matches(row, filters)) continue;
         for (auto it = values.begin(); it != values.end(); ++it) row.insert(it.key(), it.value());
+        stamp(table, row, now);
     }
     return Response::json(204, {});
 }

@@ -17,6 +17,8 @@ namespace quillora::test {
 // shows and changes only the rows of the user whose token comes with the request, keeps
 // the columns an upsert does not send, keeps note-tag links unique per user, answers
 // times with their offset and refuses requests without the project key or a known token.
+// Every insert and update of a sync table gets the backend's own change stamp,
+// `server_updated_at`, from the server's clock; a value a client sends for it is ignored.
 class LoopbackBackendServer : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +46,13 @@ public:
     // Every stored row of a table (all users), as the backend would answer it.
     QJsonArray rows(const QString& table) const;
     QJsonArray rowsOf(const QString& userId, const QString& table) const;
-    // Puts a row in as it stands, with no checks (another client's writing, or damage).
-    void putRaw(const QString& table, const QJsonObject& row) { tables_[table].append(row); }
+    // Puts a row in with no checks (another client's writing, or damage). A sync-table row
+    // without a change stamp gets the server's now; one that carries a stamp keeps it
+    // (a transaction that committed after later stamps were handed out).
+    void putRaw(const QString& table, QJsonObject row);
+    // The change stamp column, and whether a table carries it.
+    static inline const QString changeStamp = QStringLiteral("server_updated_at");
+    static bool isSyncTable(const QString& table);
 
 private:
     Response handle(const Request& request);
@@ -58,6 +65,7 @@ private:
     Response rpc(const QString& user, const QString& name, const QJsonObject& params);
     QStringList keyOf(const QString& table, const QString& onConflict) const;
     QJsonObject normalised(QJsonObject row) const;
+    void stamp(const QString& table, QJsonObject& row, const QString& now) const;
     QString nowText() const;
 
     LoopbackHttpServer http_;

@@ -73,6 +73,11 @@ QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString content
     co_await sharingFiles;
 }
 
+QCoro::Task<void> ShareUtils::shareFile(QString path, QString subject) {
+    auto sharing = sheet().shareFiles(QStringList{path}, subject);
+    co_await sharing;
+}
+
 QCoro::Task<void> ShareUtils::shareNoteAudio(VoiceNote note) {
     if (!note.hasAudio()) throw ShareException(QStringLiteral("Poznámka nemá audio súbor"));
     // The stored path as it is: it is not looked up again in the recording folders.

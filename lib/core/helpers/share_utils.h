@@ -19,6 +19,8 @@ public:
     static QCoro::Task<void> shareNotes(QList<VoiceNote> notes, QString contentType);
     static QCoro::Task<void> shareNote(VoiceNote note, QString contentType);
     static QCoro::Task<void> shareNoteAudio(VoiceNote note);
+    // One file, with `subject` as its subject.
+    static QCoro::Task<void> shareFile(QString path, QString subject);
 
     // The sheet used; by default the platform's. Meant to be set before sharing starts.
     static void setShareSheet(std::shared_ptr<ShareSheet> sheet);

@@ -12,7 +12,6 @@
 #include "core/providers/app_host.h"
 #include "core/providers/current_user_stream.h"
 #include "core/providers/deferred_post_processor.h"
-#include "core/providers/keyless_vault_service.h"
 #include "core/providers/offline_cloud_auth.h"
 #include "core/providers/offline_sync_service.h"
 #include "core/providers/provider_container.h"
@@ -41,6 +40,8 @@
 #include "core/services/notifications/notification_service.h"
 #include "core/services/overlay/audio_recorder_bubble_recorder.h"
 #include "core/services/overlay/floating_bubble_service.h"
+#include "core/services/security/keychain_secure_storage.h"
+#include "core/services/security/vault_service.h"
 #include "core/services/settings/file_preferences_store.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/sync/backend_client.h"
@@ -198,8 +199,7 @@ const Provider<OnboardingService> onboardingServiceProvider(QStringLiteral("onbo
                                                             });
 
 const Provider<VaultService> vaultServiceProvider(QStringLiteral("vaultServiceProvider"), [](ProviderContainer& c) {
-    c.watch(appDatabaseProvider);
-    return std::static_pointer_cast<VaultService>(std::make_shared<KeylessVaultService>());
+    return later(new VaultService(c.watch(appDatabaseProvider), std::make_shared<KeychainSecureStorage>()));
 });
 
 namespace {

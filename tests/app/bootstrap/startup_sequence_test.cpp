@@ -10,6 +10,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
+#include "core/services/security/vault_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"

@@ -77,6 +77,20 @@ TEST_F(NotesRepositoryTest, NotesSavedIntoALockedProjectAreEncryptedOnInsert) {
     EXPECT_EQ(stored(openSynthesis.id).transcriptRaw, "text");
 }
 
+TEST_F(NotesRepositoryTest, ReadersSeeLockedNotesOpenedOnlyWhileTheVaultIsOpen) {
+    vault.unlocked = true;
+    awaitTask(repo.saveNote(note("secret", QString("locked"))));
+    const VoiceNote opened = *awaitTask(repo.getNoteById("secret"));
+    EXPECT_EQ(opened.title, "Title");
+    EXPECT_EQ(opened.transcript, "Words");
+    EXPECT_EQ(opened.summary, "Sum");
+    EXPECT_EQ(awaitTask(repo.getNotesByProject(QString("locked"))).value(0).transcript, "Words");
+
+    vault.unlocked = false;
+    EXPECT_EQ(awaitTask(repo.getNoteById("secret"))->title, "QU_ENC:eltiT");
+    EXPECT_EQ(awaitTask(repo.getAllNotes()).value(0).summary, "QU_ENC:muS");
+}
+
 TEST_F(NotesRepositoryTest, MovingANoteDropsItsCachedLockState) {
     vault.unlocked = true;
     awaitTask(repo.saveNote(note("n", QString("locked"))));

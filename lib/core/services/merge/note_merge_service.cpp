@@ -11,7 +11,7 @@
 
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/merge/merge_exception.h"
-#include "core/services/security/vault_service.h"
+#include "core/services/security/vault_cipher.h"
 #include "core/services/settings/settings_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
@@ -35,7 +35,7 @@ std::optional<QString> joinField(const QList<VoiceNote>& notes, std::optional<QS
     for (const VoiceNote& note : notes) {
         const std::optional<QString>& value = note.*field;
         if (!value || value->isEmpty()) continue;
-        sealed = sealed || VaultService::isEncrypted(value);
+        sealed = sealed || VaultCipher::isEncrypted(value);
         pieces.append(value->trimmed());
     }
     if (pieces.isEmpty()) return std::nullopt;

@@ -6,13 +6,10 @@
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 
-#include "core/services/security/aes_gcm.h"
 #include "core/services/security/crypto_error.h"
 #include "core/services/security/device_secret_store.h"
 #include "core/services/security/keychain_secure_storage.h"
-#include "core/services/security/secure_random.h"
-#include "core/services/security/strict_base64.h"
-#include "core/services/security/strict_utf8.h"
+#include "core/services/security/sealed_value.h"
 #include "core/services/settings/file_preferences_store.h"
 
 namespace quillora {
@@ -84,9 +81,7 @@ QByteArray DeviceCryptoService::deriveKey(const QString& secretText) {
 std::optional<QString> DeviceCryptoService::encryptValue(const QString& text) const {
     if (text.isEmpty() || key_.isEmpty()) return std::nullopt;
     try {
-        const QByteArray nonce = SecureRandom::bytes(AesGcm::nonceSize);
-        const QByteArray sealed = AesGcm::encrypt(key_, nonce, text.toUtf8());
-        return StrictBase64::encode(nonce) + QLatin1Char(':') + StrictBase64::encode(sealed);
+        return SealedValue::seal(key_, text);
     } catch (const CryptoError&) {
         return std::nullopt;
     }
@@ -94,22 +89,7 @@ std::optional<QString> DeviceCryptoService::encryptValue(const QString& text) co
 
 std::optional<QString> DeviceCryptoService::decryptValue(const QString& value) const {
     if (value.isEmpty() || key_.isEmpty()) return std::nullopt;
-    const qsizetype colon = value.indexOf(QLatin1Char(':'));
-    if (colon < 0) return std::nullopt;
-    const std::optional<QByteArray> nonce = StrictBase64::decode(value.left(colon));
-    const std::optional<QByteArray> sealed = StrictBase64::decode(value.mid(colon + 1));
-    if (!nonce || !sealed) {
-        logDecryptionFailure(QStringLiteral("malformed Base64"));
-        return std::nullopt;
-    }
-    try {
-        const std::optional<QString> text = StrictUtf8::decode(AesGcm::decrypt(key_, *nonce, *sealed));
-        if (!text) logDecryptionFailure(QStringLiteral("the plain text is not UTF-8"));
-        return text;
-    } catch (const CryptoError& e) {
-        logDecryptionFailure(QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
+    return SealedValue::open(key_, value, logDecryptionFailure);
 }
 
 }  // namespace quillora

@@ -9,20 +9,31 @@
 
 namespace quillora {
 
-NotesRepository::NotesRepository(AppDatabase& db, const VaultService& vault, RecordingsFolders folders)
+NotesRepository::NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders)
     : db_(db), vault_(vault), recordings_(std::move(folders)) {}
 
-QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) {
+VoiceNote NotesRepository::toNote(const Note& row) const {
+    VoiceNote note = VoiceNote::fromDb(row);
+    if (!vault_.hasKey()) return note;
+    // While the vault is open every reader (screens, AI steps, merges, exports) sees
+    // the plain text; a text that does not open keeps its marked form.
+    for (std::optional<QString> VoiceNote::*field : {&VoiceNote::title, &VoiceNote::transcript, &VoiceNote::summary})
+        if (VaultCipher::isEncrypted(note.*field))
+            if (const auto text = vault_.decryptText(note.*field)) note.*field = text;
+    return note;
+}
+
+QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) const {
     QList<VoiceNote> notes;
     notes.reserve(rows.size());
-    for (const auto& row : rows) notes << VoiceNote::fromDb(row);
+    for (const auto& row : rows) notes << toNote(row);
     return notes;
 }
 
 QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
     const auto row = co_await db_.getNoteById(id);
     if (!row) co_return std::nullopt;
-    co_return VoiceNote::fromDb(*row);
+    co_return toNote(*row);
 }
 
 QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() { co_return toNotes(co_await db_.getAllNotes()); }
@@ -66,7 +77,7 @@ QCoro::Task<bool> NotesRepository::isInLockedProject(QString id, std::optional<Q
 }
 
 QCoro::Task<QString> NotesRepository::encryptIfNeeded(QString id, QString text) {
-    if (text.isEmpty() || !vault_.hasKey() || VaultService::isEncrypted(text)) co_return text;
+    if (text.isEmpty() || !vault_.hasKey() || VaultCipher::isEncrypted(text)) co_return text;
     std::optional<QString> projectId;
     if (!lockedNotes_.contains(id)) {
         const auto row = co_await db_.getNoteById(id);
@@ -84,7 +95,7 @@ QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
     // A note saved straight into a locked project is encrypted like any later edit.
     if (vault_.hasKey() && note.projectId && co_await isInLockedProject(note.id, note.projectId)) {
         for (std::optional<QString>* field : {&note.title, &note.transcript, &note.summary})
-            if (*field && !field->value().isEmpty() && !VaultService::isEncrypted(*field))
+            if (*field && !field->value().isEmpty() && !VaultCipher::isEncrypted(*field))
                 *field = vault_.encryptText(*field).value_or(field->value());
     }
     co_await db_.insertNote(note.toDbCompanion());

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/app_database.h"
-#include "core/services/security/vault_service.h"
+#include "core/services/security/vault_cipher.h"
 #include "core/storage/recordings_guard.h"
 #include "features/notes/models/voice_note.h"
 
@@ -18,7 +18,8 @@ namespace quillora {
 
 // The way into the notes of the store for screens and services. While the vault holds
 // its key, titles, transcripts and summaries of notes in locked projects are stored
-// encrypted; texts come back as stored (callers decrypt). Deleting a note deletes its
+// encrypted, and marked texts come back opened; while it is locked they come back as
+// stored. Deleting a note deletes its
 // recording first, but only a file inside the recordings folders.
 class NotesRepository {
 public:
@@ -26,7 +27,7 @@ public:
     using RecordingsFolders = RecordingsGuard::Folders;
     static QStringList defaultRecordingsFolders() { return RecordingsGuard::defaultFolders(); }
 
-    NotesRepository(AppDatabase& db, const VaultService& vault, RecordingsFolders folders = defaultRecordingsFolders);
+    NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders = defaultRecordingsFolders);
 
     QCoro::Task<std::optional<VoiceNote>> getNoteById(QString id);
     QCoro::Task<QList<VoiceNote>> getAllNotes();
@@ -77,10 +78,11 @@ private:
                                  NoteFieldsUpdate fields = {});
     QCoro::Task<void> updateFlag(QString id, std::optional<bool> NoteFieldsUpdate::*field, bool value);
     void deleteRecording(const std::optional<QString>& path) const;
-    static QList<VoiceNote> toNotes(const QList<Note>& rows);
+    VoiceNote toNote(const Note& row) const;
+    QList<VoiceNote> toNotes(const QList<Note>& rows) const;
 
     AppDatabase& db_;
-    const VaultService& vault_;
+    const VaultCipher& vault_;
     RecordingsGuard recordings_;
     QHash<QString, bool> lockedNotes_;
 };

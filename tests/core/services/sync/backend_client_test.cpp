@@ -80,6 +80,49 @@ TEST_F(BackendClientTest, AnUpsertReplacesSentColumnsAndKeepsTheOthers) {
     EXPECT_EQ(server.requests().first().target, "/rest/v1/sync_projects?on_conflict=id");
 }
 
+TEST_F(BackendClientTest, TheBackendStampsEveryInsertAndUpdateFromItsOwnClock) {
+    QDateTime serverNow = QDateTime::fromString("2026-03-01T08:00:00.000Z", Qt::ISODateWithMs);
+    server.setClock([&] { return serverNow; });
+    auto c = client();
+    auto stampOf = [&](const QString& table) {
+        return server.rowsOf("alice", table).at(0).toObject().value(LoopbackBackendServer::changeStamp).toString();
+    };
+    // The client's own times (and a stamp it tries to send) do not set the stamp.
+    const QJsonObject sent{{"id", "n1"},
+                           {"user_id", "alice"},
+                           {"ciphertext", "v1"},
+                           {"updated_at", "2027-01-01T00:00:00.000Z"},
+                           {"server_updated_at", "2030-01-01T00:00:00.000Z"}};
+    TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{sent}, "id"));
+    EXPECT_EQ(stampOf("sync_notes"), "2026-03-01T08:00:00+00:00");
+
+    serverNow = serverNow.addSecs(5);
+    TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{sent}, "id"));
+    EXPECT_EQ(stampOf("sync_notes"), "2026-03-01T08:00:05+00:00");
+
+    serverNow = serverNow.addMSecs(1250);
+    TaskWaiter::wait(c.update("sync_notes", {{"deleted_at", "2026-03-01T07:00:00.000Z"}, {"server_updated_at", "2020-01-01T00:00:00Z"}},
+                              {{"id", "n1"}}));
+    EXPECT_EQ(stampOf("sync_notes"), "2026-03-01T08:00:06.250+00:00");
+
+    // Links are stamped too, and a select can filter and order by the stamp.
+    TaskWaiter::wait(c.upsert("sync_note_tags",
+                              QJsonArray{QJsonObject{{"user_id", "alice"}, {"note_id", "n1"}, {"tag_id", "t1"},
+                                                     {"created_at", "2026-03-01T07:00:00.000Z"}}},
+                              "user_id,note_id,tag_id"));
+    EXPECT_EQ(stampOf("sync_note_tags"), "2026-03-01T08:00:06.250+00:00");
+    const QJsonArray past = TaskWaiter::wait(c.select({"sync_notes", "id, server_updated_at",
+                                                       QPair<QString, QString>{"server_updated_at", "2026-03-01T08:00:06.000Z"},
+                                                       QString("server_updated_at"), true}));
+    ASSERT_EQ(past.size(), 1);
+    EXPECT_EQ(past[0].toObject().value("server_updated_at").toString(), "2026-03-01T08:00:06.250+00:00");
+
+    // Tables outside sync carry no stamp.
+    TaskWaiter::wait(c.upsert("encrypted_master_keys",
+                              QJsonArray{QJsonObject{{"user_id", "alice"}, {"wrapped_key", "w"}, {"salt", "s"}}}, "user_id"));
+    EXPECT_FALSE(server.rowsOf("alice", "encrypted_master_keys").at(0).toObject().contains(LoopbackBackendServer::changeStamp));
+}
+
 TEST_F(BackendClientTest, NoteTagLinksStayUniquePerUserNoteAndTag) {
     auto c = client();
     const QJsonObject link{{"user_id", "alice"}, {"note_id", "n"}, {"tag_id", "t"}, {"created_at", "2026-03-01T10:00:00.000Z"}};

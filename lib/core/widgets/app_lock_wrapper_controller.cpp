@@ -1,0 +1,68 @@
+#include "core/widgets/app_lock_wrapper_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "core/services/security/app_lock_service.h"
+#include "core/services/settings/settings_service.h"
+
+namespace quillora {
+
+AppLockWrapperController::Settings AppLockWrapperController::storedSettings() {
+    return {[]() { return SettingsService::instance().getAppLockEnabled(); },
+            []() { return SettingsService::instance().getAppLockUseBiometric(); }};
+}
+
+AppLockWrapperController::AppLockWrapperController(AppLockService& lock, Settings settings, QObject* parent)
+    : QObject(parent), lock_(lock), settings_(std::move(settings)) {}
+
+void AppLockWrapperController::start(AppLifecycleObserver* lifecycle) {
+    if (lifecycle)
+        connect(lifecycle, &AppLifecycleObserver::phaseChanged, this, &AppLockWrapperController::onPhaseChanged);
+    checkLockStatus();
+}
+
+QCoro::Task<bool> AppLockWrapperController::lockWanted() {
+    if (!co_await settings_.lockEnabled()) co_return false;
+    if (co_await lock_.isLocalAuthenticationAvailable()) co_return true;
+    qInfo().noquote() << QStringLiteral("[AppLock] The lock is on, but this system cannot verify the user: not locking");
+    co_return false;
+}
+
+QCoro::Task<void> AppLockWrapperController::checkLockStatus() {
+    QPointer<AppLockWrapperController> self(this);
+    const bool wanted = co_await lockWanted();
+    if (!self) co_return;
+    const bool biometric = co_await settings_.useBiometric();
+    if (!self) co_return;
+    locked_ = wanted;
+    useBiometric_ = biometric;
+    loading_ = false;
+    emit changed();
+}
+
+void AppLockWrapperController::onPhaseChanged(AppLifecycleObserver::Phase phase) {
+    using Phase = AppLifecycleObserver::Phase;
+    if (phase == Phase::paused || phase == Phase::inactive) {
+        wasPaused_ = true;
+    } else if (phase == Phase::resumed && wasPaused_) {
+        wasPaused_ = false;
+        checkLockOnResume();
+    }
+}
+
+QCoro::Task<void> AppLockWrapperController::checkLockOnResume() {
+    QPointer<AppLockWrapperController> self(this);
+    const bool wanted = co_await lockWanted();
+    if (!self || !wanted || locked_) co_return;
+    locked_ = true;
+    emit changed();
+}
+
+void AppLockWrapperController::onUnlocked() {
+    if (!locked_) return;
+    locked_ = false;
+    emit changed();
+}
+
+}  // namespace quillora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace quillora {
+
+// The texts the note page shows for sizes, times and due dates, the same in every
+// language: dates as day.month.year without leading zeros.
+class NoteDetailFormat {
+public:
+    enum class DueKind { today, tomorrow, overdue, later };
+
+    // "1023 B", "1024.0 KB", "1.0 MB".
+    static QString fileSize(qint64 bytes);
+    // The size of the file at `path`; none without a path or a readable file.
+    static std::optional<QString> fileSizeOf(const std::optional<QString>& path);
+    // "7.3.2026 9:05".
+    static QString recordingTime(const QDateTime& time);
+    // "7.3.2026".
+    static QString day(const QDate& date);
+    // Minutes and seconds padded to two digits; minutes go on past 60 ("62:05").
+    static QString elapsed(std::chrono::seconds seconds);
+    // "01:05", and from one hour up "1:02:05".
+    static QString playerTime(std::chrono::milliseconds position);
+    // Compared by calendar day in local time; tomorrow is the next calendar day, also
+    // across a change of the clocks.
+    static DueKind dueKind(const QDateTime& due, const QDateTime& now);
+    // The player's slider: at least 1 ms long, the position inside it.
+    static qint64 sliderMaximum(std::chrono::milliseconds duration);
+    static qint64 sliderValue(std::chrono::milliseconds position, std::chrono::milliseconds duration);
+    // The footer line under a transcript: provider label, model and language joined by " • ".
+    static QString transcriptFooter(const std::optional<QString>& provider, const std::optional<QString>& localModel,
+                                    const QString& cloudModel, const std::optional<QString>& language);
+};
+
+}  // namespace quillora

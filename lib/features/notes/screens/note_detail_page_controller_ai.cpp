@@ -1,0 +1,574 @@
+// The note page's edits of title, summary and transcript, and the operations that ask
+// a language model: summary and title, tags, rewriting in a style and the task.
+#include "features/notes/screens/note_detail_page_controller.h"
+
+#include <QUuid>
+
+#include "core/providers/note_detail_controller.h"
+#include "core/services/llm_service.h"
+#include "core/services/settings/settings_service.h"
+#include "core/utils/logger.h"
+#include "features/notes/screens/home_list_hooks.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/tags_repository.h"
+#include "features/notes/services/tasks_repository.h"
+#include "features/notes/services/writing_style_repository.h"
+#include "features/notes/services/projects_repository.h"
+
+namespace quillora {
+
+namespace {
+
+QString textOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QString fallbackModelLabel(LLMProvider provider) {
+    switch (provider) {
+    case LLMProvider::anthropic:
+        return QStringLiteral("Claude 3.5 Haiku");
+    case LLMProvider::openai:
+        return QStringLiteral("GPT-4o Mini");
+    case LLMProvider::gemini:
+        return QStringLiteral("Gemini 2.0 Flash");
+    case LLMProvider::groq:
+        return QStringLiteral("Llama 3.3 70B");
+    }
+    return QString();
+}
+
+QVariantList tagRows(const QList<TagModel>& tags) {
+    QVariantList out;
+    for (const TagModel& tag : tags)
+        out << QVariantMap{{"id", tag.id},
+                           {"name", tag.name},
+                           {"color", QString::number(tag.colorValue())},
+                           {"usageCount", tag.usageCount}};
+    return out;
+}
+
+bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+
+}  // namespace
+
+QString NoteDetailPageController::stripTitleQuotes(const QString& text) {
+    QString title = text.trimmed();
+    qsizetype start = 0;
+    while (start < title.size() && isQuote(title[start])) ++start;
+    qsizetype end = title.size();
+    while (end > start && isQuote(title[end - 1])) --end;
+    return title.mid(start, end - start);
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void NoteDetailPageController::startTitleEdit() { deps_.controller->setEditing(true); }
+
+void NoteDetailPageController::cancelTitleEdit() {
+    refillFields(true, false, false);
+    deps_.controller->setEditing(false);
+}
+
+void NoteDetailPageController::saveTitle() { saveTitleAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::saveTitleAsync() {
+    if (!hasNote()) co_return;
+    const QString text = titleField_.trimmed();
+    if (text == shownNote()->title.value_or(QString())) {
+        deps_.controller->setEditing(false);
+        co_return;
+    }
+    auto saving = deps_.controller->saveTitle(text);
+    if (co_await saving) {
+        titleField_ = text;
+        emit fieldsChanged();
+        say(l10n().titleSaved());
+    } else {
+        sayError(l10n().errorSaving(QString()));
+    }
+}
+
+void NoteDetailPageController::startSummaryEdit() {
+    refillFields(false, false, true);
+    deps_.controller->setEditingSummary(true);
+}
+
+void NoteDetailPageController::cancelSummaryEdit() {
+    refillFields(false, false, true);
+    deps_.controller->setEditingSummary(false);
+}
+
+void NoteDetailPageController::saveSummary() { saveSummaryAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::saveSummaryAsync() {
+    if (!hasNote()) co_return;
+    const QString text = summaryField_.trimmed();
+    if (text == summary()) {
+        deps_.controller->setEditingSummary(false);
+        co_return;
+    }
+    auto saving = deps_.controller->saveSummary(text);
+    if (co_await saving)
+        say(l10n().saved());
+    else
+        sayError(l10n().error(QString()));
+}
+
+void NoteDetailPageController::copySummary() {
+    if (!hasSummary()) return;
+    if (deps_.copyText) deps_.copyText(summary());
+    say(l10n().copiedToClipboard());
+}
+
+void NoteDetailPageController::startTranscriptEdit() {
+    refillFields(false, true, false);
+    deps_.controller->setEditingTranscript(true);
+}
+
+void NoteDetailPageController::cancelTranscriptEdit() {
+    refillFields(false, true, false);
+    deps_.controller->setEditingTranscript(false);
+}
+
+void NoteDetailPageController::saveTranscript() { saveTranscriptAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::saveTranscriptAsync() {
+    if (!hasNote()) co_return;
+    const QString text = transcriptField_.trimmed();
+    if (text == transcript()) {
+        deps_.controller->setEditingTranscript(false);
+        co_return;
+    }
+    auto saving = deps_.controller->saveTranscript(text);
+    if (co_await saving)
+        say(l10n().transcriptSaved());
+    else
+        sayError(l10n().error(QString()));
+}
+
+void NoteDetailPageController::copyTranscript() {
+    if (!hasTranscript()) return;
+    if (deps_.copyText) deps_.copyText(transcript());
+    say(l10n().transcriptCopied());
+}
+
+// ---------------------------------------------------------------------------------------
+// Summary and title
+
+void NoteDetailPageController::summarize() { summarizeAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
+    if (!hasTranscript()) {
+        sayError(l10n().transcribeFirst());
+        co_return;
+    }
+    auto alive = alive_;
+    NoteDetailController* controller = deps_.controller;
+    auto finding = deps_.llm->getAvailableProvider();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!*alive) co_return;
+    if (!provider) {
+        sayError(l10n().configureLlmApiKey());
+        co_return;
+    }
+    controller->setSummarizing(true);
+    const QString text = transcript();
+    const std::optional<QString> context = state().project ? state().project->context : std::nullopt;
+    try {
+        auto asking = deps_.llm->summarize(text, language(), context);
+        const LLMResponse answer = co_await asking;
+        if (!answer.hasText()) {
+            if (*alive) sayError(l10n().error(answer.errorMessage().value_or(l10n().unknownError())));
+        } else {
+            // Stored even when the page has gone meanwhile.
+            auto saving = controller->saveSummary(*answer.content());
+            const bool saved = co_await saving;
+            if (*alive) {
+                if (mounted_) {
+                    summaryField_ = answer.content()->trimmed();
+                    emit fieldsChanged();
+                }
+                if (saved || controller->state().note->summary == answer.content()->trimmed()) {
+                    say(l10n().summarizationComplete(answer.modelName().value_or(fallbackModelLabel(*provider))));
+                    maybeAutoGenerateTitle(text);
+                } else {
+                    sayError(l10n().errorSaving(QString()));
+                }
+            }
+        }
+    } catch (...) {
+        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+    }
+    controller->setSummarizing(false);
+}
+
+QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString transcript) {
+    auto alive = alive_;
+    try {
+        auto reading = deps_.settings->getAutoGenerateTitle();
+        const bool on = co_await reading;
+        if (!*alive || !on || !hasNote() || shownNote()->title.has_value()) co_return;
+        auto asking = deps_.llm->generateTitle(transcript, language());
+        const LLMResponse answer = co_await asking;
+        if (!*alive || !mounted_ || !answer.hasText()) co_return;
+        const QString title = stripTitleQuotes(*answer.content());
+        auto saving = deps_.controller->saveTitle(title);
+        co_await saving;
+        if (!*alive || !mounted_) co_return;
+        titleField_ = title;
+        emit fieldsChanged();
+    } catch (...) {
+        Logger::print(QStringLiteral("[AutoTitle] Error: ") + textOf(std::current_exception()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Tags
+
+void NoteDetailPageController::generateTags() { generateTagsAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
+    if (!hasTranscript()) {
+        sayError(l10n().transcribeFirst());
+        co_return;
+    }
+    auto alive = alive_;
+    NoteDetailController* controller = deps_.controller;
+    auto finding = deps_.llm->getAvailableProvider();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!*alive) co_return;
+    if (!provider) {
+        sayError(l10n().configureLlmApiKey());
+        co_return;
+    }
+    controller->setGeneratingTags(true);
+    QStringList vocabulary;
+    for (const TagModel& tag : state().allTags) vocabulary << tag.name;
+    try {
+        auto asking = deps_.llm->generateTags(transcript(), vocabulary, language());
+        const LLMResponse answer = co_await asking;
+        if (*alive) {
+            if (!answer.hasText()) {
+                sayError(answer.errorMessage().value_or(QStringLiteral("Failed to generate tags")));
+            } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
+                sayError(l10n().noTagsGenerated());
+            } else if (mounted_) {
+                emit tagSuggestionsRequested(tagRows(state().allTags), names);
+            }
+        }
+    } catch (...) {
+        if (*alive) sayError(QStringLiteral("Error: ") + textOf(std::current_exception()));
+    }
+    controller->setGeneratingTags(false);
+}
+
+void NoteDetailPageController::applySuggestedTags(const QStringList& names) { applySuggestedTagsAsync(names); }
+
+QCoro::Task<void> NoteDetailPageController::applySuggestedTagsAsync(QStringList names) {
+    if (names.isEmpty() || !mounted_) co_return;
+    auto adding = deps_.controller->addTagsByNames(names);
+    const QList<TagModel> added = co_await adding;
+    say(l10n().tagsGenerated() + QStringLiteral(" (%1)").arg(added.size()));
+}
+
+void NoteDetailPageController::openTagSelector() { openTagSelectorAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync() {
+    auto alive = alive_;
+    QList<TagModel> all;
+    try {
+        auto reading = deps_.tags->getAllTags();
+        all = co_await reading;
+    } catch (...) {
+        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        co_return;
+    }
+    if (!*alive || !mounted_) co_return;
+    QStringList selected;
+    for (const TagModel& tag : state().tags) selected << tag.id;
+    emit tagSelectorRequested(tagRows(all), selected);
+}
+
+void NoteDetailPageController::setTagsFromSelector(const QStringList& tagIds) { setTagsFromSelectorAsync(tagIds); }
+
+QCoro::Task<void> NoteDetailPageController::setTagsFromSelectorAsync(QStringList tagIds) {
+    if (!hasNote()) co_return;
+    auto alive = alive_;
+    try {
+        auto writing = deps_.tags->setTagsForNote(shownNote()->id, tagIds);
+        co_await writing;
+    } catch (...) {
+        if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        co_return;
+    }
+    auto reloading = deps_.controller->reloadTags();
+    co_await reloading;
+}
+
+void NoteDetailPageController::createTagFromSelector(const QString& name) { createTagFromSelectorAsync(name); }
+
+QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString name) {
+    const QString trimmed = name.trimmed();
+    if (!hasNote() || trimmed.isEmpty()) co_return;
+    auto alive = alive_;
+    try {
+        auto creating = deps_.tags->createTag(trimmed);
+        const TagModel tag = co_await creating;
+        auto linking = deps_.tags->addTagToNote(shownNote()->id, tag.id);
+        co_await linking;
+    } catch (...) {
+        if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        co_return;
+    }
+    auto reloading = deps_.controller->reloadTags();
+    co_await reloading;
+    if (!*alive || !mounted_) co_return;
+    emit tagSelectorCloseRequested();
+    openTagSelectorAsync();
+}
+
+void NoteDetailPageController::removeTag(const QString& tagId) {
+    for (const TagModel& tag : state().tags) {
+        if (tag.id == tagId) {
+            deps_.controller->removeTag(tag);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Rewriting in a style
+
+void NoteDetailPageController::rewrite() { rewriteAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
+    if (!hasTranscript()) {
+        sayError(l10n().rewriteNoTranscript());
+        co_return;
+    }
+    emit stylePickerRequested();
+}
+
+void NoteDetailPageController::rewriteWithStyle(const QString& styleId) { rewriteWithStyleAsync(styleId); }
+
+QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleId) {
+    if (!hasTranscript() || !mounted_) co_return;
+    auto alive = alive_;
+    std::optional<WritingStyle> style;
+    try {
+        auto reading = deps_.styles->getStylesForPicker();
+        const QList<WritingStyle> styles = co_await reading;
+        for (const WritingStyle& candidate : styles)
+            if (candidate.id == styleId) style = candidate;
+    } catch (...) {
+        if (*alive) sayError(l10n().rewriteError(textOf(std::current_exception())));
+        co_return;
+    }
+    if (!*alive || !style) co_return;
+    auto finding = deps_.llm->getAvailableProvider();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!*alive) co_return;
+    if (!provider) {
+        sayError(l10n().configureLlmApiKey());
+        co_return;
+    }
+    const VoiceNote source = *shownNote();
+    VoiceNote placeholder;
+    placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    placeholder.title = QStringLiteral("%1 %2: %3").arg(style->icon, style->name, source.title && !source.title->isEmpty()
+                                                                                         ? *source.title
+                                                                                         : displayTitle());
+    placeholder.transcript = l10n().rewritingInStyle();
+    placeholder.createdAt = deps_.now();
+    placeholder.isTranscribed = true;
+    placeholder.transcriptionProvider = QStringLiteral("rewrite");
+    placeholder.projectId = source.projectId;
+    NotesRepository* notes = deps_.notes;
+    NoteDetailController* controller = deps_.controller;
+    try {
+        auto inserting = notes->saveNote(placeholder);
+        co_await inserting;
+    } catch (...) {
+        Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + textOf(std::current_exception()));
+        co_return;
+    }
+    if (*alive) say(l10n().rewritingInStyle());
+    controller->setRewriting(true);
+    std::optional<QString> failure;
+    try {
+        auto asking = deps_.llm->rewriteInStyle(*source.transcript, style->outputLanguage, source.transcriptionLanguage,
+                                                style->contextText, style->stylePrompt);
+        const LLMResponse answer = co_await asking;
+        if (answer.hasText()) {
+            auto writing = notes->updateTranscript(placeholder.id, *answer.content());
+            co_await writing;
+            if (*alive && mounted_) {
+                say(l10n().synthesisSavedAsNote());
+                emit rewriteResultRequested(*answer.content(), style->icon, style->name);
+            }
+        } else {
+            failure = answer.errorMessage().value_or(l10n().unknownError());
+        }
+    } catch (...) {
+        failure = textOf(std::current_exception());
+    }
+    if (failure) {
+        try {
+            auto deleting = notes->deleteNote(placeholder.id);
+            co_await deleting;
+        } catch (...) {
+            Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not deleted: ") +
+                          textOf(std::current_exception()));
+        }
+        if (*alive) sayError(l10n().rewriteError(*failure));
+    }
+    controller->setRewriting(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// The task
+
+void NoteDetailPageController::createTask() { createTaskAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
+    if (!hasTranscript()) {
+        sayError(l10n().noTranscriptForTask());
+        co_return;
+    }
+    auto alive = alive_;
+    const QString noteId = shownNote()->id;
+    try {
+        auto reading = deps_.tasks->getTaskForNote(noteId);
+        const std::optional<Task> existing = co_await reading;
+        if (!*alive) co_return;
+        if (existing) {
+            sayError(l10n().taskAlreadyExists());
+            co_return;
+        }
+    } catch (...) {
+        if (*alive) sayError(l10n().errorCreatingTask(textOf(std::current_exception())));
+        co_return;
+    }
+    if (!mounted_) co_return;
+    taskProgress_ = true;
+    emit changed();
+    ParsedTask proposal;
+    std::optional<QString> failure;
+    try {
+        Logger::print(QStringLiteral("[TASK] Generating task from transcript..."));
+        auto generating = deps_.tasks->generateTaskFromNote(transcript());
+        proposal = co_await generating;
+        Logger::print(QStringLiteral("[TASK] Generated: hasTask=%1, title=%2")
+                          .arg(proposal.hasTask ? QStringLiteral("true") : QStringLiteral("false"),
+                               proposal.title.value_or(QString())));
+    } catch (...) {
+        failure = textOf(std::current_exception());
+        Logger::print(QStringLiteral("[TASK] Error: ") + *failure);
+    }
+    if (!*alive) co_return;
+    taskProgress_ = false;
+    emit changed();
+    if (failure) {
+        // Reported even when the page has gone: the user started it and waited.
+        emit message(l10n().errorCreatingTask(*failure), QStringLiteral("error"), QString());
+        co_return;
+    }
+    if (!mounted_) {
+        Logger::print(QStringLiteral("[TASK] Widget not mounted after generation"));
+        co_return;
+    }
+    if (!proposal.hasTask) {
+        Logger::print(QStringLiteral("[TASK] No task found by AI, showing empty dialog for manual creation"));
+        proposal = ParsedTask{true, QString(), std::nullopt, std::nullopt};
+    }
+    QVariantMap map{{"title", proposal.title.value_or(QString())}, {"notes", proposal.notes.value_or(QString())}};
+    if (proposal.dueDate) map.insert(QStringLiteral("dueDate"), *proposal.dueDate);
+    emit taskDialogRequested(QStringLiteral("create"), map);
+}
+
+void NoteDetailPageController::editTask() {
+    const auto& task = state().task;
+    if (!task || !mounted_) return;
+    QVariantMap map{{"title", task->title}, {"notes", task->notes.value_or(QString())}};
+    if (task->dueDate) map.insert(QStringLiteral("dueDate"), *task->dueDate);
+    emit taskDialogRequested(QStringLiteral("edit"), map);
+}
+
+void NoteDetailPageController::confirmTask(const QString& title, const QVariant& notes, const QVariant& dueDate) {
+    std::optional<QString> notesText;
+    if (notes.isValid() && !notes.isNull() && !notes.toString().isEmpty()) notesText = notes.toString();
+    std::optional<QDateTime> due;
+    if (dueDate.isValid() && !dueDate.isNull() && dueDate.toDateTime().isValid()) due = dueDate.toDateTime();
+    confirmTaskAsync(title, notesText, due);
+}
+
+QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std::optional<QString> notes,
+                                                             std::optional<QDateTime> dueDate) {
+    if (!hasNote() || !mounted_) co_return;
+    auto alive = alive_;
+    const std::optional<Task> existing = state().task;
+    try {
+        if (existing) {
+            auto updating = deps_.tasks->updateTask(existing->id, title, notes, dueDate);
+            co_await updating;
+        } else {
+            auto creating = deps_.tasks->createTask(shownNote()->id, title, notes, dueDate);
+            co_await creating;
+        }
+    } catch (...) {
+        if (*alive && !existing) sayError(l10n().errorCreatingTask(textOf(std::current_exception())));
+        if (*alive && existing) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        co_return;
+    }
+    auto reloading = deps_.controller->reloadTask();
+    co_await reloading;
+    if (deps_.home) {
+        auto refreshing = deps_.home->refreshTaskHighlights();
+        co_await refreshing;
+    }
+    if (*alive) say(existing ? l10n().taskUpdated() : l10n().taskCreated());
+}
+
+void NoteDetailPageController::deleteTask() {
+    if (hasTask()) emit confirmDeleteTaskRequested();
+}
+
+void NoteDetailPageController::confirmDeleteTask() { confirmDeleteTaskAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::confirmDeleteTaskAsync() {
+    auto alive = alive_;
+    auto deleting = deps_.controller->deleteTask();
+    if (!co_await deleting || !*alive || !mounted_) co_return;
+    if (deps_.home) {
+        auto refreshing = deps_.home->refreshTaskHighlights();
+        co_await refreshing;
+    }
+    if (*alive) say(l10n().deleted());
+}
+
+void NoteDetailPageController::toggleTaskComplete() { toggleTaskCompleteAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::toggleTaskCompleteAsync() {
+    const auto& task = state().task;
+    if (!task) co_return;
+    auto alive = alive_;
+    if (task->isCompleted) {
+        auto reopening = deps_.controller->uncompleteTask();
+        co_await reopening;
+        co_return;
+    }
+    auto completing = deps_.controller->completeTask();
+    if (!co_await completing || !*alive || !mounted_) co_return;
+    say(l10n().taskCompleted(), QStringLiteral("success"), l10n().undo());
+}
+
+void NoteDetailPageController::undoTaskComplete() { deps_.controller->uncompleteTask(); }
+
+}  // namespace quillora

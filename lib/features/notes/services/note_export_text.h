@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "features/notes/models/voice_note.h"
+
+namespace quillora {
+
+// The plain-text and Markdown forms of one note and the name of its export file. The
+// labels are fixed, the same in every interface language; every line ends with LF.
+class NoteExportText {
+public:
+    static QString generatePlainText(const VoiceNote& note);
+    static QString generateMarkdown(const VoiceNote& note);
+    // The display title with everything but ASCII letters, digits, '_', white space and
+    // '-' removed, then "_<milliseconds>.<extension>".
+    static QString fileName(const VoiceNote& note, const QString& extension, qint64 epochMilliseconds);
+    // "7.3.2026 9:05".
+    static QString formatDate(const QDateTime& time);
+};
+
+}  // namespace quillora
