@@ -18,7 +18,7 @@ class ProjectsRepository;
 class SettingsService;
 class TagsRepository;
 class TasksRepository;
-class VaultService;
+class VaultCipher;
 
 // The state of one note's page and every change the page makes to that note, each
 // through the repositories. One controller per note id lives as long as the process;
@@ -33,7 +33,7 @@ public:
         TagsRepository* tags = nullptr;
         TasksRepository* tasks = nullptr;
         SettingsService* settings = nullptr;
-        const VaultService* vault = nullptr;
+        const VaultCipher* vault = nullptr;
         NoteDecryptor decrypt;
     };
 

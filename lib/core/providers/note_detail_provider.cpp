@@ -3,6 +3,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/note_detail_controller.h"
 #include "core/providers/provider_container.h"
+#include "core/services/security/vault_service.h"
 
 namespace quillora {
 

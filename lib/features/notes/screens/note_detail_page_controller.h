@@ -34,7 +34,7 @@ class TagsRepository;
 class TasksRepository;
 class TranscriptionQueue;
 class TtsService;
-class VaultService;
+class VaultCipher;
 class WritingStyleRepository;
 struct NoteDetailState;
 
@@ -102,7 +102,7 @@ public:
         TasksRepository* tasks = nullptr;
         WritingStyleRepository* styles = nullptr;
         SettingsService* settings = nullptr;
-        const VaultService* vault = nullptr;
+        const VaultCipher* vault = nullptr;
         NoteDecryptor decrypt;
         TranscriptionQueue* queue = nullptr;
         AppDatabase* database = nullptr;  // for the job's own processing times

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/services/security/vault_service.h"
+#include "core/services/security/vault_cipher.h"
 #include "features/notes/models/voice_note.h"
 
 namespace quillora {
@@ -13,11 +13,11 @@ namespace quillora {
 using NoteDecryptor = std::function<VoiceNote(const VoiceNote&)>;
 
 inline bool isNoteEncrypted(const VoiceNote& note) {
-    return VaultService::isEncrypted(note.title) || VaultService::isEncrypted(note.transcript) ||
-           VaultService::isEncrypted(note.summary);
+    return VaultCipher::isEncrypted(note.title) || VaultCipher::isEncrypted(note.transcript) ||
+           VaultCipher::isEncrypted(note.summary);
 }
 
-inline VoiceNote readableNote(const VaultService& vault, const NoteDecryptor& decrypt, VoiceNote note) {
+inline VoiceNote readableNote(const VaultCipher& vault, const NoteDecryptor& decrypt, VoiceNote note) {
     if (decrypt && vault.hasKey() && isNoteEncrypted(note)) return decrypt(note);
     return note;
 }
