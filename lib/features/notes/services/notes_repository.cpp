@@ -91,14 +91,32 @@ QCoro::Task<void> NotesRepository::update(QString id, NoteFieldsUpdate fields) {
     co_await db_.updateNoteFields(id, fields);
 }
 
-QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+QCoro::Task<VoiceNote> NotesRepository::sealIfNeeded(VoiceNote note) {
     // A note saved straight into a locked project is encrypted like any later edit.
     if (vault_.hasKey() && note.projectId && co_await isInLockedProject(note.id, note.projectId)) {
         for (std::optional<QString>* field : {&note.title, &note.transcript, &note.summary})
             if (*field && !field->value().isEmpty() && !VaultCipher::isEncrypted(*field))
                 *field = vault_.encryptText(*field).value_or(field->value());
     }
-    co_await db_.insertNote(note.toDbCompanion());
+    co_return note;
+}
+
+QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+    const VoiceNote sealed = co_await sealIfNeeded(std::move(note));
+    co_await db_.insertNote(sealed.toDbCompanion());
+}
+
+QCoro::Task<std::pair<int, int>> NotesRepository::saveMergedNote(VoiceNote merged, QList<VoiceNote> sources) {
+    const VoiceNote sealed = co_await sealIfNeeded(std::move(merged));
+    QStringList ids;
+    for (const VoiceNote& source : sources) ids << source.id;
+    const auto moved = co_await db_.mergeNotes(sealed.toDbCompanion(), ids);
+    // Files cannot take part in the transaction: they go once the store no longer needs them.
+    for (const VoiceNote& source : sources) {
+        deleteRecording(source.audioPath);
+        lockedNotes_.remove(source.id);
+    }
+    co_return moved;
 }
 
 QCoro::Task<void> NotesRepository::saveNote(VoiceNote note) { co_await saveRow(std::move(note)); }

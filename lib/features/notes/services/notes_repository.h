@@ -43,6 +43,9 @@ public:
     QCoro::Task<int> countTrashedNotes();
 
     QCoro::Task<void> saveNote(VoiceNote note);
+    // Saves `merged` in place of `sources` in one transaction (their tags and tasks move
+    // to it), then deletes the sources' recordings. Answers the tags linked and tasks moved.
+    QCoro::Task<std::pair<int, int>> saveMergedNote(VoiceNote merged, QList<VoiceNote> sources);
     QCoro::Task<void> updateTitle(QString id, QString title);
     QCoro::Task<void> updateTranscript(QString id, QString transcript, std::optional<QString> provider = std::nullopt,
                                        std::optional<QString> language = std::nullopt);
@@ -71,6 +74,7 @@ private:
     QCoro::Task<QString> encryptIfNeeded(QString id, QString text);
     QCoro::Task<bool> isInLockedProject(QString id, std::optional<QString> projectId);
     QCoro::Task<void> saveRow(VoiceNote note);
+    QCoro::Task<VoiceNote> sealIfNeeded(VoiceNote note);
     QCoro::Task<void> update(QString id, NoteFieldsUpdate fields);
     // One text field, encrypted like every edit of a note in a locked project, written
     // together with what `fields` already holds.
