@@ -28,6 +28,11 @@ TEST(DueDateWords, GiveTheDayAt2359RelativeToToday) {
         {"1st january", QDate(2025, 3, 15), std::nullopt},
         {"31 april", QDate(2025, 3, 15), QDate(2025, 5, 1)},
         {"2025-01-28", QDate(2025, 6, 1), QDate(2025, 1, 28)},
+        // Out-of-range parts carry over the calendar, below the range as above it.
+        {"2025-13-05", QDate(2025, 6, 1), QDate(2026, 1, 5)},
+        {"2025-00-10", QDate(2025, 6, 1), QDate(2024, 12, 10)},
+        {"2025-03-00", QDate(2025, 6, 1), QDate(2025, 2, 28)},
+        {"2025-00-00", QDate(2025, 6, 1), QDate(2024, 11, 30)},
         {"dnes alebo zajtra", QDate(2025, 6, 1), QDate(2025, 6, 1)},
         {"sometime", QDate(2025, 6, 1), std::nullopt},
     };

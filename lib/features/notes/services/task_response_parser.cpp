@@ -29,11 +29,16 @@ int monthOf(const QString& word) {
 }
 
 // Year, month and day with calendar carry: day 0 is the last day of the month before,
-// a day past the month's end runs into the next month.
+// a day past the month's end runs into the next month, and so do months (0 is December
+// of the year before, 13 January of the next).
 QDateTime endOfDay(int year, int month, int day) {
     while (month > 12) {
         month -= 12;
         ++year;
+    }
+    while (month < 1) {
+        month += 12;
+        --year;
     }
     const QDate first(year, month, 1);
     return QDateTime(first.addDays(day - 1), QTime(23, 59, 0));
