@@ -221,14 +221,18 @@ QCoro::Task<void> SettingsService::clearAll() {
 QCoro::Task<QString> SettingsService::getDesktopDeviceId() {
     const std::optional<QString> stored = co_await _getDbValue(kDeviceId);
     if (stored && !stored->isEmpty()) co_return *stored;
-    // Callers that arrive while an id is being made wait for that one.
-    if (!pendingDeviceId_) {
+    // Callers that arrive while an id is being made wait for that one. The making can end
+    // (and clear the pending slot) before it returns, so the future is held here first.
+    QFuture<QString> pending;
+    if (pendingDeviceId_) {
+        pending = *pendingDeviceId_;
+    } else {
         auto promise = std::make_shared<QPromise<QString>>();
         promise->start();
-        pendingDeviceId_ = promise->future();
+        pending = promise->future();
+        pendingDeviceId_ = pending;
         makeDeviceId(promise);
     }
-    const QFuture<QString> pending = *pendingDeviceId_;
     co_return co_await pending;
 }
 
