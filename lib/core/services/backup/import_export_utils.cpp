@@ -44,7 +44,7 @@ ImportExportUtils::ImportExportUtils(ImportExportView& view, ProviderContainer& 
     : ImportExportUtils(view,
                         Dependencies{&container.read(appDatabaseProvider), &container.read(projectsRepositoryProvider),
                                      &container.read(projectExportServiceProvider),
-                                     &container.read(networkAccessManagerProvider), &shareSheet, {}, {}},
+                                     &container.read(networkAccessManagerProvider), &shareSheet, {}, {}, {}},
                         std::move(l10n)) {}
 
 QString ImportExportUtils::temporaryDirectory() const {
