@@ -1,6 +1,10 @@
 // Cold start of the real program: from process start to the first frame that shows the
 // root view, median of repeated runs, in a fresh home (empty store) and with a store of
-// 10,000 notes. Run under an X server: xvfb-run -a build/bench/bench_cold_start [runs]
+// 10,000 notes, next to a bare Qt Quick Controls window (a label, a button and a text
+// field in the Material style) built beside this benchmark (anchors/bare_window.cpp) and started in the same run; the
+// ratio of the two is the figure that holds across machines. Also the resident memory
+// of both once idle, and where the program's time goes (the moment each start-up line
+// appeared). Run under an X server: xvfb-run -a build/bench/bench_cold_start [runs]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +24,26 @@ namespace {
 
 constexpr int kNotes = 10'000;
 constexpr int kTimeoutMs = 60'000;
+constexpr int kIdleMs = 3'000;
+
+struct Line {
+    qint64 ms;
+    QString text;
+};
+
+struct Start {
+    qint64 firstFrameMs = 0;
+    qint64 residentKiB = 0;
+    QList<Line> lines;
+};
+
+qint64 residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 QString supportDir(const QTemporaryDir& home) { return home.filePath(QStringLiteral("data/com.quillora.app")); }
 
@@ -42,8 +66,10 @@ void fillNotes(const QString& path) {
     test::awaitTask(db.close());
 }
 
-// Milliseconds from starting the program to its first-frame line; none on failure.
-std::optional<qint64> startOnce(const QTemporaryDir& home) {
+// Starts `program` and waits for its first-frame line, then for it to sit idle, and
+// answers the time to that line, the resident memory once idle and every line it printed
+// with the moment it appeared; nothing on failure.
+std::optional<Start> startOnce(const QTemporaryDir& home, const QString& program, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -59,37 +85,92 @@ std::optional<qint64> startOnce(const QTemporaryDir& home) {
     process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(QUILLORA_BIN_DIR "/quillora"), {});
+    process.start(program, arguments);
     if (!process.waitForStarted(10'000)) return std::nullopt;
-    QString printed;
-    std::optional<qint64> elapsed;
-    while (!elapsed && clock.elapsed() < kTimeoutMs && process.state() == QProcess::Running) {
+    Start start;
+    QByteArray pending;
+    bool framed = false;
+    const auto readLines = [&] {
+        pending += process.readAllStandardError();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            start.lines.append({clock.elapsed(), QString::fromUtf8(pending.left(end))});
+            pending.remove(0, end + 1);
+            if (start.lines.last().text.contains(QStringLiteral("[APP] First frame")) && !framed) {
+                framed = true;
+                start.firstFrameMs = start.lines.last().ms;
+            }
+        }
+    };
+    while (!framed && clock.elapsed() < kTimeoutMs && process.state() == QProcess::Running) {
         process.waitForReadyRead(20);
-        printed += QString::fromUtf8(process.readAllStandardError());
-        if (printed.contains(QStringLiteral("[APP] First frame"))) elapsed = clock.elapsed();
+        readLines();
+    }
+    if (framed) {
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < kIdleMs && process.state() == QProcess::Running) {
+            process.waitForReadyRead(50);
+            readLines();
+        }
+        if (process.state() == QProcess::Running) {
+            start.residentKiB = residentKiB(process.processId());
+        } else {
+            std::printf("  the program ended on its own %lld ms after its first frame (exit code %d); last line: %s\n",
+                        static_cast<long long>(clock.elapsed() - start.firstFrameMs), process.exitCode(),
+                        start.lines.isEmpty() ? "" : qPrintable(start.lines.last().text.left(200)));
+        }
     }
     process.terminate();
     if (!process.waitForFinished(5000)) process.kill();
     process.waitForFinished(2000);
-    return elapsed;
+    if (!framed) return std::nullopt;
+    return start;
 }
 
-void measure(const char* label, bool withNotes, int runs) {
-    QList<qint64> times;
+struct Figures {
+    qint64 medianMs = 0;
+    qint64 medianKiB = 0;
+};
+
+std::optional<Figures> measure(const char* label, bool withNotes, bool bare, int runs, bool showTimeline) {
+    QList<Start> starts;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;  // a cold start each time: nothing left from the run before
         if (withNotes) {
             QDir().mkpath(supportDir(home));
             fillNotes(supportDir(home) + QStringLiteral("/quillora.db"));
         }
-        if (const auto ms = startOnce(home)) times << *ms;
+        const auto start = bare ? startOnce(home, QStringLiteral(QUILLORA_BARE_WINDOW), {})
+                                : startOnce(home, QStringLiteral(QUILLORA_BIN_DIR "/quillora"), {});
+        if (start) starts << *start;
         else std::printf("  run %d of %s: no first frame within %d ms\n", i + 1, label, kTimeoutMs);
     }
-    if (times.isEmpty()) return;
-    std::sort(times.begin(), times.end());
-    std::printf("%-22s median %5lld ms  (min %lld, max %lld, %lld runs)\n", label,
-                static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.first()),
-                static_cast<long long>(times.last()), static_cast<long long>(times.size()));
+    if (starts.isEmpty()) return std::nullopt;
+    std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.firstFrameMs < b.firstFrameMs; });
+    QList<qint64> memory;
+    for (const Start& s : starts) memory << s.residentKiB;
+    std::sort(memory.begin(), memory.end());
+    const Start& median = starts[starts.size() / 2];
+    Figures figures{median.firstFrameMs, memory[memory.size() / 2]};
+    std::printf("%-22s median %5lld ms  (min %lld, max %lld, %lld runs); idle resident %lld MB\n", label,
+                static_cast<long long>(figures.medianMs), static_cast<long long>(starts.first().firstFrameMs),
+                static_cast<long long>(starts.last().firstFrameMs), static_cast<long long>(starts.size()),
+                static_cast<long long>(figures.medianKiB / 1024));
+    if (showTimeline) {
+        std::printf("  where the median run's time went (ms after the process start, first frame = %lld):\n",
+                    static_cast<long long>(median.firstFrameMs));
+        for (const Line& line : median.lines) {
+            if (line.ms > median.firstFrameMs) break;
+            std::printf("  %6lld  %s\n", static_cast<long long>(line.ms), qPrintable(line.text.left(110)));
+        }
+    }
+    return figures;
+}
+
+void printRatio(const char* label, const std::optional<Figures>& app, const std::optional<Figures>& bare) {
+    if (!app || !bare || bare->medianMs == 0 || bare->medianKiB == 0) return;
+    std::printf("%-22s first frame %.2fx the bare window's (goal: at most 1.3x); idle memory %.2fx (goal: at most 1.2x)\n",
+                label, double(app->medianMs) / double(bare->medianMs), double(app->medianKiB) / double(bare->medianKiB));
 }
 
 }  // namespace
@@ -102,7 +183,10 @@ int main(int argc, char** argv) {
     }
     const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 7;
     std::printf("Cold start, process start to first frame of the root view (%d runs each)\n", runs);
-    measure("empty store", false, runs);
-    measure("10,000 notes", true, runs);
+    const auto bare = measure("bare Material window", false, true, runs, false);
+    const auto empty = measure("empty store", false, false, runs, true);
+    const auto filled = measure("10,000 notes", true, false, runs, false);
+    printRatio("empty store", empty, bare);
+    printRatio("10,000 notes", filled, bare);
     return 0;
 }

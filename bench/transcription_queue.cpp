@@ -2,6 +2,7 @@
 // that answers at once, and prints what the queue itself costs per job: the wall time
 // from the first enqueue to the drained queue, less the time spent inside the engine.
 #include "core/database/app_database.h"
+#include "core/database/sql_connection.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/local_transcription_engines.h"
 #include "core/services/transcription/transcription_note_store.h"
@@ -73,6 +74,31 @@ private:
     AudioTranscriber& _inner;
 };
 
+// The anchor: what one bare insert-and-commit costs on the same disk, with the commit
+// waiting for the disk (synchronous=FULL) and without (NORMAL, what the store uses).
+double bareCommitMs(const QString& folder, const QString& synchronous, int commits) {
+    const QString path = folder + QStringLiteral("/bench_anchor.db");
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    double ms = 0;
+    {
+        SqlConnection db = SqlConnection::open(path);
+        db.executeScript(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db.executeScript(QStringLiteral("PRAGMA synchronous=") + synchronous);
+        db.executeScript(QStringLiteral("CREATE TABLE t(id TEXT PRIMARY KEY, v TEXT)"));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < commits; ++i)
+            db.executeScript(QStringLiteral("INSERT INTO t VALUES('%1', 'queued')").arg(i));
+        ms = timer.nsecsElapsed() / 1e6 / commits;
+    }
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +162,10 @@ int main(int argc, char** argv) {
     std::printf("wall time:                 %.1f ms\n", totalNanos / 1e6);
     std::printf("inside the engine:         %.1f ms (%.3f ms per job)\n", timed.nanos / 1e6, timed.nanos / 1e6 / jobs);
     std::printf("enqueue calls:             %.3f ms per job\n", enqueueNanos / 1e6 / jobs);
-    std::printf("queue overhead per job:    %.3f ms (goal: under 2 ms)\n", perJobMs);
+    std::printf("queue overhead per job:    %.3f ms (goal: at most 0.5 ms)\n", perJobMs);
+    const QString folder = databaseFolder.isEmpty() ? dir.path() : databaseFolder;
+    const int commits = std::min(jobs, 500);
+    std::printf("anchor, bare commit, FULL:   %.3f ms (waits for the disk)\n", bareCommitMs(folder, "FULL", commits));
+    std::printf("anchor, bare commit, NORMAL: %.3f ms (the store's setting)\n", bareCommitMs(folder, "NORMAL", commits));
     return completed == jobs ? 0 : 1;
 }

@@ -1,10 +1,14 @@
 import QtQuick
+import QtQuick.Controls
+import Quillora
 
-// The home chain: the listener for rejected models around the home screen.
+// The home chain: the listener for rejected models around the navigator's pages, whose
+// first page is the home screen, and the window's message bar above them. Esc and the
+// mouse's back button go back.
 Item {
     id: chain
     objectName: "homeChain"
-    required property var controller   // the home screen's
+    required property var navigator    // the window's
     required property var rejections   // the rejected-model listener's
 
     Loader {
@@ -13,8 +17,26 @@ Item {
         Component.onCompleted: setSource("qrc:/features/settings/widgets/model_rejected_listener.qml",
                                          { controller: chain.rejections })
         onLoaded: {
-            const home = Qt.createComponent("qrc:/features/home/home_screen.qml")
-            home.createObject(listener.item, { controller: chain.controller, "anchors.fill": listener.item })
+            stack.parent = listener.item
+            chain.navigator.attach(stack, "home")
+            stack.forceActiveFocus()
         }
+    }
+
+    StackView {
+        id: stack
+        objectName: "navigatorStack"
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: event => { event.accepted = chain.navigator.back() }
+        Keys.onBackPressed: event => { event.accepted = chain.navigator.back() }
+        TapHandler {
+            acceptedButtons: Qt.BackButton
+            onTapped: chain.navigator.back()
+        }
+    }
+
+    SnackbarHost {
+        queue: chain.navigator.snackbars
     }
 }

@@ -4,6 +4,8 @@
 #include <QPointer>
 
 #include "app/app_lifecycle_observer.h"
+#include "app/navigation/navigator.h"
+#include "app/navigation/route_table.h"
 #include "app/llm_summary_client.h"
 #include "app/summary_catch_up.h"
 #include "core/database/app_database.h"
@@ -61,6 +63,7 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     if (!onboarding_) onboarding_ = [service] { return checkStatus(service); };
     onboardingScreen_ = std::make_unique<OnboardingScreenController>(*service, OnboardingDiagnostics::instance());
     modelRejected_ = std::make_unique<ModelRejectedListenerController>();
+    navigator_ = std::make_unique<Navigator>(container_, RouteTable::standard());
     connect(onboardingScreen_.get(), &OnboardingScreenController::finished, this, &QuilloraApp::onOnboardingComplete);
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
@@ -78,6 +81,8 @@ QObject* QuilloraApp::titleBar() const { return titleBar_.get(); }
 QObject* QuilloraApp::onboarding() const { return onboardingScreen_.get(); }
 
 QObject* QuilloraApp::modelRejected() const { return modelRejected_.get(); }
+
+QObject* QuilloraApp::navigatorObject() const { return navigator_.get(); }
 
 QuilloraApp* QuilloraApp::current() { return g_current; }
 

@@ -16,6 +16,7 @@ class AppLifecycleObserver;
 class DesktopTitleBarController;
 class L10nScope;
 class ModelRejectedListenerController;
+class Navigator;
 class OnboardingScreenController;
 class ProviderContainer;
 class SummaryCatchUp;
@@ -32,6 +33,7 @@ class QuilloraApp : public QObject {
     Q_PROPERTY(QObject* titleBar READ titleBar CONSTANT)
     Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(QObject* modelRejected READ modelRejected CONSTANT)
+    Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
 
 public:
     // The catalogue's languages: "cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt",
@@ -54,6 +56,8 @@ public:
     QObject* onboarding() const;
     // The listener for rejected models around the home screen.
     QObject* modelRejected() const;
+    // The window's navigator, with the home screen as its first page.
+    Navigator& navigator() { return *navigator_; }
     AppLifecycleObserver& lifecycle() { return *lifecycle_; }
     SummaryCatchUp& summaryCatchUp() { return *summaries_; }
 
@@ -80,6 +84,7 @@ signals:
     void loaded();
 
 private:
+    QObject* navigatorObject() const;
     QCoro::Task<void> _loadLocale();
     void applyLocale(const QString& code);
     void applyTexts();
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<DesktopTitleBarController> titleBar_;
     std::unique_ptr<OnboardingScreenController> onboardingScreen_;
     std::unique_ptr<ModelRejectedListenerController> modelRejected_;
+    std::unique_ptr<Navigator> navigator_;
     QString locale_;
     bool loading_ = true;
     bool showOnboarding_ = false;

@@ -16,7 +16,6 @@ Rectangle {
     Material.primary: AppTheme.primary
 
     required property var app
-    required property var home
 
     BusyIndicator {
         objectName: "appLoading"
@@ -58,7 +57,7 @@ Rectangle {
         else if (root.app.showOnboarding)
             screen.setSource(next, { controller: root.app.onboarding })
         else
-            screen.setSource(next, { controller: root.home, rejections: root.app.modelRejected })
+            screen.setSource(next, { navigator: root.app.navigator, rejections: root.app.modelRejected })
     }
     Connections {
         target: root.app

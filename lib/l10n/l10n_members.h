@@ -89,6 +89,15 @@
     X(color, color) \
     X(rename, rename) \
     X(noteDetail, noteDetail) \
+    X(scratchpadProjectName, scratchpadProjectName) \
+    X(noProjectLabel, noProjectLabel) \
+    X(previousNote, previousNote) \
+    X(nextNote, nextNote) \
+    X(moreOptions, moreOptions) \
+    X(playRecording, playRecording) \
+    X(pauseRecording, pauseRecording) \
+    X(skipBack10, skipBack10) \
+    X(skipForward10, skipForward10) \
     X(ttsReadAloud, ttsReadAloud) \
     X(ttsStopReading, ttsStopReading) \
     X(ttsReadTranscript, ttsReadTranscript) \

@@ -72,9 +72,13 @@ void L10nScope::apply(const QString& code) {
 }
 
 void L10nScope::fillTexts() {
-    // Messages with parameters are read through `tr`; the map holds the plain texts.
+    // Messages with parameters are read through `tr`; the map holds the plain texts. One
+    // insert of them all: the map rebuilds its type for every new key inserted one by one,
+    // which cost a second of start-up for the catalogue's 700 keys.
+    QVariantHash texts;
     for (const L10n::Signature& signature : L10n::signatures())
-        if (signature.params.isEmpty()) texts_->insert(signature.key, current_->text(signature.key));
+        if (signature.params.isEmpty()) texts.insert(signature.key, current_->text(signature.key));
+    texts_->insert(texts);
 }
 
 void L10nScope::installQtTranslations(const QString& code) {

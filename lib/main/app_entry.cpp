@@ -3,6 +3,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+#include <memory>
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "core/providers/app_host.h"
@@ -31,12 +32,18 @@ QCoro::Task<void> forcedFailure() {
 }
 
 void reportFirstFrame(QQuickWindow* window) {
-    auto* connection = new QMetaObject::Connection;
-    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, connection] {
+    // frameSwapped comes from the render thread, so several frames can be queued before the
+    // first is handled: the state is shared by the queued calls, never freed under them.
+    struct State {
+        QMetaObject::Connection connection;
+        bool reported = false;
+    };
+    auto state = std::make_shared<State>();
+    state->connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, state] {
         auto* root = window->contentItem();
-        if (!root || root->childItems().isEmpty()) return;
-        QObject::disconnect(*connection);
-        delete connection;
+        if (state->reported || !root || root->childItems().isEmpty()) return;
+        state->reported = true;
+        QObject::disconnect(state->connection);
         Logger::print(QStringLiteral("[APP] First frame"));
     });
 }

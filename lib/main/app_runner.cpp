@@ -14,14 +14,12 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/global_container.h"
 #include "core/providers/provider_container.h"
-#include "features/home/home_controller.h"
 #include "l10n/l10n_scope.h"
 #include "core/services/diagnostics/crash_log_service.h"
 #include "core/services/diagnostics/crash_report_client.h"
 #include "core/services/diagnostics/debug_printer_breadcrumbs_integration.h"
 #include "core/services/diagnostics/error_hooks.h"
-#include "core/testing/app_keys.h"
-#include "core/theme/app_theme.h"
+#include "core/widgets/shared_widgets.h"
 #include "core/utils/logger.h"
 #include "main/app_arguments.h"
 #include "main/crash_report_scrubber.h"
@@ -78,8 +76,7 @@ QCoro::Task<void> AppRunner::_runApp() {
     auto opening = crashLog_.init();
     co_await opening;
     _chainErrorHooks();
-    AppTheme::registerQmlType();
-    AppKeys::registerQmlType();
+    SharedWidgets::registerQmlTypes();
     engine_ = new QQmlEngine(this);
     engine_->addImportPath(QStringLiteral("qrc:/"));
     ErrorHooks::watchQmlEngine(engine_);
@@ -120,13 +117,9 @@ QCoro::Task<void> AppRunner::_runApp() {
 bool AppRunner::_showRootView() {
     ProviderContainer& container = config_.container ? *config_.container : globalContainer();
     app_ = new QuilloraApp(container, *l10n_, config_.onboarding, this);
-    home_ = new HomeController(container.read(notesRepositoryProvider), &container.read(transcriptionQueueProvider), this);
-    if (!_show(QStringLiteral("qrc:/app/quillora_app.qml"),
-               {{QStringLiteral("app"), QVariant::fromValue<QObject*>(app_)},
-                {QStringLiteral("home"), QVariant::fromValue<QObject*>(home_)}}))
+    if (!_show(QStringLiteral("qrc:/app/quillora_app.qml"), {{QStringLiteral("app"), QVariant::fromValue<QObject*>(app_)}}))
         return false;
     app_->start(window_);
-    home_->refresh();
     return true;
 }
 

@@ -18,7 +18,6 @@ namespace quillora {
 class CrashLogService;
 class CrashReportClient;
 class BootstrapErrorController;
-class HomeController;
 class L10nScope;
 class ProviderContainer;
 class QuilloraApp;
@@ -69,7 +68,6 @@ private:
     BootstrapErrorController* errorController_ = nullptr;
     L10nScope* l10n_ = nullptr;
     QuilloraApp* app_ = nullptr;
-    HomeController* home_ = nullptr;
 };
 
 }  // namespace quillora

@@ -45,7 +45,7 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
         int withParameters;
     };
     // exportSummary counts with the settings although it shares another member's text.
-    const Group groups[] = {{"home", 95, 16},           {"notePage", 118, 8},      {"projects", 60, 8},
+    const Group groups[] = {{"home", 95, 16},           {"notePage", 127, 8},      {"projects", 60, 8},
                             {"sync", 117, 22},          {"settings", 122, 4},      {"transcriptionSettings", 64, 4},
                             {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
                             {"shared", 19 - 1, 1}};

@@ -4,11 +4,12 @@
 #include <QTest>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/shared_widgets.h"
 
 namespace quillora::test {
 
 QmlPageView::QmlPageView(int width, int height) {
-    AppTheme::registerQmlType();
+    SharedWidgets::registerQmlTypes();
     view_.engine()->addImportPath(QStringLiteral("qrc:/"));
     scope_.attachTo(view_.engine());
     view_.setResizeMode(QQuickView::SizeRootObjectToView);

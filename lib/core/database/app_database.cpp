@@ -78,6 +78,12 @@ void AppDatabase::open(State& state) {
                                     .arg(schemaVersion));
     }
     connection.executeScript(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // In WAL mode NORMAL syncs only at checkpoints: a committed transaction is in the WAL
+    // file before the commit returns, so it survives the process being killed at any
+    // point; only a power cut can take back the last commits, never corrupt the file.
+    // Each commit no longer waits for the disk, which the queue's several commits per
+    // job paid for on every dictation.
+    connection.executeScript(QStringLiteral("PRAGMA synchronous=NORMAL"));
     SqlFunctions::registerAll(connection.handle());
     SchemaMigrator migrator(connection);
     if (version == 0)

@@ -63,7 +63,7 @@ QCoro::Task<void> NoteDetailController::load() {
             emit loadFinished();
             co_return;
         }
-        apply({.note = readableNote(*services_.vault, services_.decrypt, *note)});
+        apply({.note = readableNote(*services_.vault, *note)});
         // Started together; each applies its own fields to the newest state.
         auto project = loadProject(note->projectId.value_or(QString()));
         auto tags = loadTags(note->id);
@@ -104,6 +104,7 @@ QCoro::Task<void> NoteDetailController::loadTags(QString noteId) {
     try {
         auto readingTags = services_.tags->getTagsForNote(noteId);
         QList<TagModel> tags = co_await readingTags;
+        if (!*alive) co_return;
         auto readingAll = services_.tags->getAllTags();
         QList<TagModel> all = co_await readingAll;
         if (*alive) apply({.tags = std::move(tags), .allTags = std::move(all)});
@@ -263,6 +264,7 @@ QCoro::Task<bool> NoteDetailController::moveToProject(std::optional<QString> pro
     try {
         auto moving = services_.notes->moveToProject(state_.note->id, projectId);
         co_await moving;
+        if (!*alive) co_return false;
         if (projectId) {
             auto reading = services_.projects->getProjectById(*projectId);
             project = co_await reading;
@@ -343,7 +345,7 @@ QCoro::Task<bool> NoteDetailController::completeTask() {
     if (!state_.note || !state_.task) co_return false;
     auto call = services_.tasks->completeTask(state_.task->id);
     auto outcome = succeeded("completing task", std::move(call));
-    if (!co_await outcome) co_return false;
+    if (!co_await outcome || !*alive_) co_return false;
     auto reloading = reloadTask();
     co_await reloading;
     co_return true;
@@ -353,7 +355,7 @@ QCoro::Task<bool> NoteDetailController::uncompleteTask() {
     if (!state_.note || !state_.task) co_return false;
     auto call = services_.tasks->uncompleteTask(state_.task->id);
     auto outcome = succeeded("uncompleting task", std::move(call));
-    if (!co_await outcome) co_return false;
+    if (!co_await outcome || !*alive_) co_return false;
     auto reloading = reloadTask();
     co_await reloading;
     co_return true;

@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/providers/note_detail_state.h"
-#include "features/notes/services/note_decryptor.h"
+#include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
@@ -34,7 +34,6 @@ public:
         TasksRepository* tasks = nullptr;
         SettingsService* settings = nullptr;
         const VaultCipher* vault = nullptr;
-        NoteDecryptor decrypt;
     };
 
     // The load starts on the next turn of the event loop.

@@ -243,25 +243,14 @@ TEST_F(NoteDetailControllerTest, ChangesLandOnTheNewestStateSoPageFlagsSurvive) 
 
 TEST_F(NoteDetailControllerTest, ANoteOfALockedProjectIsShownDecryptedWhileTheVaultIsOpen) {
     saveNote("n", {.title = QString("QU_ENC:terces"), .transcript = QString("QU_ENC:ydob")});
+    {
+        auto locked = loadedController("n");
+        EXPECT_EQ(locked->state().note->title, QString("QU_ENC:terces"));
+    }
     vault.unlocked = true;
-    auto s = services();
-    s.decrypt = [](const VoiceNote& note) {
-        auto reverse = [](std::optional<QString> text) -> std::optional<QString> {
-            if (!text || !text->startsWith("QU_ENC:")) return text;
-            QString plain = text->mid(7);
-            std::reverse(plain.begin(), plain.end());
-            return plain;
-        };
-        VoiceNote out = note;
-        out.title = reverse(note.title);
-        out.transcript = reverse(note.transcript);
-        return out;
-    };
-    NoteDetailController c("n", s);
-    QSignalSpy finished(&c, &NoteDetailController::loadFinished);
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(c.state().note->title, QString("secret"));
-    EXPECT_EQ(c.state().note->transcript, QString("body"));
+    auto c = loadedController("n");
+    EXPECT_EQ(c->state().note->title, QString("secret"));
+    EXPECT_EQ(c->state().note->transcript, QString("body"));
 }
 
 TEST_F(NoteDetailControllerTest, TheElapsedCountAndProcessingResetFollowTheTable) {

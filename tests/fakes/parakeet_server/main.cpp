@@ -5,7 +5,13 @@
 // $FAKE_PARAKEET_MODE: reply (default), exit (ends at once with $FAKE_PARAKEET_EXIT_CODE),
 // silent (never says it is listening), garbage (listens but answers bytes that are no
 // WebSocket handshake), close (closes the connection without a reply), binary (sends a
-// binary message before the reply).
+// binary message before the reply), crash (the process dies once the request is in).
+//
+// Like the real server it joins the binary messages of a request until the length in its
+// header has arrived, refuses a single message over 32,000,000 bytes, and refuses a
+// recording longer than --max-utterance-length seconds (300 by default), closing the
+// connection with code 1009 in both cases. "{samples}" in the reply becomes the number of
+// samples received.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +26,7 @@
 #include <QWebSocketServer>
 #include <QtEndian>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -81,8 +88,11 @@ int main(int argc, char** argv) {
     saveRecord();
 
     quint16 port = 0;
-    for (const QString& arg : args)
+    double maxUtteranceSeconds = 300;
+    for (const QString& arg : args) {
         if (arg.startsWith(QLatin1String("--port="))) port = quint16(arg.mid(7).toUInt());
+        if (arg.startsWith(QLatin1String("--max-utterance-length="))) maxUtteranceSeconds = arg.mid(23).toDouble();
+    }
     const QString mode = qEnvironmentVariable("FAKE_PARAKEET_MODE", QStringLiteral("reply"));
 
     if (mode == QLatin1String("exit")) return qEnvironmentVariableIntValue("FAKE_PARAKEET_EXIT_CODE");
@@ -112,9 +122,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on %u\n", port);
         return 2;
     }
-    QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&server, mode] {
+    QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&server, mode, maxUtteranceSeconds] {
         QWebSocket* socket = server.nextPendingConnection();
-        QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [socket, mode](const QByteArray& frame) {
+        // The request so far; a socket carries one request.
+        auto* pending = new QByteArray;
+        QObject::connect(socket, &QObject::destroyed, [pending] { delete pending; });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                         [socket, mode, pending, maxUtteranceSeconds](const QByteArray& piece) {
+            record[QStringLiteral("messages")] = record[QStringLiteral("messages")].toInt() + 1;
+            record[QStringLiteral("largestMessage")] =
+                std::max(record[QStringLiteral("largestMessage")].toInt(), int(piece.size()));
+            if (piece.size() > 32000000) {
+                record[QStringLiteral("refused")] = QStringLiteral("message too big");
+                saveRecord();
+                socket->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
+                return;
+            }
+            pending->append(piece);
+            if (pending->size() < 8) return;
+            const qint32 expected = qFromLittleEndian<qint32>(reinterpret_cast<const uchar*>(pending->constData() + 4));
+            if (expected / 4.0 / 16000.0 > maxUtteranceSeconds) {
+                record[QStringLiteral("refused")] = QStringLiteral("utterance too long");
+                saveRecord();
+                socket->close(QWebSocketProtocol::CloseCodeTooMuchData,
+                              QStringLiteral("Max utterance length is %1 seconds").arg(maxUtteranceSeconds));
+                return;
+            }
+            if (pending->size() - 8 < expected) return;
+            const QByteArray frame = *pending;
+            pending->clear();
             const QString problem = checkFrame(frame);
             record[QStringLiteral("frameProblem")] = problem;
             saveRecord();
@@ -123,10 +159,11 @@ int main(int argc, char** argv) {
                 socket->close();
                 return;
             }
+            if (mode == QLatin1String("crash")) std::_Exit(9);
             if (mode == QLatin1String("binary")) socket->sendBinaryMessage(QByteArray("partial", 7));
-            socket->sendTextMessage(problem.isEmpty()
-                                        ? qEnvironmentVariable("FAKE_PARAKEET_REPLY", QStringLiteral("{\"text\": \" hello \"}"))
-                                        : QStringLiteral("INVALID FRAME: ") + problem);
+            QString reply = qEnvironmentVariable("FAKE_PARAKEET_REPLY", QStringLiteral("{\"text\": \" hello \"}"));
+            reply.replace(QLatin1String("{samples}"), QString::number((frame.size() - 8) / 4));
+            socket->sendTextMessage(problem.isEmpty() ? reply : QStringLiteral("INVALID FRAME: ") + problem);
         });
         // Like the real server, "Done" ends the session from the server's side.
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket](const QString& text) {

@@ -1,11 +1,13 @@
-// A stand-in for the whisper.cpp shared library with the same entry points: it answers
-// scripted segments and records what the application handed it, so the real run-time
-// loading and binding path is exercised. Built without `whisper_free` as a second copy
-// to test a library that lacks a function.
+// A stand-in for the whisper.cpp shared library with the same entry points, compiled
+// against the same header: it answers scripted segments and failures the real library
+// cannot be made to give, and records what the application handed it. Further copies are
+// built without `whisper_free` (a library that lacks a function), reporting another
+// release, or without `whisper_version` (a release before it existed).
 
 #include "core/services/transcription/whisper/whisper_c_api.h"
 
 #include <atomic>
+#include <iterator>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -21,10 +23,10 @@ struct whisper_context {
 
 namespace {
 
-// Bytes the defaults carry so the stub can tell they reached the run untouched.
-constexpr unsigned char kContextMarker = 0xC7;
-constexpr std::size_t kFullMarkerOffset = 4;  // n_threads in the real layout
-constexpr unsigned char kFullMarker = 0x05;
+// Values the defaults carry so the stub can tell they reached the run untouched.
+constexpr int kContextMarker = 0xC7;
+constexpr int kFullMarker = 0x05;
+const char* const kLanguages[] = {"en", "de", "sk", "fr"};
 
 struct State {
     std::mutex mutex;
@@ -54,18 +56,28 @@ std::atomic<int> g_liveContexts{0};
 
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
 
-STUB_EXPORT ContextParams whisper_context_default_params() {
+#ifndef WHISPER_STUB_WITHOUT_VERSION
+STUB_EXPORT const char* whisper_version(void) {
+#ifdef WHISPER_STUB_VERSION
+    return WHISPER_STUB_VERSION;
+#else
+    return kBoundVersion;
+#endif
+}
+#endif
+
+STUB_EXPORT ContextParams whisper_context_default_params(void) {
     ContextParams params{};
-    params.bytes[0] = kContextMarker;
+    params.gpu_device = kContextMarker;
     return params;
 }
 
-STUB_EXPORT FullParams whisper_full_default_params(int strategy) {
+STUB_EXPORT FullParams whisper_full_default_params(enum whisper_sampling_strategy strategy) {
     FullParams params{};
-    params.bytes[kFullMarkerOffset] = kFullMarker;
-    params.bytes[0] = static_cast<unsigned char>(strategy);
-    setTranslate(params, true);  // the app must turn it off
-    setLanguage(params, "en");
+    params.strategy = strategy;
+    params.n_threads = kFullMarker;
+    params.translate = true;  // the app must turn it off
+    params.language = "en";
     return params;
 }
 
@@ -73,7 +85,7 @@ STUB_EXPORT whisper_context* whisper_init_from_file_with_params(const char* mode
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.lastModelPath = modelPath ? modelPath : "";
-    s.contextDefaultsIntact = params.bytes[0] == kContextMarker;
+    s.contextDefaultsIntact = params.gpu_device == kContextMarker;
     if (s.initFails) return nullptr;
     ++g_liveContexts;
     return new whisper_context{s.lastModelPath};
@@ -84,14 +96,14 @@ STUB_EXPORT int whisper_full_parallel(whisper_context* ctx, FullParams params, c
     State& s = state();
     std::lock_guard lock(s.mutex);
     ++s.runs;
-    const char* lang = language(params);
+    const char* lang = params.language;
     s.languageWasNull = lang == nullptr;
     s.lastLanguage = lang ? lang : "";
-    s.lastTranslate = translate(params) ? 1 : 0;
+    s.lastTranslate = params.translate ? 1 : 0;
     s.lastSampleCount = sampleCount;
     s.lastProcessors = processors;
     s.lastSamples.assign(samples, samples + sampleCount);
-    s.fullDefaultsIntact = params.bytes[kFullMarkerOffset] == kFullMarker && ctx != nullptr;
+    s.fullDefaultsIntact = params.n_threads == kFullMarker && params.strategy == WHISPER_SAMPLING_GREEDY && ctx != nullptr;
     return s.fullResult;
 }
 
@@ -106,6 +118,20 @@ STUB_EXPORT const char* whisper_full_get_segment_text(whisper_context*, int segm
     std::lock_guard lock(s.mutex);
     if (segment < 0 || segment >= static_cast<int>(s.segments.size())) return nullptr;
     return s.segments[static_cast<std::size_t>(segment)].c_str();
+}
+
+// The language of the last run: the one asked for, or the first one for detection.
+STUB_EXPORT int whisper_full_lang_id(whisper_context*) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    for (int i = 0; i < static_cast<int>(std::size(kLanguages)); ++i)
+        if (s.lastLanguage == kLanguages[i]) return i;
+    return 0;
+}
+
+STUB_EXPORT const char* whisper_lang_str(int id) {
+    if (id < 0 || id >= static_cast<int>(std::size(kLanguages))) return nullptr;
+    return kLanguages[id];
 }
 
 #ifndef WHISPER_STUB_WITHOUT_FREE

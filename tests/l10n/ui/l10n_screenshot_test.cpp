@@ -2,7 +2,7 @@
 // Chinese: every character must be drawn by an installed font (no empty boxes) and every
 // text must fit its item. The screenshots are kept in the build folder
 // (tests/l10n_screenshots/).
-#include "screen_text_audit.h"
+#include "support/screen_text_audit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,12 +14,14 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSet>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/bootstrap_error_controller.h"
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/shared_widgets.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
@@ -78,8 +80,7 @@ class RenderedScreen {
 public:
     // `scope` (may be null) gives the screen its `l10n`.
     RenderedScreen(const QString& url, const QVariantMap& properties, QSize size, L10nScope* scope = nullptr) {
-        AppTheme::registerQmlType();
-        AppKeys::registerQmlType();
+        SharedWidgets::registerQmlTypes();
         engine_.addImportPath(QStringLiteral("qrc:/"));
         if (scope) scope->attachTo(&engine_);
         window_.resize(size);
@@ -151,7 +152,7 @@ TEST_P(ScreenshotTest, StartUpErrorScreen) {
 }
 
 // A few notes as a person writing in the language would record them.
-QVariantList notesIn(const L10n& l10n) {
+QStandardItemModel* notesIn(const L10n& l10n, QObject* parent) {
     const QMap<QString, QStringList> transcripts = {
         {QStringLiteral("sk"),
          {QStringLiteral("Zajtra o deviatej zavolať pánovi Ďurišovi ohľadom zmluvy, potom poslať účtovníčke "
@@ -171,10 +172,21 @@ QVariantList notesIn(const L10n& l10n) {
           QStringLiteral("Idee: In der App sollte sich eine Ruhezeit einstellen lassen – keine Benachrichtigungen "
                          "nach zweiundzwanzig Uhr. Übrigens: Größenänderung prüfen.")}}};
     const QStringList texts = transcripts.value(l10n.localeName());
-    QVariantList notes;
-    notes << QVariantMap{{"id", "1"}, {"title", l10n.voiceNoteTitle(QStringLiteral("9:05"))}, {"transcript", texts.value(0)}};
-    notes << QVariantMap{{"id", "2"}, {"title", l10n.voiceNoteTitle(QStringLiteral("18:42"))}, {"transcript", texts.value(1)}};
-    notes << QVariantMap{{"id", "3"}, {"title", l10n.importText()}, {"transcript", QString()}};
+    // The list's roles as the home controller's notes model names them.
+    auto* notes = new QStandardItemModel(parent);
+    notes->setItemRoleNames({{Qt::UserRole + 1, "noteId"}, {Qt::UserRole + 2, "title"},
+                             {Qt::UserRole + 3, "timeText"}, {Qt::UserRole + 4, "transcript"}});
+    auto add = [notes](const QString& id, const QString& title, const QString& time, const QString& transcript) {
+        auto* item = new QStandardItem;
+        item->setData(id, Qt::UserRole + 1);
+        item->setData(title, Qt::UserRole + 2);
+        item->setData(time, Qt::UserRole + 3);
+        item->setData(transcript, Qt::UserRole + 4);
+        notes->appendRow(item);
+    };
+    add("1", QString(), "9:05", texts.value(0));
+    add("2", QString(), "18:42", texts.value(1));
+    add("3", l10n.importText(), "7:30", QString());
     return notes;
 }
 
@@ -186,9 +198,11 @@ TEST_P(ScreenshotTest, HomeScreen) {
         for (const QSize size : {QSize(900, 700), QSize(600, 500)}) {
             SCOPED_TRACE(std::string(empty ? "empty " : "notes ") + std::to_string(size.width()));
             QQmlPropertyMap controller;
-            controller.insert(QStringLiteral("loaded"), true);
-            controller.insert(QStringLiteral("notes"), empty ? QVariantList() : notesIn(scope.current()));
-            RenderedScreen screen(QStringLiteral("qrc:/features/home/home_screen.qml"),
+            QStandardItemModel* notes = empty ? new QStandardItemModel(&controller) : notesIn(scope.current(), &controller);
+            controller.insert(QStringLiteral("isLoading"), false);
+            controller.insert(QStringLiteral("noteCount"), notes->rowCount());
+            controller.insert(QStringLiteral("notes"), QVariant::fromValue<QObject*>(notes));
+            RenderedScreen screen(QStringLiteral("qrc:/features/notes/screens/home_screen.qml"),
                                   {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}}, size,
                                   &scope);
             ASSERT_TRUE(screen.root()) << screen.errors().toStdString();
@@ -216,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::Values("sk", "ja"
 // The checks themselves, on characters and items made to fail them.
 TEST(ScreenTextAuditTest, NamesTheCharacterNoFontDraws) {
     const QFont font;
-    const QString probe = QStringLiteral("A") + QString::fromUcs4(U"\U0010FFFD") + QStringLiteral("中");
-    EXPECT_EQ(ScreenTextAudit::shape(probe, font).missing, QString::fromUcs4(U"\U0010FFFD"));
+    const QString probe = QStringLiteral("A") + QString::fromUcs4(U"\U000FFFFD") + QStringLiteral("中");
+    EXPECT_EQ(ScreenTextAudit::shape(probe, font).missing, QString::fromUcs4(U"\U000FFFFD"));
     const auto drawn = ScreenTextAudit::shape(QString::fromUtf8("中文 日本語の文字 Ľúbivý kôň Größe"), font);
     EXPECT_TRUE(drawn.missing.isEmpty()) << drawn.missing.toStdString();
 }
@@ -225,7 +239,7 @@ TEST(ScreenTextAuditTest, NamesTheCharacterNoFontDraws) {
 TEST(ScreenTextAuditTest, AMissingGlyphRendersAsTheSameBox) {
     const QFont font;
     const QImage box = ScreenTextAudit::renderCharacter(ScreenTextAudit::kMissingCodePoint, font);
-    EXPECT_EQ(ScreenTextAudit::renderCharacter(0x10FFFC, font), box);
+    EXPECT_EQ(ScreenTextAudit::renderCharacter(0xFFFFC, font), box);
     EXPECT_NE(ScreenTextAudit::renderCharacter(U'語', font), box);
     EXPECT_NE(ScreenTextAudit::renderCharacter(U'ľ', font), box);
 }

@@ -5,6 +5,7 @@
 #include "core/services/transcription/transcription_exception.h"
 #include "core/services/transcription/transcription_settings.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_exception.h"
 #include "core/utils/language_mapper.h"
 #include "core/utils/logger.h"
 
@@ -38,7 +39,7 @@ QCoro::Task<bool> OnDeviceTranscriptionEngines::isWhisperModelAvailable() {
         const QString setting = co_await _settings.getWhisperLocalModel();
         const WhisperModel model = WhisperModels::resolve(setting);
         const QFileInfo file(_bridge->getPath(model));
-        const bool usable = file.isFile() && file.size() >= kMinimumModelBytes;
+        const bool usable = WhisperModels::isWholeFile(file.filePath());
         kLog.debug(QStringLiteral("Local model %1 at %2: %3 bytes, %4")
                        .arg(WhisperModels::name(model), file.filePath())
                        .arg(file.exists() ? file.size() : -1)
@@ -97,6 +98,12 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::_transcribeWhispe
     try {
         auto run = _bridge->transcribe(audioPath, engineLanguage, model);
         result = co_await std::move(run);
+    } catch (const WhisperException& e) {
+        bool needsDownload = false;
+        const QString message = describeWhisperFailure(e, &needsDownload);
+        kLog.error(QStringLiteral("Whisper run failed: ") + describe(e));
+        if (needsDownload) throw modelDownloadNeeded(message);
+        throw TranscriptionException(message);
     } catch (const std::exception& e) {
         bool needsDownload = false;
         const QString message = describeWhisperFailure(describe(e), &needsDownload);
@@ -130,6 +137,27 @@ QString OnDeviceTranscriptionEngines::describeWhisperFailure(const QString& desc
         lower.contains(QLatin1String("audio")))
         return QStringLiteral("Nepodporovaný formát audio súboru.");
     return QStringLiteral("Whisper chyba: ") + description;
+}
+
+QString OnDeviceTranscriptionEngines::describeWhisperFailure(const WhisperException& failure, bool* needsModelDownload) {
+    if (needsModelDownload) *needsModelDownload = false;
+    switch (failure.cause()) {
+    case WhisperException::Cause::model:
+        if (needsModelDownload) *needsModelDownload = true;
+        return QStringLiteral("Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.");
+    case WhisperException::Cause::memory:
+        return QStringLiteral("Nedostatok pamäte pre Whisper. Skúste menší model.");
+    case WhisperException::Cause::conversion:
+    case WhisperException::Cause::audio:
+        return QStringLiteral("Nepodporovaný formát audio súboru.");
+    case WhisperException::Cause::library:
+    case WhisperException::Cause::run:
+    case WhisperException::Cause::files:
+        return QStringLiteral("Whisper chyba: ") + Logger::sanitize(failure.message());
+    case WhisperException::Cause::other:
+        break;
+    }
+    return describeWhisperFailure(Logger::sanitize(failure.message()), needsModelDownload);
 }
 
 QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeParakeet(QString audioPath, QString language) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/transcription/local_transcription_engines.h"
+#include "core/services/transcription/whisper/whisper_model.h"
 
 #include <memory>
 
@@ -9,6 +10,7 @@ namespace quillora {
 class ParakeetTranscriber;
 class TranscriptionSettings;
 class WhisperBridge;
+class WhisperException;
 
 // The engines that run on this machine: local Whisper with the model chosen in the
 // settings, and Parakeet. Their failures become the Slovak texts the screens show as they
@@ -16,7 +18,7 @@ class WhisperBridge;
 class OnDeviceTranscriptionEngines final : public LocalTranscriptionEngines {
 public:
     // A model file shorter than this is a broken download.
-    static constexpr qint64 kMinimumModelBytes = 1000000;
+    static constexpr qint64 kMinimumModelBytes = WhisperModels::kMinimumFileBytes;
 
     // `parakeet` may be null while this build has no Parakeet engine.
     OnDeviceTranscriptionEngines(TranscriptionSettings& settings, std::shared_ptr<WhisperBridge> bridge,
@@ -26,8 +28,11 @@ public:
     QCoro::Task<TranscriptionResult> transcribeWhisperLocal(QString audioPath, QString language) override;
     QCoro::Task<TranscriptionResult> transcribeParakeet(QString audioPath, QString language) override;
 
-    // The user-facing text for a failed Whisper run, chosen by the failure's description.
+    // The user-facing text for a failed Whisper run, chosen by the failure's description
+    // (for failures that do not say their cause).
     static QString describeWhisperFailure(const QString& description, bool* needsModelDownload);
+    // The same, chosen by the engine's own cause of failure.
+    static QString describeWhisperFailure(const WhisperException& failure, bool* needsModelDownload);
 
 private:
     QCoro::Task<TranscriptionResult> _transcribeWhisperLocal(QString audioPath, QString language);

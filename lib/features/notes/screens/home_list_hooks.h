@@ -4,6 +4,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/notes/models/voice_note.h"
+#include "features/notes/screens/auto_transcribe_result.h"
 
 namespace quillora {
 
@@ -11,12 +12,10 @@ namespace quillora {
 // refresh the task marks, and queue a new recording the way the home screen does.
 class HomeListHooks {
 public:
-    enum class AutoTranscribe { disabled, noApiKey, alreadyQueued, enqueued, error };
-
     virtual ~HomeListHooks() = default;
     virtual void addTranscribingNote(const QString& noteId) = 0;
     virtual QCoro::Task<void> refreshTaskHighlights() = 0;
-    virtual QCoro::Task<AutoTranscribe> autoTranscribeIfEnabled(VoiceNote note) = 0;
+    virtual QCoro::Task<AutoTranscribeResult> autoTranscribeIfEnabled(VoiceNote note) = 0;
 };
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
 #include "features/notes/screens/note_detail_page_controller.h"
 
+#include <QColor>
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
@@ -18,7 +19,9 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
+#include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
 #include "l10n/localize_transcription_error.h"
 
 namespace quillora {
@@ -45,7 +48,12 @@ QString textOf(const std::exception_ptr& error) {
 NoteDetailPageController::NoteDetailPageController(Dependencies dependencies, Route route, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), route_(std::move(route)) {
     if (!deps_.now) deps_.now = [] { return QDateTime::currentDateTime(); };
-    if (!deps_.l10n) deps_.l10n = [] { return lookupL10n(QStringLiteral("en")); };
+    if (!deps_.l10n)
+        deps_.l10n = [this] {
+            // The language of the window that shows the page.
+            if (L10nScope* scope = L10nScope::find(view_)) return scope->current();
+            return lookupL10n(QStringLiteral("en"));
+        };
     elapsedTimer_.setInterval(1000);
     quickTimer_.setInterval(1000);
     connect(&elapsedTimer_, &QTimer::timeout, this, [this] {
@@ -113,14 +121,21 @@ void NoteDetailPageController::setSummaryField(const QString& text) {
 }
 
 QCoro::Task<std::optional<VoiceNote>> NoteDetailPageController::readNote() {
+    auto alive = alive_;
     auto reading = deps_.notes->getNoteById(route_.noteId);
     std::optional<VoiceNote> note = co_await reading;
-    if (note) note = readableNote(*deps_.vault, deps_.decrypt, *note);
+    if (!*alive) co_return std::nullopt;
+    if (note) note = readableNote(*deps_.vault, *note);
     co_return note;
 }
 
 // ---------------------------------------------------------------------------------------
 // Opening and closing
+
+void NoteDetailPageController::attachView(QObject* view) {
+    view_ = view;
+    emit changed();
+}
 
 void NoteDetailPageController::open() {
     if (opened_) return;
@@ -169,6 +184,7 @@ QCoro::Task<void> NoteDetailPageController::loadLabels() {
         localModelLabel_ = model;
         auto readingProvider = deps_.settings->getTranscriptionProvider();
         const TranscriptionProvider provider = co_await readingProvider;
+        if (!*alive) co_return;
         auto readingElevenLabs = deps_.settings->getElevenLabsModel();
         const QString elevenLabsModel = co_await readingElevenLabs;
         if (!*alive || !mounted_) co_return;
@@ -307,11 +323,11 @@ QVariantMap NoteDetailPageController::projectChip() const {
         if (project->isTrash())
             name = l10n().trash();
         else if (project->isScratchpad())
-            name = l10n().text(QStringLiteral("scratchpadProjectName"));
-        return {{"kind", "project"}, {"icon", project->icon}, {"name", name}, {"color", QString::number(project->colorValue())}};
+            name = l10n().scratchpadProjectName();
+        return {{"kind", "project"}, {"icon", project->icon}, {"name", name}, {"color", QColor::fromRgba(project->colorValue()).name(QColor::HexArgb)}};
     }
     if (note && !note->projectId)
-        return {{"kind", "inbox"}, {"icon", QStringLiteral("📥")}, {"name", l10n().text(QStringLiteral("noProjectLabel"))}};
+        return {{"kind", "inbox"}, {"icon", QStringLiteral("📥")}, {"name", l10n().noProjectLabel()}};
     return {{"kind", "none"}};
 }
 
@@ -346,7 +362,7 @@ QString NoteDetailPageController::quickRecordingText() const {
 QVariantList NoteDetailPageController::tags() const {
     QVariantList out;
     for (const TagModel& tag : state().tags)
-        out << QVariantMap{{"id", tag.id}, {"name", tag.name}, {"color", QString::number(tag.colorValue())}};
+        out << QVariantMap{{"id", tag.id}, {"name", tag.name}, {"color", QColor::fromRgba(tag.colorValue()).name(QColor::HexArgb)}};
     return out;
 }
 
@@ -445,13 +461,16 @@ void NoteDetailPageController::chooseMenuEntry(const QString& value) {
 void NoteDetailPageController::walk(int direction) { walkAsync(direction); }
 
 QCoro::Task<void> NoteDetailPageController::stopAudioBeforeWalk() {
+    auto alive = alive_;
     if (deps_.player) {
         auto stopping = deps_.player->stop();
         co_await stopping;
+        if (!*alive) co_return;
     }
     if (deps_.tts && deps_.tts->isSpeaking()) {
         auto stopping = deps_.tts->stopSpeaking();
         co_await stopping;
+        if (!*alive) co_return;
     }
 }
 
@@ -460,21 +479,26 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
     auto alive = alive_;
     auto stopping = stopAudioBeforeWalk();
     co_await stopping;
+    if (!*alive) co_return;
     const QString filter = route_.projectFilter.value_or(QString());
     QList<VoiceNote> notes;
     try {
         if (filter == QLatin1String("__trash__")) {
             auto reading = deps_.notes->getTrashedNotes();
             notes = co_await reading;
+            if (!*alive) co_return;
         } else if (filter == QLatin1String("__archive__")) {
             auto reading = deps_.notes->getArchivedNotes();
             notes = co_await reading;
+            if (!*alive) co_return;
         } else if (filter.isEmpty()) {
             auto reading = deps_.notes->getActiveNotes();
             notes = co_await reading;
+            if (!*alive) co_return;
         } else {
             auto reading = deps_.notes->getNotesByProject(filter);
             notes = co_await reading;
+            if (!*alive) co_return;
         }
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
@@ -490,7 +514,10 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
     }
     const qsizetype target = index + direction;
     if (target < 0 || target >= notes.size()) co_return;
-    emit replaceRequested(notes[target].id, int(target), int(notes.size()), filter, direction);
+    QStringList ids;
+    ids.reserve(notes.size());
+    for (const VoiceNote& n : notes) ids << n.id;
+    emit replaceRequested(notes[target].id, ids, int(target), filter, direction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -499,10 +526,12 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
 void NoteDetailPageController::togglePin() { togglePinAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::togglePinAsync() {
+    auto alive = alive_;
     if (!hasNote()) co_return;
     const bool wasPinned = shownNote()->isPinned;
     auto toggling = deps_.controller->togglePin();
     const bool ok = co_await toggling;
+    if (!*alive) co_return;
     if (ok)
         say(wasPinned ? l10n().noteUnpinned() : l10n().notePinned());
     else
@@ -512,10 +541,12 @@ QCoro::Task<void> NoteDetailPageController::togglePinAsync() {
 void NoteDetailPageController::toggleArchive() { toggleArchiveAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::toggleArchiveAsync() {
+    auto alive = alive_;
     if (!hasNote()) co_return;
     const bool archived = !shownNote()->isArchived;
     auto toggling = deps_.controller->toggleArchive();
     const bool ok = co_await toggling;
+    if (!*alive) co_return;
     if (!ok) {
         sayError(l10n().errorSaving(QString()));
         co_return;
@@ -524,20 +555,43 @@ QCoro::Task<void> NoteDetailPageController::toggleArchiveAsync() {
     if (archived && mounted_) emit closeRequested(false);
 }
 
-void NoteDetailPageController::openMoveSheet() {
-    if (!hasNote()) return;
-    emit moveSheetRequested(shownNote()->projectId.value_or(QString()));
+void NoteDetailPageController::openMoveSheet() { openMoveSheetAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
+    if (!hasNote() || !deps_.projects) co_return;
+    auto alive = alive_;
+    QVariantList rows;
+    try {
+        auto reading = deps_.projects->getAllProjects();
+        const QList<ProjectModel> all = co_await reading;
+        if (!*alive) co_return;
+        for (const ProjectModel& project : all) {
+            // The Trash is reached by deleting, not by moving.
+            if (project.isTrash() || project.isArchived) continue;
+            QString name = project.name;
+            if (project.isScratchpad()) name = l10n().scratchpadProjectName();
+            rows << QVariantMap{{"id", project.id}, {"name", name}, {"icon", project.icon},
+                                {"color", QColor::fromRgba(project.colorValue()).name(QColor::HexArgb)}};
+        }
+    } catch (...) {
+        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        co_return;
+    }
+    if (!*alive || !mounted_ || !hasNote()) co_return;
+    emit moveSheetRequested(shownNote()->projectId.value_or(QString()), rows);
 }
 
 void NoteDetailPageController::moveTo(const QString& target) { moveToAsync(target); }
 
 QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
+    auto alive = alive_;
     if (!hasNote() || target.isEmpty()) co_return;
     const std::optional<QString> projectId =
         target == QLatin1String("__inbox__") ? std::nullopt : std::optional<QString>(target);
     if (projectId == shownNote()->projectId) co_return;
     auto moving = deps_.controller->moveToProject(projectId);
     const bool ok = co_await moving;
+    if (!*alive) co_return;
     if (ok)
         say(l10n().noteMoved());
     else
@@ -547,8 +601,10 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
 void NoteDetailPageController::restore() { restoreAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::restoreAsync() {
+    auto alive = alive_;
     auto restoring = deps_.controller->restoreFromTrash();
-    if (!co_await restoring) co_return;
+    const bool restored = co_await restoring;
+    if (!*alive || !restored) co_return;
     say(l10n().restoredFromTrash());
     if (mounted_) emit closeRequested(false);
 }
@@ -556,6 +612,7 @@ QCoro::Task<void> NoteDetailPageController::restoreAsync() {
 void NoteDetailPageController::deleteNote() { deleteNoteAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
+    auto alive = alive_;
     if (!hasNote()) co_return;
     if (shownNote()->trashedAt) {
         emit confirmPermanentDeleteRequested();
@@ -563,6 +620,7 @@ QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
     }
     auto trashing = deps_.controller->moveToTrash();
     const bool ok = co_await trashing;
+    if (!*alive) co_return;
     if (!ok) {
         // Nothing moved: the page stays, so the user can try again.
         sayError(l10n().errorSaving(QString()));
@@ -575,8 +633,10 @@ QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
 void NoteDetailPageController::confirmPermanentDelete() { confirmPermanentDeleteAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::confirmPermanentDeleteAsync() {
+    auto alive = alive_;
     auto deleting = deps_.controller->permanentlyDelete();
     const bool ok = co_await deleting;
+    if (!*alive) co_return;
     if (!ok) {
         sayError(l10n().errorSaving(QString()));
         co_return;
@@ -596,6 +656,7 @@ QCoro::Task<void> NoteDetailPageController::confirmDeleteAudioAsync() {
             if (deps_.player) {
                 auto stopping = deps_.player->stop();
                 co_await stopping;
+                if (!*alive) co_return;
             }
             if (!*alive) co_return;
             QFile file(*note->audioPath);
@@ -621,8 +682,10 @@ QCoro::Task<void> NoteDetailPageController::shareAsync() {
     try {
         auto reading = deps_.settings->getExportContentType();
         const QString type = co_await reading;
+        if (!*alive) co_return;
         auto sharing = ShareUtils::shareNote(*note, type);
         co_await sharing;
+        if (!*alive) co_return;
     } catch (const ShareException& e) {
         if (*alive) sayError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -641,6 +704,7 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
     bool locked = false;
     try {
         const std::optional<VoiceNote> stored = co_await reading;
+        if (!*alive) co_return;
         locked = stored && isNoteEncrypted(*stored);
     } catch (...) {
         locked = true;
@@ -648,6 +712,7 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
     try {
         auto exporting = deps_.exporter->exportAsFile(*note, extension, locked);
         co_await exporting;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
     }
@@ -704,6 +769,7 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
     try {
         auto enqueuing = deps_.queue->enqueue(job, options);
         accepted = co_await enqueuing;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().transcriptionError(textOf(std::current_exception())));
         co_return;
@@ -714,11 +780,13 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
 }
 
 QCoro::Task<std::optional<double>> NoteDetailPageController::processingSeconds() {
+    auto alive = alive_;
     if (processingClock_.isValid()) co_return double(processingClock_.elapsed()) / 1000.0;
     // Opened while the job was already under way: the job's own times tell.
     if (!deps_.database) co_return std::nullopt;
     auto reading = deps_.database->getTranscriptionJobByNoteId(route_.noteId);
     const std::optional<TranscriptionJob> job = co_await reading;
+    if (!*alive) co_return std::nullopt;
     if (!job || !job->startedAt || !job->completedAt) co_return std::nullopt;
     co_return double(job->startedAt->secsTo(*job->completedAt));
 }
@@ -765,6 +833,7 @@ QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus sta
         std::optional<double> seconds;
         try {
             seconds = co_await timing;
+            if (!*alive) co_return;
         } catch (...) {
         }
         if (!*alive) co_return;
@@ -824,6 +893,7 @@ QCoro::Task<void> NoteDetailPageController::toggleReadAloudAsync() {
     }
     auto reading = readAloudAsync(hasTranscript() ? QStringLiteral("transcript") : QStringLiteral("summary"));
     co_await reading;
+    if (!*alive) co_return;
 }
 
 void NoteDetailPageController::readAloud(const QString& which) { readAloudAsync(which); }
@@ -896,6 +966,7 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
         try {
             auto stopping = deps_.player->stop();
             co_await stopping;
+            if (!*alive) co_return;
         } catch (...) {
             Logger::print(QStringLiteral("[NoteDetail] Failed to stop audio before quick recording: ") +
                           textOf(std::current_exception()));
@@ -906,6 +977,7 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
     try {
         auto starting = deps_.recorder->startRecording(std::nullopt, false);
         path = co_await starting;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
         co_return;
@@ -977,8 +1049,8 @@ QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, 
     if (page) page->say(page->l10n().savedWithDuration(note.durationString()));
     if (!part.home) co_return;
     auto queuing = part.home->autoTranscribeIfEnabled(note);
-    const HomeListHooks::AutoTranscribe answer = co_await queuing;
-    if (page && answer == HomeListHooks::AutoTranscribe::noApiKey)
+    const AutoTranscribeResult answer = co_await queuing;
+    if (page && answer == AutoTranscribeResult::noApiKey)
         page->sayError(page->l10n().autoTranscribeMissingKey());
 }
 

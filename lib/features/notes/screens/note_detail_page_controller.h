@@ -16,7 +16,7 @@
 
 #include "core/services/transcription/transcription_status.h"
 #include "features/notes/models/parsed_task.h"
-#include "features/notes/services/note_decryptor.h"
+#include "features/notes/services/readable_note.h"
 #include "features/notes/services/note_exporter.h"
 #include "l10n/l10n.h"
 
@@ -29,6 +29,7 @@ class LLMService;
 class NoteDetailController;
 class NotesRepository;
 class PlayerNotifier;
+class ProjectsRepository;
 class SettingsService;
 class TagsRepository;
 class TasksRepository;
@@ -99,11 +100,11 @@ public:
         NoteDetailController* controller = nullptr;
         NotesRepository* notes = nullptr;
         TagsRepository* tags = nullptr;
+        ProjectsRepository* projects = nullptr;
         TasksRepository* tasks = nullptr;
         WritingStyleRepository* styles = nullptr;
         SettingsService* settings = nullptr;
         const VaultCipher* vault = nullptr;
-        NoteDecryptor decrypt;
         TranscriptionQueue* queue = nullptr;
         AppDatabase* database = nullptr;  // for the job's own processing times
         AudioRecorderService* recorder = nullptr;
@@ -130,6 +131,8 @@ public:
     NoteDetailPageController(Dependencies dependencies, Route route, QObject* parent = nullptr);
     ~NoteDetailPageController() override;
 
+    // The view that shows the page; its window's language is the page's.
+    Q_INVOKABLE void attachView(QObject* view);
     // Listeners, preload and the check of a job already running; once.
     Q_INVOKABLE void open();
     // The page goes away: a running quick recording is saved, open edits are saved
@@ -171,6 +174,8 @@ public:
     Q_INVOKABLE void cancelTranscriptEdit();
     Q_INVOKABLE void saveTranscript();
     Q_INVOKABLE void copyTranscript();
+    // The rewrite result's copy button.
+    Q_INVOKABLE void copyText(const QString& text);
 
     // Tags, rewrite and task.
     Q_INVOKABLE void generateTags();
@@ -208,6 +213,7 @@ public:
     QCoro::Task<void> togglePinAsync();
     QCoro::Task<void> toggleArchiveAsync();
     QCoro::Task<void> moveToAsync(QString target);
+    QCoro::Task<void> openMoveSheetAsync();
     QCoro::Task<void> restoreAsync();
     QCoro::Task<void> deleteNoteAsync();
     QCoro::Task<void> confirmPermanentDeleteAsync();
@@ -304,9 +310,10 @@ signals:
     // The page closes; with the shown note as its result or with none.
     void closeRequested(bool withNote);
     // The page is replaced by the neighbour's (direction -1 slides in from the left).
-    void replaceRequested(const QString& noteId, int noteIndex, int listLength, const QString& projectFilter,
-                          int direction);
-    void moveSheetRequested(const QString& currentProjectId);
+    void replaceRequested(const QString& noteId, const QStringList& noteIds, int noteIndex,
+                          const QString& projectFilter, int direction);
+    // projects: id, name, icon, color of every project a note may move to.
+    void moveSheetRequested(const QString& currentProjectId, const QVariantList& projects);
     void confirmPermanentDeleteRequested();
     void confirmDeleteAudioRequested();
     void confirmDeleteTaskRequested();
@@ -314,7 +321,8 @@ signals:
     void tagSuggestionsRequested(const QVariantList& existingTags, const QStringList& names);
     void tagSelectorRequested(const QVariantList& allTags, const QStringList& selectedIds);
     void tagSelectorCloseRequested();
-    void stylePickerRequested();
+    // styles: id, name, icon of the built-in and custom styles in picker order.
+    void stylePickerRequested(const QVariantList& styles);
     void rewriteResultRequested(const QString& text, const QString& icon, const QString& name);
     // mode: "create" or "edit"; proposal: title, notes, dueDate (a date or absent).
     void taskDialogRequested(const QString& mode, const QVariantMap& proposal);
@@ -373,6 +381,7 @@ private:
     bool speaking_ = false;
     bool ttsLoading_ = false;
     bool taskProgress_ = false;
+    QPointer<QObject> view_;
     bool opened_ = false;
     bool mounted_ = true;
     // A menu check of the recording file, kept until the next check.

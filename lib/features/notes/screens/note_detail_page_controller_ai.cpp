@@ -2,6 +2,7 @@
 // a language model: summary and title, tags, rewriting in a style and the task.
 #include "features/notes/screens/note_detail_page_controller.h"
 
+#include <QColor>
 #include <QUuid>
 
 #include "core/providers/note_detail_controller.h"
@@ -48,7 +49,7 @@ QVariantList tagRows(const QList<TagModel>& tags) {
     for (const TagModel& tag : tags)
         out << QVariantMap{{"id", tag.id},
                            {"name", tag.name},
-                           {"color", QString::number(tag.colorValue())},
+                           {"color", QColor::fromRgba(tag.colorValue()).name(QColor::HexArgb)},
                            {"usageCount", tag.usageCount}};
     return out;
 }
@@ -80,13 +81,16 @@ void NoteDetailPageController::saveTitle() { saveTitleAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::saveTitleAsync() {
     if (!hasNote()) co_return;
+    auto alive = alive_;
     const QString text = titleField_.trimmed();
     if (text == shownNote()->title.value_or(QString())) {
         deps_.controller->setEditing(false);
         co_return;
     }
     auto saving = deps_.controller->saveTitle(text);
-    if (co_await saving) {
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (saved) {
         titleField_ = text;
         emit fieldsChanged();
         say(l10n().titleSaved());
@@ -109,13 +113,16 @@ void NoteDetailPageController::saveSummary() { saveSummaryAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::saveSummaryAsync() {
     if (!hasNote()) co_return;
+    auto alive = alive_;
     const QString text = summaryField_.trimmed();
     if (text == summary()) {
         deps_.controller->setEditingSummary(false);
         co_return;
     }
     auto saving = deps_.controller->saveSummary(text);
-    if (co_await saving)
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (saved)
         say(l10n().saved());
     else
         sayError(l10n().error(QString()));
@@ -141,13 +148,16 @@ void NoteDetailPageController::saveTranscript() { saveTranscriptAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::saveTranscriptAsync() {
     if (!hasNote()) co_return;
+    auto alive = alive_;
     const QString text = transcriptField_.trimmed();
     if (text == transcript()) {
         deps_.controller->setEditingTranscript(false);
         co_return;
     }
     auto saving = deps_.controller->saveTranscript(text);
-    if (co_await saving)
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (saved)
         say(l10n().transcriptSaved());
     else
         sayError(l10n().error(QString()));
@@ -157,6 +167,11 @@ void NoteDetailPageController::copyTranscript() {
     if (!hasTranscript()) return;
     if (deps_.copyText) deps_.copyText(transcript());
     say(l10n().transcriptCopied());
+}
+
+void NoteDetailPageController::copyText(const QString& text) {
+    if (deps_.copyText) deps_.copyText(text);
+    say(l10n().rewriteCopied());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -272,9 +287,11 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
 void NoteDetailPageController::applySuggestedTags(const QStringList& names) { applySuggestedTagsAsync(names); }
 
 QCoro::Task<void> NoteDetailPageController::applySuggestedTagsAsync(QStringList names) {
+    auto alive = alive_;
     if (names.isEmpty() || !mounted_) co_return;
     auto adding = deps_.controller->addTagsByNames(names);
     const QList<TagModel> added = co_await adding;
+    if (!*alive) co_return;
     say(l10n().tagsGenerated() + QStringLiteral(" (%1)").arg(added.size()));
 }
 
@@ -286,6 +303,7 @@ QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync() {
     try {
         auto reading = deps_.tags->getAllTags();
         all = co_await reading;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().error(textOf(std::current_exception())));
         co_return;
@@ -304,12 +322,14 @@ QCoro::Task<void> NoteDetailPageController::setTagsFromSelectorAsync(QStringList
     try {
         auto writing = deps_.tags->setTagsForNote(shownNote()->id, tagIds);
         co_await writing;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
     co_await reloading;
+    if (!*alive) co_return;
 }
 
 void NoteDetailPageController::createTagFromSelector(const QString& name) { createTagFromSelectorAsync(name); }
@@ -321,8 +341,10 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     try {
         auto creating = deps_.tags->createTag(trimmed);
         const TagModel tag = co_await creating;
+        if (!*alive) co_return;
         auto linking = deps_.tags->addTagToNote(shownNote()->id, tag.id);
         co_await linking;
+        if (!*alive) co_return;
     } catch (...) {
         if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
         co_return;
@@ -353,7 +375,19 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         sayError(l10n().rewriteNoTranscript());
         co_return;
     }
-    emit stylePickerRequested();
+    auto alive = alive_;
+    QVariantList rows;
+    try {
+        auto reading = deps_.styles->getStylesForPicker();
+        const QList<WritingStyle> styles = co_await reading;
+        if (!*alive) co_return;
+        for (const WritingStyle& style : styles)
+            rows << QVariantMap{{"id", style.id}, {"name", style.name}, {"icon", style.icon}};
+    } catch (...) {
+        if (*alive) sayError(l10n().rewriteError(textOf(std::current_exception())));
+        co_return;
+    }
+    if (*alive && mounted_) emit stylePickerRequested(rows);
 }
 
 void NoteDetailPageController::rewriteWithStyle(const QString& styleId) { rewriteWithStyleAsync(styleId); }
@@ -465,6 +499,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
         Logger::print(QStringLiteral("[TASK] Generating task from transcript..."));
         auto generating = deps_.tasks->generateTaskFromNote(transcript());
         proposal = co_await generating;
+        if (!*alive) co_return;
         Logger::print(QStringLiteral("[TASK] Generated: hasTask=%1, title=%2")
                           .arg(proposal.hasTask ? QStringLiteral("true") : QStringLiteral("false"),
                                proposal.title.value_or(QString())));
@@ -549,6 +584,7 @@ QCoro::Task<void> NoteDetailPageController::confirmDeleteTaskAsync() {
     if (deps_.home) {
         auto refreshing = deps_.home->refreshTaskHighlights();
         co_await refreshing;
+        if (!*alive) co_return;
     }
     if (*alive) say(l10n().deleted());
 }
@@ -562,6 +598,7 @@ QCoro::Task<void> NoteDetailPageController::toggleTaskCompleteAsync() {
     if (task->isCompleted) {
         auto reopening = deps_.controller->uncompleteTask();
         co_await reopening;
+        if (!*alive) co_return;
         co_return;
     }
     auto completing = deps_.controller->completeTask();

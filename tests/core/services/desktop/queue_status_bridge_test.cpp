@@ -53,7 +53,8 @@ protected:
         rig.transcripts.insert(noteId, textOf(noteId));
         QSignalSpy drained(queue.get(), &TranscriptionQueue::drained);
         ASSERT_TRUE(TaskWaiter::wait(queue->enqueue({noteId, audioOf(noteId), 5'000'000}, options)));
-        ASSERT_TRUE(drained.wait(10000)) << "the queue did not finish";
+        // The queue may already have finished while the enqueue was awaited.
+        if (drained.isEmpty()) ASSERT_TRUE(drained.wait(10000)) << "the queue did not finish";
         rig.timers.advance(DesktopService::pasteDelayMs);
     }
 

@@ -1,7 +1,6 @@
+#include "queue_child_process.h"
 #include "transcription_queue_rig.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTest>
 #include <cstdio>
 
@@ -33,23 +32,9 @@ TEST(TranscriptionQueueChild, DISABLED_WorksUntilKilled) {
 TEST(TranscriptionQueue, AJobCutOffByAKilledProcessRunsAgainAtTheNextStart) {
     QTemporaryDir dir;
     const QString database = dir.filePath("quillora.db");
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kChildDatabase, database);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=TranscriptionQueueChild.DISABLED_WorksUntilKilled", "--gtest_also_run_disabled_tests"});
-    QByteArray output;
-    const bool inWork = QTest::qWaitFor(
-        [&] {
-            output += child.readAllStandardOutput();
-            return output.contains("IN-WORK a") || child.state() == QProcess::NotRunning;
-        },
-        30000);
-    ASSERT_TRUE(inWork && output.contains("IN-WORK a")) << output.toStdString();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    QueueChildProcess child(kChildDatabase, database, "TranscriptionQueueChild.DISABLED_WorksUntilKilled");
+    ASSERT_TRUE(child.waitFor("IN-WORK a")) << child.output.toStdString();
+    EXPECT_TRUE(child.kill());
 
     TranscriptionQueueRig rig(database);
     EXPECT_EQ(rig.row("a")->status, "processing");

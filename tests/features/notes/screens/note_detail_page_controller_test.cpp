@@ -34,12 +34,12 @@ public:
         calls << "highlights";
         co_return;
     }
-    QCoro::Task<AutoTranscribe> autoTranscribeIfEnabled(VoiceNote note) override {
+    QCoro::Task<AutoTranscribeResult> autoTranscribeIfEnabled(VoiceNote note) override {
         calls << "auto " + note.id;
         co_return answer;
     }
     QStringList calls;
-    AutoTranscribe answer = AutoTranscribe::enqueued;
+    AutoTranscribeResult answer = AutoTranscribeResult::enqueued;
 };
 
 TranscriptionStatus status(TranscriptionJobStatus kind, std::optional<QString> error = std::nullopt,
@@ -89,6 +89,7 @@ protected:
         d.controller = controllers.back().get();
         d.notes = &notes;
         d.tags = &tags;
+        d.projects = &projects;
         d.tasks = tasksRepository;
         d.styles = &styles;
         d.settings = &settings;
@@ -264,7 +265,8 @@ TEST_F(NoteDetailPageTest, WalkingReadsTheFiltersListFromTheStore) {
     run(p->walkAsync(+1));
     ASSERT_EQ(replaced.count(), 1);
     EXPECT_EQ(replaced.at(0).at(0).toString(), "a3");
-    EXPECT_EQ(replaced.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(replaced.at(0).at(1).toStringList(), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(replaced.at(0).at(2).toInt(), 2);
     EXPECT_EQ(replaced.at(0).at(3).toString(), "__archive__");
     run(p->walkAsync(-1));
     EXPECT_EQ(replaced.at(1).at(0).toString(), "a1");
@@ -322,6 +324,20 @@ TEST_F(NoteDetailPageTest, MovingToTheSameProjectOrTheInboxWithoutOneDoesNothing
     EXPECT_EQ(p->projectChip().value("name"), "Work");
     run(p->moveToAsync(target.id));
     EXPECT_EQ(said.size(), 1u);
+}
+
+TEST_F(NoteDetailPageTest, TheMoveSheetOffersTheProjectsButNotTheTrash) {
+    const ProjectModel work = run(projects.createProject("Work", "FF0000", "💼"));
+    saveNote("n", {.projectId = work.id});
+    auto p = page("n");
+    QSignalSpy sheet(p.get(), &NoteDetailPageController::moveSheetRequested);
+    run(p->openMoveSheetAsync());
+    ASSERT_EQ(sheet.count(), 1);
+    EXPECT_EQ(sheet.at(0).at(0).toString(), work.id);
+    QStringList ids;
+    for (const QVariant& row : sheet.at(0).at(1).toList()) ids << row.toMap().value("id").toString();
+    EXPECT_TRUE(ids.contains(work.id));
+    EXPECT_FALSE(ids.contains("system-trash-project"));
 }
 
 TEST_F(NoteDetailPageTest, ArchivingClosesThePageAndUnarchivingKeepsIt) {
@@ -398,7 +414,7 @@ TEST_F(NoteDetailPageTest, AStoppedQuickRecordingBecomesANoteOfTheCountedLength)
     p->open();
     run(p->toggleQuickRecordingAsync());
     controllers.back()->setQuickRecordingDuration(std::chrono::seconds(65));
-    home.answer = HomeListHooks::AutoTranscribe::noApiKey;
+    home.answer = AutoTranscribeResult::noApiKey;
     run(p->toggleQuickRecordingAsync());
     EXPECT_FALSE(p->isQuickRecording());
     EXPECT_EQ(texts(), (QStringList{"Saved! (1:05)", "Auto-transcribe: API key missing"}));

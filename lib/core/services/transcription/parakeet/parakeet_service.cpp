@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/transcription/parakeet/parakeet_archive_download.h"
@@ -111,8 +112,22 @@ void ParakeetService::publish(ParakeetPhase phase, double fraction, std::optiona
 }
 
 QCoro::Task<void> ParakeetService::install() {
+    options_.platform.check();
+    while (installing_) co_await qCoro(this, &ParakeetService::installSettled);
+    installing_ = true;
+    std::exception_ptr failure;
+    try {
+        co_await installOnce();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    installing_ = false;
+    emit installSettled();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ParakeetService::installOnce() {
     const ParakeetPlatform platform = options_.platform;
-    platform.check();
     if (!isInstalled()) {
         const QString digest = runtimeDigest();
         if (digest.isEmpty()) {
@@ -218,6 +233,7 @@ QCoro::Task<QString> ParakeetService::transcribe(QString audioPath) {
     std::unique_ptr<ParakeetServerProcess> server;
     try {
         const QByteArray frame = ParakeetWireFormat::buildWsMessage(ParakeetWireFormat::wavToFloat32BytesFromFile(*converted));
+        const qint64 seconds = ((frame.size() - 8) / 4 + ParakeetWireFormat::sampleRate - 1) / ParakeetWireFormat::sampleRate;
         const quint16 port = freeLoopbackPort();
         const QString runtime = runtimeDirectory();
         const QDir model(modelDirectory());
@@ -232,6 +248,9 @@ QCoro::Task<QString> ParakeetService::transcribe(QString audioPath) {
                             modelArg("--decoder=", QStringLiteral("decoder.int8.onnx")),
                             modelArg("--joiner=", QStringLiteral("joiner.int8.onnx")),
                             QStringLiteral("--port=%1").arg(port), QStringLiteral("--num-threads=4")};
+        // The server closes a longer recording unanswered; its limit is raised to fit.
+        if (seconds >= kServerMaxUtteranceSeconds)
+            launch.arguments.append(QStringLiteral("--max-utterance-length=%1").arg(seconds + 1));
         launch.libraryPathVariable = platform.libraryPathVariable;
         launch.startupTimeout = options_.startupTimeout;
         server = co_await ParakeetServerProcess::start(std::move(launch));

@@ -48,7 +48,12 @@ public:
     bool isInstalled() const;
     // Downloads and unpacks what is missing, publishing each phase on `progress`.
     // Throws ParakeetException; a failure while unpacking is first published as `error`.
+    // A call while another installation runs waits for it to end first, so two never
+    // write the same files at once.
     QCoro::Task<void> install();
+
+    // The longest recording, in seconds, the server takes unless told otherwise.
+    static constexpr int kServerMaxUtteranceSeconds = 300;
     // The transcript of `audioPath` (possibly empty). Throws ParakeetException; the
     // server process and the converted WAV file are gone however it ends.
     QCoro::Task<QString> transcribe(QString audioPath) override;
@@ -59,8 +64,11 @@ public:
 
 signals:
     void progress(const quillora::ParakeetProgress& progress);
+    // An installation ended, whichever way.
+    void installSettled();
 
 private:
+    QCoro::Task<void> installOnce();
     void publish(ParakeetPhase phase, double fraction = 0.0, std::optional<QString> detail = std::nullopt);
     QString rootPath(const QString& name) const;
     QString runtimeDigest() const;
@@ -68,6 +76,7 @@ private:
     QString nextWavPath() const;
 
     Options options_;
+    bool installing_ = false;
 };
 
 }  // namespace quillora

@@ -19,16 +19,23 @@ ParakeetSocketExchange::ParakeetSocketExchange(std::chrono::milliseconds timeout
     connect(&socket_, &QWebSocket::connected, this, [this] {
         connected_ = true;
         timer_.start();
-        socket_.sendBinaryMessage(frame_);
+        for (qsizetype at = 0; at < frame_.size(); at += kMaxMessageBytes)
+            socket_.sendBinaryMessage(frame_.mid(at, kMaxMessageBytes));
+        frame_.clear();
     });
     connect(&socket_, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) { timer_.start(); });
     connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& text) { settle(text); });
     connect(&socket_, &QWebSocket::disconnected, this, [this] {
-        // A server that closes after the request without a text message has nothing to say.
-        if (connected_)
-            settle(QString());
-        else
+        if (!connected_) {
             settle(std::nullopt, QStringLiteral("Could not connect to the Parakeet server: ") + socket_.errorString());
+            return;
+        }
+        // The server answers every request it takes; a close before the answer is a refusal
+        // or a crash, never an empty transcript.
+        QString failure = QStringLiteral("The Parakeet server closed the connection without a transcript (code %1")
+                              .arg(int(socket_.closeCode()));
+        if (!socket_.closeReason().isEmpty()) failure += QStringLiteral(": ") + socket_.closeReason();
+        settle(std::nullopt, failure + QLatin1Char(')'));
     });
     connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError error) {
         if (connected_ && error == QAbstractSocket::RemoteHostClosedError) return;

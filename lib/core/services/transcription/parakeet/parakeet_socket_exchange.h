@@ -11,14 +11,19 @@
 
 namespace quillora {
 
-// One request to the local recognition server over its WebSocket: the frame goes out as
-// one binary message, the first text message that comes back is the reply.
+// One request to the local recognition server over its WebSocket: the frame goes out in
+// binary messages, the first text message that comes back is the reply.
 class ParakeetSocketExchange : public QObject {
     Q_OBJECT
 public:
-    // Connects to ws://localhost:<port>, sends `frame` and answers the raw reply text
-    // (empty when the server closes without one). Throws ParakeetException when the
-    // connection fails or `timeout` passes without a message.
+    // The server refuses a single message of about 32 MB (some eight minutes of audio); it
+    // joins the pieces of a frame until the length in its header has arrived.
+    static constexpr qsizetype kMaxMessageBytes = 1 << 20;
+
+    // Connects to ws://localhost:<port>, sends `frame` and answers the raw reply text.
+    // Throws ParakeetException when the connection fails, `timeout` passes without a
+    // message, or the server closes the connection without a reply (it does so for a
+    // request it refuses, such as a recording longer than it accepts).
     static QCoro::Task<QString> run(quint16 port, QByteArray frame,
                                     std::chrono::milliseconds timeout = std::chrono::seconds(300));
 

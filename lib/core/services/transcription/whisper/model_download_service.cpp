@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quillora {
@@ -24,10 +25,10 @@ namespace {
 
 void print(const QString& message) { Logger::print(QStringLiteral("[ModelDownload] ") + message); }
 
-QString sha256Of(const QString& path) {
+QString digestOf(const QString& path, QCryptographicHash::Algorithm algorithm) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(algorithm);
     hash.addData(&file);
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -39,10 +40,12 @@ struct ModelDownloadService::Transfer {
     QUrl url;
     Progress onProgress;
     QPointer<QNetworkReply> reply;
+    std::unique_ptr<QTimer> stallTimer;
     std::unique_ptr<QFile> sink;
     QString partialPath;  // empty once forgotten: nothing of this transfer is deleted then
     bool cancelled = false;
     bool headHandled = false;
+    bool partialWasWhole = false;  // the server says the partial file already holds it all
     std::optional<QString> failure;
     qint64 offset = 0;
     qint64 received = 0;
@@ -65,7 +68,7 @@ struct ModelDownloadService::Transfer {
 
 ModelDownloadService::ModelDownloadService(QNetworkAccessManager& network, QUrl repositoryBase, DigestLookup digests)
     : _network(network), _repositoryBase(std::move(repositoryBase)), _digests(std::move(digests)) {
-    if (!_digests) _digests = [](WhisperModel model) { return WhisperModels::sha256(model); };
+    if (!_digests) _digests = [](WhisperModel model) { return WhisperModels::digest(model); };
 }
 
 ModelDownloadService::~ModelDownloadService() { cancel(); }
@@ -102,7 +105,7 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
 
         QNetworkRequest request(transfer->url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(0);
+        request.setTransferTimeout(0);  // the stall timer below watches the transfer
         if (transfer->offset > 0) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(transfer->offset) + "-");
             print(QStringLiteral("Requesting resume from byte %1").arg(transfer->offset));
@@ -110,29 +113,43 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         QNetworkReply* reply = _network.get(request);
         transfer->reply = reply;
         Transfer* raw = transfer.get();
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, raw] { _write(*raw); });
+        transfer->stallTimer = std::make_unique<QTimer>();
+        transfer->stallTimer->setSingleShot(true);
+        transfer->stallTimer->setInterval(_stallTimeoutMs);
+        const int stallSeconds = std::max(1, _stallTimeoutMs / 1000);
+        QObject::connect(transfer->stallTimer.get(), &QTimer::timeout, reply, [raw, stallSeconds] {
+            raw->fail(QStringLiteral("Download stalled: no data received for %1 s").arg(stallSeconds));
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, raw] {
+            raw->stallTimer->start();
+            _write(*raw);
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [raw] { raw->stallTimer->start(); });
+        transfer->stallTimer->start();
         if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+        transfer->stallTimer->stop();
 
         if (!transfer->cancelled) _finish(transfer);
         if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
         reply->deleteLater();
         transfer->reply = nullptr;
 
+        // Checked while it is still the partial file: a crash before the rename leaves
+        // nothing that counts as a model.
+        if (const std::optional<ModelDigest> expected = _digests(model)) {
+            auto hashing = QtConcurrent::run(digestOf, transfer->partialPath, expected->algorithm);
+            const QString computed = co_await hashing;
+            if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
+            if (computed != expected->hex.toLower())
+                throw ChecksumMismatchException(expected->hex, computed, WhisperModels::fileId(model));
+            print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
+        }
+
         if (QFileInfo::exists(target) && !QFile::remove(target)) print(QStringLiteral("Failed to delete old model file ") + target);
         if (!QFile::rename(transfer->partialPath, target))
             throw ModelDownloadException(QStringLiteral("Could not move the downloaded model into place: ") + target,
                                          transfer->url);
         transfer->partialPath.clear();
-
-        if (const std::optional<QString> expected = _digests(model)) {
-            auto hashing = QtConcurrent::run(sha256Of, target);
-            const QString computed = co_await hashing;
-            if (computed != expected->toLower()) {
-                QFile::remove(target);
-                throw ChecksumMismatchException(*expected, computed, WhisperModels::fileId(model));
-            }
-            print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
-        }
     } catch (...) {
         _cleanUp(*transfer);
         if (_current == transfer) _current.reset();
@@ -164,6 +181,18 @@ void ModelDownloadService::_handleHead(Transfer& t) {
         } else if (length) {
             t.total = t.offset + *length;
         }
+    } else if (status == 416 && t.offset > 0) {
+        // A partial file that is already whole (a transfer that ended just before its check,
+        // or a crash there): the digest decides whether it is the model.
+        static const QRegularExpression whole(QStringLiteral("bytes \\*/(\\d+)"));
+        const auto match = whole.match(QString::fromLatin1(t.reply->rawHeader("Content-Range")));
+        if (!match.hasMatch() || match.captured(1).toLongLong() != t.offset)
+            return t.fail(QStringLiteral("HTTP %1 pri sťahovaní modelu").arg(status));
+        t.partialWasWhole = true;
+        t.total = t.offset;
+        t.received = t.offset;
+        t.report(t.fraction());
+        return;
     } else if (status == 200) {
         if (t.offset > 0) {
             print(QStringLiteral("Server does not support resume, starting from scratch"));
@@ -187,7 +216,7 @@ void ModelDownloadService::_handleHead(Transfer& t) {
 void ModelDownloadService::_write(Transfer& t) {
     if (t.cancelled || t.failure || !t.reply) return;
     _handleHead(t);
-    if (t.failure || !t.sink || !t.sink->isOpen()) {
+    if (t.failure || t.partialWasWhole || !t.sink || !t.sink->isOpen()) {
         t.reply->readAll();
         return;
     }
@@ -203,6 +232,10 @@ void ModelDownloadService::_finish(const std::shared_ptr<Transfer>& transfer) {
     Transfer& t = *transfer;
     _write(t);  // the last bytes, and the head of a reply that had no body
     if (t.failure) throw ModelDownloadException(*t.failure, t.url);
+    if (t.partialWasWhole) {
+        t.report(1.0);
+        return;
+    }
     if (t.reply->error() != QNetworkReply::NoError)
         throw ModelDownloadException(QStringLiteral("Download interrupted: ") + t.reply->errorString(), t.url);
     if (!t.sink) throw ModelDownloadException(QStringLiteral("The server sent no answer"), t.url);

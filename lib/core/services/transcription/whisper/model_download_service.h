@@ -16,14 +16,16 @@ namespace quillora {
 class WhisperBridge;
 
 // Fetches one Whisper model file into the model folder. The body goes to "<file>.part"
-// and is renamed only when whole (the announced size, and the digest where one is known);
-// an existing partial file is resumed with a range request. One transfer at a time; a
-// cancelled transfer keeps its partial file, any other failure leaves nothing behind.
+// and takes the model's name only once it is whole and matches the model's published
+// digest, so no unchecked file ever counts as a model, even after a crash. An existing
+// partial file is resumed with a range request. One transfer at a time, each with its own
+// state; a transfer that receives nothing for the stall time-out fails. A cancelled
+// transfer keeps its partial file, any other failure leaves nothing behind.
 class ModelDownloadService {
 public:
     // Received bytes, the total when known, the fraction when the total is known.
     using Progress = std::function<void(qint64 received, std::optional<qint64> total, std::optional<double> fraction)>;
-    using DigestLookup = std::function<std::optional<QString>(WhisperModel)>;
+    using DigestLookup = std::function<std::optional<ModelDigest>(WhisperModel)>;
 
     // `repositoryBase` is the hub host and owner account of the model repository.
     ModelDownloadService(QNetworkAccessManager& network, QUrl repositoryBase, DigestLookup digests = {});
@@ -39,6 +41,9 @@ public:
     std::optional<QString> currentModel() const;
 
     static constexpr int kProgressIntervalMs = 120;
+    static constexpr int kDefaultStallTimeoutMs = 60000;
+    // How long a transfer may go without receiving a byte, connecting included.
+    void setStallTimeout(int milliseconds) { _stallTimeoutMs = milliseconds; }
 
 private:
     struct Transfer;
@@ -52,6 +57,7 @@ private:
     QUrl _repositoryBase;
     DigestLookup _digests;
     std::shared_ptr<Transfer> _current;
+    int _stallTimeoutMs = kDefaultStallTimeoutMs;
 };
 
 }  // namespace quillora

@@ -21,9 +21,12 @@ constexpr qint64 kWavHeaderBytes = 44;
 QByteArray readWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw WhisperException(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+        throw WhisperException(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()),
+                               WhisperException::Cause::files);
     return file.readAll();
 }
+
+WhisperException audioError(const QString& message) { return WhisperException(message, WhisperException::Cause::audio); }
 
 }  // namespace
 
@@ -35,10 +38,11 @@ Whisper::Whisper(WhisperLibrary& library, QString model, const whisper_abi::Cont
 
 QString Whisper::infer(const QString& wavPath, const QString& language) {
     const WhisperLibrary::Api& api = _library.api();
-    whisper_abi::FullParams params = api.fullDefaultParams(whisper_abi::kSamplingGreedy);
+    whisper_abi::FullParams params = api.fullDefaultParams(WHISPER_SAMPLING_GREEDY);
     const QByteArray nativeLanguage = language.toUtf8();  // zero-terminated, lives through the run
-    whisper_abi::setLanguage(params, nativeLanguage.constData());
-    whisper_abi::setTranslate(params, false);
+    params.language = nativeLanguage.constData();
+    params.translate = false;
+    _language.clear();
     startTime = 0;
     endTime = -1;
     timeOffset = 0;
@@ -47,17 +51,21 @@ QString Whisper::infer(const QString& wavPath, const QString& language) {
     QTemporaryFile pcm(PlatformDirectories::temporary() + QStringLiteral("/output-XXXXXX.pcm"));
     try {
         initModel();
-        if (!pcm.open()) throw WhisperException(QStringLiteral("Could not create the temporary PCM file: ") + pcm.errorString());
+        if (!pcm.open())
+            throw WhisperException(QStringLiteral("Could not create the temporary PCM file: ") + pcm.errorString(),
+                                   WhisperException::Cause::files);
         pcm.close();
         cvt2PCM(wavPath, pcm.fileName());
         const std::vector<float> samples = pcm2List(pcm.fileName());
         fullParallel(params, samples);
+        const char* used = api.langStr(api.fullLangId(_ctx));
+        _language = used ? QString::fromUtf8(used) : QString();
         const QString text = output(fullNSegments());
         release();
         return text;
     } catch (const std::bad_alloc&) {
         release();
-        throw WhisperException(QStringLiteral("out of memory while reading the audio"));
+        throw WhisperException(QStringLiteral("out of memory while reading the audio"), WhisperException::Cause::memory);
     } catch (...) {
         release();
         throw;
@@ -68,13 +76,16 @@ void Whisper::initModel() {
     const QByteArray path = QFile::encodeName(_model);
     _ctx = _library.api().initFromFileWithParams(path.constData(), _cparams);
     // Worded so the service tells the user to download the model again.
-    if (!_ctx) throw WhisperException(QStringLiteral("whisper context is null: the model file could not be loaded"));
+    if (!_ctx)
+        throw WhisperException(QStringLiteral("whisper context is null: the model file could not be loaded"),
+                               WhisperException::Cause::model);
 }
 
 void Whisper::fullParallel(const whisper_abi::FullParams& params, const std::vector<float>& samples) {
-    if (samples.size() > static_cast<std::size_t>(INT_MAX)) throw WhisperException(QStringLiteral("failed to process audio"));
+    if (samples.size() > static_cast<std::size_t>(INT_MAX))
+        throw WhisperException(QStringLiteral("failed to process audio"), WhisperException::Cause::run);
     const int result = _library.api().fullParallel(_ctx, params, samples.data(), static_cast<int>(samples.size()), 1);
-    if (result != 0) throw WhisperException(QStringLiteral("failed to process audio"));
+    if (result != 0) throw WhisperException(QStringLiteral("failed to process audio"), WhisperException::Cause::run);
 }
 
 int Whisper::fullNSegments() const { return _library.api().fullNSegments(_ctx); }
@@ -96,15 +107,15 @@ void Whisper::release() {
 
 void Whisper::cvt2PCM(const QString& wavPath, const QString& pcmPath) {
     if (!wavPath.toLower().endsWith(QLatin1String(".wav")))
-        throw WhisperException(
+        throw audioError(
             QStringLiteral("Invalid argument: %1 is not a WAV file; a 16 kHz mono 16-bit PCM WAV file is required").arg(wavPath));
-    if (!QFileInfo(wavPath).isFile()) throw WhisperException(QStringLiteral("Input file not found: ") + wavPath);
-    if (QFileInfo(wavPath).size() < kWavHeaderBytes) throw WhisperException(QStringLiteral("Invalid WAV file: too small"));
+    if (!QFileInfo(wavPath).isFile()) throw audioError(QStringLiteral("Input file not found: ") + wavPath);
+    if (QFileInfo(wavPath).size() < kWavHeaderBytes) throw audioError(QStringLiteral("Invalid WAV file: too small"));
 
     const QByteArray wav = readWhole(wavPath);
-    if (wav.size() < kWavHeaderBytes) throw WhisperException(QStringLiteral("Invalid WAV file: too small"));
+    if (wav.size() < kWavHeaderBytes) throw audioError(QStringLiteral("Invalid WAV file: too small"));
     if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
-        throw WhisperException(QStringLiteral("Invalid WAV file: missing RIFF/WAVE header"));
+        throw audioError(QStringLiteral("Invalid WAV file: missing RIFF/WAVE header"));
 
     const qint64 length = wav.size();
     const auto* bytes = reinterpret_cast<const uchar*>(wav.constData());
@@ -121,14 +132,15 @@ void Whisper::cvt2PCM(const QString& wavPath, const QString& pcmPath) {
         }
         offset += size + 8 + (size % 2);
     }
-    if (dataStart < 0 || dataSize == 0) throw WhisperException(QStringLiteral("Invalid WAV file: no data chunk found"));
+    if (dataStart < 0 || dataSize == 0) throw audioError(QStringLiteral("Invalid WAV file: no data chunk found"));
     if (dataStart + dataSize > length)
-        throw WhisperException(QStringLiteral("Invalid WAV file: the data chunk runs past the end of the file"));
+        throw audioError(QStringLiteral("Invalid WAV file: the data chunk runs past the end of the file"));
 
     QFile pcm(pcmPath);
     if (!pcm.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         pcm.write(wav.constData() + dataStart, dataSize) != dataSize)
-        throw WhisperException(QStringLiteral("Could not write %1: %2").arg(pcmPath, pcm.errorString()));
+        throw WhisperException(QStringLiteral("Could not write %1: %2").arg(pcmPath, pcm.errorString()),
+                               WhisperException::Cause::files);
     Logger::print(QStringLiteral("Extracted PCM from WAV: %1 -> %2 (%3 bytes)").arg(wavPath, pcmPath).arg(dataSize));
 }
 

@@ -19,6 +19,9 @@ public:
 
     // The segment texts joined, each followed by "\n"; `language` is a code or "auto".
     QString infer(const QString& wavPath, const QString& language);
+    // The language code the last run transcribed in: the one asked for, or the one
+    // whisper.cpp detected for "auto".
+    QString language() const { return _language; }
 
     // The data chunk of a WAV file written raw to `pcmPath`; the header's format is not read.
     static void cvt2PCM(const QString& wavPath, const QString& pcmPath);
@@ -41,6 +44,7 @@ private:
     QString _model;
     whisper_abi::ContextParams _cparams{};
     whisper_context* _ctx = nullptr;
+    QString _language;
 };
 
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
 
 #include "core/services/audio/audio_converter_service.h"
+#include "core/services/audio/wav_format.h"
 #include "core/services/transcription/whisper/whisper.h"
 #include "core/services/transcription/whisper/whisper_exception.h"
 #include "core/services/transcription/whisper/whisper_library.h"
@@ -18,22 +19,24 @@ namespace {
 
 const Logger kLog(QStringLiteral("STT"));
 
-// What a worker run answers: the text, or the failure's text to throw on the caller's side.
+// What a worker run answers: the text, or the failure to throw on the caller's side.
 struct RunOutcome {
     QString text;
-    std::optional<QString> failure;
+    QString language;
+    std::optional<WhisperException> failure;
 };
 
 RunOutcome runWhisper(std::shared_ptr<WhisperLibrary> library, QString modelPath, QString wavPath, QString language) {
     try {
         Whisper whisper(*library, modelPath);
-        return {whisper.infer(wavPath, language), std::nullopt};
+        QString text = whisper.infer(wavPath, language);
+        return {std::move(text), whisper.language(), std::nullopt};
     } catch (const WhisperException& e) {
-        return {{}, e.message()};
+        return {{}, {}, e};
     } catch (const std::bad_alloc&) {
-        return {{}, QStringLiteral("out of memory during the Whisper run")};
+        return {{}, {}, WhisperException(QStringLiteral("out of memory during the Whisper run"), WhisperException::Cause::memory)};
     } catch (const std::exception& e) {
-        return {{}, QString::fromUtf8(e.what())};
+        return {{}, {}, WhisperException(QString::fromUtf8(e.what()))};
     }
 }
 
@@ -60,8 +63,9 @@ QCoro::Task<WhisperTranscribeResult> WhisperBridge::transcribe(QString audioPath
     const QString modelPath = getPath(model);
     QString wavPath = audioPath;
     std::optional<QString> converted;
-    if (!audioPath.toLower().endsWith(QLatin1String(".wav"))) {
-        if (!QFileInfo::exists(audioPath)) throw WhisperException(QStringLiteral("Input audio file not found: ") + audioPath);
+    if (needsConversion(audioPath)) {
+        if (!QFileInfo::exists(audioPath))
+            throw WhisperException(QStringLiteral("Input audio file not found: ") + audioPath, WhisperException::Cause::audio);
         std::optional<QString> output;
         try {
             auto conversion = _converter.convert(audioPath);
@@ -69,7 +73,9 @@ QCoro::Task<WhisperTranscribeResult> WhisperBridge::transcribe(QString audioPath
         } catch (const std::exception& e) {
             kLog.warning(QStringLiteral("WAV conversion could not run: ") + QString::fromUtf8(e.what()));
         }
-        if (!output) throw WhisperException(QStringLiteral("Failed to convert audio to WAV. Is FFmpeg available?"));
+        if (!output)
+            throw WhisperException(QStringLiteral("Failed to convert audio to WAV. Is FFmpeg available?"),
+                                   WhisperException::Cause::conversion);
         converted = output;
         wavPath = *output;
         const QFileInfo info(wavPath);
@@ -80,15 +86,30 @@ QCoro::Task<WhisperTranscribeResult> WhisperBridge::transcribe(QString audioPath
 
     RunOutcome outcome;
     if (!_library) {
-        outcome.failure = QStringLiteral("libwhisper is not loaded!");
+        outcome.failure = WhisperException(QStringLiteral("libwhisper is not loaded!"), WhisperException::Cause::library);
     } else {
         const QString engineLanguage = language.isEmpty() ? QStringLiteral("auto") : language;
         auto future = QtConcurrent::run(runWhisper, _library, modelPath, wavPath, engineLanguage);
         outcome = co_await future;
     }
     if (converted && _converter.cleanup) _converter.cleanup(*converted);
-    if (outcome.failure) throw WhisperException(*outcome.failure);
-    co_return WhisperTranscribeResult{outcome.text.trimmed()};
+    if (outcome.failure) throw *outcome.failure;
+    co_return WhisperTranscribeResult{outcome.text.trimmed(), outcome.language};
+}
+
+bool WhisperBridge::needsConversion(const QString& audioPath) {
+    if (!audioPath.toLower().endsWith(QLatin1String(".wav"))) return true;
+    // A WAV whose header cannot be read goes to whisper.cpp's reader as it is, which names
+    // what is wrong with it; only a readable header of another format is decoded.
+    const std::optional<WavFormat> format = WavFormat::read(audioPath);
+    if (!format || format->isSpeechPcm()) return false;
+    kLog.info(QStringLiteral("%1 is %2 Hz, %3 channel(s), %4-bit (format %5): converting it first")
+                  .arg(audioPath)
+                  .arg(format->sampleRate)
+                  .arg(format->channels)
+                  .arg(format->bitsPerSample)
+                  .arg(format->formatTag));
+    return true;
 }
 
 WhisperBridge::WavConverter WhisperBridge::defaultConverter() {

@@ -14,11 +14,14 @@ class WhisperLibrary;
 
 struct WhisperTranscribeResult {
     QString text;
+    // The language whisper.cpp transcribed in (the detected one when none was given).
+    QString language;
 };
 
-// Finds the model files and turns any audio file into Whisper text: a non-WAV file is
-// first decoded to a temporary 16 kHz mono WAV, the run itself happens on a worker thread
-// so the window stays responsive, and the temporary WAV is removed whatever happens.
+// Finds the model files and turns any audio file into Whisper text: a file that is not
+// already 16 kHz mono 16-bit PCM WAV (by its header, not its name) is first decoded to a
+// temporary one, the run itself happens on a worker thread so the window stays
+// responsive, and the temporary WAV is removed whatever happens.
 class WhisperBridge {
 public:
     // Turns an audio file into a 16 kHz mono 16-bit WAV and answers its path (nothing on
@@ -44,6 +47,8 @@ public:
 
     // The runner's audio converter channel.
     static WavConverter defaultConverter();
+    // Whether the file must be decoded before whisper.cpp can read its samples.
+    static bool needsConversion(const QString& audioPath);
 
 private:
     std::shared_ptr<WhisperLibrary> _library;

@@ -10,7 +10,10 @@
 namespace quillora {
 
 // The whisper.cpp shared library, opened and bound once. The first failed attempt reports
-// why; every later use fails at once, so a missing library costs one disk search.
+// why; every later use fails at once, so a missing library costs one disk search. Only a
+// library of the release this build was compiled against is bound: another release may
+// lay out its parameter blocks differently, and a misread block would silently drop the
+// language or worse.
 class WhisperLibrary {
 public:
     struct Api {
@@ -20,6 +23,8 @@ public:
         whisper_abi::FullParallelFn fullParallel = nullptr;
         whisper_abi::FullNSegmentsFn fullNSegments = nullptr;
         whisper_abi::FullGetSegmentTextFn fullGetSegmentText = nullptr;
+        whisper_abi::FullLangIdFn fullLangId = nullptr;
+        whisper_abi::LangStrFn langStr = nullptr;
         whisper_abi::FreeFn free = nullptr;
     };
 
@@ -34,15 +39,21 @@ public:
 
     // The bound functions; throws WhisperException when the library cannot be had.
     const Api& api();
+    // The path of the library that was bound (empty before a successful load).
+    QString fileName();
+    // The release the bound library reports.
+    QString version();
 
 private:
     void load();
+    QString checkVersion();
 
     QMutex _mutex;
     QStringList _candidates;
     QLibrary _library;
     bool _tried = false;
     bool _loaded = false;
+    QString _version;
     Api _api;
 };
 

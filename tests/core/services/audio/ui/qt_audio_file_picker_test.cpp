@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "core/services/audio/qt_audio_file_picker.h"
@@ -14,18 +15,18 @@
 namespace quillora::test {
 namespace {
 
-// Waits for the modal file dialog and hands it to `answer`.
-void answerDialog(std::function<void(QFileDialog*)> answer) {
-    auto* timer = new QTimer;
+// Answers the modal file dialog with `answer` every 50 ms until it closes: on a loaded
+// machine the dialog's folder may still be loading at the first try, and a selection of
+// files the dialog does not list yet is ignored, so one try could leave it open for good.
+std::unique_ptr<QTimer> answerDialog(std::function<void(QFileDialog*)> answer) {
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    QObject::connect(timer.get(), &QTimer::timeout, [answer] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
+        if (dialog && dialog->isVisible()) answer(dialog);
     });
     timer->start();
+    return timer;
 }
 
 class QtAudioFilePickerTest : public ::testing::Test {
@@ -44,7 +45,7 @@ TEST_F(QtAudioFilePickerTest, AnswersTheFilesTheUserChose) {
     const QString a = make(QStringLiteral("a.mp3"));
     const QString b = make(QStringLiteral("b.wav"));
     QStringList nameFilters;
-    answerDialog([&](QFileDialog* dialog) {
+    const auto answering = answerDialog([&](QFileDialog* dialog) {
         nameFilters = dialog->nameFilters();
         dialog->setDirectory(dir.path());
         dialog->selectFile(QStringLiteral("\"a.mp3\" \"b.wav\""));
@@ -62,7 +63,7 @@ TEST_F(QtAudioFilePickerTest, AnswersTheFilesTheUserChose) {
 }
 
 TEST_F(QtAudioFilePickerTest, ACancelledDialogAnswersNothing) {
-    answerDialog([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+    const auto answering = answerDialog([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
     EXPECT_FALSE(TaskWaiter::wait(picker.pickFiles({"mp3"})).has_value());
 }
 

@@ -1,5 +1,6 @@
 // Installing the engine from release archives served by a loopback server.
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -111,6 +112,39 @@ TEST_F(ParakeetInstallTest, InstallsTheServerAndTheModelPassingThePhasesInOrder)
     for (const QString& file : ParakeetService::modelFiles()) EXPECT_EQ(read(root("model/" + file)), "model " + file.toUtf8());
     // Nothing of the work is left behind.
     EXPECT_EQ(QDir(root("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"model", "runtime"}));
+}
+
+TEST_F(ParakeetInstallTest, ASecondInstallWaitsForTheRunningOne) {
+    runtimeResponse.delayMs = 300;  // the second call arrives while the first downloads
+    auto first = service->install();
+    auto second = service->install();
+    TaskWaiter::wait(std::move(first));
+    TaskWaiter::wait(std::move(second));
+
+    // One download of each archive, and the second call finds the engine installed.
+    EXPECT_EQ(http.requests().size(), 2);
+    EXPECT_EQ(phases(), (QList<ParakeetPhase>{ParakeetPhase::downloadingRuntime, ParakeetPhase::downloadingModel,
+                                              ParakeetPhase::installing, ParakeetPhase::ready}));
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const ParakeetProgress& p) { return p.phase == ParakeetPhase::ready; }),
+              2);
+    EXPECT_TRUE(service->isInstalled());
+    EXPECT_EQ(QDir(root("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"model", "runtime"}));
+}
+
+TEST_F(ParakeetInstallTest, AnInstallAfterAFailedOneTriesAgain) {
+    int runtimeRequests = 0;
+    http.setHandler([&](const LoopbackHttpServer::Request& request) {
+        if (!request.path().endsWith(platform.runtimeArchive.toUtf8())) return modelResponse;
+        Response r = ++runtimeRequests == 1 ? Response::text(500, "down") : runtimeResponse;
+        r.delayMs = 200;
+        return r;
+    });
+    auto first = service->install();
+    auto second = service->install();
+    EXPECT_THROW(TaskWaiter::wait(std::move(first)), ParakeetException);
+    EXPECT_NO_THROW(TaskWaiter::wait(std::move(second)));
+    EXPECT_EQ(runtimeRequests, 2);
+    EXPECT_TRUE(service->isInstalled());
 }
 
 TEST_F(ParakeetInstallTest, AnInstalledEngineIsOnlyReportedReady) {

@@ -16,6 +16,7 @@
 #include "audio_converter_channel.h"
 #include "core/platform/method_channel.h"
 #include "core/services/audio/audio_converter_service.h"
+#include "core/services/audio/wav_header.h"
 #include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/transcription/parakeet_exception.h"
 #include "host_messenger.h"
@@ -69,12 +70,12 @@ protected:
         AudioConverterService::setChannel(nullptr);
     }
 
-    std::unique_ptr<ParakeetService> makeService() {
+    std::unique_ptr<ParakeetService> makeService(std::chrono::milliseconds replyTimeout = std::chrono::seconds(2)) {
         ParakeetService::Options options;
         options.platform = platform;
         options.rootDirectory = dir.filePath("parakeet");
         options.startupTimeout = std::chrono::seconds(2);
-        options.replyTimeout = std::chrono::seconds(2);
+        options.replyTimeout = replyTimeout;
         options.endpoints.downloadHost = http.baseUrl();
         return std::make_unique<ParakeetService>(options);
     }
@@ -166,7 +167,6 @@ TEST_F(ParakeetTranscribeTest, ServerBehavioursGiveTheirResult) {
         {"reply", "   ", "", ""},
         {"reply", "capital", "Server LISTENING ON: %1 now", "capital"},
         {"binary", R"("after a binary message")", "", "after a binary message"},
-        {"close", "", "", ""},
     };
     for (const Case& c : cases) {
         qputenv("FAKE_PARAKEET_MODE", c.mode);
@@ -194,6 +194,9 @@ TEST_F(ParakeetTranscribeTest, FailingServersAreEndedAndTheWavDeleted) {
         {"silent", "", "failed: Server did not start within 2s"},
         {"garbage", "", "failed: Connection to the Parakeet server failed: "},
         {"mute", "", "failed: No reply from the Parakeet server within 2s"},
+        // A close before the reply is a failure, never an empty transcript.
+        {"close", "", "failed: The Parakeet server closed the connection without a transcript (code 1000"},
+        {"crash", "", "failed: The Parakeet server closed the connection without a transcript (code "},
     };
     for (const Case& c : cases) {
         QFile::remove(recordPath());
@@ -205,6 +208,39 @@ TEST_F(ParakeetTranscribeTest, FailingServersAreEndedAndTheWavDeleted) {
         EXPECT_TRUE(result.startsWith(c.failurePrefix)) << c.mode << ": " << result.toStdString();
         EXPECT_TRUE(processGone(record()["pid"].toInteger())) << c.mode;
         EXPECT_TRUE(workingWavs().isEmpty()) << c.mode;
+    }
+}
+
+// Recordings past the server's default limit (300 s) and past its largest single message
+// (about 500 s of samples) still reach it whole.
+TEST_F(ParakeetTranscribeTest, LongRecordingsGiveTheirTranscript) {
+    placeEngine();
+    service = makeService(std::chrono::seconds(60));
+    qputenv("FAKE_PARAKEET_REPLY", R"({"text": "received {samples} samples"})");
+    for (const int seconds : {301, 600}) {
+        const QString path = dir.filePath(QStringLiteral("long_%1.wav").arg(seconds));
+        QByteArray pcm(qsizetype(seconds) * 16000 * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < pcm.size() / 2; ++i) qToLittleEndian<qint16>(qint16((i % 64) * 100 - 3200), pcm.data() + 2 * i);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const auto header = WavHeader::build(quint32(pcm.size()), 16000, 1);
+        file.write(reinterpret_cast<const char*>(header.data()), header.size());
+        file.write(pcm);
+        file.close();
+
+        const QString text = transcribe(path);
+        const QJsonObject seen = record();
+        const qint64 samples = seen["byteLength"].toInteger() / 4;
+        EXPECT_NEAR(double(samples), seconds * 16000.0, 1600) << seconds;
+        EXPECT_EQ(text, QStringLiteral("received %1 samples").arg(samples)) << seconds;
+        EXPECT_EQ(seen["refused"].toString(), "") << seconds;
+        EXPECT_GT(seen["messages"].toInt(), 1) << seconds;
+        EXPECT_LE(seen["largestMessage"].toInt(), 1 << 20) << seconds;
+        const QStringList limit = seen["arguments"].toVariant().toStringList().filter(QStringLiteral("--max-utterance-length="));
+        ASSERT_EQ(limit.size(), 1) << seconds;
+        EXPECT_GT(limit.first().mid(23).toDouble(), samples / 16000.0) << seconds;
+        EXPECT_TRUE(processGone(seen["pid"].toInteger())) << seconds;
+        EXPECT_TRUE(workingWavs().isEmpty()) << seconds;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,7 +33,10 @@ protected:
         const QString models = dir.path();
         bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
         service = std::make_unique<ModelDownloadService>(network, QUrl(server.baseUrl().toString() + "/owner"),
-                                                         [this](WhisperModel) { return digest; });
+                                                         [this](WhisperModel) -> std::optional<ModelDigest> {
+                                                             if (!digest) return std::nullopt;
+                                                             return ModelDigest{digestAlgorithm, *digest};
+                                                         });
         for (int i = 0; i < 5000; ++i) body.append(static_cast<char>('a' + i % 26));
     }
 
@@ -76,6 +80,7 @@ protected:
     std::unique_ptr<WhisperBridge> bridge;
     std::unique_ptr<ModelDownloadService> service;
     std::optional<QString> digest;
+    QCryptographicHash::Algorithm digestAlgorithm = QCryptographicHash::Sha256;
     std::vector<Report> reports;
     QByteArray body;
 };
@@ -202,6 +207,114 @@ TEST_F(ModelDownloadTest, DigestIsCheckedAfterTheTransfer) {
     }
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
+TEST_F(ModelDownloadTest, ASha1DigestIsCheckedLikeASha256One) {
+    digestAlgorithm = QCryptographicHash::Sha1;
+    digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex());
+    server.respondAlways(Response::text(200, body));
+    EXPECT_TRUE(download());
+    EXPECT_EQ(read(target()), body);
+
+    QFile::remove(target());
+    body[17] = '#';  // one changed byte
+    server.respondAlways(Response::text(200, body));
+    EXPECT_THROW(download(), ChecksumMismatchException);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
+// The file is checked while it is still the partial file, so an unverified download never
+// takes the model's name, and a model that was there stays until a verified one replaces it.
+TEST_F(ModelDownloadTest, AMismatchedDownloadNeverReplacesTheModelFile) {
+    write(target(), "model that was there");
+    digest = QString(64, QLatin1Char('0'));
+    server.respondAlways(Response::text(200, body));
+    EXPECT_THROW(download(), ChecksumMismatchException);
+    EXPECT_EQ(read(target()), "model that was there");
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
+// A transfer that ended just before its check leaves a whole partial file; the server
+// answers its range with 416, and the digest decides.
+TEST_F(ModelDownloadTest, AWholePartialFileIsCheckedAndUsed) {
+    Response whole;
+    whole.status = 416;
+    whole.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes */5000")));
+    server.respondAlways(whole);
+    digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+
+    write(partial(), body);
+    EXPECT_TRUE(download());
+    EXPECT_EQ(server.requests()[0].header("range"), "bytes=5000-");
+    EXPECT_EQ(read(target()), body);
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+    EXPECT_EQ(reports.back().received, 5000);
+    EXPECT_EQ(reports.back().fraction, 1.0);
+
+    QFile::remove(target());
+    QByteArray damaged = body;
+    damaged[100] = '#';
+    write(partial(), damaged);
+    EXPECT_THROW(download(), ChecksumMismatchException);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+
+    // A 416 that names another length is a failure like any other status.
+    write(partial(), body.left(3000));
+    EXPECT_EQ(failure(), "HTTP 416 pri sťahovaní modelu");
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+}
+
+TEST_F(ModelDownloadTest, EveryDownloadableModelHasAPublishedDigest) {
+    for (WhisperModel model : WhisperModels::all()) {
+        const std::optional<ModelDigest> expected = WhisperModels::digest(model);
+        if (model == WhisperModel::none) {
+            EXPECT_FALSE(expected);
+            continue;
+        }
+        ASSERT_TRUE(expected) << WhisperModels::name(model).toStdString();
+        EXPECT_EQ(expected->algorithm, QCryptographicHash::Sha1);
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{40}$").match(expected->hex).hasMatch()) << expected->hex.toStdString();
+    }
+}
+
+TEST_F(ModelDownloadTest, AStalledTransferEndsWithAClearError) {
+    service->setStallTimeout(400);
+    Response trickle = Response::text(200, QByteArray(400000, 'm'));
+    trickle.behaviour = LoopbackHttpServer::Behaviour::trickle;
+    const struct {
+        const char* name;
+        Response response;
+    } cases[] = {{"no answer", Response::stalled()}, {"stops mid-body", trickle}};
+    for (const auto& c : cases) {
+        server.respondAlways(c.response);
+        const QString message = failure();
+        EXPECT_TRUE(message.startsWith("Download stalled: no data received for ")) << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target())) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(partial())) << c.name;
+        EXPECT_FALSE(service->currentModel()) << c.name;
+    }
+}
+
+TEST_F(ModelDownloadTest, CancellingATransferLeavesTheNextOneAlone) {
+    QByteArray big(400000, 'm');
+    for (int i = 0; i < big.size(); ++i) big[i] = char('a' + i % 23);
+    Response trickle = Response::text(200, big);
+    trickle.behaviour = LoopbackHttpServer::Behaviour::trickle;
+    server.respondAlways(trickle);
+    auto cancelled = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial()).size() == 200000; }, 10000));
+    service->cancel();
+
+    // The next transfer starts before the cancelled one has unwound.
+    server.respondAlways(partialContent(big, 200000));
+    auto next = start();
+    EXPECT_FALSE(TaskWaiter::wait(std::move(cancelled)));
+    EXPECT_TRUE(TaskWaiter::wait(std::move(next)));
+    EXPECT_EQ(read(target()), big);
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+    EXPECT_FALSE(service->currentModel());
 }
 
 TEST_F(ModelDownloadTest, CancelKeepsWhatArrivedAndTheNextAttemptResumes) {

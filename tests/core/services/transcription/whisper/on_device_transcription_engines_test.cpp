@@ -1,3 +1,4 @@
+#include "core/services/transcription/whisper/whisper_exception.h"
 #include "on_device_engines_rig.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,11 @@ TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
         {Setup::noDirectory, "Nepodarilo sa nájsť Whisper model: the application-support directory is unavailable", false},
         {Setup::noModel, "Whisper model \"medium\" nie je stiahnutý. Stiahnite ho v nastaveniach.", true},
         {Setup::shortModel, "Whisper model je poškodený. Stiahnite ho znova v nastaveniach.", true},
-        {Setup::runFails, "Nepodporovaný formát audio súboru.", false},
+        // Chosen by the engine's cause, not by words in its text: a failed run is no format
+        // problem, a malformed WAV is, and a library path may contain any word.
+        {Setup::runFails, "Whisper chyba: failed to process audio", false},
         {Setup::initFails, "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {Setup::badWav, "Whisper chyba: Invalid WAV file: no data chunk found", false},
+        {Setup::badWav, "Nepodporovaný formát audio súboru.", false},
         {Setup::noLibrary, "Whisper chyba: error loading libwhisper: ", false},
     };
     for (const auto& c : cases) {
@@ -99,7 +102,7 @@ TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
         case Setup::noLibrary: {
             const QString models = rig.dir.path();
             rig.bridge = std::make_shared<WhisperBridge>(
-                std::make_shared<WhisperLibrary>(QStringList{"/nonexistent/libwhisper.so"}), [models] { return models; });
+                std::make_shared<WhisperLibrary>(QStringList{"/nonexistent/audio/null/libwhisper.so"}), [models] { return models; });
             break;
         }
         }
@@ -108,6 +111,37 @@ TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
         EXPECT_EQ(failure.needsModelDownload(), c.needsDownload) << c.message.toStdString();
         EXPECT_EQ(failure.errorPayload() == "code:modelDownloadRequired", c.needsDownload) << c.message.toStdString();
         EXPECT_EQ(rig.stub.liveContexts(), 0);
+    }
+}
+
+// The engine's own cause decides, whatever words its text happens to contain.
+TEST(OnDeviceTranscriptionEngines, EngineFailuresAreDescribedByTheirCause) {
+    using Cause = WhisperException::Cause;
+    const struct {
+        Cause cause;
+        const char* text;
+        const char* message;
+        bool needsDownload;
+    } cases[] = {
+        {Cause::library, "error loading libwhisper: /opt/audio/null/libwhisper.so: wrong ELF format",
+         "Whisper chyba: error loading libwhisper: /opt/audio/null/libwhisper.so: wrong ELF format", false},
+        {Cause::model, "whisper context is null: the model file could not be loaded",
+         "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
+        {Cause::conversion, "Failed to convert audio to WAV. Is FFmpeg available?", "Nepodporovaný formát audio súboru.", false},
+        {Cause::audio, "Invalid WAV file: too small", "Nepodporovaný formát audio súboru.", false},
+        {Cause::memory, "out of memory during the Whisper run", "Nedostatok pamäte pre Whisper. Skúste menší model.", false},
+        {Cause::run, "failed to process audio", "Whisper chyba: failed to process audio", false},
+        {Cause::files, "Could not write /tmp/null_audio/output-1.pcm: No space left on device",
+         "Whisper chyba: Could not write /tmp/null_audio/output-1.pcm: No space left on device", false},
+        // Without a cause the text is all there is to go by.
+        {Cause::other, "bad codec", "Nepodporovaný formát audio súboru.", false},
+    };
+    for (const auto& c : cases) {
+        bool needsDownload = !c.needsDownload;
+        const WhisperException failure(QString::fromUtf8(c.text), c.cause);
+        EXPECT_EQ(OnDeviceTranscriptionEngines::describeWhisperFailure(failure, &needsDownload), QString::fromUtf8(c.message))
+            << c.text;
+        EXPECT_EQ(needsDownload, c.needsDownload) << c.text;
     }
 }
 
@@ -211,7 +245,7 @@ TEST(LocalFallback, LocalEnginesNeverFallBack) {
     rig.placeModel(1000000);
     rig.settings.provider = TranscriptionProvider::whisperLocal;
     rig.stub.setFullResult(1);
-    EXPECT_EQ(rig.serviceFailure().message(), "Nepodporovaný formát audio súboru.");
+    EXPECT_EQ(rig.serviceFailure().message(), "Whisper chyba: failed to process audio");
     EXPECT_EQ(rig.stub.runs(), 1);
 
     rig.settings.provider = TranscriptionProvider::parakeetLocal;

@@ -1,10 +1,12 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/storage/platform_directories.h"
 #include "core/services/transcription/whisper/whisper_exception.h"
 #include "core/services/transcription/whisper/whisper_library.h"
 #include "support/task_waiter.h"
 #include "wav_fixture.h"
 #include "whisper_stub_control.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,6 +99,51 @@ TEST_F(WhisperBridgeTest, OnlyNonWavFilesAreConverted) {
     EXPECT_EQ(stub.lastSampleCount(), 2);  // the converted file's samples
 }
 
+// A WAV file is judged by its header: only 16 kHz mono 16-bit integer PCM reaches the
+// engine as it is; anything else would be read as the wrong samples.
+TEST_F(WhisperBridgeTest, WavFilesInAnotherFormatAreConvertedFirst) {
+    const auto fmt = [](quint16 tag, quint16 channels, quint32 rate, quint16 bits) {
+        const quint16 align = quint16(channels * bits / 8);
+        return WavFixture::chunk("fmt ", QByteArray::fromRawData(reinterpret_cast<const char*>(&tag), 2) +
+                                             QByteArray::fromRawData(reinterpret_cast<const char*>(&channels), 2) +
+                                             WavFixture::le32(rate) + WavFixture::le32(rate * align) +
+                                             QByteArray::fromRawData(reinterpret_cast<const char*>(&align), 2) +
+                                             QByteArray::fromRawData(reinterpret_cast<const char*>(&bits), 2));
+    };
+    const QByteArray pcm = WavFixture::samples({1000, -1000, 2000, -2000});
+    const struct {
+        const char* what;
+        QByteArray wav;
+        bool converted;
+    } cases[] = {
+        {"16 kHz mono 16-bit", WavFixture::mono16k(pcm), false},
+        {"44.1 kHz stereo", WavFixture::riff(fmt(1, 2, 44100, 16) + WavFixture::chunk("data", pcm)), true},
+        {"16 kHz stereo", WavFixture::riff(fmt(1, 2, 16000, 16) + WavFixture::chunk("data", pcm)), true},
+        {"48 kHz mono", WavFixture::riff(fmt(1, 1, 48000, 16) + WavFixture::chunk("data", pcm)), true},
+        {"16 kHz mono 8-bit", WavFixture::riff(fmt(1, 1, 16000, 8) + WavFixture::chunk("data", pcm)), true},
+        {"16 kHz mono float", WavFixture::riff(fmt(3, 1, 16000, 32) + WavFixture::chunk("data", pcm + pcm)), true},
+        {"format after a LIST chunk", WavFixture::riff(WavFixture::chunk("LIST", "abc") + fmt(1, 2, 22050, 16) +
+                                                       WavFixture::chunk("data", pcm)), true},
+    };
+    for (const auto& c : cases) {
+        converted.clear();
+        cleaned.clear();
+        const QString input = audio(QStringLiteral("import.wav"), c.wav);
+        EXPECT_EQ(transcribe(input), "stub text") << c.what;
+        EXPECT_EQ(converted, c.converted ? QStringList{input} : QStringList{}) << c.what;
+        // The engine got the converted file's two samples, or the original's four.
+        EXPECT_EQ(stub.lastSampleCount(), c.converted ? 2 : 4) << c.what;
+        EXPECT_EQ(cleaned.size(), c.converted ? 1 : 0) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(input)) << c.what;
+    }
+}
+
+TEST_F(WhisperBridgeTest, AWavWithoutAReadableHeaderIsReportedNotConverted) {
+    EXPECT_EQ(failure(audio("short.wav", QByteArray(43, 'R'))), "Invalid WAV file: too small");
+    EXPECT_EQ(failure(audio("noriff.wav", QByteArray(64, 'x'))), "Invalid WAV file: missing RIFF/WAVE header");
+    EXPECT_TRUE(converted.isEmpty());
+}
+
 TEST_F(WhisperBridgeTest, ConversionProblemsFailBeforeTheEngine) {
     const QString missing = dir.filePath("gone.m4a");
     EXPECT_EQ(failure(missing), "Input audio file not found: " + missing);
@@ -123,6 +170,19 @@ TEST_F(WhisperBridgeTest, FailedRunsReleaseTheContextAndTheTemporaryWav) {
     stub.setInitFails(false);
     EXPECT_EQ(failure(audio("bad.wav", WavFixture::mono16k({}))), "Invalid WAV file: no data chunk found");
     EXPECT_EQ(stub.liveContexts(), 0);
+}
+
+TEST_F(WhisperBridgeTest, NoRunLeavesItsPcmFileBehind) {
+    const QDir temporary(PlatformDirectories::temporary());
+    const QStringList before = temporary.entryList({QStringLiteral("output-*.pcm")}, QDir::Files);
+    transcribe(audio("one.wav"));
+    stub.setFullResult(2);
+    failure(audio("two.wav"));
+    stub.setFullResult(0);
+    stub.setInitFails(true);
+    failure(audio("three.wav"));
+    EXPECT_EQ(temporary.entryList({QStringLiteral("output-*.pcm")}, QDir::Files), before);
+    EXPECT_EQ(stub.runs(), 2);
 }
 
 TEST_F(WhisperBridgeTest, PathsComeFromTheModelDirectory) {

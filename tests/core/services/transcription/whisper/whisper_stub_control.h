@@ -15,6 +15,9 @@ class WhisperStubControl {
 public:
     static QString path() { return QStringLiteral(QUILLORA_WHISPER_STUB); }
     static QString incompletePath() { return QStringLiteral(QUILLORA_WHISPER_STUB_INCOMPLETE); }
+    // Copies that report whisper.cpp 1.8.0, and none at all.
+    static QString otherReleasePath() { return QStringLiteral(QUILLORA_WHISPER_STUB_OTHER_RELEASE); }
+    static QString unversionedPath() { return QStringLiteral(QUILLORA_WHISPER_STUB_UNVERSIONED); }
 
     WhisperStubControl() : _library(path()) {
         EXPECT_TRUE(_library.load()) << _library.errorString().toStdString();

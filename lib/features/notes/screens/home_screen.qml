@@ -42,7 +42,7 @@ Rectangle {
         Label {
             objectName: "homeEmptyState"
             Layout.fillWidth: true
-            visible: home.controller.loaded && home.controller.notes.length === 0
+            visible: !home.controller.isLoading && home.controller.noteCount === 0
             text: l10n.t.emptyStateTipRecord + "\n" + l10n.t.emptyStateTipRecordDesc
             color: AppTheme.secondary
             wrapMode: Text.Wrap
@@ -56,7 +56,11 @@ Rectangle {
             spacing: 8
             model: home.controller.notes
             delegate: Rectangle {
-                objectName: AppKeys.noteCard(modelData.id)
+                required property string noteId
+                required property string title
+                required property string timeText
+                required property string transcript
+                objectName: AppKeys.noteCard(noteId)
                 width: ListView.view.width
                 height: column.implicitHeight + 24
                 radius: 8
@@ -70,16 +74,16 @@ Rectangle {
                     spacing: 4
                     Label {
                         width: parent.width
-                        text: modelData.title
+                        text: title.length > 0 ? title : l10n.tr("voiceNoteTitle", { time: timeText })
                         color: AppTheme.onSurface
                         font.bold: true
                         elide: Text.ElideRight
                     }
                     Label {
                         width: parent.width
-                        visible: modelData.transcript.length > 0
-                        text: modelData.transcript
-                        color: "#B0B0C0"
+                        visible: transcript.length > 0
+                        text: transcript
+                        color: AppTheme.textSecondary
                         wrapMode: Text.Wrap
                         maximumLineCount: 3
                         elide: Text.ElideRight

@@ -38,9 +38,10 @@ public:
     // The character drawn alone in `font`, black on white, the size of a glyph box.
     static QImage renderCharacter(char32_t character, const QFont& font);
 
-    // A code point that no installed font draws (the last private-use one), whose
-    // rendering is the box a missing glyph shows.
-    static constexpr char32_t kMissingCodePoint = 0x10FFFD;
+    // A code point that no installed font draws (the last of private-use plane 15; the
+    // icon font covers the end of plane 16), whose rendering is the box a missing glyph
+    // shows.
+    static constexpr char32_t kMissingCodePoint = 0xFFFFD;
 
     // A short description of an item for failure messages: objectName or class, and text.
     static QString describe(const QQuickItem* item);

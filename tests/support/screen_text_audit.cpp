@@ -1,4 +1,4 @@
-#include "screen_text_audit.h"
+#include "support/screen_text_audit.h"
 
 #include <QGlyphRun>
 #include <QPainter>

@@ -1,0 +1,41 @@
+#include "app/navigation/route_recipes.h"
+
+#include "core/providers/provider_container.h"
+#include "features/notes/screens/home_controller.h"
+#include "features/notes/screens/home_controller_list_hooks.h"
+#include "features/notes/screens/home_provider.h"
+#include "features/notes/screens/note_detail_page_factory.h"
+#include "features/notes/widgets/note_detail_views.h"
+
+namespace quillora {
+
+QVariantMap RouteRecipes::home(RouteContext& context) {
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&context.container.read(homeProvider))}};
+}
+
+namespace {
+// The home list's hooks, kept as long as the page.
+class PageHomeHooks : public QObject, public HomeControllerListHooks {
+public:
+    PageHomeHooks(HomeController& home, QObject* parent) : QObject(parent), HomeControllerListHooks(home) {}
+};
+}  // namespace
+
+QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
+    NoteDetailViews::registerQmlTypes();
+    NoteDetailPageController::Route route;
+    route.noteId = context.arguments.value(QStringLiteral("noteId")).toString();
+    const QStringList ids = context.arguments.value(QStringLiteral("noteIds")).toStringList();
+    if (context.arguments.contains(QStringLiteral("index")) && !ids.isEmpty()) {
+        route.noteIndex = context.arguments.value(QStringLiteral("index")).toInt();
+        route.listLength = int(ids.size());
+    }
+    const QString filter = context.arguments.value(QStringLiteral("projectId")).toString();
+    if (!filter.isEmpty()) route.projectFilter = filter;
+    auto* hooks = new PageHomeHooks(context.container.read(homeProvider), context.pageScope);
+    NoteDetailPageController* page =
+        NoteDetailPageFactory::create(context.container, route, hooks, {}, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(page)}};
+}
+
+}  // namespace quillora

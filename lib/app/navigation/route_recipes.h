@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QVariantMap>
+
+#include "app/navigation/route_definition.h"
+
+namespace quillora {
+
+// The property recipes of the route table: what each screen's page is handed when it
+// opens (its controller, read from the container or made for the page).
+class RouteRecipes {
+public:
+    static QVariantMap home(RouteContext& context);
+    // The opened note's page with its own view model; the list and filter it came from
+    // decide where walking to a neighbour leads.
+    static QVariantMap noteDetail(RouteContext& context);
+};
+
+}  // namespace quillora

@@ -1,0 +1,23 @@
+#include "app/navigation/route_table.h"
+
+#include "app/navigation/route_recipes.h"
+
+namespace quillora {
+
+const QList<RouteDefinition>& RouteTable::standard() {
+    using T = QMetaType;
+    // name, page (empty: not built yet), arguments {name, type, required}, property recipe
+    static const QList<RouteDefinition> routes = {
+        {Routes::home, QStringLiteral("qrc:/features/notes/screens/home_screen.qml"), {}, RouteRecipes::home},
+        {Routes::noteDetail, QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, RouteRecipes::noteDetail},
+        {Routes::projects, QString(), {}, {}},
+        {Routes::tasks, QString(), {}, {}},
+        {Routes::digest, QString(), {}, {}},
+        {Routes::settings, QString(), {{"section", T::QString}}, {}},
+        {Routes::translator, QString(), {}, {}},
+        {Routes::help, QString(), {}, {}},
+    };
+    return routes;
+}
+
+}  // namespace quillora

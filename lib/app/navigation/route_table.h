@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+
+#include "app/navigation/route_definition.h"
+
+namespace quillora {
+
+// The names of the application's screens, as the navigator and its callers know them.
+namespace Routes {
+inline const QString home = QStringLiteral("home");
+inline const QString noteDetail = QStringLiteral("noteDetail");
+inline const QString projects = QStringLiteral("projects");
+inline const QString tasks = QStringLiteral("tasks");
+inline const QString digest = QStringLiteral("digest");
+inline const QString settings = QStringLiteral("settings");
+inline const QString translator = QStringLiteral("translator");
+inline const QString help = QStringLiteral("help");
+}  // namespace Routes
+
+// Every screen the application can navigate to. Adding a screen is one line in
+// route_table.cpp.
+class RouteTable {
+public:
+    static const QList<RouteDefinition>& standard();
+};
+
+}  // namespace quillora

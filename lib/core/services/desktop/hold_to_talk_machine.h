@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <qcoro/qcorotask.h>
+
+#include "core/services/desktop/desktop_state.h"
+#include "core/utils/logger.h"
+
+namespace quillora {
+
+class DictationRecorder;
+class MethodChannel;
+class TimerHandle;
+class TimerScheduler;
+
+// Turns the runner's key events into one dictation at a time: CapsLock held past the hold
+// time, Pause held, or a toggle press starts it; the release, a second press or the window's
+// stop button ends it. A recorder that is still starting when the key goes up is stopped as
+// soon as it runs. CapsLock is put back to what it was before a hold, and a silent
+// microphone ends the dictation early. What the user sees goes out through `Reactions`.
+class HoldToTalkMachine {
+public:
+    // True when the recorder runs; none counts as false.
+    using StartCallback = std::function<QCoro::Task<std::optional<bool>>()>;
+    // Stops and saves the recording; answers the id of the note it queued for
+    // transcription, none when it queued nothing.
+    using StopCallback = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    struct Reactions {
+        std::function<void(DesktopState)> showState;
+        // True when a dictation starts recording, false when it stops or is discarded.
+        std::function<void(bool recording)> recordingChanged;
+        // A warning in the tray tooltip that goes back to the state's text after a while.
+        std::function<void(const QString& toolTip)> showWarningTip;
+        // A recording problem shown in the window.
+        std::function<void(const QString& title, const QString& message)> reportError;
+        // A notification, or the window when none can be shown.
+        std::function<QCoro::Task<void>(QString title, QString message)> showMicrophoneError;
+        // Appends an event line to the crash log.
+        std::function<void(const QString& text)> logEvent;
+    };
+
+    static constexpr int holdMs = 500;
+    static constexpr int earlySilenceDelayMs = 1000;
+    static constexpr int levelReadings = 3;
+    static constexpr int levelReadingGapMs = 100;
+    static constexpr double silenceThreshold = 0.005;
+    static constexpr int capsLockRecheckMs = 100;
+
+    HoldToTalkMachine(MethodChannel* hotkeys, DictationRecorder* recorder, TimerScheduler* timers, Reactions reactions);
+    ~HoldToTalkMachine();
+    HoldToTalkMachine(const HoldToTalkMachine&) = delete;
+    HoldToTalkMachine& operator=(const HoldToTalkMachine&) = delete;
+
+    void setCallbacks(StartCallback onStart, StopCallback onStop);
+    // One of the runner's key events; false for a method that is not one.
+    bool handleKeyEvent(const std::string& method);
+    // The window's stop button for a running dictation.
+    void stopFromUi();
+
+    bool isRecording() const { return _isRecording; }
+    bool isProcessing() const { return _isProcessing; }
+    DesktopState state() const;
+    // True for the note the last dictation queued: only its transcript is pasted.
+    bool isDictationNote(const QString& noteId) const;
+    // A queue job ended: the processing state is over.
+    void endProcessing(const QString& noteId);
+    // Stops a running dictation and saves it (queued) before the program leaves.
+    QCoro::Task<void> saveBeforeQuit();
+    void cancelTimers();
+
+private:
+    void _onHotkeyDown();
+    void _onHotkeyUp();
+    void _onPauseDown();
+    void _onPauseUp();
+    void _onHotkeyToggle();
+    void _onHoldTimerFired();
+    QCoro::Task<void> _startRecording();
+    QCoro::Task<void> _stopRecording();
+    QCoro::Task<void> _runStopCallback();
+    QCoro::Task<void> _checkEarlySilence();
+    QCoro::Task<void> _captureCapsLockStateBeforePress();
+    QCoro::Task<void> _restoreCapsLockState();
+    void _setState(DesktopState state);
+    void _recordingChanged(bool recording);
+    void _diag(const QString& message);
+    bool holdTimerRunning() const;
+
+    MethodChannel* hotkeys_;
+    DictationRecorder* recorder_;
+    TimerScheduler* timers_;
+    Reactions reactions_;
+    Logger log_{QStringLiteral("DESKTOP")};
+    StartCallback _onStartRecording;
+    StopCallback _onStopRecording;
+
+    bool _isRecording = false;
+    bool _isStarting = false;
+    bool _stopPending = false;
+    bool _isProcessing = false;
+    bool _holdActive = false;
+    std::optional<bool> _capsLockStateBeforePress;
+    std::shared_ptr<TimerHandle> _holdTimer;
+    std::shared_ptr<TimerHandle> _silenceTimer;
+    std::optional<QString> dictationNoteId_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,244 @@
+#include "core/services/desktop/tray_window_controller.h"
+
+#include <exception>
+
+#include "core/platform/method_channel.h"
+#include "core/services/desktop/desktop_settings_store.h"
+#include "core/services/desktop/desktop_window.h"
+#include "core/services/desktop/exception_text.h"
+#include "core/services/desktop/runner_reply.h"
+#include "core/services/desktop/timer_scheduler.h"
+#include "core/services/desktop/tray_hint_strings.h"
+#include "core/services/desktop/tray_icon.h"
+
+namespace quillora {
+namespace {
+
+struct TrayStateLook {
+    const char* icon;
+    const char* tooltip;
+};
+
+TrayStateLook lookOf(DesktopState state) {
+    switch (state) {
+    case DesktopState::recording: return {"icon_recording.ico", "Quillora - Recording..."};
+    case DesktopState::processing: return {"icon_processing.ico", "Quillora - Processing..."};
+    case DesktopState::ready: break;
+    }
+    return {"icon_ready.ico", "Quillora - Ready"};
+}
+
+}  // namespace
+
+TrayWindowController::TrayWindowController(const DesktopServiceDependencies& deps,
+                                           std::function<DesktopState()> dictationState, std::function<void()> quit)
+    : deps_(deps), dictationState_(std::move(dictationState)), quit_(std::move(quit)) {}
+
+TrayWindowController::~TrayWindowController() {
+    if (tooltipTimer_) tooltipTimer_->cancel();
+}
+
+QCoro::Task<void> TrayWindowController::loadSettings() {
+    if (!deps_.settings) co_return;
+    // Copying and pasting are on unless switched off; the others only when switched on.
+    auto read = [this](QString key, bool whenAbsent) -> QCoro::Task<bool> {
+        const auto value = co_await deps_.settings->readSetting(key);
+        if (!value) co_return whenAbsent;
+        co_return whenAbsent ? *value != QStringLiteral("false") : *value == QStringLiteral("true");
+    };
+    _autoCopy = co_await read(QStringLiteral("quick_notes_auto_copy"), true);
+    _autoPaste = co_await read(QStringLiteral("desktop_auto_paste"), true);
+    _soundNotification = co_await read(QStringLiteral("desktop_sound_notification"), false);
+    _useLightIcons = co_await read(QStringLiteral("desktop_light_icons"), false);
+    _tagAudioEvents = co_await read(QStringLiteral("desktop_tag_audio_events"), false);
+}
+
+void TrayWindowController::setupWindow() {
+    if (!deps_.window) return;
+    deps_.window->configure(QStringLiteral("Quillora"), QSize(900, 700), QSize(600, 500));
+    if (deps_.startInTray) {
+        deps_.window->hide();
+        _isWindowVisible = false;
+    } else {
+        deps_.window->show();
+        deps_.window->focus();
+        _isWindowVisible = true;
+    }
+    deps_.window->setCloseHandler([this] { hideWindow(); });
+}
+
+void TrayWindowController::setupTray() {
+    if (!deps_.tray) return;
+    showState(DesktopState::ready);
+    updateMenu();
+    deps_.tray->setPrimaryClickHandler([this] { toggleWindow(); });
+}
+
+void TrayWindowController::release() {
+    if (deps_.tray) {
+        deps_.tray->setPrimaryClickHandler({});
+        deps_.tray->destroy();
+    }
+    if (deps_.window) deps_.window->setCloseHandler({});
+}
+
+QCoro::Task<void> TrayWindowController::playNotificationSound() {
+    if (!_soundNotification || !deps_.hotkeys) co_return;
+    EncodableValue arguments(
+        EncodableMap{{EncodableValue(std::string("path")), EncodableValue(notificationSoundPath().toStdString())}});
+    const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("playNotificationSound"), std::move(arguments));
+    if (!reply.isSuccess()) log_.debug(QStringLiteral("Notification sound failed: ") + responseText(reply));
+}
+
+QString TrayWindowController::trayIconPath(DesktopState state) const {
+    return deps_.executableDir + QStringLiteral("/data/assets/desktop/") + QString::fromLatin1(lookOf(state).icon);
+}
+
+QString TrayWindowController::notificationSoundPath() const {
+    return deps_.executableDir + QStringLiteral("/data/assets/desktop/notification.wav");
+}
+
+void TrayWindowController::showState(DesktopState state) {
+    trayState_ = state;
+    if (tooltipTimer_) tooltipTimer_->cancel();
+    if (!deps_.tray) return;
+    deps_.tray->setIcon(trayIconPath(state));
+    deps_.tray->setToolTip(QString::fromLatin1(lookOf(state).tooltip));
+}
+
+void TrayWindowController::setToolTip(const QString& text) {
+    if (deps_.tray) deps_.tray->setToolTip(text);
+}
+
+void TrayWindowController::resetToolTipLater(int milliseconds) {
+    if (tooltipTimer_) tooltipTimer_->cancel();
+    tooltipTimer_ = deps_.timers->start(milliseconds, [this] {
+        setToolTip(QString::fromLatin1(lookOf(trayState_).tooltip));
+    });
+}
+
+void TrayWindowController::showWindow() {
+    // The runner restores and raises the window; its answer does not change our view of it.
+    if (deps_.hotkeys) deps_.hotkeys->invokeMethod(std::string("showWindow"));
+    else if (deps_.window) deps_.window->show();
+    _isWindowVisible = true;
+    updateMenu();
+}
+
+void TrayWindowController::hideWindow() {
+    if (deps_.window) deps_.window->hide();
+    _isWindowVisible = false;
+    updateMenu();
+    _maybeShowTrayHint();
+}
+
+void TrayWindowController::toggleWindow() {
+    if (_isWindowVisible) hideWindow();
+    else showWindow();
+}
+
+QCoro::Task<void> TrayWindowController::_maybeShowTrayHint() {
+    if (_trayHintShown) co_return;
+    try {
+        if (deps_.settings &&
+            co_await deps_.settings->readSetting(QStringLiteral("tray_hint_shown")) == std::optional<QString>("true")) {
+            _trayHintShown = true;
+            co_return;
+        }
+        TrayHintStrings strings{QStringLiteral("Quillora is still running"),
+                                QStringLiteral("The window is now hidden in the system tray. Click the tray icon to "
+                                               "show it again, or use the recording hotkey at any time.")};
+        try {
+            if (const auto& provider = trayHintLocalizationProvider()) {
+                if (auto localized = provider()) strings = *localized;
+            }
+        } catch (...) {
+            log_.debug(QStringLiteral("Tray hint texts unavailable; English used"));
+        }
+        if (deps_.showNotification) co_await deps_.showNotification(strings.title, strings.body);
+        co_await _storeBool(QStringLiteral("tray_hint_shown"), true);
+        _trayHintShown = true;
+    } catch (...) {
+        log_.debug(QStringLiteral("Tray hint failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> TrayWindowController::_storeBool(QString key, bool value) {
+    if (deps_.settings) co_await deps_.settings->writeSetting(key, QString::fromLatin1(boolText(value)));
+}
+
+QList<TrayMenuItem> TrayWindowController::trayMenu() const {
+    using K = TrayMenuItem::Kind;
+    auto* self = const_cast<TrayWindowController*>(this);
+    return {
+        {K::normal, _isWindowVisible ? QStringLiteral("Hide Window") : QStringLiteral("Show Window"), false,
+         [self] { self->toggleWindow(); }},
+        {K::separator, {}, false, {}},
+        {K::checkBox, QStringLiteral("Use Light Icons (for dark taskbar)"), _useLightIcons,
+         [self] { self->_toggleLightIcons(); }},
+        {K::checkBox, QStringLiteral("Sound Notification"), _soundNotification,
+         [self] { self->_toggleSoundNotification(); }},
+        {K::checkBox, QStringLiteral("Tag Audio Events (noise, laughter...)"), _tagAudioEvents,
+         [self] { self->_toggleTagAudioEvents(); }},
+        {K::checkBox, QStringLiteral("Copy to Clipboard"), _autoCopy, [self] { self->_toggleAutoCopy(); }},
+        {K::checkBox, QStringLiteral("Auto-Paste (Ctrl+V)"), _autoPaste, [self] { self->_toggleAutoPaste(); }},
+        {K::separator, {}, false, {}},
+        {K::normal, QStringLiteral("Import Audio..."), false, [self] { self->showWindow(); }},
+        {K::normal, QStringLiteral("Settings..."), false, [self] { self->showWindow(); }},
+        {K::separator, {}, false, {}},
+        {K::normal, QStringLiteral("Quit"), false, [self] { if (self->quit_) self->quit_(); }},
+    };
+}
+
+void TrayWindowController::updateMenu() {
+    if (deps_.tray) deps_.tray->setContextMenu(trayMenu());
+}
+
+void TrayWindowController::_flipSwitch(bool& field, const QString& key) {
+    field = !field;
+    _storeBool(key, field);
+    updateMenu();
+}
+
+void TrayWindowController::_toggleLightIcons() {
+    // Every state uses the same three icon files; the switch is only kept.
+    _flipSwitch(_useLightIcons, QStringLiteral("desktop_light_icons"));
+    showState(dictationState_ ? dictationState_() : trayState_);
+}
+
+void TrayWindowController::_toggleSoundNotification() {
+    _flipSwitch(_soundNotification, QStringLiteral("desktop_sound_notification"));
+}
+
+void TrayWindowController::_toggleTagAudioEvents() {
+    _flipSwitch(_tagAudioEvents, QStringLiteral("desktop_tag_audio_events"));
+}
+
+void TrayWindowController::_storeAndMirror(const QString& key, bool value) {
+    _storeBool(key, value);
+    if (deps_.mirrorSetting) deps_.mirrorSetting(key, value);
+}
+
+// Pasting only ever follows a copy: switching copying off switches pasting off, and
+// switching pasting on switches copying on.
+void TrayWindowController::_toggleAutoCopy() {
+    _autoCopy = !_autoCopy;
+    if (!_autoCopy && _autoPaste) {
+        _autoPaste = false;
+        _storeAndMirror(QStringLiteral("desktop_auto_paste"), false);
+    }
+    _storeAndMirror(QStringLiteral("quick_notes_auto_copy"), _autoCopy);
+    updateMenu();
+}
+
+void TrayWindowController::_toggleAutoPaste() {
+    _autoPaste = !_autoPaste;
+    if (_autoPaste && !_autoCopy) {
+        _autoCopy = true;
+        _storeAndMirror(QStringLiteral("quick_notes_auto_copy"), true);
+    }
+    _storeAndMirror(QStringLiteral("desktop_auto_paste"), _autoPaste);
+    updateMenu();
+}
+
+}  // namespace quillora

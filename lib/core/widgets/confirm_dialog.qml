@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+
+// A question before an action: cancel first, the confirming button last (red when the
+// action destroys something). `answered(true)` for confirm, `answered(false)` for cancel;
+// Esc or a click outside closes it without an answer (`dismissed`), which callers treat
+// as cancel. Enter confirms.
+Dialog {
+    id: dialog
+    property string message
+    property string confirmText: l10n.t.confirm
+    property string cancelText: l10n.t.cancel
+    property bool destructive: false
+    signal answered(bool confirmed)
+    signal dismissed()
+
+    property bool _answered: false
+    function ask() { _answered = false; open() }
+    function answer(value) { _answered = true; close(); answered(value) }
+
+    parent: Overlay.overlay
+    // A popup in the overlay does not inherit the page's theme.
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onOpened: body.forceActiveFocus()
+    onClosed: if (!_answered) dismissed()
+    Overlay.modal: Rectangle { color: AppTheme.scrim }
+    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+
+    contentItem: ColumnLayout {
+        id: body
+        focus: true
+        Keys.onReturnPressed: dialog.answer(true)
+        Keys.onEnterPressed: dialog.answer(true)
+        Label {
+            Layout.fillWidth: true
+            text: dialog.message
+            visible: dialog.message.length > 0
+            color: AppTheme.textSecondary
+            font.pixelSize: AppTheme.fontBody
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: RowLayout {
+        spacing: AppTheme.spacingS
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "confirmDialogCancel"
+            Layout.bottomMargin: AppTheme.spacingM
+            text: dialog.cancelText
+            flat: true
+            onClicked: dialog.answer(false)
+        }
+        Button {
+            objectName: "confirmDialogConfirm"
+            Layout.rightMargin: AppTheme.spacingM
+            Layout.bottomMargin: AppTheme.spacingM
+            text: dialog.confirmText
+            highlighted: true
+            Material.accent: dialog.destructive ? AppTheme.error : AppTheme.primary
+            onClicked: dialog.answer(true)
+        }
+    }
+}

@@ -1,0 +1,577 @@
+#include "features/notes/screens/home_controller.h"
+
+#include <QUuid>
+
+#include "core/database/app_database.h"
+#include "core/services/desktop/exception_text.h"
+#include "core/services/llm_service.h"
+#include "core/services/merge/note_merge_service.h"
+#include "core/services/security/vault_cipher.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "core/utils/logger.h"
+#include "features/notes/screens/notes_list_model.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "features/notes/services/tags_repository.h"
+#include "features/notes/services/tasks_repository.h"
+
+namespace quillora {
+
+namespace {
+const QString kTrash = QStringLiteral("__trash__");
+const QString kArchive = QStringLiteral("__archive__");
+const QString kScratchpad = QStringLiteral("system-scratchpad-project");
+const QString kCalls = QStringLiteral("system-calls-project");
+
+QString errorText() { return exceptionText(std::current_exception()); }
+
+std::optional<QString> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+}  // namespace
+
+HomeController::HomeController(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)), model_(std::make_unique<NotesListModel>()) {
+    if (!deps_.clock) deps_.clock = [] { return QDateTime::currentDateTime(); };
+    searchDebounce_.setSingleShot(true);
+    searchDebounce_.setInterval(searchDebounceMs);
+    connect(&searchDebounce_, &QTimer::timeout, this, [this] { startReload(); });
+    QTimer::singleShot(0, this, [this] { _initializeData(); });
+}
+
+HomeController::~HomeController() { searchDebounce_.stop(); }
+
+QObject* HomeController::notesModelObject() const { return model_.get(); }
+
+void HomeController::log(const QString& line) { Logger::print(QStringLiteral("[HomeController] ") + line); }
+
+void HomeController::publish(const HomeStateChanges& changes) {
+    state_ = state_.copyWith(changes);
+    model_->sync(state_);
+    emit stateChanged();
+}
+
+void HomeController::startReload() { loadNotes(); }
+
+std::optional<VoiceNote> HomeController::noteAt(int row) const {
+    if (row < 0 || row >= state_.notes.size()) return std::nullopt;
+    return state_.notes.at(row);
+}
+
+// Loading ------------------------------------------------------------------------------
+
+QCoro::Task<void> HomeController::_initializeData() {
+    QPointer<HomeController> self(this);
+    co_await _loadProjects();
+    if (!self) co_return;
+    // The loaders catch their own failures, so one failing does not stop the others.
+    auto notes = loadNotes();
+    auto tags = _loadTags();
+    auto preferences = _loadPreferences();
+    auto pending = _loadPendingTasksCount();
+    auto highlights = _loadNoteIdsWithTasks();
+    co_await notes;
+    co_await tags;
+    co_await preferences;
+    co_await pending;
+    co_await highlights;
+    if (self) emit initialLoadFinished();
+}
+
+QCoro::Task<void> HomeController::refresh() {
+    QPointer<HomeController> self(this);
+    co_await _loadProjects();
+    if (!self) co_return;
+    auto notes = loadNotes();
+    auto tags = _loadTags();
+    auto pending = _loadPendingTasksCount();
+    auto highlights = _loadNoteIdsWithTasks();
+    co_await notes;
+    co_await tags;
+    co_await pending;
+    co_await highlights;
+}
+
+QCoro::Task<void> HomeController::_loadProjects() {
+    QPointer<HomeController> self(this);
+    try {
+        const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
+        if (!self) co_return;
+        QHash<QString, ProjectModel> map;
+        for (const ProjectModel& project : projects) map.insert(project.id, project);
+        publish({.projectsMap = map});
+        const QSet<QString> locked = lockedProjectIds();
+        co_await deps_.notes->refreshLockedNoteCache(locked);
+    } catch (...) {
+        log(QStringLiteral("Error loading projects: ") + errorText());
+    }
+}
+
+QCoro::Task<void> HomeController::_loadTags() {
+    QPointer<HomeController> self(this);
+    try {
+        const QList<TagModel> tags = co_await deps_.tags->getAllTags();
+        if (self) publish({.allTags = tags});
+    } catch (...) {
+        log(QStringLiteral("Error loading tags: ") + errorText());
+    }
+}
+
+QCoro::Task<void> HomeController::_loadPendingTasksCount() {
+    QPointer<HomeController> self(this);
+    try {
+        const int count = co_await deps_.tasks->getPendingTasksCount();
+        if (self) publish({.pendingTasksCount = count});
+    } catch (...) {
+        log(QStringLiteral("Error loading tasks count: ") + errorText());
+    }
+}
+
+QCoro::Task<void> HomeController::_loadNoteIdsWithTasks() {
+    QPointer<HomeController> self(this);
+    try {
+        const QSet<QString> ids = co_await deps_.tasks->getNoteIdsWithTasks();
+        if (self) publish({.noteIdsWithTasks = ids});
+    } catch (...) {
+        log(QStringLiteral("Error loading note task IDs: ") + errorText());
+    }
+}
+
+QCoro::Task<void> HomeController::_loadPreferences() {
+    QPointer<HomeController> self(this);
+    try {
+        const bool expanded = co_await deps_.settings->getNotesExpanded();
+        const bool compact = co_await deps_.settings->getCompactView();
+        const bool global = co_await deps_.settings->getGlobalSearch();
+        const bool bubble = co_await deps_.settings->getFloatingBubbleEnabled();
+        if (self)
+            publish({.globalSearch = global, .notesExpanded = expanded, .isCompactView = compact,
+                     .isFloatingBubbleEnabled = bubble});
+    } catch (...) {
+        log(QStringLiteral("Error loading preferences: ") + errorText());
+    }
+}
+
+QCoro::Task<void> HomeController::loadNotes() {
+    QPointer<HomeController> self(this);
+    const quint64 generation = ++reloadGeneration_;
+    log(QStringLiteral("loadNotes called, currentProjectId=") + state_.currentProjectId.value_or(QStringLiteral("null")));
+    publish({.isLoading = true});
+    try {
+        QList<VoiceNote> notes = co_await _fetchNotesByCurrentFilter();
+        if (!self) co_return;
+        log(QStringLiteral("loadNotes fetched ") + QString::number(notes.size()) + QStringLiteral(" notes"));
+        if (!state_.selectedTagIds.isEmpty()) notes = co_await _filterNotesByTags(std::move(notes));
+        if (!self) co_return;
+        notes = _decryptNotesIfNeeded(std::move(notes));
+        // A newer reload started while this one waited: its result is the one to show.
+        if (generation != reloadGeneration_) co_return;
+        // The selection keeps only notes that are still listed.
+        QSet<QString> listed;
+        listed.reserve(notes.size());
+        for (const VoiceNote& note : notes) listed.insert(note.id);
+        QSet<QString> selection = state_.selectedNoteIds;
+        selection.intersect(listed);
+        publish({.notes = std::move(notes), .isLoading = false, .selectedNoteIds = selection});
+        emit notesLoaded();
+    } catch (...) {
+        log(QStringLiteral("Error loading notes: ") + errorText());
+        if (self && generation == reloadGeneration_) publish({.isLoading = false});
+        co_return;
+    }
+    co_await _loadNoteIdsWithTasks();
+}
+
+QSet<QString> HomeController::lockedProjectIds() const {
+    QSet<QString> ids;
+    for (const ProjectModel& project : state_.projectsMap)
+        if (project.isLocked) ids.insert(project.id);
+    return ids;
+}
+
+QCoro::Task<QList<VoiceNote>> HomeController::_fetchNotesByCurrentFilter() {
+    if (!state_.searchQuery.isEmpty()) co_return co_await _fetchNotesForSearch(state_.searchQuery);
+    const std::optional<QString> current = state_.currentProjectId;
+    if (current == kTrash) co_return co_await deps_.notes->getTrashedNotes();
+    if (current == kArchive) co_return co_await deps_.notes->getArchivedNotes();
+    const bool keyInMemory = deps_.vault->hasKey();
+    if (!current) {
+        const QSet<QString> locked = keyInMemory ? QSet<QString>() : lockedProjectIds();
+        QList<VoiceNote> notes = co_await deps_.notes->getActiveNotes();
+        notes.removeIf([&locked](const VoiceNote& note) {
+            if (!note.projectId) return false;
+            return *note.projectId == kScratchpad || *note.projectId == kCalls || locked.contains(*note.projectId);
+        });
+        co_return notes;
+    }
+    const auto project = state_.projectsMap.constFind(*current);
+    if (project != state_.projectsMap.constEnd() && project->isLocked && !keyInMemory) co_return QList<VoiceNote>();
+    co_return co_await deps_.notes->getNotesByProject(*current);
+}
+
+QCoro::Task<QList<VoiceNote>> HomeController::_fetchNotesForSearch(QString query) {
+    const std::optional<QString> current = state_.currentProjectId;
+    if (current) {
+        const auto project = state_.projectsMap.constFind(*current);
+        if (project != state_.projectsMap.constEnd() && project->isLocked && deps_.vault->hasKey())
+            co_return co_await _searchInLockedProject(*current, query);
+    }
+    if (state_.globalSearch) co_return co_await deps_.notes->searchNotesGlobal(query);
+    if (!current) co_return co_await deps_.notes->searchNotes(query);
+    co_return co_await deps_.notes->searchNotesInContext(query, current);
+}
+
+QCoro::Task<QList<VoiceNote>> HomeController::_searchInLockedProject(QString projectId, QString query) {
+    const QList<VoiceNote> notes = co_await deps_.notes->getNotesByProject(projectId);
+    const QString needle = query.toLower();
+    QList<VoiceNote> found;
+    for (const VoiceNote& stored : notes) {
+        const VoiceNote note = decryptNote(stored);
+        auto matches = [&needle](const std::optional<QString>& text) { return text && text->toLower().contains(needle); };
+        if (matches(note.title) || matches(note.transcript) || matches(note.summary)) found << note;
+    }
+    co_return found;
+}
+
+QCoro::Task<QList<VoiceNote>> HomeController::_filterNotesByTags(QList<VoiceNote> notes) {
+    QStringList ids;
+    ids.reserve(notes.size());
+    for (const VoiceNote& note : notes) ids << note.id;
+    const QHash<QString, QSet<QString>> tagsByNote = co_await deps_.tags->getTagIdsForNotes(ids);
+    const QSet<QString> wanted(state_.selectedTagIds.cbegin(), state_.selectedTagIds.cend());
+    notes.removeIf([&](const VoiceNote& note) { return !tagsByNote.value(note.id).intersects(wanted); });
+    co_return notes;
+}
+
+VoiceNote HomeController::decryptNote(const VoiceNote& note) const {
+    VoiceNote plain = note;
+    for (std::optional<QString>* field : {&plain.title, &plain.transcript, &plain.summary}) {
+        if (!VaultCipher::isEncrypted(*field)) continue;
+        // A field that does not decrypt stays as stored.
+        if (const auto text = deps_.vault->decryptText(*field)) *field = *text;
+    }
+    return plain;
+}
+
+QList<VoiceNote> HomeController::_decryptNotesIfNeeded(QList<VoiceNote> notes) const {
+    if (!deps_.vault->hasKey()) return notes;
+    const QSet<QString> locked = lockedProjectIds();
+    if (locked.isEmpty()) return notes;
+    for (VoiceNote& note : notes)
+        if (note.projectId && locked.contains(*note.projectId)) note = decryptNote(note);
+    return notes;
+}
+
+// Filters and search -------------------------------------------------------------------
+
+void HomeController::selectProject(const QVariant& id, const QVariant& name, const QVariant& icon) {
+    setProjectFilter(optionalText(id), optionalText(name), optionalText(icon));
+}
+
+void HomeController::setProjectFilter(std::optional<QString> id, std::optional<QString> name,
+                                      std::optional<QString> icon) {
+    if (!id) {
+        publish({.clearProjectFilter = true});
+    } else {
+        HomeState next = state_.copyWith({.clearProjectFilter = true});
+        next.currentProjectId = id;
+        next.currentProjectName = name;
+        next.currentProjectIcon = icon;
+        state_ = next;
+        model_->sync(state_);
+        emit stateChanged();
+    }
+    startReload();
+}
+
+void HomeController::toggleTagFilter(const QString& tagId) {
+    QStringList tags = state_.selectedTagIds;
+    if (!tags.removeOne(tagId)) tags << tagId;
+    publish({.selectedTagIds = tags});
+    startReload();
+}
+
+void HomeController::clearTagFilters() {
+    publish({.selectedTagIds = QStringList()});
+    startReload();
+}
+
+void HomeController::toggleSearch() {
+    if (state_.isSearching) {
+        searchDebounce_.stop();
+        publish({.searchQuery = QString(), .isSearching = false});
+        startReload();
+    } else {
+        publish({.isSearching = true});
+    }
+}
+
+void HomeController::setSearchQuery(const QString& query) {
+    publish({.searchQuery = query});
+    searchDebounce_.start();
+}
+
+// View preferences ---------------------------------------------------------------------
+
+void HomeController::toggleNotesExpanded() {
+    const bool value = !state_.notesExpanded;
+    publish({.notesExpanded = value});
+    auto write = [](SettingsService* settings, bool v) -> QCoro::Task<void> {
+        try {
+            co_await settings->setNotesExpanded(v);
+        } catch (...) {
+            log(QStringLiteral("Error saving notes_expanded: ") + errorText());
+        }
+    };
+    write(deps_.settings, value);
+}
+
+void HomeController::toggleCompactView() {
+    const bool value = !state_.isCompactView;
+    publish({.isCompactView = value});
+    auto write = [](SettingsService* settings, bool v) -> QCoro::Task<void> {
+        try {
+            co_await settings->setCompactView(v);
+        } catch (...) {
+            log(QStringLiteral("Error saving compact_view: ") + errorText());
+        }
+    };
+    write(deps_.settings, value);
+}
+
+// Selection ----------------------------------------------------------------------------
+
+void HomeController::startSelection(const QString& noteId) { publish({.selectedNoteIds = QSet<QString>{noteId}}); }
+
+void HomeController::toggleSelection(const QString& noteId) {
+    QSet<QString> selection = state_.selectedNoteIds;
+    if (!selection.remove(noteId)) selection.insert(noteId);
+    publish({.selectedNoteIds = selection});
+}
+
+void HomeController::selectAll() {
+    QSet<QString> selection;
+    for (const VoiceNote& note : state_.notes) selection.insert(note.id);
+    publish({.selectedNoteIds = selection});
+}
+
+void HomeController::clearSelection() { publish({.selectedNoteIds = QSet<QString>()}); }
+
+// Vault --------------------------------------------------------------------------------
+
+void HomeController::lockVault() {
+    if (deps_.lockVault) deps_.lockVault();
+    publish({.isVaultUnlocked = false});
+    startReload();
+}
+
+void HomeController::setVaultUnlocked(bool unlocked) {
+    publish({.isVaultUnlocked = unlocked});
+    startReload();
+}
+
+// Floating bubble ----------------------------------------------------------------------
+
+void HomeController::setFloatingBubbleRecording(bool recording) {
+    HomeStateChanges changes{.isFloatingBubbleRecording = recording};
+    if (!recording) changes.floatingBubbleRecordingDuration = std::chrono::milliseconds(0);
+    publish(changes);
+}
+
+void HomeController::updateFloatingBubbleRecordingDuration(std::chrono::milliseconds duration) {
+    publish({.floatingBubbleRecordingDuration = duration});
+}
+
+// Patching -----------------------------------------------------------------------------
+
+void HomeController::addNoteToState(const VoiceNote& note) {
+    QList<VoiceNote> notes = state_.notes;
+    notes.prepend(note);
+    publish({.notes = std::move(notes)});
+}
+
+void HomeController::updateNoteInState(const VoiceNote& note) {
+    for (qsizetype i = 0; i < state_.notes.size(); ++i) {
+        if (state_.notes.at(i).id != note.id) continue;
+        QList<VoiceNote> notes = state_.notes;
+        notes[i] = _decryptNotesIfNeeded({note}).constFirst();
+        publish({.notes = std::move(notes)});
+        return;
+    }
+}
+
+void HomeController::removeNoteFromState(const QString& noteId) {
+    QList<VoiceNote> notes = state_.notes;
+    if (notes.removeIf([&noteId](const VoiceNote& note) { return note.id == noteId; }) == 0) return;
+    publish({.notes = std::move(notes)});
+}
+
+void HomeController::addTranscribingNote(const QString& noteId) {
+    if (state_.transcribingNoteIds.contains(noteId)) return;
+    publish({.transcribingNoteIds = state_.transcribingNoteIds + QStringList{noteId}});
+}
+
+void HomeController::removeTranscribingNote(const QString& noteId) {
+    QStringList ids = state_.transcribingNoteIds;
+    if (ids.removeAll(noteId) == 0) return;
+    publish({.transcribingNoteIds = ids});
+}
+
+QCoro::Task<void> HomeController::refreshTaskHighlights() { co_await _loadNoteIdsWithTasks(); }
+
+// Notes --------------------------------------------------------------------------------
+
+std::optional<QString> HomeController::_projectIdForNewNote() const {
+    const std::optional<QString>& current = state_.currentProjectId;
+    if (!current || current->startsWith(QStringLiteral("__"))) return std::nullopt;
+    return current;
+}
+
+QCoro::Task<std::optional<VoiceNote>> HomeController::createNoteFromRecording(QString audioPath, int seconds) {
+    QPointer<HomeController> self(this);
+    try {
+        VoiceNote note;
+        note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        note.audioPath = audioPath;
+        note.duration = std::chrono::seconds(seconds);
+        note.createdAt = deps_.clock();
+        note.syncStatus = QStringLiteral("local_only");
+        note.projectId = _projectIdForNewNote();
+        if (note.projectId) {
+            const auto project = state_.projectsMap.constFind(*note.projectId);
+            if (project != state_.projectsMap.constEnd() && project->isLocked) deps_.notes->markNoteAsLocked(note.id);
+        }
+        co_await deps_.notes->saveNote(note);
+        if (!self) co_return note;
+        addNoteToState(note);
+        co_return note;
+    } catch (...) {
+        log(QStringLiteral("Error creating note from recording: ") + errorText());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceNote note) {
+    QPointer<HomeController> self(this);
+    try {
+        if (!co_await deps_.settings->getAutoTranscribe()) co_return AutoTranscribeResult::disabled;
+        if (!co_await deps_.settings->hasRequiredApiKeys()) co_return AutoTranscribeResult::noApiKey;
+        const QString language = co_await deps_.settings->getDefaultLanguage();
+        TranscriptionQueue::EnqueueOptions options;
+        options.language = language.isEmpty() ? QStringLiteral("auto") : language;
+        options.isAutoTranscribe = true;
+        // Named, not a braced temporary: g++ 12 destroys a temporary coroutine argument
+        // of this kind twice.
+        TranscriptionQueue::NoteToTranscribe job;
+        job.id = note.id;
+        job.audioPath = note.audioPath;
+        job.durationMicros = std::chrono::duration_cast<std::chrono::microseconds>(note.duration).count();
+        auto enqueued = deps_.queue->enqueue(job, options);
+        const bool accepted = co_await enqueued;
+        if (!accepted) co_return AutoTranscribeResult::alreadyQueued;
+        if (self) addTranscribingNote(note.id);
+        co_return AutoTranscribeResult::enqueued;
+    } catch (...) {
+        log(QStringLiteral("Error auto-transcribing: ") + errorText());
+        co_return AutoTranscribeResult::error;
+    }
+}
+
+QCoro::Task<bool> HomeController::deleteNote(QString noteId) {
+    QPointer<HomeController> self(this);
+    try {
+        co_await deps_.notes->moveToTrash(noteId);
+        if (self) removeNoteFromState(noteId);
+        co_return true;
+    } catch (...) {
+        log(QStringLiteral("Error deleting note: ") + errorText());
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> HomeController::permanentlyDeleteNote(QString noteId) {
+    QPointer<HomeController> self(this);
+    try {
+        co_await deps_.notes->permanentlyDelete(noteId);
+        if (self) removeNoteFromState(noteId);
+        co_return true;
+    } catch (...) {
+        log(QStringLiteral("Error permanently deleting note: ") + errorText());
+        co_return false;
+    }
+}
+
+// Bulk operations ----------------------------------------------------------------------
+
+QCoro::Task<bool> HomeController::moveNotesToProject(QStringList noteIds, std::optional<QString> projectId) {
+    QPointer<HomeController> self(this);
+    QSet<QString> listed;
+    for (const VoiceNote& note : state_.notes) listed.insert(note.id);
+    try {
+        for (const QString& id : noteIds) {
+            if (!listed.contains(id)) continue;
+            co_await deps_.notes->moveToProject(id, projectId);
+            if (!self) co_return true;
+        }
+        co_await loadNotes();
+        if (!self) co_return true;
+        clearSelection();
+        co_return true;
+    } catch (...) {
+        log(QStringLiteral("Error moving notes: ") + errorText());
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<VoiceNote>> HomeController::mergeSelectedNotes() {
+    QPointer<HomeController> self(this);
+    if (state_.selectedNoteIds.size() < 2) co_return std::nullopt;
+    QList<VoiceNote> chosen;
+    for (const VoiceNote& note : state_.notes)
+        if (state_.selectedNoteIds.contains(note.id)) chosen << note;
+    try {
+        const VoiceNote merged = co_await deps_.merge->mergeNotes(chosen);
+        if (!self) co_return merged;
+        QList<VoiceNote> notes = state_.notes;
+        for (const VoiceNote& note : chosen)
+            notes.removeIf([&note](const VoiceNote& listed) { return listed.id == note.id; });
+        notes.prepend(merged);
+        publish({.notes = std::move(notes), .selectedNoteIds = QSet<QString>()});
+        co_return merged;
+    } catch (...) {
+        log(QStringLiteral("Error merging notes: ") + errorText());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId) {
+    QPointer<HomeController> self(this);
+    try {
+        const QList<VoiceNote> notes = co_await deps_.notes->getNotesByProject(projectId);
+        QStringList transcripts;
+        for (const VoiceNote& note : notes)
+            if (note.transcript && !note.transcript->isEmpty()) transcripts << *note.transcript;
+        if (transcripts.isEmpty()) co_return SynthesisResult::noTranscripts();
+        QStringList openTasks;
+        for (const Task& task : co_await deps_.tasks->getTasksForProject(projectId))
+            if (!task.isCompleted) openTasks << task.title;
+        if (!deps_.makeLlm || !deps_.database) throw std::runtime_error("no language-model client");
+        const std::unique_ptr<LLMService> llm = deps_.makeLlm();
+        const LLMResponse response = co_await llm->synthesizeProject(transcripts, openTasks);
+        if (!response.hasText())
+            co_return SynthesisResult::failed(response.errorMessage().value_or(QStringLiteral("Unknown error")));
+        co_await deps_.database->saveProjectSynthesis(projectId, *response.content());
+        if (self) co_await refresh();
+        co_return SynthesisResult::success(*response.content());
+    } catch (...) {
+        const QString error = errorText();
+        log(QStringLiteral("Error synthesizing project: ") + error);
+        co_return SynthesisResult::failed(error);
+    }
+}
+
+}  // namespace quillora

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+
+// The page of one note. `controller` is its NoteDetailPageController; every decision
+// lives there, this view lays the sections out and opens the dialogs it asks for.
+Page {
+    id: screen
+    objectName: "noteDetailScreen"
+    required property var controller
+    property var navigator
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+
+    function say(text, kind) {
+        if (navigator && navigator.snackbars)
+            navigator.snackbars.showMessage(text, kind, kind === "success" ? 3000 : 2000)
+    }
+
+    Component.onCompleted: { controller.attachView(screen); controller.open() }
+
+    background: Rectangle {
+        color: AppTheme.screenBackground
+        // A note with a task wears a green tint.
+        Rectangle { anchors.fill: parent; visible: screen.controller.hasTask; color: AppTheme.alpha(AppTheme.success, 0.15) }
+    }
+
+    Connections {
+        target: screen.controller
+        function onMessage(text, kind, actionText) { screen.say(text, kind) }
+        function onCloseRequested(withNote) {
+            if (screen.navigator) screen.navigator.back(withNote ? screen.controller.noteId : undefined)
+        }
+        function onReplaceRequested(noteId, noteIds, noteIndex, projectFilter, direction) {
+            if (screen.navigator)
+                screen.navigator.replace("noteDetail", {noteId: noteId, noteIds: noteIds, index: noteIndex, projectId: projectFilter})
+        }
+        function onMoveSheetRequested(currentProjectId, projects) { moveSheet.show(currentProjectId, projects) }
+        function onStylePickerRequested(styles) { stylePicker.show(styles) }
+        function onRewriteResultRequested(text, icon, name) { rewriteResult.show(text, icon, name) }
+        function onConfirmPermanentDeleteRequested() { permanentDeleteDialog.ask() }
+        function onConfirmDeleteAudioRequested() { deleteAudioDialog.ask() }
+        function onConfirmDeleteTaskRequested() { deleteTaskDialog.ask() }
+        function onExportSheetRequested() { exportSheet.open() }
+        function onTagSuggestionsRequested(existingTags, names) { tagSuggestions.show(existingTags, names) }
+        function onTagSelectorRequested(allTags, selectedIds) { tagSelector.show(allTags, selectedIds) }
+        function onTagSelectorCloseRequested() { tagSelector.close() }
+        function onTaskDialogRequested(mode, proposal) { taskDialog.show(mode, proposal) }
+        function onReadAloudChoiceRequested() { readChoice.open() }
+    }
+
+    header: PageHeader {
+        title: l10n.t.noteDetail
+        showBack: true
+        onBackClicked: screen.controller.back()
+        IconButton {
+            visible: screen.controller.showNeighbours
+            objectName: "note_previous_button"
+            iconName: "chevron_left"
+            toolTip: l10n.t.previousNote
+            opacity: screen.controller.hasPrevious ? 1 : 0.35
+            onClicked: screen.controller.walk(-1)
+        }
+        IconButton {
+            visible: screen.controller.showNeighbours
+            objectName: "note_next_button"
+            iconName: "chevron_right"
+            toolTip: l10n.t.nextNote
+            opacity: screen.controller.hasNext ? 1 : 0.35
+            onClicked: screen.controller.walk(1)
+        }
+        IconButton {
+            visible: screen.controller.canReadAloud
+            objectName: "note_read_aloud_button"
+            iconName: screen.controller.readAloudActive ? "stop" : "volume_up"
+            toolTip: screen.controller.readAloudActive ? l10n.t.ttsStopReading : l10n.t.ttsReadAloud
+            onClicked: screen.controller.readAloudActive ? screen.controller.stopReading() : screen.controller.toggleReadAloud()
+        }
+        IconButton {
+            objectName: "note_share_button"
+            iconName: "share"
+            toolTip: l10n.t.share
+            onClicked: screen.controller.share()
+        }
+        IconButton {
+            id: menuButton
+            objectName: "note_menu_button"
+            iconName: "more_vert"
+            toolTip: l10n.t.moreOptions
+            onClicked: { menuRepeater.model = screen.controller.menuEntries(); menu.popup(menuButton, 0, menuButton.height) }
+        }
+    }
+
+    Menu {
+        id: menu
+        Material.theme: Material.Dark
+        Material.background: AppTheme.sheet
+        Repeater {
+            id: menuRepeater
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "note_menu_" + modelData.value
+                text: modelData.label
+                onTriggered: screen.controller.chooseMenuEntry(modelData.value)
+                contentItem: Label {
+                    text: modelData.label
+                    color: modelData.kind === "error" ? AppTheme.error : modelData.kind === "warning" ? AppTheme.warning : AppTheme.textPrimary
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 2 * AppTheme.spacingL
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: AppTheme.spacingL
+            y: AppTheme.spacingL
+            width: Math.min(scroller.width - 2 * AppTheme.spacingL, 820)
+            spacing: AppTheme.spacingL
+
+            NoteTitleSection { page: screen.controller; Layout.fillWidth: true }
+            NoteMetadataSection { page: screen.controller; Layout.fillWidth: true }
+            NoteRewriteSection { page: screen.controller }
+            // The summary above the transcript or below it, as the display setting says.
+            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? summarySection : transcriptSection }
+            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? transcriptSection : summarySection }
+            NoteTagsSection { page: screen.controller; Layout.fillWidth: true }
+            NoteTaskSection { visible: screen.controller.hasTask; page: screen.controller }
+            NoteActionsSection { page: screen.controller; Layout.fillWidth: true }
+            NoteAudioPlayer { visible: screen.controller.hasAudioPath; page: screen.controller }
+            NoteKeepAudioSection { visible: screen.controller.hasAudioPath; page: screen.controller; Layout.fillWidth: true }
+            // Room below the last section for the floating record button.
+            Item { implicitHeight: 72 }
+        }
+
+        // Walking to a neighbour with a quick swipe from the page's edge.
+        DragHandler {
+            id: swipe
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            property real startX: -1
+            onActiveChanged: {
+                if (active) { startX = centroid.pressPosition.x; return }
+                var velocity = centroid.velocity.x
+                var width = scroller.width
+                if (startX >= 0 && startX < width * 0.25 && velocity > 100) screen.controller.walk(-1)
+                else if (startX > width - width * 0.25 && velocity < -100) screen.controller.walk(1)
+                startX = -1
+            }
+        }
+    }
+
+    Component { id: summarySection; NoteSummarySection { page: screen.controller } }
+    Component { id: transcriptSection; NoteTranscriptSection { page: screen.controller } }
+
+    NoteQuickRecordFab {
+        page: screen.controller
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: AppTheme.spacingL
+    }
+
+    ConfirmDialog {
+        id: permanentDeleteDialog
+        title: l10n.t.deletePermanently
+        message: l10n.t.deleteNoteMessage
+        confirmText: l10n.t["delete"]
+        destructive: true
+        onAnswered: (confirmed) => { if (confirmed) screen.controller.confirmPermanentDelete() }
+    }
+    ConfirmDialog {
+        id: deleteAudioDialog
+        title: l10n.t.deleteAudioTitle
+        message: l10n.t.deleteAudioMessage
+        confirmText: l10n.t["delete"]
+        destructive: true
+        onAnswered: (confirmed) => { if (confirmed) screen.controller.confirmDeleteAudio() }
+    }
+    ConfirmDialog {
+        id: deleteTaskDialog
+        title: l10n.t["delete"]
+        message: l10n.t.deleteTaskConfirm
+        confirmText: l10n.t["delete"]
+        destructive: true
+        onAnswered: (confirmed) => { if (confirmed) screen.controller.confirmDeleteTask() }
+    }
+    BottomSheet {
+        id: readChoice
+        title: l10n.t.ttsReadAloud
+        ListTile { Layout.fillWidth: true; iconName: "description"; title: l10n.t.ttsReadTranscript; onClicked: { readChoice.close(); screen.controller.readAloud("transcript") } }
+        ListTile { Layout.fillWidth: true; iconName: "summarize"; title: l10n.t.ttsReadSummary; onClicked: { readChoice.close(); screen.controller.readAloud("summary") } }
+    }
+    NoteExportSheet { id: exportSheet; page: screen.controller }
+    NoteMoveSheet { id: moveSheet; page: screen.controller }
+    WritingStylePicker { id: stylePicker; page: screen.controller }
+    RewriteResultSheet { id: rewriteResult; page: screen.controller }
+    CreateTaskDialog { id: taskDialog; page: screen.controller }
+    TagSuggestionsDialog { id: tagSuggestions; page: screen.controller }
+    TagSelectorDialog { id: tagSelector; page: screen.controller }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace quillora {
+
+// The answer of a project synthesis: the text, a failure message, or the news that the
+// project has no transcripts to synthesise. Callers test `noTranscripts` first.
+class SynthesisResult {
+public:
+    static SynthesisResult success(QString text) { return SynthesisResult(true, std::move(text), std::nullopt, false); }
+    static SynthesisResult failed(std::optional<QString> message) {
+        return SynthesisResult(false, std::nullopt, std::move(message), false);
+    }
+    static SynthesisResult noTranscripts() { return SynthesisResult(false, std::nullopt, std::nullopt, true); }
+
+    bool isSuccess() const { return success_; }
+    const std::optional<QString>& synthesis() const { return synthesis_; }
+    const std::optional<QString>& errorMessage() const { return error_; }
+    bool hasNoTranscripts() const { return noTranscripts_; }
+
+private:
+    SynthesisResult(bool success, std::optional<QString> synthesis, std::optional<QString> error, bool noTranscripts)
+        : success_(success), synthesis_(std::move(synthesis)), error_(std::move(error)), noTranscripts_(noTranscripts) {}
+
+    bool success_;
+    std::optional<QString> synthesis_;
+    std::optional<QString> error_;
+    bool noTranscripts_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+namespace quillora {
+
+class PlayerNotifier;
+
+// The application's one playback state (one note plays at a time), over the player.
+extern const Provider<PlayerNotifier> playerNotifierProvider;
+
+}  // namespace quillora

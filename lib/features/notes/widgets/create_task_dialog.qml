@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+
+// Confirming or writing the note's one task: title, optional notes, optional due day
+// (always 23:59 of it). The primary button needs at least one character of title.
+Dialog {
+    id: dialog
+    required property var page
+    property string mode: "create"
+    property var dueDate: undefined
+    objectName: "create_task_dialog"
+
+    function show(newMode, proposal) {
+        mode = newMode
+        titleField.text = proposal.title || ""
+        notesField.text = proposal.notes || ""
+        dueDate = proposal.dueDate ? new Date(proposal.dueDate) : undefined
+        open()
+    }
+    function dayText(d) { return d.getDate() + "." + (d.getMonth() + 1) + "." + d.getFullYear() }
+    // The picker offers 365 days back to 1825 days ahead and opens inside that range.
+    function pickerStart() {
+        var now = new Date()
+        var first = new Date(now.getTime() - 365 * 86400000)
+        var last = new Date(now.getTime() + 1825 * 86400000)
+        var start = dueDate ? new Date(dueDate) : now
+        return start < first ? first : (start > last ? last : start)
+    }
+
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
+    title: mode === "edit" ? l10n.t.editTask : l10n.t.createTask
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: AppTheme.spacingM
+        TextArea {
+            id: titleField
+            objectName: "task_title_field"
+            Layout.fillWidth: true
+            placeholderText: l10n.t.taskTitle
+            wrapMode: TextEdit.Wrap
+            Accessible.name: l10n.t.taskTitle
+        }
+        ListTile {
+            objectName: "task_due_row"
+            Layout.fillWidth: true
+            iconName: "event"
+            title: dialog.dueDate ? dialog.dayText(dialog.dueDate) : l10n.t.noDueDate
+            subtitle: l10n.t.dueDate
+            onClicked: { picker.selected = dialog.pickerStart(); picker.open() }
+            IconButton {
+                visible: dialog.dueDate !== undefined
+                iconName: "clear"
+                toolTip: l10n.t.clear
+                onClicked: dialog.dueDate = undefined
+            }
+        }
+        TextArea {
+            id: notesField
+            objectName: "task_notes_field"
+            Layout.fillWidth: true
+            placeholderText: l10n.t.taskNotes
+            wrapMode: TextEdit.Wrap
+            Accessible.name: l10n.t.taskNotes
+        }
+    }
+    footer: DialogButtonBox {
+        Button {
+            text: l10n.t.cancel
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "task_confirm_button"
+            text: dialog.mode === "edit" ? l10n.t.save : l10n.t.create
+            enabled: titleField.text.length > 0
+            highlighted: true
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+    onAccepted: {
+        var due = dialog.dueDate
+        if (due) due = new Date(due.getFullYear(), due.getMonth(), due.getDate(), 23, 59, 0)
+        dialog.page.confirmTask(titleField.text, notesField.text.length > 0 ? notesField.text : null, due ? due : null)
+    }
+
+    Popup {
+        id: picker
+        property date selected: new Date()
+        Material.theme: Material.Dark
+        Material.accent: AppTheme.primary
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: AppTheme.spacingM
+        background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusCard }
+        ColumnLayout {
+            RowLayout {
+                IconButton { iconName: "chevron_left"; toolTip: "‹"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() - 1, 1) }
+                Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; color: AppTheme.textPrimary; text: (picker.selected.getMonth() + 1) + " / " + picker.selected.getFullYear() }
+                IconButton { iconName: "chevron_right"; toolTip: "›"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() + 1, 1) }
+            }
+            DayOfWeekRow { Layout.fillWidth: true; locale: grid.locale }
+            MonthGrid {
+                id: grid
+                month: picker.selected.getMonth()
+                year: picker.selected.getFullYear()
+                Layout.fillWidth: true
+                delegate: Label {
+                    required property var model
+                    horizontalAlignment: Text.AlignHCenter
+                    text: model.day
+                    opacity: model.month === grid.month ? 1 : 0.35
+                    color: AppTheme.textPrimary
+                }
+                onClicked: (date) => { dialog.dueDate = date; picker.close() }
+            }
+        }
+    }
+}

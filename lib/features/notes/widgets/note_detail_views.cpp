@@ -1,0 +1,53 @@
+#include "features/notes/widgets/note_detail_views.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+#include "features/notes/screens/note_detail_page_controller.h"
+#include "features/notes/widgets/writing_style_editor_controller.h"
+
+namespace quillora {
+
+namespace {
+struct View {
+    const char* name;
+    const char* file;
+};
+constexpr View kViews[] = {
+    {"NoteTitleSection", "note_title_section.qml"},
+    {"NoteMetadataSection", "note_metadata_section.qml"},
+    {"NoteRewriteSection", "note_rewrite_section.qml"},
+    {"NoteSummarySection", "note_summary_section.qml"},
+    {"NoteTranscriptSection", "note_transcript_section.qml"},
+    {"NoteTagsSection", "note_tags_section.qml"},
+    {"NoteTaskSection", "note_task_section.qml"},
+    {"NoteActionsSection", "note_actions_section.qml"},
+    {"NoteAudioPlayer", "note_audio_player.qml"},
+    {"NoteKeepAudioSection", "note_keep_audio_section.qml"},
+    {"NoteQuickRecordFab", "note_quick_record_fab.qml"},
+    {"NoteExportSheet", "note_export_sheet.qml"},
+    {"CreateTaskDialog", "create_task_dialog.qml"},
+    {"TagSuggestionsDialog", "tag_suggestions_dialog.qml"},
+    {"TagSelectorDialog", "tag_selector_dialog.qml"},
+    {"WritingStyleEditor", "writing_style_editor.qml"},
+    {"NoteMoveSheet", "note_move_sheet.qml"},
+    {"WritingStylePicker", "writing_style_picker.qml"},
+    {"RewriteResultSheet", "rewrite_result_sheet.qml"},
+};
+}  // namespace
+
+void NoteDetailViews::registerQmlTypes() {
+    static const bool registered = [] {
+        qmlRegisterUncreatableType<NoteDetailPageController>("Quillora", 1, 0, "NoteDetailPageController",
+                                                             QStringLiteral("made for each opened note page"));
+        qmlRegisterUncreatableType<WritingStyleEditorController>("Quillora", 1, 0, "WritingStyleEditorController",
+                                                                 QStringLiteral("made for each opened editor"));
+        for (const View& view : kViews)
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/features/notes/widgets/") + QLatin1String(view.file)), "Quillora",
+                            1, 0, view.name);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+}  // namespace quillora

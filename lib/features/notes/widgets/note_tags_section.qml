@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+
+// The note's tags as removable chips; the model proposes more, the selector adds them.
+ColumnLayout {
+    id: section
+    required property var page
+    spacing: AppTheme.spacingS
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: l10n.t.tags
+            font.pixelSize: AppTheme.fontHeading
+            font.bold: true
+            color: AppTheme.textPrimary
+        }
+        BusyIndicator {
+            visible: section.page.isGeneratingTags
+            running: visible
+            Layout.preferredWidth: 20; Layout.preferredHeight: 20
+            Accessible.name: l10n.t.generateTags
+        }
+        IconButton {
+            visible: !section.page.isGeneratingTags && section.page.hasTranscript
+            iconName: "auto_awesome"; toolTip: l10n.t.generateTags
+            onClicked: section.page.generateTags()
+        }
+        IconButton {
+            objectName: "note_add_tags_button"
+            iconName: "add"; toolTip: l10n.t.addTags
+            onClicked: section.page.openTagSelector()
+        }
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        radius: AppTheme.radiusCard
+        color: AppTheme.card
+        border.width: 1
+        border.color: AppTheme.divider
+        implicitHeight: tagBox.implicitHeight + 2 * AppTheme.spacingM
+        Item {
+            id: tagBox
+            anchors.fill: parent
+            anchors.margins: AppTheme.spacingM
+            implicitHeight: section.page.tags.length === 0 ? emptyText.implicitHeight : chips.implicitHeight
+            Label {
+                id: emptyText
+                visible: section.page.tags.length === 0
+                width: parent.width
+                text: l10n.t.tapToAddTags
+                font.italic: true
+                color: AppTheme.textMuted
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Button
+                Accessible.name: l10n.t.addTags
+                TapHandler { onTapped: section.page.openTagSelector() }
+            }
+            Flow {
+                id: chips
+                visible: section.page.tags.length > 0
+                width: parent.width
+                spacing: 6
+                Repeater {
+                    model: section.page.tags
+                    delegate: TagChip {
+                        required property var modelData
+                        objectName: "note_tag_" + modelData.name
+                        name: modelData.name
+                        tagColor: modelData.color
+                        removable: true
+                        removeToolTip: l10n.t["delete"]
+                        onClicked: section.page.openTagSelector()
+                        onRemoveClicked: section.page.removeTag(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#include "features/notes/widgets/writing_style_editor_controller.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "features/notes/services/writing_style_repository.h"
+
+namespace quillora {
+
+WritingStyleEditorController::WritingStyleEditorController(WritingStyleRepository& styles,
+                                                           std::optional<WritingStyle> style, QObject* parent)
+    : QObject(parent), styles_(styles), style_(std::move(style)) {
+    if (style_) {
+        name_ = style_->name;
+        stylePrompt_ = style_->stylePrompt;
+        contextText_ = style_->contextText.value_or(QString());
+        outputLanguage_ = style_->outputLanguage.value_or(QString());
+        icon_ = style_->icon;
+    } else {
+        icon_ = icons().first();
+    }
+}
+
+QStringList WritingStyleEditorController::icons() {
+    return {QStringLiteral("✍️"), QStringLiteral("📧"), QStringLiteral("⚙️"), QStringLiteral("🎨"),
+            QStringLiteral("📋"), QStringLiteral("📝"), QStringLiteral("🖊️"), QStringLiteral("📖"),
+            QStringLiteral("💼"), QStringLiteral("🎭"), QStringLiteral("🔬"), QStringLiteral("📰"),
+            QStringLiteral("💡"), QStringLiteral("🎯"), QStringLiteral("🗣️"), QStringLiteral("✨")};
+}
+
+QStringList WritingStyleEditorController::languages() {
+    return {QString(), "en", "sk", "cs", "de", "fr", "es", "pt", "it", "hu", "pl", "ja", "zh", "ru", "uk"};
+}
+
+QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
+    const QString name = name_.trimmed();
+    const QString prompt = stylePrompt_.trimmed();
+    if (name.isEmpty() || prompt.isEmpty() || saving_) co_return false;
+    saving_ = true;
+    emit changed();
+    QPointer<WritingStyleEditorController> self(this);
+    const QString context = contextText_.trimmed();
+    const std::optional<QString> contextOrNone = context.isEmpty() ? std::nullopt : std::optional<QString>(context);
+    const std::optional<QString> language =
+        outputLanguage_.isEmpty() ? std::nullopt : std::optional<QString>(outputLanguage_);
+    std::optional<QString> failure;
+    try {
+        if (style_) {
+            WritingStyleEdit edit;
+            edit.name = name;
+            edit.stylePrompt = prompt;
+            edit.icon = icon_;
+            edit.contextText = contextOrNone;
+            edit.outputLanguage = language;
+            edit.clearContextText = !contextOrNone;
+            edit.clearOutputLanguage = !language;
+            auto updating = styles_.updateStyle(style_->id, edit);
+            co_await updating;
+        } else {
+            auto creating = styles_.createCustomStyle(name, prompt, icon_, contextOrNone, language);
+            co_await creating;
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return !failure;
+    saving_ = false;
+    emit changed();
+    if (failure) {
+        emit failed(*failure);
+        co_return false;
+    }
+    emit finished(true);
+    co_return true;
+}
+
+QCoro::Task<bool> WritingStyleEditorController::deleteAsync() {
+    if (!canDelete()) co_return false;
+    QPointer<WritingStyleEditorController> self(this);
+    // Said on the sheet like a failed save: a task started from a button has no caller
+    // that would see the exception.
+    try {
+        auto deleting = styles_.deleteStyle(style_->id);
+        co_await deleting;
+    } catch (const std::exception& e) {
+        if (self) emit failed(QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    if (self) emit finished(true);
+    co_return true;
+}
+
+}  // namespace quillora

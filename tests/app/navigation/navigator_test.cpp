@@ -1,0 +1,241 @@
+// The navigator: named routes with checked arguments, a back stack shown in a StackView,
+// pages that keep a back request, results for the opener, and routes that are unknown,
+// not built or broken showing an empty page instead of failing.
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/logger.h"
+#include "core/widgets/shared_widgets.h"
+#include "features/settings/widgets/model_rejected_listener_controller.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora::test {
+namespace {
+
+const char* const kListPage = R"(
+import QtQuick
+Item {
+    objectName: "listPage"
+    property var navigator
+    property var routeArgs
+    property string label
+    property var controller
+}
+)";
+
+const char* const kDetailPage = R"(
+import QtQuick
+Item {
+    objectName: "detailPage"
+    property var routeArgs
+    property bool keepBack: false
+    property int backRequests: 0
+    function handleBack() { backRequests += 1; return keepBack }
+}
+)";
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SharedWidgets::registerQmlTypes();
+        write("list.qml", kListPage);
+        write("detail.qml", kDetailPage);
+        write("broken.qml", "import QtQuick\nItem { property int x: }\n");
+        Logger::setPrinter([this](const QString& line) { lines_ << line; });
+        l10n_.attachTo(view_.engine());
+        view_.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view_.setResizeMode(QQuickView::SizeRootObjectToView);
+        view_.resize(600, 500);
+    }
+    void TearDown() override { Logger::resetPrinter(); }
+
+    void write(const QString& name, const char* text) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString url(const QString& name) const { return QUrl::fromLocalFile(dir_.filePath(name)).toString(); }
+
+    QList<RouteDefinition> routes() {
+        return {
+            {"list", url("list.qml"), {}, [this](RouteContext& context) {
+                 auto* controller = new QObject(context.pageScope);
+                 controller->setObjectName("listController");
+                 controllers_ << controller;
+                 return QVariantMap{{"label", "Notes"}, {"controller", QVariant::fromValue<QObject*>(controller)},
+                                    {"notDeclared", 1}};
+             }},
+            {"detail", url("detail.qml"), {{"noteId", QMetaType::QString, true}, {"index", QMetaType::Int}}, {}},
+            {"unbuilt", QString(), {}, {}},
+            {"broken", url("broken.qml"), {}, {}},
+        };
+    }
+
+    // The real root view's chain around a navigator of the test's routes.
+    Navigator& showChain() {
+        navigator_ = std::make_unique<Navigator>(container_, routes());
+        view_.setInitialProperties({{"navigator", QVariant::fromValue<QObject*>(navigator_.get())},
+                                    {"rejections", QVariant::fromValue<QObject*>(&rejections_)}});
+        view_.setSource(QUrl(QStringLiteral("qrc:/app/home_chain.qml")));
+        EXPECT_EQ(view_.status(), QQuickView::Ready) << (view_.errors().isEmpty() ? "" : view_.errors().first().toString().toStdString());
+        view_.show();
+        view_.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view_));
+        return *navigator_;
+    }
+    QQuickItem* stackView() const { return view_.rootObject()->findChild<QQuickItem*>("navigatorStack"); }
+    QQuickItem* stackCurrent() const { return stackView()->property("currentItem").value<QQuickItem*>(); }
+    bool logged(const QString& part) const {
+        for (const QString& line : lines_)
+            if (line.startsWith("[NAV]") && line.contains(part)) return true;
+        return false;
+    }
+
+    QTemporaryDir dir_;
+    ProviderContainer container_;
+    L10nScope l10n_{QStringLiteral("en")};
+    ModelRejectedListenerController rejections_;
+    QQuickView view_;
+    std::unique_ptr<Navigator> navigator_;
+    QList<QPointer<QObject>> controllers_;
+    QStringList lines_;
+};
+
+TEST_F(NavigatorTest, TheRootRouteOpensAndPagesStackAndReturnWithTheirResult) {
+    auto& nav = showChain();
+    // home_chain opens "home"; this table has none, so an empty page stands in.
+    ASSERT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nav.currentPage()->objectName(), "navigatorEmptyPage");
+    EXPECT_FALSE(nav.canGoBack());
+    EXPECT_FALSE(nav.back());
+
+    ASSERT_TRUE(nav.push("list"));
+    QQuickItem* list = nav.currentPage();
+    EXPECT_EQ(list->objectName(), "listPage");
+    EXPECT_EQ(stackCurrent(), list);
+    EXPECT_EQ(stackView()->property("depth").toInt(), 2);
+    EXPECT_EQ(list->property("label").toString(), "Notes");
+    EXPECT_EQ(list->property("navigator").value<QObject*>(), &nav);
+    ASSERT_EQ(controllers_.size(), 1);
+    EXPECT_EQ(list->property("controller").value<QObject*>(), controllers_[0].data());
+
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}, {"index", 3.0}}));
+    EXPECT_EQ(nav.currentRoute(), "detail");
+    EXPECT_EQ(nav.currentPage()->property("routeArgs").toMap().value("index").metaType().id(), QMetaType::Int);
+    EXPECT_EQ(nav.depth(), 3);
+
+    QSignalSpy closed(&nav, &Navigator::pageClosed);
+    ASSERT_TRUE(nav.back(QVariantMap{{"action", "record"}}));
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed[0][0].toString(), "detail");
+    EXPECT_EQ(closed[0][1].toMap().value("action").toString(), "record");
+    EXPECT_EQ(stackCurrent(), list);
+
+    ASSERT_TRUE(nav.back());
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(stackView()->property("depth").toInt(), 1);
+    // The page's own objects go with it.
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controllers_[0].isNull());
+}
+
+TEST_F(NavigatorTest, ArgumentsAreCheckedAgainstTheRoute) {
+    auto& nav = showChain();
+    struct Case {
+        const char* what;
+        QVariantMap arguments;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"required id given", {{"noteId", "n1"}}, true},
+        {"whole number from QML", {{"noteId", "n1"}, {"index", 2.0}}, true},
+        {"extra argument kept", {{"noteId", "n1"}, {"from", "home"}}, true},
+        {"required id missing", {{"index", 1}}, false},
+        {"required id null", {{"noteId", QVariant()}}, false},
+        {"id of the wrong type", {{"noteId", 42}}, false},
+        {"fraction for a whole number", {{"noteId", "n1"}, {"index", 1.5}}, false},
+        {"text for a whole number", {{"noteId", "n1"}, {"index", "3"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = nav.depth();
+        EXPECT_EQ(nav.push("detail", c.arguments), c.opens);
+        EXPECT_EQ(nav.depth(), before + (c.opens ? 1 : 0));
+        if (c.opens) EXPECT_EQ(nav.currentArguments().value("noteId").toString(), "n1");
+    }
+    EXPECT_TRUE(logged("refused: missing argument noteId"));
+    EXPECT_TRUE(logged("refused: argument index"));
+}
+
+TEST_F(NavigatorTest, UnknownUnbuiltAndBrokenRoutesShowAnEmptyPageAndLog) {
+    auto& nav = showChain();
+    for (const QString route : {"nowhere", "unbuilt", "broken"}) {
+        SCOPED_TRACE(route.toStdString());
+        ASSERT_TRUE(nav.push(route));
+        EXPECT_EQ(nav.currentRoute(), route);
+        EXPECT_EQ(nav.currentPage()->objectName(), "navigatorEmptyPage");
+        EXPECT_EQ(stackCurrent(), nav.currentPage());
+        EXPECT_TRUE(nav.back());
+    }
+    EXPECT_TRUE(logged("unknown route nowhere"));
+    EXPECT_TRUE(logged("route unbuilt has no screen yet"));
+    EXPECT_TRUE(logged("route broken failed to load"));
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST_F(NavigatorTest, EscapeGoesBackUnlessThePageKeepsIt) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.push("list"));
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}}));
+    QQuickItem* detail = nav.currentPage();
+    detail->setProperty("keepBack", true);
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    EXPECT_EQ(nav.currentRoute(), "detail");
+    EXPECT_EQ(detail->property("backRequests").toInt(), 1);
+
+    detail->setProperty("keepBack", false);
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    EXPECT_EQ(nav.currentRoute(), "list");
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 1);
+    // At the first page Esc changes nothing.
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST_F(NavigatorTest, ReplaceSwapsTheTopPageAndPopToRootLeavesTheFirst) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "a"}}));
+    ASSERT_TRUE(nav.replace("detail", {{"noteId", "b"}}));
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.currentArguments().value("noteId").toString(), "b");
+    EXPECT_EQ(stackView()->property("depth").toInt(), 2);
+    EXPECT_FALSE(nav.replace("detail", {}));
+    EXPECT_EQ(nav.currentArguments().value("noteId").toString(), "b");
+
+    ASSERT_TRUE(nav.push("list"));
+    nav.popToRoot();
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(stackView()->property("depth").toInt(), 1);
+}
+
+TEST(NavigatorDetached, RefusesToMoveWithoutAStackView) {
+    ProviderContainer container;
+    Navigator nav(container, {});
+    EXPECT_FALSE(nav.push("anything"));
+    EXPECT_EQ(nav.depth(), 0);
+}
+
+}  // namespace
+}  // namespace quillora::test

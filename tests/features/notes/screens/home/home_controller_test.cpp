@@ -1,0 +1,450 @@
+// The home controller on a real test database: which notes each list shows, search,
+// the tag filter, patches in place, new notes from recordings, automatic transcription
+// and its refusals, deletes, bulk moves and merges, and the selection and reload rules.
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/utils/logger.h"
+#include "features/notes/screens/notes_list_model.h"
+#include "support/home_test_rig.h"
+
+namespace quillora::test {
+namespace {
+
+const QString kScratchpad = QStringLiteral("system-scratchpad-project");
+const QString kCalls = QStringLiteral("system-calls-project");
+
+class HomeControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Logger::setPrinter([this](const QString& line) { lines << line; }); }
+    void TearDown() override { Logger::resetPrinter(); }
+
+    // Sets the list's source and waits for its reload.
+    void show(std::optional<QString> projectId) {
+        rig.home().setProjectFilter(projectId, std::nullopt, std::nullopt);
+        rig.waitForNotes();
+    }
+    bool logged(const QString& start) const {
+        for (const QString& line : lines)
+            if (line.startsWith(start)) return true;
+        return false;
+    }
+
+    HomeTestRig rig;
+    QStringList lines;
+};
+
+TEST_F(HomeControllerTest, TheInitialLoadListsActiveNotesPinnedFirstThenNewest) {
+    rig.addNote("old", 30, QString("milk and bread"));
+    rig.addNote("pinned", 90, std::nullopt, std::nullopt, [](VoiceNote& n) { n.isPinned = true; });
+    rig.addNote("new", 5);
+    rig.addNote("archived", 1, std::nullopt, std::nullopt, [](VoiceNote& n) { n.isArchived = true; });
+    rig.addNote("quick", 2, std::nullopt, kScratchpad);
+    rig.addNote("call", 3, std::nullopt, kCalls);
+
+    HomeController& home = rig.home();
+    QAbstractItemModelTester tester(&home.notesModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_FALSE(home.state().isLoading);
+    EXPECT_EQ(rig.listedIds(), (QStringList{"pinned", "new", "old"}));
+    EXPECT_EQ(home.notesModel().rowCount(), 3);
+    EXPECT_EQ(home.notesModel().data(home.notesModel().index(2), NotesListModel::TranscriptRole).toString(),
+              "milk and bread");
+    EXPECT_TRUE(home.state().projectsMap.contains(kScratchpad));
+    EXPECT_TRUE(logged("[HomeController] loadNotes fetched 3 notes"));
+}
+
+TEST_F(HomeControllerTest, EachSourceShowsItsOwnNotes) {
+    const ProjectModel garden = rig.addProject("Garden", "🌱");
+    rig.addNote("inbox", 1);
+    rig.addNote("garden", 2, std::nullopt, garden.id);
+    rig.addNote("quick", 3, std::nullopt, kScratchpad);
+    rig.addNote("archived", 4, std::nullopt, std::nullopt, [](VoiceNote& n) { n.isArchived = true; });
+    rig.addNote("trashed", 5);
+    TaskWaiter::wait(rig.notes.moveToTrash("trashed"));
+    rig.home();
+
+    struct Case {
+        std::optional<QString> source;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"inbox", "garden"}},
+        {garden.id, {"garden"}},
+        {kScratchpad, {"quick"}},
+        {QString("__archive__"), {"archived"}},
+        {QString("__trash__"), {"trashed"}},
+        // No list of its own: taken for a project id, which no note has.
+        {QString("__inbox__"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.value_or("all notes").toStdString());
+        show(c.source);
+        EXPECT_EQ(rig.listedIds(), c.ids);
+        EXPECT_EQ(rig.home().state().currentProjectId, c.source);
+    }
+}
+
+TEST_F(HomeControllerTest, SearchWaitsForAPauseAndCoversEveryListWhenGlobal) {
+    const ProjectModel garden = rig.addProject("Garden");
+    rig.addNote("a", 1, QString("plant tomatoes"), garden.id);
+    rig.addNote("b", 2, QString("tomatoes for the market"), std::nullopt, [](VoiceNote& n) { n.isArchived = true; });
+    rig.addNote("c", 3, QString("call the bank"));
+    HomeController& home = rig.home();
+    show(kScratchpad);
+    ASSERT_TRUE(rig.listedIds().isEmpty());
+
+    home.toggleSearch();
+    EXPECT_TRUE(home.state().isSearching);
+    QSignalSpy loads(&home, &HomeController::notesLoaded);
+    for (const QString text : {"t", "to", "tom", "tomatoes"}) home.setSearchQuery(text);
+    EXPECT_EQ(home.state().searchQuery, "tomatoes");
+    EXPECT_EQ(loads.size(), 0);
+    QTest::qWait(HomeController::searchDebounceMs / 2);
+    EXPECT_EQ(loads.size(), 0);
+    ASSERT_TRUE(loads.wait(2000));
+    QTest::qWait(HomeController::searchDebounceMs + 100);
+    EXPECT_EQ(loads.size(), 1);  // one search for the whole burst of typing
+    QStringList found = rig.listedIds();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"a", "b"}));
+
+    // One character (or blanks) finds nothing.
+    for (const QString text : {"t", "   "}) {
+        home.setSearchQuery(text);
+        ASSERT_TRUE(loads.wait(2000));
+        EXPECT_TRUE(rig.listedIds().isEmpty()) << text.toStdString();
+    }
+
+    home.toggleSearch();
+    rig.waitForNotes();
+    EXPECT_FALSE(home.state().isSearching);
+    EXPECT_EQ(home.state().searchQuery, "");
+    EXPECT_TRUE(rig.listedIds().isEmpty());  // back to the Scratchpad list
+}
+
+TEST_F(HomeControllerTest, WithoutGlobalSearchOnlyTheChosenProjectIsSearched) {
+    TaskWaiter::wait(rig.settings.setGlobalSearch(false));
+    const ProjectModel garden = rig.addProject("Garden");
+    rig.addNote("a", 1, QString("plant tomatoes"), garden.id);
+    rig.addNote("b", 2, QString("tomatoes at the market"));
+    HomeController& home = rig.home();
+    EXPECT_FALSE(home.state().globalSearch);
+    show(garden.id);
+    home.toggleSearch();
+    home.setSearchQuery("tomatoes");
+    rig.waitForNotes();
+    QTest::qWait(HomeController::searchDebounceMs + 50);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), QStringList{"a"});
+}
+
+TEST_F(HomeControllerTest, TheTagFilterKeepsNotesWithAnySelectedTag) {
+    rig.addNote("work", 1);
+    rig.addNote("home", 2);
+    rig.addNote("both", 3);
+    rig.addNote("none", 4);
+    const TagModel work = TaskWaiter::wait(rig.tags.createTag("work"));
+    const TagModel house = TaskWaiter::wait(rig.tags.createTag("house"));
+    TaskWaiter::wait(rig.tags.addTagToNote("work", work.id));
+    TaskWaiter::wait(rig.tags.addTagToNote("home", house.id));
+    TaskWaiter::wait(rig.tags.addTagToNote("both", work.id));
+    TaskWaiter::wait(rig.tags.addTagToNote("both", house.id));
+    HomeController& home = rig.home();
+    EXPECT_EQ(home.state().allTags.size(), 2);
+
+    home.toggleTagFilter(work.id);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), (QStringList{"work", "both"}));
+    home.toggleTagFilter(house.id);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), (QStringList{"work", "home", "both"}));
+    EXPECT_EQ(home.state().selectedTagIds, (QStringList{work.id, house.id}));
+    // The filter stays when the project changes.
+    show(kScratchpad);
+    EXPECT_EQ(home.state().selectedTagIds.size(), 2);
+    show(std::nullopt);
+    home.toggleTagFilter(work.id);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), (QStringList{"home", "both"}));
+    home.clearTagFilters();
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), (QStringList{"work", "home", "both", "none"}));
+}
+
+TEST_F(HomeControllerTest, PatchesChangeOnlyTheRowsTheyTouch) {
+    rig.addNote("a", 1);
+    rig.addNote("b", 2);
+    rig.addNote("c", 3);
+    HomeController& home = rig.home();
+    NotesListModel& model = home.notesModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    VoiceNote b = home.state().notes.at(1);
+    b.transcript = QString("the transcript arrived");
+    b.isTranscribed = true;
+    home.updateNoteInState(b);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_TRUE(model.data(model.index(1), NotesListModel::HasTextRole).toBool());
+
+    VoiceNote stranger = b;
+    stranger.id = "not-listed";
+    home.updateNoteInState(stranger);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(rig.listedIds(), (QStringList{"a", "b", "c"}));
+
+    VoiceNote fresh = b;
+    fresh.id = "fresh";
+    home.addNoteToState(fresh);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 0);
+    home.addNoteToState(fresh);  // no check for an existing entry: shown twice
+    EXPECT_EQ(rig.listedIds(), (QStringList{"fresh", "fresh", "a", "b", "c"}));
+
+    home.removeNoteFromState("fresh");
+    EXPECT_EQ(rig.listedIds(), (QStringList{"a", "b", "c"}));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+
+    changed.clear();
+    home.addTranscribingNote("c");
+    home.addTranscribingNote("c");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(home.state().transcribingNoteIds, QStringList{"c"});
+    EXPECT_TRUE(model.data(model.index(2), NotesListModel::TranscribingRole).toBool());
+    home.toggleSelection("a");
+    EXPECT_TRUE(model.data(model.index(0), NotesListModel::SelectedRole).toBool());
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(reset.size(), 0);
+}
+
+TEST_F(HomeControllerTest, ANoteFromARecordingGoesToTheShownProjectOrTheInbox) {
+    const ProjectModel garden = rig.addProject("Garden");
+    rig.addNote("old", 10);
+    HomeController& home = rig.home();
+    struct Case {
+        std::optional<QString> source;
+        std::optional<QString> project;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {garden.id, garden.id},
+        {kScratchpad, kScratchpad},
+        {QString("__trash__"), std::nullopt},
+        {QString("__archive__"), std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.value_or("all notes").toStdString());
+        show(c.source);
+        const QString path = rig.recordingFile(QString("r%1.m4a").arg(n++));
+        const std::optional<VoiceNote> note = TaskWaiter::wait(home.createNoteFromRecording(path, 65));
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->projectId, c.project);
+        EXPECT_EQ(note->duration, std::chrono::seconds(65));
+        EXPECT_EQ(note->createdAt, rig.database.now());
+        EXPECT_FALSE(note->title);
+        // Shown at the top of whichever list is shown, until the next reload.
+        EXPECT_EQ(rig.listedIds().value(0), note->id);
+        const auto stored = TaskWaiter::wait(rig.notes.getNoteById(note->id));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->audioPath, path);
+        EXPECT_FALSE(stored->trashedAt);
+    }
+}
+
+TEST_F(HomeControllerTest, AutomaticTranscriptionAndItsRefusals) {
+    rig.transcriber.delayMs = 1000;  // the first job is still running when it is asked again
+    HomeController& home = rig.home();
+    auto note = [&](const QString& id, int seconds) {
+        const QString path = rig.recordingFile(id + ".m4a");
+        return rig.addNote(id, 1, std::nullopt, std::nullopt, [&](VoiceNote& n) {
+            n.audioPath = path;
+            n.duration = std::chrono::seconds(seconds);
+        });
+    };
+    const VoiceNote ok = note("ok", 30);
+    EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(ok)), AutoTranscribeResult::enqueued);
+    EXPECT_TRUE(home.state().transcribingNoteIds.contains("ok"));
+    EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(ok)), AutoTranscribeResult::alreadyQueued);
+    // A recording of 15 minutes reaches the default limit.
+    EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(note("long", 15 * 60))), AutoTranscribeResult::alreadyQueued);
+    EXPECT_EQ(autoTranscribeResultText(AutoTranscribeResult::alreadyQueued), "AutoTranscribeResult.alreadyQueued");
+
+    TaskWaiter::wait(rig.settings.setTranscriptionProvider(TranscriptionProvider::openai));
+    EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(note("nokey", 30))), AutoTranscribeResult::noApiKey);
+    TaskWaiter::wait(rig.settings.setAutoTranscribe(false));
+    EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(note("off", 30))), AutoTranscribeResult::disabled);
+}
+
+TEST_F(HomeControllerTest, DeletesRemoveTheNoteFromTheListOnlyWhenTheStoreDidIt) {
+    rig.addNote("a", 1);
+    rig.addNote("b", 2);
+    HomeController& home = rig.home();
+    home.toggleSelection("a");
+    EXPECT_TRUE(TaskWaiter::wait(home.deleteNote("a")));
+    EXPECT_EQ(rig.listedIds(), QStringList{"b"});
+    EXPECT_TRUE(TaskWaiter::wait(rig.notes.getNoteById("a"))->trashedAt);
+    EXPECT_TRUE(home.state().selectedNoteIds.contains("a"));  // callers clear the selection
+    EXPECT_TRUE(TaskWaiter::wait(home.permanentlyDeleteNote("b")));
+    EXPECT_TRUE(rig.listedIds().isEmpty());
+    EXPECT_FALSE(TaskWaiter::wait(rig.notes.getNoteById("b")));
+}
+
+TEST_F(HomeControllerTest, AReloadPrunesTheSelectionAndBulkMovesActOnListedNotesOnly) {
+    const ProjectModel garden = rig.addProject("Garden");
+    rig.addNote("a", 1);
+    rig.addNote("b", 2);
+    rig.addNote("c", 3);
+    HomeController& home = rig.home();
+    home.selectAll();
+    EXPECT_EQ(home.state().selectedNoteIds.size(), 3);
+    EXPECT_TRUE(home.state().isSelectionMode());
+    // "c" leaves the list behind the controller's back.
+    TaskWaiter::wait(rig.notes.moveToTrash("c"));
+    TaskWaiter::wait(home.loadNotes());
+    EXPECT_EQ(home.state().selectedNoteIds, (QSet<QString>{"a", "b"}));
+
+    // "b" is trashed too but the list is not reloaded: a move skips it.
+    TaskWaiter::wait(rig.notes.moveToTrash("b"));
+    home.removeNoteFromState("b");
+    EXPECT_TRUE(TaskWaiter::wait(home.moveNotesToProject({"a", "b"}, garden.id)));
+    EXPECT_EQ(TaskWaiter::wait(rig.notes.getNoteById("a"))->projectId, garden.id);
+    EXPECT_NE(TaskWaiter::wait(rig.notes.getNoteById("b"))->projectId, garden.id);
+    EXPECT_TRUE(home.state().selectedNoteIds.isEmpty());
+    EXPECT_EQ(rig.listedIds(), QStringList{"a"});
+
+    // Moving to none sends the note to the inbox.
+    EXPECT_TRUE(TaskWaiter::wait(home.moveNotesToProject({"a"}, std::nullopt)));
+    EXPECT_FALSE(TaskWaiter::wait(rig.notes.getNoteById("a"))->projectId);
+    EXPECT_TRUE(TaskWaiter::wait(home.moveNotesToProject({}, garden.id)));
+}
+
+TEST_F(HomeControllerTest, MergingJoinsTheSelectedListedNotesIntoOneAtTheTop) {
+    rig.addNote("a", 10, QString("first"));
+    rig.addNote("b", 5, QString("second"));
+    rig.addNote("c", 1, QString("other"));
+    HomeController& home = rig.home();
+    home.startSelection("a");
+    EXPECT_FALSE(TaskWaiter::wait(home.mergeSelectedNotes()));  // one note: nothing to merge
+    home.toggleSelection("b");
+    const std::optional<VoiceNote> merged = TaskWaiter::wait(home.mergeSelectedNotes());
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->transcript, QString("first\n\nsecond"));
+    EXPECT_EQ(rig.listedIds(), (QStringList{merged->id, "c"}));
+    EXPECT_TRUE(home.state().selectedNoteIds.isEmpty());
+    EXPECT_FALSE(TaskWaiter::wait(rig.notes.getNoteById("a")));
+
+    // None of the selected ids is listed any more: the merge service refuses, nothing changes.
+    home.startSelection("gone-1");
+    home.toggleSelection("gone-2");
+    EXPECT_FALSE(TaskWaiter::wait(home.mergeSelectedNotes()));
+    EXPECT_EQ(home.state().selectedNoteIds.size(), 2);
+    EXPECT_TRUE(logged("[HomeController] Error merging notes: "));
+}
+
+TEST_F(HomeControllerTest, AReloadThatEndsLateCannotOverwriteANewerOne) {
+    const ProjectModel garden = rig.addProject("Garden");
+    for (int i = 0; i < 300; ++i) rig.addNote(QString("n%1").arg(i), i + 1);
+    rig.addNote("g", 1, std::nullopt, garden.id);
+    HomeController& home = rig.home();
+    // The all-notes reload (300 rows) starts first, the garden reload (one row) second;
+    // whichever ends last, the garden list is what shows.
+    home.setProjectFilter(std::nullopt, std::nullopt, std::nullopt);
+    home.setProjectFilter(garden.id, QString("Garden"), QString("🌱"));
+    QSignalSpy loads(&home, &HomeController::notesLoaded);
+    QTest::qWait(500);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), QStringList{"g"});
+    EXPECT_FALSE(home.state().isLoading);
+    EXPECT_EQ(loads.size(), 1);
+}
+
+TEST_F(HomeControllerTest, LockedProjectsStayHiddenUntilTheVaultIsOpen) {
+    const ProjectModel secret = rig.addProject("Secret", "🔒", true);
+    rig.vault.unlocked = true;
+    rig.notes.markNoteAsLocked("s");
+    rig.addNote("s", 1, QString("remember the code"), secret.id, [](VoiceNote& n) { n.title = QString("Bank PIN"); });
+    rig.vault.unlocked = false;
+    rig.addNote("open", 2);
+    // Stored encrypted.
+    EXPECT_TRUE(TaskWaiter::wait(rig.notes.getNoteById("s"))->title->startsWith("QU_ENC:"));
+
+    HomeController& home = rig.home();
+    EXPECT_EQ(rig.listedIds(), QStringList{"open"});
+    show(secret.id);
+    EXPECT_TRUE(home.state().isCurrentProjectLocked());
+    EXPECT_TRUE(rig.listedIds().isEmpty());
+
+    rig.vault.unlocked = true;
+    home.setVaultUnlocked(true);
+    rig.waitForNotes();
+    ASSERT_EQ(rig.listedIds(), QStringList{"s"});
+    EXPECT_EQ(home.state().notes.at(0).title, QString("Bank PIN"));
+    // Inside an open locked project one character already matches.
+    home.toggleSearch();
+    home.setSearchQuery("k");
+    QTest::qWait(HomeController::searchDebounceMs + 50);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.listedIds(), QStringList{"s"});
+
+    home.toggleSearch();
+    rig.waitForNotes();
+    home.lockVault();
+    rig.waitForNotes();
+    EXPECT_FALSE(rig.vault.unlocked);
+    EXPECT_TRUE(rig.listedIds().isEmpty());
+}
+
+TEST_F(HomeControllerTest, ViewPreferencesAreReadOnceAndStoredWhenFlipped) {
+    TaskWaiter::wait(rig.settings.setCompactView(true));
+    HomeController& home = rig.home();
+    EXPECT_TRUE(home.state().isCompactView);
+    EXPECT_FALSE(home.state().notesExpanded);
+    home.toggleCompactView();
+    home.toggleNotesExpanded();
+    EXPECT_FALSE(home.state().isCompactView);
+    QTest::qWait(50);
+    EXPECT_FALSE(TaskWaiter::wait(rig.settings.getCompactView()));
+    EXPECT_TRUE(TaskWaiter::wait(rig.settings.getNotesExpanded()));
+    // A refresh does not read them again.
+    TaskWaiter::wait(rig.settings.setCompactView(true));
+    TaskWaiter::wait(home.refresh());
+    EXPECT_FALSE(home.state().isCompactView);
+}
+
+TEST(HomeStateTest, CopyWithKeepsAbsentFieldsAndClearsTheProjectFilterAsAWhole) {
+    HomeState state;
+    state.currentProjectId = QString("p");
+    state.currentProjectName = QString("Garden");
+    state.currentProjectIcon = QString("🌱");
+    const HomeState same = state.copyWith({.searchQuery = QString("milk")});
+    EXPECT_EQ(same.currentProjectName, QString("Garden"));
+    EXPECT_EQ(same.searchQuery, "milk");
+    EXPECT_TRUE(same.isLoading);
+    const HomeState cleared = same.copyWith({.currentProjectId = QString("other"), .clearProjectFilter = true});
+    EXPECT_FALSE(cleared.currentProjectId);
+    EXPECT_FALSE(cleared.currentProjectName);
+    EXPECT_FALSE(cleared.currentProjectIcon);
+    EXPECT_EQ(cleared.searchQuery, "milk");
+
+    ProjectModel locked;
+    locked.id = "p";
+    locked.isLocked = true;
+    state.projectsMap.insert("p", locked);
+    EXPECT_TRUE(state.isCurrentProjectLocked());
+    state.currentProjectId = QString("__trash__");
+    EXPECT_FALSE(state.isCurrentProjectLocked());
+}
+
+}  // namespace
+}  // namespace quillora::test

@@ -1,0 +1,311 @@
+// The note page as a person uses it, with the real view model over a test database and
+// the real transcription queue: edits reach the store, tags and the task are made from
+// their dialogs, the recording plays, the note is transcribed again; and the pictures of
+// the page, its sheets and dialogs in English, German and Japanese pass the glyph and
+// clipping checks.
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/providers/note_detail_controller.h"
+#include "core/widgets/shared_widgets.h"
+#include "features/notes/screens/home_controller_list_hooks.h"
+#include "features/notes/screens/note_detail_page_controller.h"
+#include "features/notes/services/audio_player_service.h"
+#include "features/notes/services/player_notifier.h"
+#include "features/notes/services/writing_style_repository.h"
+#include "features/notes/widgets/note_detail_views.h"
+#include "features/notes/widgets/writing_style_editor_controller.h"
+#include "l10n/l10n_scope.h"
+#include "support/audio_fixtures.h"
+#include "support/home_test_rig.h"
+#include "support/private_speaker.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
+
+namespace quillora::test {
+
+namespace {
+
+// Qt's QTRY macros report to a QTest run, not to GoogleTest: waits go through this.
+template <class Predicate>
+bool eventually(Predicate predicate, int timeoutMs = 5000) {
+    return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
+
+class NoteDetailScreenTest : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { PrivateSpeaker::start(); }
+    static void TearDownTestSuite() { PrivateSpeaker::stop(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
+        SharedWidgets::registerQmlTypes();
+        NoteDetailViews::registerQmlTypes();
+        view_.engine()->addImportPath(QStringLiteral("qrc:/"));
+        scope_.attachTo(view_.engine());
+        view_.setResizeMode(QQuickView::SizeRootObjectToView);
+    }
+    void TearDown() override {
+        if (page_) TaskWaiter::wait(page_->closeAsync());
+        QTest::qWait(50);
+    }
+
+    NoteDetailPageController& openPage(const QString& noteId, QSize size = QSize(900, 1100)) {
+        controllers_.push_back(std::make_unique<NoteDetailController>(
+            noteId, NoteDetailController::Services{&rig.notes, &rig.projects, &rig.tags, &rig.tasks, &rig.settings, &rig.vault}));
+        QSignalSpy loaded(controllers_.back().get(), &NoteDetailController::loadFinished);
+        EXPECT_TRUE(loaded.wait(5000));
+        NoteDetailPageController::Dependencies d;
+        d.controller = controllers_.back().get();
+        d.notes = &rig.notes;
+        d.tags = &rig.tags;
+        d.projects = &rig.projects;
+        d.tasks = &rig.tasks;
+        d.styles = &styles;
+        d.settings = &rig.settings;
+        d.vault = &rig.vault;
+        d.queue = &rig.queue;
+        d.database = &rig.database.db();
+        d.player = &player_;
+        d.home = &hooks_;
+        d.llm = std::make_shared<LLMService>();
+        d.copyText = [](const QString&) {};
+        d.l10n = [this] { return scope_.current(); };
+        d.now = [this] { return rig.database.now(); };
+        NoteDetailPageController::Route route;
+        route.noteId = noteId;
+        page_ = std::make_unique<NoteDetailPageController>(std::move(d), route);
+        QObject::connect(page_.get(), &NoteDetailPageController::message, page_.get(),
+                         [this](const QString& text, const QString&, const QString&) { messages_ << text; });
+
+        view_.resize(size);
+        // The view keeps the component with the object it made.
+        auto* component = new QQmlComponent(view_.engine(), QUrl(QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml")), &view_);
+        EXPECT_TRUE(component->isReady()) << component->errorString().toStdString();
+        QObject* object = component->createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(page_.get())}});
+        EXPECT_TRUE(object) << component->errorString().toStdString();
+        view_.setContent(QUrl(), component, object);
+        view_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view_));
+        QTest::qWait(300);
+        return *page_;
+    }
+
+    QQuickItem* item(const QString& name) {
+        for (QObject* root : {static_cast<QObject*>(view_.rootObject()), static_cast<QObject*>(view_.contentItem())})
+            if (auto* found = root ? root->findChild<QQuickItem*>(name) : nullptr) return found;
+        return nullptr;
+    }
+    QObject* object(const QString& name) { return view_.rootObject()->findChild<QObject*>(name); }
+    void click(QQuickItem* target) {
+        ASSERT_TRUE(target);
+        // Layout changes of the last step settle first.
+        QTest::qWait(100);
+        const QPointF center = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view_, Qt::LeftButton, Qt::NoModifier, center.toPoint());
+    }
+    // QTest::keyClicks takes widgets only; a window gets one key at a time.
+    void typeText(const QString& text) {
+        QTest::qWait(100);
+        for (const QChar c : text) QTest::keyClick(&view_, c.toLatin1(), Qt::NoModifier, 10);
+        QTest::qWait(100);
+    }
+    void typeReplacing(const QString& text) {
+        QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+    }
+    VoiceNote stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)).value_or(VoiceNote{}); }
+
+    void checkPicture(const QString& name) {
+        QTest::qWait(250);
+        ASSERT_TRUE(saveScreenshot(view_, name)) << name.toStdString();
+        const QStringList missing = ScreenTextAudit::missingGlyphs(view_.contentItem());
+        EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << "\n" << missing.join('\n').toStdString();
+        const QStringList clipped = ScreenTextAudit::clippedTexts(view_.contentItem());
+        EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << "\n" << clipped.join('\n').toStdString();
+    }
+
+    VoiceNote fullNote() {
+        const ProjectModel project = rig.addProject(QStringLiteral("Work"), QStringLiteral("💼"));
+        const QString path = rig.recordingFile(QStringLiteral("full.m4a"), 48000);
+        VoiceNote note = rig.addNote(QStringLiteral("full"), 5, QStringLiteral("We agreed to ship the beta on Friday and to ask Ana for the release notes."),
+                                     project.id, [&](VoiceNote& n) {
+                                         n.title = QStringLiteral("Weekly planning");
+                                         n.summary = QStringLiteral("Beta ships Friday; Ana writes the release notes.");
+                                         n.audioPath = path;
+                                         n.duration = std::chrono::seconds(65);
+                                         n.isTranscribed = true;
+                                         n.transcriptionProvider = QStringLiteral("openai");
+                                         n.transcriptionLanguage = QStringLiteral("en");
+                                     });
+        TaskWaiter::wait(rig.tags.addTagsByNames(note.id, {"release", "team"}));
+        TaskWaiter::wait(rig.tasks.createTask(note.id, QStringLiteral("Ask Ana for the release notes"), std::nullopt,
+                                              QDateTime(rig.database.now().date().addDays(3), QTime(23, 59))));
+        return note;
+    }
+
+    HomeTestRig rig;
+    WritingStyleRepository styles{rig.database.db()};
+    AudioPlayerService playerService_;
+    PlayerNotifier player_{playerService_};
+    HomeControllerListHooks hooks_{rig.home()};
+    L10nScope scope_{QString::fromLatin1(GetParam())};
+    QQuickView view_;
+    std::vector<std::unique_ptr<NoteDetailController>> controllers_;
+    std::unique_ptr<NoteDetailPageController> page_;
+    QStringList messages_;
+};
+
+TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
+    const QString lang = QString::fromLatin1(GetParam());
+    fullNote();
+    NoteDetailPageController& page = openPage("full");
+    checkPicture("note_detail_full_" + lang);
+
+    QMetaObject::invokeMethod(object("note_export_sheet"), "open");
+    ASSERT_TRUE(eventually([&] { return object("note_export_sheet")->property("opened").toBool(); }));
+    checkPicture("note_detail_export_" + lang);
+    QMetaObject::invokeMethod(object("note_export_sheet"), "close");
+
+    page.editTask();
+    ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
+    checkPicture("note_detail_task_dialog_" + lang);
+    QMetaObject::invokeMethod(object("create_task_dialog"), "close");
+
+    page.openTagSelector();
+    ASSERT_TRUE(eventually([&] { return object("tag_selector_dialog")->property("opened").toBool(); }));
+    checkPicture("note_detail_tag_selector_" + lang);
+    QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
+
+    const QVariant existing = QVariantList{};
+    const QVariant suggested = QStringList{"release", "planning", "beta"};
+    QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "show", Q_ARG(QVariant, existing), Q_ARG(QVariant, suggested));
+    ASSERT_TRUE(eventually([&] { return object("tag_suggestions_dialog")->property("opened").toBool(); }));
+    checkPicture("note_detail_tag_suggestions_" + lang);
+    QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "close");
+    TaskWaiter::wait(page_->closeAsync());
+    page_.reset();
+
+    rig.addNote("bare", 1);
+    openPage("bare", QSize(600, 700));
+    checkPicture("note_detail_minimal_" + lang);
+}
+
+TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
+    const QString lang = QString::fromLatin1(GetParam());
+    WritingStyleEditorController editor(styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")));
+    view_.resize(QSize(800, 900));
+    auto* component = new QQmlComponent(view_.engine(), &view_);
+    component->setData("import QtQuick\nimport Quillora\nItem { required property var editor\n"
+                      "  WritingStyleEditor { objectName: \"editor\"; editor: parent.editor } }",
+                      QUrl(QStringLiteral("qrc:/style_editor_test.qml")));
+    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(&editor)}});
+    ASSERT_TRUE(object) << component->errorString().toStdString();
+    view_.setContent(QUrl(), component, object);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    QObject* sheet = view_.rootObject()->findChild<QObject*>("editor");
+    ASSERT_TRUE(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(eventually([&] { return sheet->property("opened").toBool(); }));
+    checkPicture("writing_style_editor_" + lang);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en", "de", "ja"));
+
+class NoteDetailMainPathTest : public NoteDetailScreenTest {};
+
+TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {
+    const QString path = rig.recordings.filePath(QStringLiteral("talk.wav"));
+    ASSERT_TRUE(AudioFixtures::speech(path, QStringLiteral("first words")));
+    rig.addNote("n", 2, QStringLiteral("first words"), std::nullopt, [&](VoiceNote& n) {
+        n.title = QStringLiteral("Old title");
+        n.summary = QStringLiteral("old summary");
+        n.audioPath = path;
+        n.isTranscribed = true;
+    });
+    NoteDetailPageController& page = openPage("n");
+
+    click(item("note_title_edit_button"));
+    ASSERT_TRUE(eventually([&] { return item("note_title_field") && item("note_title_field")->hasActiveFocus(); }));
+    typeReplacing("New title");
+    QTest::keyClick(&view_, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return stored("n").title.value_or("") == QString("New title"); }));
+
+    click(item("note_summary_edit_button"));
+    ASSERT_TRUE(eventually([&] { return item("note_summary_field") && item("note_summary_field")->hasActiveFocus(); }));
+    typeReplacing("short summary");
+    click(item("note_summary_save_button"));
+    ASSERT_TRUE(eventually([&] { return stored("n").summary.value_or("") == QString("short summary"); }));
+
+    click(item("note_transcript_edit_button"));
+    ASSERT_TRUE(eventually([&] { return item("note_transcript_field") && item("note_transcript_field")->hasActiveFocus(); }));
+    typeReplacing("edited words");
+    click(item("note_transcript_save_button"));
+    ASSERT_TRUE(eventually([&] { return stored("n").transcript.value_or("") == QString("edited words"); }))
+        << "field: " << page.transcriptField().toStdString() << ", editing: " << page.isEditingTranscript();
+
+    click(item("note_add_tags_button"));
+    ASSERT_TRUE(eventually([&] { return object("tag_selector_dialog")->property("opened").toBool(); }));
+    click(item("tag_selector_search"));
+    typeText("urgent");
+    ASSERT_TRUE(eventually([&] { return item("tag_selector_create") && item("tag_selector_create")->isVisible(); }));
+    click(item("tag_selector_create"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 1; }));
+    EXPECT_EQ(TaskWaiter::wait(rig.tags.getTagsForNote("n")).first().name, "urgent");
+    // The selector opens again with the new tag listed and ticked.
+    QObject* selector = object("tag_selector_dialog");
+    ASSERT_TRUE(eventually([&] {
+        return selector->property("opened").toBool() && selector->property("allTags").toList().size() == 1 &&
+               selector->property("selectedIds").toList().size() == 1;
+    }));
+    QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
+    ASSERT_TRUE(eventually([&] { return !object("tag_selector_dialog")->property("visible").toBool(); }));
+
+    // No model key: the task dialog opens empty for a task written by hand.
+    page.chooseMenuEntry("createTask");
+    ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
+    click(item("task_title_field"));
+    typeText("Call the bank");
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return item("note_task_check") && item("note_task_check")->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !object("create_task_dialog")->property("visible").toBool(); }));
+    click(item("note_task_check"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->isCompleted; }));
+
+    if (const auto reason = PrivateSpeaker::skipReason()) {
+        ADD_FAILURE() << "no private sound server: " << *reason;
+    } else {
+        click(item("note_play_button"));
+        ASSERT_TRUE(eventually([&] { return page.isPlaying(); }, 5000));
+        ASSERT_TRUE(eventually([&] { return player_.positionMs() > 0; }, 5000));
+        click(item("note_play_button"));
+        ASSERT_TRUE(eventually([&] { return !page.isPlaying(); }));
+    }
+
+    rig.transcriber.text = QStringLiteral("transcribed again");
+    click(item("note_retranscribe_button"));
+    ASSERT_TRUE(eventually([&] { return stored("n").transcript == QString("transcribed again"); }, 10000));
+    ASSERT_TRUE(eventually([&] { return !page.isTranscribing(); }, 5000));
+    ASSERT_TRUE(eventually([&] { return std::any_of(messages_.begin(), messages_.end(), [](const QString& m) { return m.startsWith("Transcribed in "); }); }));
+    EXPECT_EQ(item("note_transcript_text")->property("text").toString(), "transcribed again");
+}
+
+INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));
+
+}  // namespace
+
+}  // namespace quillora::test

@@ -1,0 +1,113 @@
+#include "support/home_test_rig.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QTest>
+#include <qcoro/qcorotimer.h>
+
+#include "core/storage/app_storage_directory_resolver.h"
+
+namespace quillora::test {
+
+QCoro::Task<std::optional<TranscriptionResult>> HomeTestRig::ScriptedTranscriber::transcribe(QString audioPath,
+                                                                                             std::optional<QString>,
+                                                                                             bool, bool) {
+    paths << audioPath;
+    if (delayMs > 0) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(delayMs);
+        co_await timer;
+    }
+    if (text.isEmpty()) throw std::runtime_error("the engine failed");
+    co_return TranscriptionResult{text, QStringLiteral("en"), 1000, TranscriptionProvider::openai};
+}
+
+HomeTestRig::HomeTestRig()
+    : reminders([this] { return database.now(); }),
+      notes(database.db(), vault, [this] { return QStringList{recordings.path()}; }),
+      projects(database.db()),
+      tags(database.db()),
+      tasks(database.db(), reminders, nullptr, [this]() -> SettingsService& { return settings; }),
+      merge(notes, settings, tags, tasks, AppStorageDirectoryResolver::instance(),
+            [](QStringList, QString output) -> QCoro::Task<std::optional<QString>> { co_return output; }),
+      noteStore(notes),
+      transcriptionSettings(settings),
+      queue({&database.db(), &transcriptionSettings, [this] { return &transcriber; }, [](const QString&) {}}) {
+    TaskWaiter::wait(database.db().initSystemProjects());
+    TaskWaiter::wait(settings.initWithDatabase(database.db()));
+    TaskWaiter::wait(queue.init(&noteStore));
+}
+
+HomeTestRig::~HomeTestRig() = default;
+
+HomeController& HomeTestRig::home() {
+    if (!home_) {
+        HomeController::Dependencies deps;
+        deps.notes = &notes;
+        deps.projects = &projects;
+        deps.tags = &tags;
+        deps.tasks = &tasks;
+        deps.settings = &settings;
+        deps.merge = &merge;
+        deps.queue = &queue;
+        deps.vault = &vault;
+        deps.lockVault = [this] { vault.unlocked = false; };
+        deps.database = &database.db();
+        deps.clock = [this] { return database.now(); };
+        home_ = std::make_unique<HomeController>(std::move(deps));
+        QSignalSpy done(home_.get(), &HomeController::initialLoadFinished);
+        done.wait(5000);
+    }
+    return *home_;
+}
+
+void HomeTestRig::waitForNotes(int timeoutMs) {
+    QSignalSpy loaded(home_.get(), &HomeController::notesLoaded);
+    if (!home_->isLoading()) {
+        // Nothing running: let a pending debounce or posted reload start first.
+        QTest::qWait(0);
+        if (!home_->isLoading()) return;
+    }
+    loaded.wait(timeoutMs);
+    QTest::qWait(0);
+}
+
+VoiceNote HomeTestRig::addNote(const QString& id, int minutesAgo, std::optional<QString> transcript,
+                               std::optional<QString> projectId, const std::function<void(VoiceNote&)>& edit) {
+    VoiceNote note;
+    note.id = id;
+    note.createdAt = database.now().addSecs(-60 * minutesAgo);
+    note.duration = std::chrono::seconds(65);
+    note.transcript = transcript;
+    note.isTranscribed = transcript.has_value();
+    note.projectId = projectId;
+    if (edit) edit(note);
+    save(note);
+    return note;
+}
+
+ProjectModel HomeTestRig::addProject(const QString& name, const QString& icon, bool locked) {
+    ProjectModel project = TaskWaiter::wait(projects.createProject(name, QStringLiteral("#FF9500"), icon));
+    if (locked) {
+        database.execute(QStringLiteral("UPDATE projects SET is_locked = 1 WHERE id = ?"), {project.id});
+        project.isLocked = true;
+    }
+    return project;
+}
+
+QString HomeTestRig::recordingFile(const QString& name, int bytes) {
+    const QString path = recordings.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(bytes, '\1'));
+    return path;
+}
+
+QStringList HomeTestRig::listedIds() const {
+    QStringList ids;
+    if (home_)
+        for (const VoiceNote& note : home_->state().notes) ids << note.id;
+    return ids;
+}
+
+}  // namespace quillora::test

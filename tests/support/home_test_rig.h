@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/services/llm_service.h"
+#include "core/services/merge/note_merge_service.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/audio_transcriber.h"
+#include "core/services/transcription/notes_repository_transcription_store.h"
+#include "core/services/transcription/settings_service_transcription_settings.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "fakes/fake_task_reminder_scheduler.h"
+#include "fakes/fake_vault_service.h"
+#include "features/notes/screens/home_controller.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "features/notes/services/tags_repository.h"
+#include "features/notes/services/tasks_repository.h"
+#include "support/task_waiter.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+
+// The home controller over real repositories, settings store and transcription queue on a
+// test database. The queue transcribes through `transcriber` (a fixed answer unless a
+// test installs its own); recordings live in a private folder.
+class HomeTestRig {
+public:
+    // Answers every recording with `text` (empty: a failure), after `delayMs`.
+    class ScriptedTranscriber : public AudioTranscriber {
+    public:
+        QString text = QStringLiteral("buy milk and bread");
+        int delayMs = 0;
+        QStringList paths;
+        QCoro::Task<std::optional<TranscriptionResult>> transcribe(QString audioPath, std::optional<QString>, bool,
+                                                                   bool) override;
+    };
+
+    HomeTestRig();
+    ~HomeTestRig();
+
+    // The controller, made on first use; its initial load has ended when this returns.
+    HomeController& home();
+    // Waits for the reload started by the last call, or for any reload when none runs.
+    void waitForNotes(int timeoutMs = 5000);
+
+    // A stored note: recorded `minutesAgo` before the test clock, with the given fields
+    // and whatever `edit` changes before it is stored.
+    VoiceNote addNote(const QString& id, int minutesAgo, std::optional<QString> transcript = std::nullopt,
+                      std::optional<QString> projectId = std::nullopt,
+                      const std::function<void(VoiceNote&)>& edit = {});
+    void save(const VoiceNote& note) { TaskWaiter::wait(notes.saveNote(note)); }
+    ProjectModel addProject(const QString& name, const QString& icon = QStringLiteral("📁"), bool locked = false);
+    // A recording file of `bytes` bytes in the recordings folder.
+    QString recordingFile(const QString& name, int bytes = 2000);
+    QStringList listedIds() const;
+
+    TestDatabase database;
+    QTemporaryDir recordings;
+    SettingsService settings;
+    FakeVaultService vault;
+    FakeTaskReminderScheduler reminders;
+    NotesRepository notes;
+    ProjectsRepository projects;
+    TagsRepository tags;
+    TasksRepository tasks;
+    NoteMergeService merge;
+    NotesRepositoryTranscriptionStore noteStore;
+    SettingsServiceTranscriptionSettings transcriptionSettings;
+    ScriptedTranscriber transcriber;
+    TranscriptionQueue queue;
+
+private:
+    std::unique_ptr<HomeController> home_;
+};
+
+}  // namespace quillora::test
