@@ -3,7 +3,7 @@
 #include <QUuid>
 
 #include "core/database/app_database.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/llm_service.h"
 #include "core/services/merge/note_merge_service.h"
 #include "core/services/security/vault_cipher.h"
