@@ -15,7 +15,7 @@
 #include "core/providers/sync_scheduler.h"
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/desktop/tray_hint_strings.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"

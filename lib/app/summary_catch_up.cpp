@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 
 #include "app/summary_client.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/security/vault_cipher.h"
 #include "core/utils/logger.h"
 #include "features/notes/models/voice_note.h"

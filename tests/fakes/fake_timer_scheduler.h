@@ -3,7 +3,7 @@
 #include <QList>
 #include <memory>
 
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 
 namespace quillora::test {
 

@@ -1,7 +1,7 @@
 #include "app/dictation/dictation_callbacks.h"
 
 #include "app/dictation/quick_note_saver.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_recorder_service.h"

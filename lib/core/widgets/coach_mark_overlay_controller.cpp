@@ -3,7 +3,7 @@
 #include <QDebug>
 
 #include "core/helpers/coach_marks_service.h"
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 
 namespace quillora {
 

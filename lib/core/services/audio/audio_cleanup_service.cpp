@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/desktop/qt_timer_scheduler.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/string_formatter_util.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 
 namespace quillora {
 

@@ -4,9 +4,9 @@
 
 #include "core/platform/method_channel.h"
 #include "core/services/desktop/dictation_recorder.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/desktop/runner_reply.h"
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 
 namespace quillora {
 namespace {

@@ -5,9 +5,9 @@
 #include "core/platform/method_channel.h"
 #include "core/services/desktop/desktop_settings_store.h"
 #include "core/services/desktop/desktop_window.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/desktop/runner_reply.h"
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 #include "core/services/desktop/tray_hint_strings.h"
 #include "core/services/desktop/tray_icon.h"
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "core/services/desktop/exception_text.h"
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/exception_text.h"
+#include "core/utils/timer_scheduler.h"
 #include "core/services/notifications/notification_backend.h"
 
 namespace quillora {

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <exception>
 
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 #include "core/services/overlay/bubble_recorder.h"
 
 namespace quillora {

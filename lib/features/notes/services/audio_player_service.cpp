@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "core/services/audio/qt_audio_player_platform.h"
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_player_service.h"
 

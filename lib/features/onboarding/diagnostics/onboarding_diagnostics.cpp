@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "core/services/desktop/qt_timer_scheduler.h"
-#include "core/services/desktop/timer_scheduler.h"
+#include "core/utils/timer_scheduler.h"
 #include "core/services/diagnostics/crash_report_client.h"
 #include "features/onboarding/diagnostics/crash_report_onboarding_sink.h"
 

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
 #include "features/onboarding/services/onboarding_service.h"
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <exception>
 
-#include "core/services/desktop/exception_text.h"
+#include "core/utils/exception_text.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 
