@@ -5,6 +5,7 @@
 #include "core/services/desktop/dictation_recorder.h"
 #include "core/utils/exception_text.h"
 #include "core/services/desktop/runner_reply.h"
+#include "core/services/desktop/tray_icon.h"
 #include "core/utils/timer_scheduler.h"
 
 namespace quillora {
