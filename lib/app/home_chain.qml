@@ -36,6 +36,12 @@ Item {
         }
     }
 
+    // "Choose model" on the rejected-model sheet leads to the model settings.
+    Connections {
+        target: chain.rejections
+        function onOpenSettingsRequested(section) { chain.navigator.push("settings", { section: section }) }
+    }
+
     SnackbarHost {
         queue: chain.navigator.snackbars
     }

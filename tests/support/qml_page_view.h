@@ -18,6 +18,8 @@ public:
     // Loads and shows `url` with its required properties; the first error, or empty.
     QString show(const QUrl& url, const QVariantMap& properties);
     QQuickView& view() { return view_; }
+    // The page's language; switching it changes the page's texts at once.
+    L10nScope& l10n() { return scope_; }
     // The item of that objectName, or null.
     QQuickItem* item(const QString& objectName) const;
     void click(QQuickItem* target);

@@ -1,11 +1,15 @@
 #include "app/navigation/route_recipes.h"
 
+#include "app/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
 #include "features/notes/screens/note_detail_page_factory.h"
 #include "features/notes/widgets/note_detail_views.h"
+#include "features/settings/screens/settings_screen_controller.h"
+#include "features/settings/widgets/settings_widgets.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora {
 
@@ -34,8 +38,24 @@ QVariantMap RouteRecipes::noteDetail(RouteContext& context) {
     if (!filter.isEmpty()) route.projectFilter = filter;
     auto* hooks = new PageHomeHooks(context.container.read(homeProvider), context.pageScope);
     NoteDetailPageController* page =
-        NoteDetailPageFactory::create(context.container, route, hooks, {}, context.pageScope);
+        NoteDetailPageFactory::create(context.container, route, hooks, &context.navigator.snackbars(), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(page)}};
+}
+
+QVariantMap RouteRecipes::settings(RouteContext& context) {
+    SettingsWidgets::registerQmlTypes();
+    NoteDetailViews::registerQmlTypes();  // the writing-style editor
+    // The language of the window the page opens in; a page opened before any other has
+    // none yet to ask, and starts in the system's language.
+    L10nScope* l10n = L10nScope::find(context.navigator.currentPage());
+    if (!l10n) {
+        static L10nScope* fallback = new L10nScope();
+        l10n = fallback;
+    }
+    const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
+    auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
+    controller->setParent(context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())}};
 }
 
 }  // namespace quillora

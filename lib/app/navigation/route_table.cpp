@@ -13,7 +13,7 @@ const QList<RouteDefinition>& RouteTable::standard() {
         {Routes::projects, QString(), {}, {}},
         {Routes::tasks, QString(), {}, {}},
         {Routes::digest, QString(), {}, {}},
-        {Routes::settings, QString(), {{"section", T::QString}}, {}},
+        {Routes::settings, QStringLiteral("qrc:/features/settings/screens/settings_screen.qml"), {{"section", T::QString}}, RouteRecipes::settings},
         {Routes::translator, QString(), {}, {}},
         {Routes::help, QString(), {}, {}},
     };

@@ -1,4 +1,6 @@
 #include "core/providers/app_providers.h"
+#include "core/providers/settings_providers.h"
+#include "features/settings/controllers/settings_controller.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -463,6 +465,11 @@ const Provider<DesktopService> desktopServiceProvider(
         deps.setClipboardText = &copyText;
         deps.logEvent = [](const QString& text) { CrashLogService::instance().logEvent(text); };
         deps.exitProcess = [](int code) { QCoreApplication::exit(code); };
+        // The tray's clipboard switches show on the settings screens too.
+        ProviderContainer* container = &c;
+        deps.mirrorSetting = [container](const QString& key, bool value) {
+            container->read(settingsProvider).mirrorDesktopSetting(key, value);
+        };
         deps.executableDir = host.executableDir;
         deps.startInTray = AppArguments::startInTray();
         return owning(new DesktopService(std::move(deps)), hotkeys, recorder, settings, tray);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/services/settings/settings_service.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
@@ -16,15 +17,6 @@ namespace {
 
 const QString notFoundError = QStringLiteral("Poznámka nenájdená");
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 void printError(const char* verb, const QString& text) {
     Logger::print(QStringLiteral("[NoteDetailController] Error %1: %2").arg(QLatin1String(verb), text));
@@ -80,7 +72,7 @@ QCoro::Task<void> NoteDetailController::load() {
     }
     if (!*alive) co_return;
     if (failure) {
-        const QString text = describe(failure);
+        const QString text = exceptionText(failure);
         printError("loading data", text);
         apply({.isLoading = false, .error = text});
     }
@@ -95,7 +87,7 @@ QCoro::Task<void> NoteDetailController::loadProject(QString projectId) {
         const std::optional<ProjectModel> project = co_await reading;
         if (*alive && project) apply({.project = project});
     } catch (...) {
-        printError("loading project", describe(std::current_exception()));
+        printError("loading project", exceptionText(std::current_exception()));
     }
 }
 
@@ -109,7 +101,7 @@ QCoro::Task<void> NoteDetailController::loadTags(QString noteId) {
         QList<TagModel> all = co_await readingAll;
         if (*alive) apply({.tags = std::move(tags), .allTags = std::move(all)});
     } catch (...) {
-        printError("loading tags", describe(std::current_exception()));
+        printError("loading tags", exceptionText(std::current_exception()));
     }
 }
 
@@ -125,7 +117,7 @@ QCoro::Task<void> NoteDetailController::loadTask(QString noteId) {
         else
             apply({.clearTask = true});
     } catch (...) {
-        printError("loading task", describe(std::current_exception()));
+        printError("loading task", exceptionText(std::current_exception()));
     }
 }
 
@@ -136,7 +128,7 @@ QCoro::Task<void> NoteDetailController::loadSettings() {
         const bool summaryFirst = co_await reading;
         if (*alive) apply({.summaryFirst = summaryFirst});
     } catch (...) {
-        printError("loading settings", describe(std::current_exception()));
+        printError("loading settings", exceptionText(std::current_exception()));
     }
 }
 
@@ -192,7 +184,7 @@ QCoro::Task<bool> NoteDetailController::succeeded(const char* verb, QCoro::Task<
     try {
         co_await call;
     } catch (...) {
-        printError(verb, describe(std::current_exception()));
+        printError(verb, exceptionText(std::current_exception()));
         co_return false;
     }
     co_return *alive;
@@ -270,7 +262,7 @@ QCoro::Task<bool> NoteDetailController::moveToProject(std::optional<QString> pro
             project = co_await reading;
         }
     } catch (...) {
-        printError("moving to project", describe(std::current_exception()));
+        printError("moving to project", exceptionText(std::current_exception()));
         co_return false;
     }
     if (!*alive || !state_.note) co_return false;
@@ -324,7 +316,7 @@ QCoro::Task<QList<TagModel>> NoteDetailController::addTagsByNames(QStringList na
         auto adding = services_.tags->addTagsByNames(state_.note->id, names);
         added = co_await adding;
     } catch (...) {
-        printError("adding tags", describe(std::current_exception()));
+        printError("adding tags", exceptionText(std::current_exception()));
         co_return QList<TagModel>();
     }
     if (!*alive) co_return QList<TagModel>();

@@ -15,6 +15,7 @@
 #include "core/services/security/secure_random.h"
 #include "core/services/security/secure_storage.h"
 #include "core/services/security/strict_base64.h"
+#include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
@@ -222,17 +223,9 @@ std::optional<QString> VaultService::decryptText(const std::optional<QString>& t
     });
 }
 
-VoiceNote VaultService::decryptNote(const VoiceNote& note) const {
-    if (!isUnlocked()) return note;
-    VoiceNote opened = note;
-    for (std::optional<QString> VoiceNote::*field : {&VoiceNote::title, &VoiceNote::transcript, &VoiceNote::summary})
-        if (const auto text = decryptText(note.*field)) opened.*field = text;
-    return opened;
-}
+VoiceNote VaultService::decryptNote(const VoiceNote& note) const { return readableNote(*this, note); }
 
-bool VaultService::isNoteEncrypted(const VoiceNote& note) {
-    return isEncrypted(note.title) || isEncrypted(note.transcript) || isEncrypted(note.summary);
-}
+bool VaultService::isNoteEncrypted(const VoiceNote& note) { return quillora::isNoteEncrypted(note); }
 
 QCoro::Task<int> VaultService::rewrite(QList<Note> notes, Direction direction) {
     int written = 0;

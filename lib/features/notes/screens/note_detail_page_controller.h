@@ -31,6 +31,7 @@ class NotesRepository;
 class PlayerNotifier;
 class ProjectsRepository;
 class SettingsService;
+class SnackbarQueue;
 class TagsRepository;
 class TasksRepository;
 class TranscriptionQueue;
@@ -117,6 +118,8 @@ public:
         std::function<void(const QString&)> copyText;
         std::function<L10n()> l10n;
         std::function<QDateTime()> now;
+        // The window's message bar; without one the messages are only signalled.
+        SnackbarQueue* snackbars = nullptr;
     };
 
     // Where the page was opened from: the list's note ids and the note's place in it

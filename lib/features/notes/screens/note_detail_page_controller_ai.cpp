@@ -8,6 +8,7 @@
 #include "core/providers/note_detail_controller.h"
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/notes/screens/home_list_hooks.h"
 #include "features/notes/services/notes_repository.h"
@@ -20,15 +21,6 @@ namespace quillora {
 
 namespace {
 
-QString textOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString fallbackModelLabel(LLMProvider provider) {
     switch (provider) {
@@ -219,7 +211,7 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
     }
     controller->setSummarizing(false);
 }
@@ -240,7 +232,7 @@ QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString trans
         titleField_ = title;
         emit fieldsChanged();
     } catch (...) {
-        Logger::print(QStringLiteral("[AutoTitle] Error: ") + textOf(std::current_exception()));
+        Logger::print(QStringLiteral("[AutoTitle] Error: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -279,7 +271,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(QStringLiteral("Error: ") + textOf(std::current_exception()));
+        if (*alive) sayError(QStringLiteral("Error: ") + exceptionText(std::current_exception()));
     }
     controller->setGeneratingTags(false);
 }
@@ -305,7 +297,7 @@ QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync() {
         all = co_await reading;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().error(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
         co_return;
     }
     if (!*alive || !mounted_) co_return;
@@ -324,7 +316,7 @@ QCoro::Task<void> NoteDetailPageController::setTagsFromSelectorAsync(QStringList
         co_await writing;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
@@ -346,7 +338,7 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
         co_await linking;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
@@ -384,7 +376,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         for (const WritingStyle& style : styles)
             rows << QVariantMap{{"id", style.id}, {"name", style.name}, {"icon", style.icon}};
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
         co_return;
     }
     if (*alive && mounted_) emit stylePickerRequested(rows);
@@ -402,7 +394,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         for (const WritingStyle& candidate : styles)
             if (candidate.id == styleId) style = candidate;
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
         co_return;
     }
     if (!*alive || !style) co_return;
@@ -430,7 +422,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         auto inserting = notes->saveNote(placeholder);
         co_await inserting;
     } catch (...) {
-        Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + textOf(std::current_exception()));
+        Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + exceptionText(std::current_exception()));
         co_return;
     }
     if (*alive) say(l10n().rewritingInStyle());
@@ -451,7 +443,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             failure = answer.errorMessage().value_or(l10n().unknownError());
         }
     } catch (...) {
-        failure = textOf(std::current_exception());
+        failure = exceptionText(std::current_exception());
     }
     if (failure) {
         try {
@@ -459,7 +451,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             co_await deleting;
         } catch (...) {
             Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not deleted: ") +
-                          textOf(std::current_exception()));
+                          exceptionText(std::current_exception()));
         }
         if (*alive) sayError(l10n().rewriteError(*failure));
     }
@@ -487,7 +479,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
             co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().errorCreatingTask(textOf(std::current_exception())));
+        if (*alive) sayError(l10n().errorCreatingTask(exceptionText(std::current_exception())));
         co_return;
     }
     if (!mounted_) co_return;
@@ -504,7 +496,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
                           .arg(proposal.hasTask ? QStringLiteral("true") : QStringLiteral("false"),
                                proposal.title.value_or(QString())));
     } catch (...) {
-        failure = textOf(std::current_exception());
+        failure = exceptionText(std::current_exception());
         Logger::print(QStringLiteral("[TASK] Error: ") + *failure);
     }
     if (!*alive) co_return;
@@ -558,8 +550,8 @@ QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std:
             co_await creating;
         }
     } catch (...) {
-        if (*alive && !existing) sayError(l10n().errorCreatingTask(textOf(std::current_exception())));
-        if (*alive && existing) sayError(l10n().errorSaving(textOf(std::current_exception())));
+        if (*alive && !existing) sayError(l10n().errorCreatingTask(exceptionText(std::current_exception())));
+        if (*alive && existing) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
         co_return;
     }
     auto reloading = deps_.controller->reloadTask();

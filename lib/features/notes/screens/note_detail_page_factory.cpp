@@ -14,7 +14,7 @@
 namespace quillora {
 
 NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, NoteDetailPageController::Route route,
-                                                        HomeListHooks* home, std::function<L10n()> l10n,
+                                                        HomeListHooks* home, SnackbarQueue* snackbars,
                                                         QObject* parent) {
     NoteDetailPageController::Dependencies d;
     d.controller = &c.read(noteDetailProvider, route.noteId);
@@ -37,7 +37,7 @@ NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, No
     d.copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     };
-    d.l10n = std::move(l10n);
+    d.snackbars = snackbars;
     return new NoteDetailPageController(std::move(d), std::move(route), parent);
 }
 

@@ -9,12 +9,13 @@ namespace quillora {
 
 class HomeListHooks;
 class ProviderContainer;
+class SnackbarQueue;
 
 // Makes the view model of one opened note page from the process's services.
 class NoteDetailPageFactory {
 public:
     static NoteDetailPageController* create(ProviderContainer& container, NoteDetailPageController::Route route,
-                                            HomeListHooks* home, std::function<L10n()> l10n, QObject* parent);
+                                            HomeListHooks* home, SnackbarQueue* snackbars, QObject* parent);
 };
 
 }  // namespace quillora

@@ -14,10 +14,6 @@ Page {
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
 
-    function say(text, kind) {
-        if (navigator && navigator.snackbars)
-            navigator.snackbars.showMessage(text, kind, kind === "success" ? 3000 : 2000)
-    }
 
     Component.onCompleted: { controller.attachView(screen); controller.open() }
 
@@ -29,7 +25,6 @@ Page {
 
     Connections {
         target: screen.controller
-        function onMessage(text, kind, actionText) { screen.say(text, kind) }
         function onCloseRequested(withNote) {
             if (screen.navigator) screen.navigator.back(withNote ? screen.controller.noteId : undefined)
         }
@@ -120,26 +115,14 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        ColumnLayout {
+        // The sections are made once the page has its controller.
+        Loader {
             id: column
+            active: !!screen.controller
             x: AppTheme.spacingL
             y: AppTheme.spacingL
             width: Math.min(scroller.width - 2 * AppTheme.spacingL, 820)
-            spacing: AppTheme.spacingL
-
-            NoteTitleSection { page: screen.controller; Layout.fillWidth: true }
-            NoteMetadataSection { page: screen.controller; Layout.fillWidth: true }
-            NoteRewriteSection { page: screen.controller }
-            // The summary above the transcript or below it, as the display setting says.
-            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? summarySection : transcriptSection }
-            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? transcriptSection : summarySection }
-            NoteTagsSection { page: screen.controller; Layout.fillWidth: true }
-            NoteTaskSection { visible: screen.controller.hasTask; page: screen.controller }
-            NoteActionsSection { page: screen.controller; Layout.fillWidth: true }
-            NoteAudioPlayer { visible: screen.controller.hasAudioPath; page: screen.controller }
-            NoteKeepAudioSection { visible: screen.controller.hasAudioPath; page: screen.controller; Layout.fillWidth: true }
-            // Room below the last section for the floating record button.
-            Item { implicitHeight: 72 }
+            sourceComponent: sections
         }
 
         // Walking to a neighbour with a quick swipe from the page's edge.
@@ -160,14 +143,36 @@ Page {
         }
     }
 
+    Component {
+        id: sections
+        ColumnLayout {
+            width: column.width
+            spacing: AppTheme.spacingL
+
+            NoteTitleSection { page: screen.controller; Layout.fillWidth: true }
+            NoteMetadataSection { page: screen.controller; Layout.fillWidth: true }
+            NoteRewriteSection { page: screen.controller }
+            // The summary above the transcript or below it, as the display setting says.
+            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? summarySection : transcriptSection }
+            Loader { Layout.fillWidth: true; sourceComponent: screen.controller.summaryFirst ? transcriptSection : summarySection }
+            NoteTagsSection { page: screen.controller; Layout.fillWidth: true }
+            NoteTaskSection { visible: screen.controller.hasTask; page: screen.controller }
+            NoteActionsSection { page: screen.controller; Layout.fillWidth: true }
+            NoteAudioPlayer { visible: screen.controller.hasAudioPath; page: screen.controller }
+            NoteKeepAudioSection { visible: screen.controller.hasAudioPath; page: screen.controller; Layout.fillWidth: true }
+            // Room below the last section for the floating record button.
+            Item { implicitHeight: 72 }
+            }
+    }
     Component { id: summarySection; NoteSummarySection { page: screen.controller } }
     Component { id: transcriptSection; NoteTranscriptSection { page: screen.controller } }
 
-    NoteQuickRecordFab {
-        page: screen.controller
+    Loader {
+        active: !!screen.controller
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: AppTheme.spacingL
+        sourceComponent: NoteQuickRecordFab { page: screen.controller }
     }
 
     ConfirmDialog {

@@ -6,22 +6,16 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
 NotesRepository::NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders)
     : db_(db), vault_(vault), recordings_(std::move(folders)) {}
 
-VoiceNote NotesRepository::toNote(const Note& row) const {
-    VoiceNote note = VoiceNote::fromDb(row);
-    if (!vault_.hasKey()) return note;
-    // While the vault is open every reader (screens, AI steps, merges, exports) sees
-    // the plain text; a text that does not open keeps its marked form.
-    for (std::optional<QString> VoiceNote::*field : {&VoiceNote::title, &VoiceNote::transcript, &VoiceNote::summary})
-        if (VaultCipher::isEncrypted(note.*field))
-            if (const auto text = vault_.decryptText(note.*field)) note.*field = text;
-    return note;
-}
+// While the vault is open every reader (screens, AI steps, merges, exports) sees the
+// plain text; a text that does not open keeps its marked form.
+VoiceNote NotesRepository::toNote(const Note& row) const { return readableNote(vault_, VoiceNote::fromDb(row)); }
 
 QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) const {
     QList<VoiceNote> notes;

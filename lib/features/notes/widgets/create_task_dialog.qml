@@ -22,17 +22,21 @@ Dialog {
     }
     function dayText(d) { return d.getDate() + "." + (d.getMonth() + 1) + "." + d.getFullYear() }
     // The picker offers 365 days back to 1825 days ahead and opens inside that range.
+    property date firstDay: new Date()
+    property date lastDay: new Date()
     function pickerStart() {
         var now = new Date()
-        var first = new Date(now.getTime() - 365 * 86400000)
-        var last = new Date(now.getTime() + 1825 * 86400000)
+        firstDay = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 365)
+        lastDay = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1825)
         var start = dueDate ? new Date(dueDate) : now
-        return start < first ? first : (start > last ? last : start)
+        return start < firstDay ? firstDay : (start > lastDay ? lastDay : start)
     }
+    function selectable(d) { return d >= firstDay && d <= lastDay }
 
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
     Material.background: AppTheme.sheet
+    Overlay.modal: Rectangle { color: AppTheme.scrim }
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -120,10 +124,14 @@ Dialog {
                     required property var model
                     horizontalAlignment: Text.AlignHCenter
                     text: model.day
-                    opacity: model.month === grid.month ? 1 : 0.35
+                    opacity: model.month === grid.month && dialog.selectable(model.date) ? 1 : 0.35
                     color: AppTheme.textPrimary
                 }
-                onClicked: (date) => { dialog.dueDate = date; picker.close() }
+                onClicked: (date) => {
+                    if (!dialog.selectable(date)) return
+                    dialog.dueDate = date
+                    picker.close()
+                }
             }
         }
     }

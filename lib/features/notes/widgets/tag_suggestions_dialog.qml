@@ -35,6 +35,7 @@ Dialog {
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
     Material.background: AppTheme.sheet
+    Overlay.modal: Rectangle { color: AppTheme.scrim }
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true

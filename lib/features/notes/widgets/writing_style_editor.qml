@@ -9,14 +9,21 @@ import Quillora
 BottomSheet {
     id: sheet
     required property var editor
+    // The window's message bar (`navigator.snackbars`), for the short confirmations.
+    property var snackbars
     signal closed(var reload)
     objectName: "writing_style_editor"
     title: editor.editMode ? l10n.t.editStyle : l10n.t.createCustomStyle
 
     Connections {
-        target: sheet.editor
+        target: sheet.editor || null
         function onFinished(reload) { sheet.close(); sheet.closed(reload) }
-        function onFailed(text) { errorText.text = text }
+        function onFailed(text) {
+            errorText.text = text
+            if (sheet.snackbars) sheet.snackbars.showMessage(text, "error", 4000)
+        }
+        function onSaved() { if (sheet.snackbars) sheet.snackbars.showMessage(l10n.t.styleSaved, "success", 1000) }
+        function onDeleted() { if (sheet.snackbars) sheet.snackbars.showMessage(l10n.t.styleDeleted, "success", 1000) }
     }
 
     ColumnLayout {

@@ -70,6 +70,7 @@ QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
         emit failed(*failure);
         co_return false;
     }
+    emit saved();
     emit finished(true);
     co_return true;
 }
@@ -86,7 +87,10 @@ QCoro::Task<bool> WritingStyleEditorController::deleteAsync() {
         if (self) emit failed(QString::fromUtf8(e.what()));
         co_return false;
     }
-    if (self) emit finished(true);
+    if (self) {
+        emit deleted();
+        emit finished(true);
+    }
     co_return true;
 }
 

@@ -51,6 +51,9 @@ signals:
     // The style was saved or deleted; the sheet closes and the list reloads.
     void finished(bool reload);
     void failed(const QString& text);
+    // Which of the two ended the sheet, for its short confirmation.
+    void saved();
+    void deleted();
 
 private:
     WritingStyleRepository& styles_;

@@ -1,134 +1,468 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// The settings page until its sections exist: the six API keys with save, discard and
-// delete-all, and the clipboard switches. `controller` is a SettingsController; every
-// value shown comes from its state.
+// The settings page: eleven collapsible groups over a SettingsScreenController. Every
+// control stores at once, except the API keys, which wait for Save; unsaved keys mark
+// the title and are asked about before the page is left.
 Page {
     id: page
     objectName: "settingsScreen"
     required property var controller
-    readonly property var s: controller.state
-    property string lastError: ""
+    property var navigator
+    readonly property var settings: controller.settings
+    readonly property var s: settings.state
 
     background: Rectangle { color: AppTheme.screenBackground }
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.sheet
+
+    // Esc, the mouse's back button and the header's arrow all ask first when dirty.
+    property bool leaving: false
+    function handleBack() {
+        if (leaving || !controller.dirty)
+            return false
+        controller.requestLeave()
+        return true
+    }
+    function say(text, kind) {
+        if (page.navigator && page.navigator.snackbars)
+            page.navigator.snackbars.showMessage(text, kind, 3000)
+    }
+    Component.onDestruction: {
+        if (!controller)
+            return
+        controller.setShown(false)
+        if (controller.dataTransfer)
+            controller.dataTransfer.setShown(false)
+    }
 
     Connections {
         target: page.controller
-        function onErrorOccurred(message) { page.lastError = message }
-    }
-
-    component KeyField: RowLayout {
-        id: keyRow
-        required property string label
-        required property string field
-        required property string showField
-        property var onEdited
-        property var onToggled
-        Layout.fillWidth: true
-        TextField {
-            objectName: "settingsKey_" + keyRow.field
-            Layout.fillWidth: true
-            placeholderText: keyRow.label
-            text: page.s[keyRow.field] || ""
-            echoMode: page.s[keyRow.showField] ? TextInput.Normal : TextInput.Password
-            onTextEdited: keyRow.onEdited(text)
+        function onMessage(text, kind) { page.say(text, kind) }
+        function onLeaveDialogRequested() { leaveDialog.open() }
+        function onLeaveApproved() {
+            page.leaving = true
+            if (page.navigator) page.navigator.back()
         }
-        ToolButton {
-            objectName: "settingsShow_" + keyRow.field
-            text: page.s[keyRow.showField] ? "\u25C9" : "\u25CE"
-            onClicked: keyRow.onToggled()
+        function onFieldTextsReset() { page.fieldsReset() }
+        function onWizardOpened(wizard) {
+            wizardLoader.active = false
+            wizardLoader.wizard = wizard
+            wizardLoader.active = true
         }
     }
+    Connections {
+        target: page.controller.dataTransfer
+        function onMessage(text, kind) { page.say(text, kind) }
+    }
+    signal fieldsReset()
 
-    component SettingSwitch: Switch {
+    header: PageHeader {
+        objectName: "settingsHeader"
+        title: l10n.t.settings
+        showBack: true
+        onBackClicked: page.controller.requestLeave()
+        Accessible.name: l10n.t.settings
+        Accessible.description: page.controller.dirty ? l10n.t.unsavedChanges : ""
+
+        Rectangle {
+            objectName: "settingsDirtyMarker"
+            visible: page.controller.dirty
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 20
+            implicitHeight: 20
+            radius: 10
+            color: AppTheme.alpha(AppTheme.warning, 0.2)
+            Label {
+                anchors.centerIn: parent
+                text: "•"
+                color: AppTheme.warning
+                font.pixelSize: AppTheme.fontHeading
+                font.bold: true
+            }
+        }
+        IconButton {
+            objectName: "settingsSave"
+            iconName: "save"
+            toolTip: l10n.t.save
+            enabled: page.controller.dirty && !page.controller.saving
+            iconColor: enabled ? AppTheme.primary : AppTheme.textMuted
+            onClicked: page.controller.save()
+        }
+    }
+
+    BusyIndicator {
+        objectName: "settingsLoading"
+        anchors.centerIn: parent
+        visible: page.controller.loading
+        running: visible
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "settingsScroll"
+        anchors.fill: parent
+        visible: !page.controller.loading
+        contentHeight: groups.implicitHeight + 2 * AppTheme.spacingL
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: groups
+            x: AppTheme.spacingL
+            y: AppTheme.spacingL
+            width: Math.min(scroller.width - 2 * AppTheme.spacingL, 860)
+            spacing: AppTheme.spacingM
+
+            Repeater {
+                model: page.controller.groups
+                SettingsExpansionSection {
+                    id: group
+                    required property var modelData
+                    objectName: "settingsGroup_" + modelData.key
+                    visible: modelData.built
+                    Layout.fillWidth: true
+                    title: modelData.title
+                    subtitle: modelData.subtitle
+                    iconName: modelData.icon
+                    accentColor: modelData.accent === "primary" ? AppTheme.primary
+                               : modelData.accent === "warning" ? AppTheme.warning : AppTheme.transparent
+                    initiallyExpanded: modelData.initiallyExpanded
+                    Loader {
+                        Layout.fillWidth: true
+                        active: group.expanded && group.modelData.built
+                        sourceComponent: ({
+                            display: displayGroup, apiKeys: apiKeysGroup, transcription: transcriptionGroup,
+                            aiAssistant: aiGroup, writingStyles: stylesGroup, storage: storageGroup,
+                            quickNotes: quickNotesGroup, advanced: advancedGroup
+                        })[group.modelData.key] || null
+                    }
+                }
+            }
+
+            ItemDelegate {
+                objectName: "settingsHelp"
+                Layout.fillWidth: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Help"
+                onClicked: if (page.navigator) page.navigator.push("help", {})
+                background: Rectangle {
+                    radius: AppTheme.radiusCard
+                    color: AppTheme.surface
+                    border.color: AppTheme.alpha(AppTheme.primary, 0.1)
+                }
+                contentItem: RowLayout {
+                    spacing: AppTheme.spacingM
+                    Icon { name: "help_outline"; color: AppTheme.primary }
+                    Label {
+                        Layout.fillWidth: true
+                        text: l10n.t.helpTitle
+                        color: AppTheme.textPrimary
+                        font.pixelSize: AppTheme.fontHeading
+                    }
+                    Icon { name: "chevron_right"; color: AppTheme.textMuted }
+                }
+            }
+        }
+    }
+
+    component SettingSwitch: SwitchTile {
         required property string field
         objectName: "settingsSwitch_" + field
         Layout.fillWidth: true
         checked: page.s[field] === true
-        onToggled: page.controller.changeSetting(field, checked)
+        onToggled: (value) => page.settings.changeSetting(field, value)
     }
 
-    ScrollView {
-        anchors.fill: parent
-        contentWidth: availableWidth
-
+    Component {
+        id: displayGroup
         ColumnLayout {
-            width: parent.width
-            anchors.margins: 16
-            spacing: 8
-
-            BusyIndicator {
-                running: page.s.isLoading
-                visible: running
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Label {
-                objectName: "settingsError"
-                visible: text.length > 0
-                text: page.s.error ? page.s.error : page.lastError
-                color: AppTheme.error
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-
-            Label { text: l10n.t.sectionApiKeys; font.bold: true; color: AppTheme.onSurface }
-            KeyField {
-                label: l10n.t.groqApiKey; field: "groqKey"; showField: "showGroqKey"
-                onEdited: function(t) { page.controller.setGroqKey(t) }
-                onToggled: function() { page.controller.toggleShowGroqKey() }
-            }
-            KeyField {
-                label: l10n.t.openAIApiKey; field: "openAIKey"; showField: "showOpenAIKey"
-                onEdited: function(t) { page.controller.setOpenAIKey(t) }
-                onToggled: function() { page.controller.toggleShowOpenAIKey() }
-            }
-            KeyField {
-                label: l10n.t.elevenLabsApiKey; field: "elevenLabsKey"; showField: "showElevenLabsKey"
-                onEdited: function(t) { page.controller.setElevenLabsKey(t) }
-                onToggled: function() { page.controller.toggleShowElevenLabsKey() }
-            }
-            KeyField {
-                label: l10n.t.anthropicApiKey; field: "anthropicKey"; showField: "showAnthropicKey"
-                onEdited: function(t) { page.controller.setAnthropicKey(t) }
-                onToggled: function() { page.controller.toggleShowAnthropicKey() }
-            }
-            KeyField {
-                label: l10n.t.geminiApiKey; field: "geminiKey"; showField: "showGeminiKey"
-                onEdited: function(t) { page.controller.setGeminiKey(t) }
-                onToggled: function() { page.controller.toggleShowGeminiKey() }
-            }
-            KeyField {
-                label: l10n.t.firecrawlApiKey; field: "firecrawlKey"; showField: "showFirecrawlKey"
-                onEdited: function(t) { page.controller.setFirecrawlKey(t) }
-                onToggled: function() { page.controller.toggleShowFirecrawlKey() }
-            }
-            RowLayout {
-                Button {
-                    objectName: "settingsSave"
-                    text: l10n.t.save
-                    enabled: page.controller.hasUnsavedChanges
-                    onClicked: page.controller.save()
-                }
-                Button {
-                    objectName: "settingsDiscard"
-                    text: l10n.t.discard
-                    enabled: page.controller.hasUnsavedChanges
-                    onClicked: page.controller.revert()
-                }
-                Button {
-                    objectName: "settingsDeleteKeys"
-                    text: l10n.t.deleteAllApiKeys
-                    onClicked: page.controller.clearKeys()
-                }
-            }
-
-            SettingSwitch { field: "quickNotesAutoCopy"; text: l10n.t.quickNotesAutoCopy }
-            SettingSwitch { field: "desktopAutoPaste"; text: l10n.t.quickNotesAutoPaste }
-            SettingSwitch { field: "copyToClipboardAfterTranscription"; text: l10n.t.copyToClipboardAfterTranscription }
-            SettingSwitch { field: "autoGenerateTitle"; text: l10n.t.autoGenerateTitle }
+            spacing: AppTheme.spacingS
+            LanguageSelectorSection { displaySections: page.controller.display }
+            SettingSwitch { field: "summaryFirst"; title: l10n.t.summaryFirst; subtitle: l10n.t.summaryFirstDescription }
+            SettingSwitch { field: "globalSearch"; title: l10n.t.globalSearch; subtitle: l10n.t.globalSearchDescription }
+            SettingSwitch { field: "globalTagFilter"; title: l10n.t.globalTagFilter; subtitle: l10n.t.globalTagFilterDescription }
+            ExportContentTypeSection { displaySections: page.controller.display }
         }
+    }
+
+    Component {
+        id: apiKeysGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingS
+            SettingsInfoCard { text: l10n.t.apiKeySecurityInfo }
+            Repeater {
+                model: page.controller.apiKeys
+                SettingsApiKeyField {
+                    id: keyField
+                    objectName: "settingsKeyField_" + model.keyId
+                    keyId: model.keyId
+                    label: model.label
+                    subtitle: model.subtitle
+                    hint: model.hint
+                    shown: model.shown
+                    canClear: model.canClear
+                    getKeyLabel: l10n.t.getKey
+                    Component.onCompleted: text = page.controller.fieldText(keyId)
+                    Connections {
+                        target: page
+                        function onFieldsReset() { keyField.text = page.controller.fieldText(keyField.keyId) }
+                    }
+                    onEdited: (value) => page.controller.editKey(keyId, value)
+                    onToggleShown: page.controller.toggleKeyShown(keyId)
+                    onCleared: page.controller.clearKey(keyId)
+                    onGetKey: page.controller.openKeyWizard(keyId)
+                }
+            }
+            SettingsDangerButton {
+                objectName: "settingsDeleteAllKeys"
+                label: l10n.t.deleteAllApiKeys
+                onClicked: deleteKeysDialog.ask()
+            }
+        }
+    }
+
+    Component {
+        id: transcriptionGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingS
+            SettingsSliderTile {
+                objectName: "settingsAutoTranscribeLimit"
+                title: l10n.t.autoTranscribeMaxMinutes
+                subtitle: l10n.t.autoTranscribeMaxMinutesSubtitle
+                value: page.controller.cleanup.autoTranscribeMaxMinutes
+                valueLabel: page.controller.cleanup.autoTranscribeLimitLabel
+                onMoved: (value) => page.controller.cleanup.setAutoTranscribeMaxMinutes(value)
+            }
+            SettingSwitch {
+                field: "copyToClipboardAfterTranscription"
+                title: l10n.t.copyToClipboardAfterTranscription
+                subtitle: l10n.t.copyToClipboardAfterTranscriptionSubtitle
+            }
+        }
+    }
+
+    Component {
+        id: aiGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingS
+            LlmModelSelectors { llm: page.controller.llm }
+            SettingSwitch { field: "autoGenerateTitle"; title: l10n.t.autoGenerateTitle; subtitle: l10n.t.autoGenerateTitleSubtitle }
+            SettingSwitch { field: "autoSummarize"; title: l10n.t.autoSummarize; subtitle: l10n.t.autoSummarizeDescription }
+            SettingSwitch { field: "autoTagging"; title: l10n.t.autoTagging; subtitle: l10n.t.autoTaggingSubtitle }
+            SettingSwitch { field: "autoAssignProject"; title: l10n.t.autoAssignProject; subtitle: l10n.t.autoAssignProjectSubtitle }
+            SettingSwitch { field: "autoExtractTasks"; title: l10n.t.autoExtractTasks; subtitle: l10n.t.autoExtractTasksSubtitle }
+        }
+    }
+
+    Component {
+        id: stylesGroup
+        WritingStylesSection {
+            section: page.controller.writingStyles
+            onEditorRequested: (styleId) => page.openStyleEditor(styleId)
+        }
+    }
+
+    Component {
+        id: storageGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingS
+            SettingSwitch { field: "deleteAudioOnMerge"; title: l10n.t.deleteAudioOnMerge; subtitle: l10n.t.deleteAudioOnMergeSubtitle }
+            SettingSwitch { field: "filterBracketedText"; title: l10n.t.filterBracketedText; subtitle: l10n.t.filterBracketedTextSubtitle }
+            SettingsSliderTile {
+                objectName: "settingsProtectMinutes"
+                title: l10n.t.autoDeleteProtectMinutes
+                subtitle: l10n.t.autoDeleteProtectMinutesSubtitle
+                value: page.controller.cleanup.protectMinutes
+                valueLabel: page.controller.cleanup.protectLabel
+                onMoved: (value) => page.controller.cleanup.setProtectMinutes(value)
+            }
+            CleanupSections { cleanup: page.controller.cleanup }
+        }
+    }
+
+    Component {
+        id: quickNotesGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingS
+            SettingSwitch { field: "quickNotesAiProcessing"; title: l10n.t.quickNotesAiProcessing; subtitle: l10n.t.quickNotesAiProcessingDesc }
+            SettingSwitch { field: "quickNotesAutoCopy"; title: l10n.t.quickNotesAutoCopy; subtitle: l10n.t.quickNotesAutoCopyDesc }
+            SettingSwitch { field: "desktopAutoPaste"; title: l10n.t.quickNotesAutoPaste; subtitle: l10n.t.quickNotesAutoPasteDesc }
+        }
+    }
+
+    Component {
+        id: advancedGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingS
+            TaskRemindersSection { cleanup: page.controller.cleanup }
+            SettingsActionTile {
+                objectName: "settingsRecalculateTags"
+                iconName: "tag"
+                title: l10n.t.recalculateTagUsage
+                subtitle: l10n.t.recalculateTagUsageSubtitle
+                onClicked: page.controller.recalculateTagUsage()
+            }
+            SettingsActionTile {
+                objectName: "settingsExportDatabase"
+                iconName: "backup"
+                title: l10n.t.exportDatabase
+                subtitle: l10n.t.exportDatabaseSubtitle
+                enabled: !page.controller.dataTransfer.busy
+                onClicked: page.controller.dataTransfer.exportDatabase()
+            }
+            SettingsActionTile {
+                objectName: "settingsImportDatabase"
+                iconName: "restore"
+                title: l10n.t.importDatabase
+                subtitle: l10n.t.importDatabaseSubtitle
+                enabled: !page.controller.dataTransfer.busy
+                onClicked: page.controller.dataTransfer.importDatabase()
+            }
+            SettingsActionTile {
+                objectName: "settingsImportFromUrl"
+                iconName: "cloud_download"
+                title: l10n.t.importFromUrl
+                subtitle: l10n.t.importFromUrlSubtitle
+                enabled: !page.controller.dataTransfer.busy
+                onClicked: page.controller.dataTransfer.importFromUrl()
+            }
+            SettingsActionTile {
+                objectName: "settingsImportProject"
+                iconName: "folder_zip"
+                title: l10n.t.importProject
+                subtitle: l10n.t.importProjectSubtitle
+                enabled: !page.controller.dataTransfer.busy
+                onClicked: page.controller.dataTransfer.importProject()
+            }
+            SettingsInfoTile { objectName: "settingsVersion"; label: l10n.t.version; value: page.controller.versionText }
+            SettingsInfoTile { label: l10n.t.database; value: l10n.t.databaseLocal }
+        }
+    }
+
+    // The note page's style editor, over a state the styles section makes.
+    function openStyleEditor(styleId) {
+        const state = controller.writingStyles.makeEditor(styleId)
+        if (!state)
+            return
+        const sheet = styleEditor.createObject(page, { editor: state })
+        sheet.closed.connect(function(reload) {
+            page.controller.writingStyles.editorFinished(reload === true)
+            sheet.destroy()
+            state.destroy()
+        })
+        sheet.open()
+    }
+    Component {
+        id: styleEditor
+        WritingStyleEditor {}
+    }
+
+    Dialog {
+        id: leaveDialog
+        objectName: "settingsLeaveDialog"
+        parent: Overlay.overlay
+        Material.theme: Material.Dark
+        Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
+        anchors.centerIn: parent
+        width: Math.min(460, parent ? parent.width - 2 * AppTheme.spacingXl : 460)
+        modal: true
+        title: l10n.t.unsavedChanges
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
+        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+        onOpened: leaveSave.forceActiveFocus()
+        contentItem: ColumnLayout {
+            Label {
+                Layout.fillWidth: true
+                text: l10n.t.unsavedChangesMessage
+                color: AppTheme.textSecondary
+                wrapMode: Text.Wrap
+            }
+        }
+        footer: RowLayout {
+            spacing: AppTheme.spacingS
+            Button {
+                objectName: "settingsLeaveDiscard"
+                Layout.leftMargin: AppTheme.spacingM
+                Layout.bottomMargin: AppTheme.spacingM
+                text: l10n.t.discard
+                flat: true
+                onClicked: { leaveDialog.close(); page.controller.answerLeave("discard") }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "settingsLeaveStay"
+                Layout.bottomMargin: AppTheme.spacingM
+                text: l10n.t.stay
+                flat: true
+                onClicked: leaveDialog.close()
+            }
+            Button {
+                id: leaveSave
+                objectName: "settingsLeaveSave"
+                Layout.rightMargin: AppTheme.spacingM
+                Layout.bottomMargin: AppTheme.spacingM
+                text: l10n.t.save
+                highlighted: true
+                onClicked: { leaveDialog.close(); page.controller.answerLeave("save") }
+                Keys.onReturnPressed: clicked()
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: deleteKeysDialog
+        objectName: "settingsDeleteKeysDialog"
+        title: l10n.t.deleteApiKeysTitle
+        message: l10n.t.deleteApiKeysMessage
+        confirmText: l10n.t.delete
+        destructive: true
+        onAnswered: (confirmed) => { if (confirmed) page.controller.deleteAllKeys() }
+    }
+
+    Popup {
+        objectName: "settingsRecountDialog"
+        parent: Overlay.overlay
+        Material.theme: Material.Dark
+        Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: page.controller.recounting
+        padding: AppTheme.spacingXl
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
+        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+        contentItem: RowLayout {
+            spacing: AppTheme.spacingL
+            BusyIndicator { running: true }
+            Label {
+                text: l10n.t.recalculating
+                color: AppTheme.textPrimary
+                Accessible.role: Accessible.AlertMessage
+            }
+        }
+    }
+
+    Loader {
+        id: wizardLoader
+        active: false
+        property var wizard: null
+        sourceComponent: ApiKeyWizardSheet {
+            wizard: wizardLoader.wizard
+            // The wizard deletes itself once closed: the sheet goes with it.
+            onClosed: Qt.callLater(() => { wizardLoader.active = false })
+        }
+        onLoaded: item.open()
+    }
+
+    DataTransferDialogs {
+        transfer: page.controller.dataTransfer
     }
 }

@@ -9,6 +9,7 @@
 #include "core/services/backup/import_export_utils.h"
 #include "core/services/export/project_export_service.h"
 #include "core/utils/logger.h"
+#include "fakes/recording_share_sheet.h"
 #include "fake_import_export_view.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
@@ -16,16 +17,6 @@
 
 namespace quillora::test {
 namespace {
-
-class KeptShare : public ShareSheet {
-public:
-    QStringList files;
-    QCoro::Task<void> shareText(QString, QString) override { co_return; }
-    QCoro::Task<void> shareFiles(QStringList paths, QString) override {
-        files = paths;
-        co_return;
-    }
-};
 
 // The container hands the actions the application's own database and export service.
 TEST(ImportExportWiring, ContainerServicesBackUpAndExportTheSameStore) {
@@ -44,7 +35,7 @@ TEST(ImportExportWiring, ContainerServicesBackUpAndExportTheSameStore) {
     EXPECT_EQ(TaskWaiter::wait(exporter.peekArchive(*archive.filePath))->projectName, "Wired");
 
     FakeImportExportView view;
-    KeptShare share;
+    RecordingShareSheet share;
     ImportExportUtils utils(view, container, share, lookupL10n("en"));
     TaskWaiter::wait(utils.exportDatabase());
     ASSERT_EQ(share.files.size(), 1) << view.events.join(" | ").toStdString();

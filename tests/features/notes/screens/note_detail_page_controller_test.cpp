@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,15 @@
 #include "features/notes/services/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "servers/llm_provider_replies.h"
+#include "support/home_test_rig.h"
+#include "fakes/fake_audio_player_platform.h"
+#include "features/notes/services/audio_player_service.h"
+#include "features/notes/services/player_notifier.h"
 #include "servers/loopback_http_server.h"
+#include "core/widgets/snackbar_queue.h"
+#include "core/services/tts/fake_tts_settings.h"
+#include "core/services/tts/tts_service.h"
+#include "fakes/fake_system_speech_engine.h"
 
 namespace quillora::test {
 
@@ -101,6 +110,9 @@ protected:
         d.copyText = [this](const QString& text) { clipboard = text; };
         d.l10n = [] { return lookupL10n(QStringLiteral("en")); };
         d.now = [this] { return t.now(); };
+        d.snackbars = &snackbars;
+        d.tts = tts.get();
+        d.player = pagePlayer;
         route.noteId = noteId;
         auto p = std::make_unique<NoteDetailPageController>(std::move(d), route);
         QObject::connect(p.get(), &NoteDetailPageController::message, p.get(),
@@ -140,6 +152,20 @@ protected:
     FakeAudioRecorderPlatform* mic = nullptr;
     std::unique_ptr<AudioRecorderService> recorder;
     RecordingHomeHooks home;
+    SnackbarQueue snackbars;
+    PlayerNotifier* pagePlayer = nullptr;
+    // Speech through a recording system voice.
+    FakeSystemSpeechEngine* voice = nullptr;
+    std::unique_ptr<TtsService> tts = [this] {
+        TtsServiceOptions options;
+        options.pollInterval = std::chrono::milliseconds(5);
+        options.systemEngine = [this]() -> std::unique_ptr<SystemSpeechEngine> {
+            auto engine = std::make_unique<FakeSystemSpeechEngine>();
+            voice = engine.get();
+            return engine;
+        };
+        return std::make_unique<TtsService>(std::make_shared<FakeTtsSettings>(), std::move(options));
+    }();
     std::unique_ptr<TasksRepository> pageTasks;
     std::vector<std::unique_ptr<NoteDetailController>> controllers;
     std::vector<Said> said;
@@ -536,7 +562,10 @@ TEST_F(NoteDetailPageTest, ATaskIsProposedConfirmedAndNeverASecondOne) {
     run(p->toggleTaskCompleteAsync());
     EXPECT_TRUE(p->task().value("completed").toBool());
     EXPECT_EQ(said.back().kind, "success");
-    p->undoTaskComplete();
+    // The message bar offers to reopen it.
+    EXPECT_EQ(snackbars.text(), "Task completed");
+    EXPECT_EQ(snackbars.actionText(), "Undo");
+    snackbars.triggerAction();
     settle(p.get());
     EXPECT_FALSE(p->task().value("completed").toBool());
 }
@@ -567,6 +596,67 @@ TEST_F(NoteDetailPageTest, QueueEventsDriveTheProgressAndTheCompletionMessage) {
     p->close();
 }
 
+TEST_F(NoteDetailPageTest, ReadingAloudPicksTheTextOrAsksWhichOne) {
+    saveNote("t", {.transcript = QString("only the transcript")});
+    auto onlyTranscript = page("t");
+    onlyTranscript->open();
+    run(onlyTranscript->toggleReadAloudAsync());
+    ASSERT_TRUE(voice);
+    EXPECT_TRUE(voice->calls.contains("speak only the transcript")) << voice->calls.join(", ").toStdString();
+    EXPECT_FALSE(onlyTranscript->readAloudActive());
+    onlyTranscript->close();
+
+    saveNote("b", {.transcript = QString("long words"), .summary = QString("short")});
+    auto both = page("b");
+    both->open();
+    QSignalSpy choice(both.get(), &NoteDetailPageController::readAloudChoiceRequested);
+    voice->calls.clear();
+    run(both->toggleReadAloudAsync());
+    EXPECT_EQ(choice.count(), 1);
+    EXPECT_FALSE(voice->calls.join(",").contains("speak"));
+    run(both->readAloudAsync("summary"));
+    EXPECT_TRUE(voice->calls.contains("speak short"));
+    both->close();
+
+    saveNote("none", {.transcript = QString()});
+    auto neither = page("none");
+    EXPECT_FALSE(neither->canReadAloud());
+    run(neither->toggleReadAloudAsync());
+    EXPECT_EQ(texts().last(), "No text available to read");
+}
+
+TEST_F(NoteDetailPageTest, SeeksStayInsideTheRecording) {
+    auto platform = std::make_unique<FakeAudioPlayerPlatform>();
+    FakeAudioPlayerPlatform* speaker = platform.get();
+    AudioPlayerService service(std::move(platform));
+    PlayerNotifier player(service);
+    const QString path = audioFile("seek.m4a");
+    saveNote("n");
+    run(notes.updateAudioPath("n", path));
+    pagePlayer = &player;
+    auto p = page("n");
+    p->togglePlayback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->calls.contains("play"); }, 2000));
+    speaker->sendDuration(5000);
+    speaker->sendPosition(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->sliderMaximum() == 5000; }, 2000));
+    const struct {
+        std::function<void()> act;
+        const char* expected;
+    } cases[] = {
+        {[&] { p->seek(9000); }, "seek 5000"},
+        {[&] { p->seek(-300); }, "seek 0"},
+        {[&] { p->skip(-10000); }, "seek 0"},
+        {[&] { p->skip(10000); }, "seek 5000"},
+    };
+    for (const auto& c : cases) {
+        speaker->calls.clear();
+        c.act();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return speaker->calls.contains(c.expected); }, 1000))
+            << c.expected << " got " << speaker->calls.join(", ").toStdString();
+    }
+}
+
 TEST_F(NoteDetailPageTest, ReTranscriptionNeedsTheRecordingFile) {
     saveNote("n", {.transcript = QString("x")});
     run(notes.updateAudioPath("n", recordings.filePath("gone.m4a")));
@@ -574,6 +664,44 @@ TEST_F(NoteDetailPageTest, ReTranscriptionNeedsTheRecordingFile) {
     run(p->retranscribeAsync(false));
     EXPECT_EQ(texts(), QStringList{"Recording not found"});
     EXPECT_TRUE(home.calls.isEmpty());
+}
+
+// A page opened while the note's job waits behind another one, then runs.
+TEST(NoteDetailPageQueueTest, AWaitingJobShowsWaitingThenTranscribingWithTheCountFromZero) {
+    HomeTestRig rig;
+    rig.transcriber.delayMs = 700;
+    auto withAudio = [&](const QString& id) {
+        const QString path = rig.recordingFile(id + ".m4a");
+        return rig.addNote(id, 1, std::nullopt, std::nullopt, [&](VoiceNote& n) { n.audioPath = path; });
+    };
+    const VoiceNote first = withAudio("first");
+    const VoiceNote second = withAudio("second");
+    ASSERT_TRUE(TaskWaiter::wait(rig.queue.enqueue({first.id, first.audioPath, 0})));
+    ASSERT_TRUE(TaskWaiter::wait(rig.queue.enqueue({second.id, second.audioPath, 0})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.queue.isNoteProcessing("first"); }, 3000));
+
+    NoteDetailController controller("second", {&rig.notes, &rig.projects, &rig.tags, &rig.tasks, &rig.settings, &rig.vault});
+    QSignalSpy loaded(&controller, &NoteDetailController::loadFinished);
+    ASSERT_TRUE(loaded.wait(5000));
+    NoteDetailPageController::Dependencies d;
+    d.controller = &controller;
+    d.notes = &rig.notes;
+    d.tags = &rig.tags;
+    d.tasks = &rig.tasks;
+    d.settings = &rig.settings;
+    d.vault = &rig.vault;
+    d.queue = &rig.queue;
+    d.database = &rig.database.db();
+    d.llm = std::make_shared<LLMService>();
+    NoteDetailPageController page(std::move(d), {QStringLiteral("second")});
+    page.open();
+    EXPECT_TRUE(page.isTranscribing());
+    EXPECT_EQ(page.progressLabel(), "Waiting in queue...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.progressLabel() == "Transcribing..."; }, 5000));
+    EXPECT_EQ(controller.state().transcribeElapsed.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isTranscribing(); }, 5000));
+    EXPECT_EQ(TaskWaiter::wait(rig.notes.getNoteById("second"))->transcript, QString("buy milk and bread"));
+    page.close();
 }
 
 }  // namespace

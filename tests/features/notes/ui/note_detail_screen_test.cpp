@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/providers/note_detail_controller.h"
+#include "core/services/transcription/transcription_test_rig.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/note_detail_page_controller.h"
@@ -76,7 +77,7 @@ protected:
         d.styles = &styles;
         d.settings = &rig.settings;
         d.vault = &rig.vault;
-        d.queue = &rig.queue;
+        d.queue = queue_ ? queue_.get() : &rig.queue;
         d.database = &rig.database.db();
         d.player = &player_;
         d.home = &hooks_;
@@ -162,10 +163,15 @@ protected:
     PlayerNotifier player_{playerService_};
     HomeControllerListHooks hooks_{rig.home()};
     L10nScope scope_{QString::fromLatin1(GetParam())};
-    QQuickView view_;
     std::vector<std::unique_ptr<NoteDetailController>> controllers_;
+    std::vector<std::unique_ptr<NoteDetailPageController>> closedPages_;
     std::unique_ptr<NoteDetailPageController> page_;
     QStringList messages_;
+    // Declared last so that the view goes before the objects its bindings read.
+    QQuickView view_;
+    // The cloud engine against a loopback provider, for the tests that transcribe.
+    std::unique_ptr<TranscriptionTestRig> stt_;
+    std::unique_ptr<TranscriptionQueue> queue_;
 };
 
 TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
@@ -196,7 +202,7 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     checkPicture("note_detail_tag_suggestions_" + lang);
     QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "close");
     TaskWaiter::wait(page_->closeAsync());
-    page_.reset();
+    closedPages_.push_back(std::move(page_));
 
     rig.addNote("bare", 1);
     openPage("bare", QSize(600, 700));
@@ -205,13 +211,15 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
 
 TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
     const QString lang = QString::fromLatin1(GetParam());
-    WritingStyleEditorController editor(styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")));
+    // Owned by the view, which outlives the sheet's bindings on it.
+    auto* editor = new WritingStyleEditorController(
+        styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")), &view_);
     view_.resize(QSize(800, 900));
     auto* component = new QQmlComponent(view_.engine(), &view_);
-    component->setData("import QtQuick\nimport Quillora\nItem { required property var editor\n"
-                      "  WritingStyleEditor { objectName: \"editor\"; editor: parent.editor } }",
+    component->setData("import QtQuick\nimport Quillora\nItem { id: root; required property var editor\n"
+                      "  WritingStyleEditor { objectName: \"editor\"; editor: root.editor } }",
                       QUrl(QStringLiteral("qrc:/style_editor_test.qml")));
-    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(&editor)}});
+    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(editor)}});
     ASSERT_TRUE(object) << component->errorString().toStdString();
     view_.setContent(QUrl(), component, object);
     view_.show();
@@ -236,6 +244,12 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
         n.audioPath = path;
         n.isTranscribed = true;
     });
+    stt_ = std::make_unique<TranscriptionTestRig>();
+    stt_->settings.provider = TranscriptionProvider::openai;
+    stt_->server.respondAlways(SttProviderServer::whisperSuccess(QStringLiteral("transcribed again")));
+    queue_ = std::make_unique<TranscriptionQueue>(TranscriptionQueue::Dependencies{
+        &rig.database.db(), &rig.transcriptionSettings, [this] { return &stt_->service(); }, [](const QString&) {}});
+    TaskWaiter::wait(queue_->init(&rig.noteStore));
     NoteDetailPageController& page = openPage("n");
 
     click(item("note_title_edit_button"));
@@ -296,12 +310,14 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
         ASSERT_TRUE(eventually([&] { return !page.isPlaying(); }));
     }
 
-    rig.transcriber.text = QStringLiteral("transcribed again");
     click(item("note_retranscribe_button"));
     ASSERT_TRUE(eventually([&] { return stored("n").transcript == QString("transcribed again"); }, 10000));
     ASSERT_TRUE(eventually([&] { return !page.isTranscribing(); }, 5000));
     ASSERT_TRUE(eventually([&] { return std::any_of(messages_.begin(), messages_.end(), [](const QString& m) { return m.startsWith("Transcribed in "); }); }));
     EXPECT_EQ(item("note_transcript_text")->property("text").toString(), "transcribed again");
+    // The recording went to the provider's transcription endpoint.
+    EXPECT_TRUE(std::any_of(stt_->server.requests().begin(), stt_->server.requests().end(),
+                            [](const LoopbackHttpServer::Request& r) { return r.path().contains("audio/transcriptions"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));

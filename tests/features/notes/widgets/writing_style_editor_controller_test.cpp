@@ -43,8 +43,10 @@ TEST_F(WritingStyleEditorTest, ANewStyleIsStoredTrimmedWithTheDefaultIcon) {
     editor.setProperty("stylePrompt", " Be brief ");
     editor.setProperty("contextText", "   ");
     QSignalSpy finished(&editor, &WritingStyleEditorController::finished);
+    QSignalSpy saved(&editor, &WritingStyleEditorController::saved);
     ASSERT_TRUE(TaskWaiter::wait(editor.saveAsync()));
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(saved.count(), 1);
     const auto stored = byName("Crisp");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->stylePrompt, "Be brief");

@@ -1,89 +1,418 @@
-// The settings page shows the controller's state and drives it: typed keys become
-// unsaved edits, Save stores them, a switch writes its setting.
-#include <QQmlEngine>
+// The settings page on the X server with its real controllers: each requested section
+// opens alone, typed keys mark the page and are asked about before leaving, the key
+// wizard walks its pages, and the data-transfer dialogs restore a backup; every group,
+// wizard page and dialog is pictured in English, German and Hungarian and audited for
+// missing glyphs and cut-off texts.
+#include <QFile>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/database/sql_connection.h"
+#include "core/helpers/file_picker.h"
+#include "core/services/export/project_export_service.h"
+#include "core/services/llm/llm_models.h"
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "features/notes/services/writing_style_repository.h"
 #include "features/settings/controllers/settings_controller.h"
+#include "features/settings/screens/settings_screen_controller.h"
+#include "features/settings/utils/data_transfer_controller.h"
+#include "features/settings/widgets/api_key_wizard_controller.h"
+#include "features/settings/widgets/settings_widgets.h"
+#include "features/notes/widgets/note_detail_views.h"
+#include "fakes/fake_vault_service.h"
+#include "fakes/recording_share_sheet.h"
 #include "support/qml_page_view.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
 
 namespace quillora::test {
 
 namespace {
 
+// The application's style, as its entry point chooses it, before any engine exists.
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
+
+class PickedFile : public FilePicker {
+public:
+    std::optional<QString> next;
+    QCoro::Task<std::optional<QString>> pickFile(QStringList) override { co_return next; }
+};
+
 class SettingsScreenTest : public SettingsTest {
 protected:
     void SetUp() override {
+        SettingsWidgets::registerQmlTypes();
+        NoteDetailViews::registerQmlTypes();
+        awaitTask(database->initSystemProjects());
+        awaitTask(database->initBuiltInWritingStyles());
         QSignalSpy loaded(&controller, &SettingsController::loadFinished);
         ASSERT_TRUE(loaded.wait(5000));
-        const QString error = page.show(QUrl(QStringLiteral("qrc:/features/settings/screens/settings_screen.qml")),
-                                        {{"controller", QVariant::fromValue<QObject*>(&controller)}});
+    }
+    void TearDown() override {
+        page.reset();  // the page before the controllers it shows
+        screen.reset();
+    }
+
+    // Shows the page opened at `section` in `language`.
+    void open(std::optional<SettingsSection> section = std::nullopt, const QString& language = "en") {
+        page.reset();
+        page = std::make_unique<QmlPageView>(900, 1100);
+        page->l10n().setLocale(language);
+        DataTransferController::Dependencies transferDeps;
+        transferDeps.utils = {database.get(), &projects, &exporter, &network, &share,
+                              [this] { return temp.path(); }, {}};
+        transferDeps.filePicker = &picker;
+        transferDeps.l10n = &page->l10n();
+        transferDeps.exitApplication = [this] { ++exits; };
+        transfer = std::make_shared<DataTransferController>(std::move(transferDeps));
+
+        SettingsScreenController::Dependencies deps;
+        deps.settings = &controller;
+        deps.l10n = &page->l10n();
+        deps.testKey = [](LLMProvider, QString key) { return acceptUnlessBad(key); };
+        deps.discoverModels = [](LLMProvider provider) { return builtIn(provider); };
+        deps.recalculateTagUsage = [this] { return database->recalculateAllTagUsageCounts(); };
+        deps.writingStyles = &styles;
+        deps.dataTransfer = transfer;
+        deps.switchLocale = [this](const std::optional<QString>& code) { page->l10n().setLocale(code.value_or("")); };
+        deps.versionText = "1.2.3+4";
+        deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
+        deps.openUrl = [](const QUrl&) { return true; };
+        screen = std::make_unique<SettingsScreenController>(std::move(deps), section);
+        QObject::connect(screen.get(), &SettingsScreenController::message,
+                         [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
+        QObject::connect(transfer.get(), &DataTransferController::message,
+                         [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
+        const QString error = page->show(QUrl("qrc:/features/settings/screens/settings_screen.qml"),
+                                         {{"controller", QVariant::fromValue<QObject*>(screen.get())}});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
-    QQuickItem* item(const char* name) {
-        QQuickItem* found = page.item(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
+    static QCoro::Task<bool> acceptUnlessBad(QString key) { co_return !key.contains("bad"); }
+    static QCoro::Task<QList<LLMModel>> builtIn(LLMProvider provider) { co_return LLMModels::forProvider(provider); }
+
+    // Searches the drawn tree (repeated rows and open popups included), visible items first.
+    static QQuickItem* findDrawn(QQuickItem* root, const QString& name, bool visibleOnly) {
+        if (!root) return nullptr;
+        if (root->objectName() == name && (!visibleOnly || root->isVisible())) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = findDrawn(child, name, visibleOnly)) return found;
+        return nullptr;
+    }
+    QQuickItem* lookup(const QString& name) {
+        QQuickItem* root = page->view().contentItem();
+        if (QQuickItem* found = findDrawn(root, name, true)) return found;
+        if (QQuickItem* found = findDrawn(root, name, false)) return found;
+        return page->item(name);
+    }
+    QQuickItem* item(const QString& name) {
+        QQuickItem* found = lookup(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
-    void click(QQuickItem* target) { page.click(target); }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
+    bool shown(const QString& name) {
+        QQuickItem* found = lookup(name);
+        return found && found->isVisible();
+    }
+    bool waitShown(const QString& name, bool visible = true) {
+        for (int i = 0; i < 300 && shown(name) != visible; ++i) QTest::qWait(10);
+        return shown(name) == visible;
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        if (target) page->click(target);
+        QTest::qWait(30);
+    }
+    // Clicks the field, waits until it has the keyboard, then types.
+    void typeInto(const QString& field, const QString& text) {
+        click(field);
+        QQuickItem* target = item(field);
+        for (int i = 0; i < 100 && target && !target->hasActiveFocus(); ++i) QTest::qWait(10);
+        ASSERT_TRUE(target && target->hasActiveFocus()) << field.toStdString();
+        type(text);
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(&page->view(), c.toLatin1());
+        QTest::qWait(20);
+    }
+    // Puts the group's card at the top of the view.
+    void scrollTo(const QString& group) {
+        QQuickItem* card = item("settingsGroup_" + group);
+        QQuickItem* scroll = item("settingsScroll");
+        if (!card || !scroll) return;
+        const qreal y = card->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+        const qreal most = std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height());
+        scroll->setProperty("contentY", std::min(std::max(0.0, y - 8), most));
+        QTest::qWait(50);
+    }
+    void expand(const QString& group) {
+        scrollTo(group);
+        if (!shown("settingsGroup_" + group + "_body")) click("settingsGroup_" + group + "_header");
+        ASSERT_TRUE(waitShown("settingsGroup_" + group + "_body"));
+    }
+    // Saves a picture and checks its texts.
+    void picture(const QString& name) {
+        QTest::qWait(150);  // sheets and dialogs finish their entrance
+        EXPECT_TRUE(saveScreenshot(page->view(), name)) << name.toStdString();
+        QQuickItem* root = page->view().contentItem();
+        EXPECT_EQ(ScreenTextAudit::missingGlyphs(root).join('\n').toStdString(), "") << name.toStdString();
+        EXPECT_EQ(ScreenTextAudit::clippedTexts(root).join('\n').toStdString(), "") << name.toStdString();
+    }
+    void execute(const QString& sql) {
+        awaitTask(database->run([sql](const SqlConnection& c) { return c.execute(sql); }));
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+        return done();
+    }
+    QString noteTitle(const QString& file, const QString& id) {
+        SqlConnection db = SqlConnection::open(file);
+        return fromSql<QString>(db.scalar("SELECT title FROM notes WHERE id = ?", {toSql(id)}).value_or(SqlValue{}));
+    }
 
     SettingsController controller{*settings};
-    QmlPageView page{700, 900};
+    FakeVaultService vault;
+    QTemporaryDir work;
+    QTemporaryDir temp;
+    NotesRepository notes{*database, vault, [this] { return QStringList{work.path()}; }};
+    ProjectsRepository projects{*database};
+    WritingStyleRepository styles{*database};
+    ProjectExportService exporter{notes, projects, AppStorageDirectoryResolver::instance(),
+                                  {[this] { return temp.path(); }, {}}};
+    QNetworkAccessManager network;
+    RecordingShareSheet share;
+    PickedFile picker;
+    std::shared_ptr<DataTransferController> transfer;
+    std::unique_ptr<SettingsScreenController> screen;
+    std::unique_ptr<QmlPageView> page;
+    QStringList messages;
+    int exits = 0;
 };
+
+const QStringList kGroups{"display", "apiKeys", "transcription", "aiAssistant", "writingStyles",
+                          "storage", "quickNotes", "advanced"};
 
 }  // namespace
 
-TEST_F(SettingsScreenTest, ShowsTheStateAndSavesTypedKeys) {
-    QQuickItem* groq = item("settingsKey_groqKey");
-    QQuickItem* save = item("settingsSave");
-    ASSERT_TRUE(groq && save);
-    EXPECT_FALSE(save->property("enabled").toBool());
-    EXPECT_EQ(groq->property("echoMode").toInt(), 2) << "keys are hidden by default";
-
-    click(groq);
-    for (char c : std::string("gsk-typed")) QTest::keyClick(&page.view(), c);
-    EXPECT_EQ(controller.state().groqKey, "gsk-typed");
-    EXPECT_TRUE(controller.hasUnsavedChanges());
-    EXPECT_TRUE(save->property("enabled").toBool());
-
-    click(item("settingsDiscard"));
-    EXPECT_EQ(groq->property("text").toString(), "") << "a discard shows the saved key again";
-    EXPECT_FALSE(controller.hasUnsavedChanges());
-    click(groq);
-    for (char c : std::string("gsk-typed")) QTest::keyClick(&page.view(), c);
-    EXPECT_EQ(groq->property("text").toString(), "gsk-typed");
-
-    click(item("settingsShow_groqKey"));
-    EXPECT_EQ(groq->property("echoMode").toInt(), 0);
-
-    click(save);
-    for (int i = 0; i < 500 && controller.hasUnsavedChanges(); ++i) QTest::qWait(10);
-    EXPECT_FALSE(controller.hasUnsavedChanges());
-    EXPECT_EQ(awaitTask(settings->getGroqApiKey()), QStringLiteral("gsk-typed"));
-    EXPECT_FALSE(save->property("enabled").toBool());
+TEST_F(SettingsScreenTest, OpensWithOnlyTheRequestedSectionExpanded) {
+    const QList<QPair<std::optional<SettingsSection>, QString>> cases{
+        {std::nullopt, ""},
+        {SettingsSection::apiKeys, "apiKeys"},
+        {SettingsSection::transcription, "transcription"},
+        {SettingsSection::llm, "aiAssistant"},
+    };
+    for (const auto& [section, expanded] : cases) {
+        open(section);
+        for (const QString& group : kGroups) {
+            EXPECT_TRUE(shown("settingsGroup_" + group)) << group.toStdString();
+            EXPECT_EQ(shown("settingsGroup_" + group + "_body"), group == expanded)
+                << "opened at " << expanded.toStdString() << ": " << group.toStdString();
+        }
+    }
 }
 
-TEST_F(SettingsScreenTest, SwitchingCopyOffTakesPasteWithIt) {
-    QQuickItem* copy = item("settingsSwitch_quickNotesAutoCopy");
-    QQuickItem* paste = item("settingsSwitch_desktopAutoPaste");
-    ASSERT_TRUE(copy && paste);
-    EXPECT_TRUE(copy->property("checked").toBool());
-    EXPECT_TRUE(paste->property("checked").toBool());
-    click(copy);
-    EXPECT_FALSE(copy->property("checked").toBool());
-    EXPECT_FALSE(paste->property("checked").toBool());
-    for (int i = 0; i < 500 && row("desktop_auto_paste") != "false"; ++i) QTest::qWait(10);
-    EXPECT_EQ(row("quick_notes_auto_copy"), "false");
-    EXPECT_EQ(row("desktop_auto_paste"), "false");
+TEST_F(SettingsScreenTest, ATypedKeyMarksThePageAndIsAskedAboutBeforeLeaving) {
+    open(SettingsSection::apiKeys);
+    QSignalSpy left(screen.get(), &SettingsScreenController::leaveApproved);
+    EXPECT_FALSE(shown("settingsDirtyMarker"));
+    EXPECT_FALSE(item("settingsSave")->isEnabled());
 
-    // Switching paste back on pulls the switch the user moved before.
-    click(paste);
-    EXPECT_TRUE(paste->property("checked").toBool());
-    EXPECT_TRUE(copy->property("checked").toBool());
+    typeInto("settingsKey_openai", "sk-typed-in-the-field");
+    EXPECT_EQ(controller.state().openAIKey, "sk-typed-in-the-field");
+    EXPECT_TRUE(shown("settingsDirtyMarker"));
+    EXPECT_TRUE(item("settingsSave")->isEnabled());
+    EXPECT_EQ(item("settingsKey_openai")->property("echoMode").toInt(), 2) << "masked";
+
+    click("pageHeaderBack");
+    ASSERT_TRUE(waitShown("settingsLeaveSave"));
+    picture("settings_leave_dialog_en");
+    click("settingsLeaveStay");
+    EXPECT_TRUE(waitShown("settingsLeaveSave", false));
+    EXPECT_EQ(left.size(), 0);
+    EXPECT_EQ(controller.state().openAIKey, "sk-typed-in-the-field");
+
+    QTest::keyClick(&page->view(), Qt::Key_Escape);  // the page's own back handling: asks again
+    screen->requestLeave();
+    ASSERT_TRUE(waitShown("settingsLeaveSave"));
+    click("settingsLeaveSave");
+    ASSERT_TRUE(waitFor([&] { return left.size() == 1; }));
+    EXPECT_EQ(awaitTask(settings->getOpenAIApiKey()), "sk-typed-in-the-field");
+    EXPECT_TRUE(messages.contains("info: Settings saved"));
+    EXPECT_EQ(item("settingsKey_openai")->property("text").toString(), "")
+        << "after the save the stored key leaves the field";
 }
+
+TEST_F(SettingsScreenTest, DiscardLeavesTheStoredKeysAsTheyWere) {
+    open(SettingsSection::apiKeys);
+    QSignalSpy left(screen.get(), &SettingsScreenController::leaveApproved);
+    typeInto("settingsKey_groq", "gsk_discarded");
+    screen->requestLeave();
+    ASSERT_TRUE(waitShown("settingsLeaveSave"));
+    click("settingsLeaveDiscard");
+    ASSERT_TRUE(waitFor([&] { return left.size() == 1; }));
+    EXPECT_FALSE(controller.hasUnsavedChanges());
+    EXPECT_EQ(awaitTask(settings->getGroqApiKey()), std::nullopt);
+}
+
+TEST_F(SettingsScreenTest, TheKeyWizardWalksItsPagesAndHandsTheKeyToItsField) {
+    open(SettingsSection::apiKeys);
+    click("settingsGetKey_openai");
+    ASSERT_TRUE(waitShown("apiWizardCounter"));
+    EXPECT_FALSE(shown("apiWizardBack"));
+    picture("settings_wizard_step1_en");
+    click("apiWizardContinue");
+    EXPECT_TRUE(shown("apiWizardOpenPage"));
+    picture("settings_wizard_step2_en");
+    click("apiWizardHaveAccount");
+    picture("settings_wizard_step3_en");
+    click("apiWizardContinue");
+    EXPECT_FALSE(shown("apiWizardContinue"));
+    EXPECT_TRUE(shown("apiWizardSaveAndTest"));
+    EXPECT_EQ(item("apiWizardCounter")->property("text").toString(), "4 / 4");
+
+    click("apiWizardPaste");
+    EXPECT_EQ(item("apiWizardKeyField")->property("text").toString(), "sk-from-clipboard-0123456789");
+    click("apiWizardSaveAndTest");
+    ASSERT_TRUE(waitShown("apiWizardResult"));
+    picture("settings_wizard_step4_valid_en");
+    ASSERT_TRUE(waitShown("apiWizardCounter", false)) << "the sheet closes after the pause";
+    EXPECT_EQ(item("settingsKey_openai")->property("text").toString(), "sk-from-clipboard-0123456789");
+    EXPECT_TRUE(controller.hasUnsavedChanges()) << "only the page's save stores it";
+}
+
+TEST_F(SettingsScreenTest, ARefusedKeyKeepsTheWizardOnItsLastPage) {
+    open(SettingsSection::apiKeys);
+    click("settingsGetKey_groq");
+    ASSERT_TRUE(waitShown("apiWizardCounter"));
+    for (int i = 0; i < 3; ++i) click("apiWizardContinue");
+    typeInto("apiWizardKeyField", "gsk_bad_key");
+    click("apiWizardSaveAndTest");
+    ASSERT_TRUE(waitShown("apiWizardResult"));
+    EXPECT_EQ(item("apiWizardResultText")->property("text").toString(),
+              "Key is invalid. Check if you copied it correctly.");
+    QTest::qWait(1200);
+    EXPECT_TRUE(shown("apiWizardCounter"));
+    picture("settings_wizard_step4_invalid_en");
+    EXPECT_FALSE(controller.hasUnsavedChanges());
+}
+
+TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
+    execute("INSERT INTO notes (id, title) VALUES ('kept', 'Before the backup')");
+    open();
+    expand("advanced");
+    click("settingsExportDatabase");
+    ASSERT_TRUE(waitFor([&] { return share.files.size() == 1 && !transfer->busy(); }));
+    ASSERT_TRUE(waitShown("dataTransferProgressText", false));
+    QTest::qWait(200);
+    const QString backup = share.files.first();
+    EXPECT_EQ(noteTitle(backup, "kept"), "Before the backup");
+
+    execute("UPDATE notes SET title = 'Changed afterwards' WHERE id = 'kept'");
+    picker.next = backup;
+    click("settingsImportDatabase");
+    ASSERT_TRUE(waitShown("confirmDialogConfirm"));
+    picture("settings_restore_confirm_en");
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(waitShown("dataTransferRestartNow"));
+    picture("settings_restore_restart_en");
+    EXPECT_EQ(noteTitle(dbPath(), "kept"), "Before the backup");
+    click("dataTransferRestartNow");
+    EXPECT_EQ(exits, 1);
+}
+
+class SettingsPictures : public SettingsScreenTest, public ::testing::WithParamInterface<const char*> {
+protected:
+};
+
+TEST_P(SettingsPictures, EveryGroupWizardPageAndDialog) {
+    const QString lang = QString::fromLatin1(GetParam());
+    // Something in every list: keys stored and typed, a custom style, a project to import into.
+    controller.setGroqKey("gsk_stored_key_for_the_picture_0123");
+    TaskWaiter::wait(controller.saveApiKeys());
+    awaitTask(styles.createCustomStyle("Meeting minutes", "Short bullet points with decisions and owners", "📝",
+                                       std::nullopt, "de"));
+    execute("INSERT INTO projects (id, name, icon) VALUES ('p-ideas', 'Ideas', '💡')");
+    open(std::nullopt, lang);
+
+    picture("settings_collapsed_" + lang);
+    for (const QString& group : kGroups) {
+        expand(group);
+        scrollTo(group);
+        picture("settings_group_" + group + "_" + lang);
+        scrollTo(group);
+        click("settingsGroup_" + group + "_header");
+    }
+
+    expand("apiKeys");
+    scrollTo("apiKeys");
+    typeInto("settingsKey_openai", "sk-unsaved");
+    screen->requestLeave();
+    ASSERT_TRUE(waitShown("settingsLeaveSave"));
+    picture("settings_leave_dialog_" + lang);
+    click("settingsLeaveStay");
+    ASSERT_TRUE(waitShown("settingsLeaveStay", false));
+
+    click("settingsGetKey_gemini");
+    ASSERT_TRUE(waitShown("apiWizardCounter"));
+    for (int step = 1; step <= 4; ++step) {
+        picture(QStringLiteral("settings_wizard_step%1_").arg(step) + lang);
+        if (step < 4) click("apiWizardContinue");
+    }
+    typeInto("apiWizardKeyField", "AIza_bad");
+    click("apiWizardSaveAndTest");
+    ASSERT_TRUE(waitShown("apiWizardResult"));
+    picture("settings_wizard_invalid_" + lang);
+    click("apiWizardClose");
+    ASSERT_TRUE(waitShown("apiWizardCounter", false));
+    QTest::qWait(200);
+
+    expand("advanced");
+    scrollTo("advanced");
+    click("settingsImportDatabase");
+    ASSERT_TRUE(waitShown("confirmDialogConfirm"));
+    picture("settings_dialog_restore_confirm_" + lang);
+    click("confirmDialogCancel");
+    ASSERT_TRUE(waitFor([&] { return !transfer->busy(); }));
+    ASSERT_TRUE(waitShown("confirmDialogCancel", false));
+
+    click("settingsImportFromUrl");
+    ASSERT_TRUE(waitShown("dataTransferUrlField")) << transfer->dialog().toStdString() << " busy " << transfer->busy();
+    picture("settings_dialog_url_" + lang);
+    typeInto("dataTransferUrlField", "ftp://example.org/backup.db");
+    click("dataTransferUrlDownload");
+    ASSERT_TRUE(waitShown("dataTransferUrlError"));
+    picture("settings_dialog_url_error_" + lang);
+    click("dataTransferUrlCancel");
+    ASSERT_TRUE(waitFor([&] { return !transfer->busy(); }));
+    ASSERT_TRUE(waitShown("dataTransferUrlCancel", false));
+
+    const auto archive = awaitTask(exporter.exportProject(QStringLiteral("p-ideas"), false));
+    ASSERT_TRUE(archive.success);
+    picker.next = archive.filePath;
+    click("settingsImportProject");
+    ASSERT_TRUE(waitShown("dataTransferTargetImport"));
+    picture("settings_dialog_import_target_" + lang);
+    click("dataTransferTargetCancel");
+    ASSERT_TRUE(waitFor([&] { return !transfer->busy(); }));
+
+    transfer->showLoading(page->l10n().current().importingDatabase());
+    ASSERT_TRUE(waitShown("dataTransferProgressText"));
+    picture("settings_dialog_progress_" + lang);
+    transfer->hideLoading();
+    transfer->showRestartDialog();
+    ASSERT_TRUE(waitShown("dataTransferRestartNow"));
+    picture("settings_dialog_restart_" + lang);
+}
+
+INSTANTIATE_TEST_SUITE_P(InThreeLanguages, SettingsPictures, ::testing::Values("en", "de", "hu"));
 
 }  // namespace quillora::test

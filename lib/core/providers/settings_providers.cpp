@@ -1,0 +1,31 @@
+#include "core/providers/settings_providers.h"
+
+#include "core/helpers/clipboard_share_sheet.h"
+#include "core/helpers/qt_file_picker.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/desktop/desktop_service.h"
+#include "features/settings/controllers/settings_controller.h"
+
+namespace quillora {
+
+const Provider<SettingsController> settingsProvider(
+    QStringLiteral("settingsProvider"), [](ProviderContainer& c) {
+        ProviderContainer* container = &c;
+        auto notifyDesktop = [container] {
+            auto reloading = container->read(desktopServiceProvider).reloadSettings();
+            Q_UNUSED(reloading);
+        };
+        return std::shared_ptr<SettingsController>(new SettingsController(c.read(settingsServiceProvider), notifyDesktop),
+                                                   [](SettingsController* s) { s->deleteLater(); });
+    });
+
+const Provider<ShareSheet> shareSheetProvider(QStringLiteral("shareSheetProvider"), [](ProviderContainer&) {
+    return std::static_pointer_cast<ShareSheet>(std::make_shared<ClipboardShareSheet>());
+});
+
+const Provider<FilePicker> filePickerProvider(QStringLiteral("filePickerProvider"), [](ProviderContainer&) {
+    return std::static_pointer_cast<FilePicker>(std::make_shared<QtFilePicker>());
+});
+
+}  // namespace quillora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+namespace quillora {
+
+class FilePicker;
+class SettingsController;
+class ShareSheet;
+
+// The settings screens' state, over the settings store; it mirrors the tray's clipboard
+// switches and asks the desktop service to reload when those switches change here.
+extern const Provider<SettingsController> settingsProvider;
+// The system's share sheet (on this desktop: the clipboard).
+extern const Provider<ShareSheet> shareSheetProvider;
+// The open-file dialog for one file.
+extern const Provider<FilePicker> filePickerProvider;
+
+}  // namespace quillora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "core/database/tables/tasks_table.h"
+#include "features/notes/models/voice_note.h"
+
+namespace quillora {
+
+class NotesRepository;
+class TasksRepository;
+
+// The daily digest: the last 24 hours' notes and every open task.
+struct DigestData {
+    static constexpr qint64 windowSeconds = 86400;
+    static constexpr int listLimit = 5;
+
+    QList<VoiceNote> recentNotes;
+    QList<Task> pendingTasks;
+    qint64 totalDurationMs = 0;
+    int transcribedCount = 0;
+    int summarizedCount = 0;
+    int notesCount() const { return int(recentNotes.size()); }
+    int tasksCount() const { return int(pendingTasks.size()); }
+
+    // Notes whose texts are still sealed (a locked project while the vault is locked)
+    // are left out: the digest shows no ciphertext.
+    static DigestData from(const QList<VoiceNote>& recent, const QList<Task>& pending);
+    static QCoro::Task<DigestData> load(NotesRepository& notes, TasksRepository& tasks, QDateTime now);
+
+    // 59s, 1m, 1h 1m.
+    static QString formatDuration(qint64 milliseconds);
+    // "+2 ďalších úloh" below a list of more than five; empty otherwise.
+    static QString moreTasksLine(int total);
+    static QString moreNotesLine(int total);
+    // "Dnes", "Včera", "Zajtra" or "5.3." for a task's due date.
+    static QString dueDateText(const QDateTime& due, const QDateTime& now);
+};
+
+}  // namespace quillora

@@ -1,0 +1,345 @@
+#include "features/settings/screens/settings_screen_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "app/bootstrap/app_version.h"
+#include "app/quillora_app.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/settings_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/exception_text.h"
+#include "core/providers/service_endpoints.h"
+#include "core/services/llm/settings_service_llm_settings.h"
+#include "core/services/llm_service.h"
+#include "core/utils/logger.h"
+#include "features/settings/controllers/settings_controller.h"
+#include "features/settings/sections/cleanup_sections_controller.h"
+#include "features/settings/sections/display_sections_controller.h"
+#include "features/settings/sections/llm_model_selectors_controller.h"
+#include "features/settings/sections/writing_styles_section_controller.h"
+#include "features/settings/utils/data_transfer_controller.h"
+#include "features/settings/widgets/api_key_field_list_model.h"
+#include "features/settings/widgets/api_key_wizard_controller.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+namespace {
+
+QCoro::Task<bool> testKeyWith(LLMService* service, LLMProvider provider, QString key) {
+    auto testing = service->testApiKey(provider, key);
+    const ApiKeyTestResult result = co_await testing;
+    co_return result.isValid();
+}
+
+// The client lives in the frame, so that a sheet closed meanwhile leaves it whole.
+QCoro::Task<QList<LLMModel>> discoverWith(std::shared_ptr<LLMService> service, LLMProvider provider) {
+    auto discovering = service->discoverModels(provider);
+    co_return co_await discovering;
+}
+
+QCoro::Task<void> recountWith(AppDatabase* database) {
+    auto recounting = database->recalculateAllTagUsageCounts();
+    co_await recounting;
+}
+
+}  // namespace
+
+SettingsScreenController::SettingsScreenController(Dependencies dependencies,
+                                                   std::optional<SettingsSection> initialSection, QObject* parent)
+    : QObject(parent),
+      deps_(std::move(dependencies)),
+      settings_(*deps_.settings),
+      l10n_(*deps_.l10n),
+      initialSection_(initialSection) {
+    if (!deps_.switchLocale) deps_.switchLocale = [](const std::optional<QString>& code) { QuilloraApp::setLocale(code); };
+    apiKeys_ = std::make_unique<ApiKeyFieldListModel>(settings_, l10n_);
+    llm_ = std::make_unique<LlmModelSelectorsController>(settings_, deps_.discoverModels, l10n_);
+    cleanup_ = std::make_unique<CleanupSectionsController>(settings_, l10n_);
+    display_ = std::make_unique<DisplaySectionsController>(settings_, l10n_, deps_.switchLocale);
+    if (deps_.writingStyles) writingStyles_ = std::make_unique<WritingStylesSectionController>(*deps_.writingStyles);
+    wasLoading_ = settings_.state().isLoading;
+    connect(&settings_, &SettingsController::stateChanged, this, &SettingsScreenController::onSettingsChanged);
+    connect(&settings_, &SettingsController::errorOccurred, this,
+            [this](const QString& text) { show(l10n_.current().error(text), QStringLiteral("error")); });
+    connect(&l10n_, &L10nScope::languageChanged, this, &SettingsScreenController::textsChanged);
+}
+
+SettingsScreenController::~SettingsScreenController() = default;
+
+std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContainer(
+    ProviderContainer& container, L10nScope& l10n, std::optional<SettingsSection> initialSection) {
+    ProviderContainer* c = &container;
+    Dependencies deps;
+    deps.settings = &container.read(settingsProvider);
+    deps.l10n = &l10n;
+    deps.testKey = [c](LLMProvider provider, QString key) {
+        return testKeyWith(&c->read(llmServiceProvider), provider, std::move(key));
+    };
+    // A fresh client per editor opening, as the list belongs to that opening.
+    deps.discoverModels = [c](LLMProvider provider) {
+        LLMServiceOptions options;
+        options.endpoints = c->read(serviceEndpointsProvider).llm;
+        auto settings = std::make_shared<SettingsServiceLlmSettings>(c->read(settingsServiceProvider));
+        return discoverWith(std::make_shared<LLMService>(std::move(settings), options), provider);
+    };
+    deps.recalculateTagUsage = [c] { return recountWith(&c->read(appDatabaseProvider)); };
+    deps.writingStyles = &container.read(writingStyleRepositoryProvider);
+    deps.dataTransfer = DataTransferController::fromContainer(container, l10n);
+    deps.versionText = AppVersion::current();
+    return std::make_unique<SettingsScreenController>(std::move(deps), initialSection);
+}
+
+QObject* SettingsScreenController::settingsObject() const { return &settings_; }
+QObject* SettingsScreenController::apiKeysObject() const { return apiKeys_.get(); }
+QObject* SettingsScreenController::llmObject() const { return llm_.get(); }
+QObject* SettingsScreenController::cleanupObject() const { return cleanup_.get(); }
+QObject* SettingsScreenController::displayObject() const { return display_.get(); }
+QObject* SettingsScreenController::writingStylesObject() const { return writingStyles_.get(); }
+QObject* SettingsScreenController::dataTransferObject() const { return deps_.dataTransfer.get(); }
+
+QString SettingsScreenController::initialSectionName() const {
+    return initialSection_ ? settingsSectionName(*initialSection_) : QString();
+}
+
+QVariantList SettingsScreenController::groups() const {
+    QVariantList rows;
+    for (const SettingsGroup& g : SettingsGroup::all(l10n_.current(), initialSection_))
+        rows.append(QVariantMap{{QStringLiteral("key"), g.key},
+                                {QStringLiteral("title"), g.title},
+                                {QStringLiteral("subtitle"), g.subtitle},
+                                {QStringLiteral("icon"), g.icon},
+                                {QStringLiteral("accent"), g.accent},
+                                {QStringLiteral("initiallyExpanded"), g.initiallyExpanded},
+                                {QStringLiteral("built"), g.built}});
+    return rows;
+}
+
+bool SettingsScreenController::loading() const { return settings_.state().isLoading; }
+bool SettingsScreenController::dirty() const { return settings_.state().hasUnsavedChanges(); }
+
+bool SettingsScreenController::transcriptionHasKey() const {
+    const SettingsState& s = settings_.state();
+    switch (s.selectedProvider) {
+    case TranscriptionProvider::openai: return !s.openAIKey.isEmpty();
+    case TranscriptionProvider::elevenlabs: return !s.elevenLabsKey.isEmpty();
+    case TranscriptionProvider::groq: return !s.groqKey.isEmpty();
+    default: return true;
+    }
+}
+
+void SettingsScreenController::onSettingsChanged() {
+    const bool loadingNow = settings_.state().isLoading;
+    // The first state after loading fills the fields, once.
+    if (wasLoading_ && !loadingNow) emit fieldTextsReset();
+    wasLoading_ = loadingNow;
+    emit stateChanged();
+}
+
+void SettingsScreenController::show(const QString& text, const QString& kind) {
+    if (shown_) emit message(text, kind);
+}
+
+// ---- Key fields ------------------------------------------------------------------------
+
+QString SettingsScreenController::fieldText(const QString& keyId) const {
+    const auto service = ApiKeyProvider::serviceFromId(keyId);
+    return service ? ApiKeyFieldListModel::fieldText(settings_.state(), *service) : QString();
+}
+
+void SettingsScreenController::editKey(const QString& keyId, const QString& text) {
+    if (const auto service = ApiKeyProvider::serviceFromId(keyId)) apiKeys_->edit(*service, text);
+}
+
+void SettingsScreenController::clearKey(const QString& keyId) {
+    const auto service = ApiKeyProvider::serviceFromId(keyId);
+    if (!service) return;
+    apiKeys_->clear(*service);
+    emit fieldTextsReset();
+}
+
+void SettingsScreenController::toggleKeyShown(const QString& keyId) {
+    if (const auto service = ApiKeyProvider::serviceFromId(keyId)) apiKeys_->toggleShown(*service);
+}
+
+ApiKeyWizardController* SettingsScreenController::makeKeyWizard(const QString& keyId, bool fromTranscription) {
+    const auto service = ApiKeyProvider::serviceFromId(keyId);
+    if (!service) return nullptr;
+    const ApiKeyProvider& provider = ApiKeyProvider::of(*service);
+    L10nScope* l10n = &l10n_;
+    ApiKeyWizardController::Options options;
+    options.providerName = provider.displayName;
+    options.keyPageUrl = provider.keyPageUrl;
+    options.keyHint = provider.hint();
+    options.instructions = [provider, l10n, fromTranscription] {
+        return provider.instructions(l10n->current(), fromTranscription);
+    };
+    if (provider.testAs && deps_.testKey) {
+        const LLMProvider testAs = *provider.testAs;
+        KeyTest test = deps_.testKey;
+        options.tester = [test, testAs](QString key) { return test(testAs, std::move(key)); };
+    }
+    QPointer<SettingsScreenController> self(this);
+    const ApiKeyService s = *service;
+    options.keySaved = [self, s](const QString& key) {
+        if (!self) return;
+        // An unsaved edit like a typed key: only the screen's save stores it.
+        self->apiKeys_->put(s, key);
+        emit self->fieldTextsReset();
+    };
+    options.readClipboard = deps_.readClipboard;
+    options.openUrl = deps_.openUrl;
+    // The last wizard's sheet may still be drawing its close: that wizard goes only when
+    // the next one comes.
+    if (lastWizard_) lastWizard_->deleteLater();
+    auto* wizard = new ApiKeyWizardController(std::move(options), l10n_, this);
+    lastWizard_ = wizard;
+    return wizard;
+}
+
+void SettingsScreenController::openKeyWizard(const QString& keyId) {
+    if (ApiKeyWizardController* wizard = makeKeyWizard(keyId, false)) emit wizardOpened(wizard);
+}
+
+void SettingsScreenController::openTranscriptionKeyWizard() {
+    QString keyId;
+    switch (settings_.state().selectedProvider) {
+    case TranscriptionProvider::openai: keyId = QStringLiteral("openai"); break;
+    case TranscriptionProvider::elevenlabs: keyId = QStringLiteral("elevenLabs"); break;
+    case TranscriptionProvider::groq: keyId = QStringLiteral("groq"); break;
+    default: return;  // the local engines and none need no key
+    }
+    if (ApiKeyWizardController* wizard = makeKeyWizard(keyId, true)) emit wizardOpened(wizard);
+}
+
+// ---- Save and leave --------------------------------------------------------------------
+
+void SettingsScreenController::save() {
+    auto running = runSave();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> SettingsScreenController::runSave() {
+    if (!shown_ || saving_) co_return;
+    QPointer<SettingsScreenController> self(this);
+    SettingsController* settings = &settings_;
+    const LocaleSwitch switchLocale = deps_.switchLocale;
+    saving_ = true;
+    emit busyChanged();
+
+    const std::optional<QString> languageBefore = settings->state().originalAppLanguage;
+    QString failure;
+    try {
+        auto savingKeys = settings->saveApiKeys();
+        co_await savingKeys;
+        // The choices that count as unsaved, stored again from the state after the keys.
+        const SettingsState s = settings->state();
+        auto provider = settings->setTranscriptionProvider(s.selectedProvider);
+        co_await provider;
+        auto autoTranscribe = settings->setAutoTranscribe(s.autoTranscribe);
+        co_await autoTranscribe;
+        auto language = settings->setTranscriptionLanguage(s.selectedTranscriptionLanguage);
+        co_await language;
+        auto appLanguage = settings->setAppLanguage(s.selectedAppLanguage);
+        co_await appLanguage;
+        if (s.selectedAppLanguage != languageBefore) switchLocale(s.selectedAppLanguage);
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!self) co_return;
+    saving_ = false;
+    emit busyChanged();
+    if (!failure.isEmpty()) {
+        qDebug().noquote() << Logger::sanitize(QStringLiteral("[Settings] Error saving settings: ") + failure);
+        show(l10n_.current().error(failure), QStringLiteral("error"));
+        co_return;
+    }
+    // A saved key leaves its field: from now on it shows only as the masked hint.
+    emit fieldTextsReset();
+    show(l10n_.current().settingsSaved(), QStringLiteral("info"));
+}
+
+void SettingsScreenController::requestLeave() {
+    if (!dirty()) {
+        emit leaveApproved();
+        return;
+    }
+    emit leaveDialogRequested();
+}
+
+void SettingsScreenController::answerLeave(const QString& choice) {
+    auto running = runLeaveAnswer(choice);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> SettingsScreenController::runLeaveAnswer(QString choice) {
+    if (choice == QLatin1String("discard")) {
+        settings_.revert();
+        emit fieldTextsReset();
+        emit leaveApproved();
+        co_return;
+    }
+    if (choice != QLatin1String("save")) co_return;
+    QPointer<SettingsScreenController> self(this);
+    auto saving = runSave();
+    co_await saving;
+    // Leaves after a failed save too: its message has been shown, and the edits stay
+    // in the settings state for the next visit.
+    if (self) emit self->leaveApproved();
+}
+
+// ---- Delete all keys and the recount ---------------------------------------------------
+
+void SettingsScreenController::deleteAllKeys() {
+    auto running = runDeleteAllKeys();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> SettingsScreenController::runDeleteAllKeys() {
+    QPointer<SettingsScreenController> self(this);
+    SettingsController* settings = &settings_;
+    QString failure;
+    try {
+        auto clearing = settings->clearAllApiKeys();
+        co_await clearing;
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!self) co_return;
+    if (!failure.isEmpty()) {
+        show(l10n_.current().error(failure), QStringLiteral("error"));
+        co_return;
+    }
+    emit fieldTextsReset();
+    show(l10n_.current().apiKeysDeleted(), QStringLiteral("error"));
+}
+
+void SettingsScreenController::recalculateTagUsage() {
+    auto running = runRecount();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> SettingsScreenController::runRecount() {
+    if (recounting_ || !deps_.recalculateTagUsage) co_return;
+    QPointer<SettingsScreenController> self(this);
+    recounting_ = true;
+    emit busyChanged();
+    QString failure;
+    try {
+        auto recounting = deps_.recalculateTagUsage();
+        co_await recounting;
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!self) co_return;
+    recounting_ = false;
+    emit busyChanged();
+    if (failure.isEmpty())
+        show(l10n_.current().recalculationComplete(), QStringLiteral("success"));
+    else
+        show(l10n_.current().error(failure), QStringLiteral("error"));
+}
+
+}  // namespace quillora

@@ -1,0 +1,45 @@
+#include "features/settings/screens/settings_section.h"
+
+namespace quillora {
+
+QString settingsSectionName(SettingsSection section) {
+    switch (section) {
+    case SettingsSection::apiKeys: return QStringLiteral("apiKeys");
+    case SettingsSection::transcription: return QStringLiteral("transcription");
+    case SettingsSection::llm: return QStringLiteral("llm");
+    }
+    return QString();
+}
+
+std::optional<SettingsSection> settingsSectionFromName(const QString& name) {
+    for (SettingsSection s : {SettingsSection::apiKeys, SettingsSection::transcription, SettingsSection::llm})
+        if (settingsSectionName(s) == name) return s;
+    return std::nullopt;
+}
+
+QList<SettingsGroup> SettingsGroup::all(const L10n& t, std::optional<SettingsSection> section) {
+    const auto opens = [&section](SettingsSection s) { return section == s; };
+    return {
+        {QStringLiteral("display"), t.sectionDisplay(), QString(), QStringLiteral("palette"), QString(), false},
+        // Fixed English texts, as in every language.
+        {QStringLiteral("sync"), QStringLiteral("Cross-device sync"), QStringLiteral("End-to-end encrypted"),
+         QStringLiteral("sync"), QStringLiteral("primary"), false, false},
+        {QStringLiteral("apiKeys"), t.sectionApiKeys(), QString(), QStringLiteral("key"), QString(),
+         opens(SettingsSection::apiKeys)},
+        {QStringLiteral("transcription"), t.sectionTranscription(), QString(), QStringLiteral("mic"), QString(),
+         opens(SettingsSection::transcription)},
+        {QStringLiteral("aiAssistant"), t.sectionAiAssistant(), QString(), QStringLiteral("auto_awesome"), QString(),
+         opens(SettingsSection::llm)},
+        {QStringLiteral("assistant"), t.assistantSectionTitle(), QString(), QStringLiteral("record_voice_over"),
+         QString(), false, false},
+        {QStringLiteral("writingStyles"), t.rewriteInStyle(), QString(), QStringLiteral("style"), QString(), false},
+        {QStringLiteral("storage"), t.sectionStorage(), QString(), QStringLiteral("storage"), QString(), false},
+        {QStringLiteral("quickNotes"), t.quickNotesSection(), QString(), QStringLiteral("bolt"), QString(), false},
+        {QStringLiteral("audio"), QStringLiteral("Audio"), QString(), QStringLiteral("headphones"), QString(), false,
+         false},
+        {QStringLiteral("advanced"), t.sectionAdvanced(), t.sectionAdvancedSubtitle(), QStringLiteral("tune"),
+         QStringLiteral("warning"), false},
+    };
+}
+
+}  // namespace quillora

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+
+// Whether task reminders come, and at what time of day.
+ColumnLayout {
+    id: root
+    required property var cleanup
+    Layout.fillWidth: true
+    spacing: 0
+
+    SwitchTile {
+        objectName: "settingsTaskReminders"
+        Layout.fillWidth: true
+        iconName: "notifications"
+        title: l10n.t.enableTaskReminders
+        subtitle: l10n.t.taskRemindersDescription
+        checked: root.cleanup.remindersEnabled
+        onToggled: (value) => root.cleanup.setRemindersEnabled(value)
+    }
+    Rectangle {
+        visible: root.cleanup.remindersEnabled
+        Layout.fillWidth: true
+        Layout.leftMargin: AppTheme.spacingL
+        Layout.rightMargin: AppTheme.spacingL
+        implicitHeight: 1
+        color: AppTheme.divider
+    }
+    ListTile {
+        objectName: "settingsReminderTime"
+        visible: root.cleanup.remindersEnabled
+        Layout.fillWidth: true
+        iconName: "schedule"
+        iconColor: AppTheme.primary
+        title: l10n.t.reminderTime
+        Accessible.role: Accessible.Button
+        Accessible.name: l10n.t.reminderTime
+        Accessible.description: root.cleanup.reminderTimeText
+        onClicked: timePicker.openAt(root.cleanup.reminderHour, root.cleanup.reminderMinute)
+        Rectangle {
+            implicitWidth: timeLabel.implicitWidth + 2 * AppTheme.spacingM
+            implicitHeight: 28
+            radius: AppTheme.radiusField
+            color: AppTheme.alpha(AppTheme.primary, 0.15)
+            Label {
+                id: timeLabel
+                objectName: "settingsReminderTimeText"
+                anchors.centerIn: parent
+                text: root.cleanup.reminderTimeText
+                color: AppTheme.primary
+                font.bold: true
+            }
+        }
+    }
+
+    // The time of day as two wheels; OK reports it, Cancel or Esc reports nothing.
+    Dialog {
+        id: timePicker
+        objectName: "settingsReminderTimePicker"
+        parent: Overlay.overlay
+        Material.theme: Material.Dark
+        Material.accent: AppTheme.primary
+        Material.background: AppTheme.sheet
+        anchors.centerIn: parent
+        modal: true
+        title: l10n.t.reminderTime
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
+        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+        function openAt(hour, minute) {
+            hours.currentIndex = hour
+            minutes.currentIndex = minute
+            open()
+        }
+        onAccepted: root.cleanup.setReminderTime(hours.currentIndex, minutes.currentIndex)
+        contentItem: RowLayout {
+            spacing: AppTheme.spacingS
+            component Wheel: Tumbler {
+                implicitWidth: 64
+                implicitHeight: 160
+                visibleItemCount: 5
+                delegate: Component {
+                    Label {
+                        required property int index
+                        required property var modelData
+                        text: String(modelData).padStart(2, "0")
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: Tumbler.tumbler.currentIndex === index ? AppTheme.primary : AppTheme.textSecondary
+                        font.pixelSize: AppTheme.fontTitle
+                        opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
+                    }
+                }
+            }
+            Wheel { id: hours; objectName: "settingsReminderHours"; model: 24 }
+            Label { text: ":"; color: AppTheme.textPrimary; font.pixelSize: AppTheme.fontTitle }
+            Wheel { id: minutes; objectName: "settingsReminderMinutes"; model: 60 }
+        }
+    }
+}

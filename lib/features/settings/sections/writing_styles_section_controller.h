@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "features/settings/sections/writing_style_list_model.h"
+
+namespace quillora {
+
+class WritingStyleRepository;
+
+// The writing-styles group: reads every style and leads to the style editor, which
+// creates, changes and deletes. The list is read again only when the editor reports a
+// change.
+class WritingStylesSectionController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadingChanged)
+    Q_PROPERTY(QObject* styles READ styles CONSTANT)
+
+public:
+    explicit WritingStylesSectionController(WritingStyleRepository& repository, QObject* parent = nullptr);
+
+    bool loading() const { return loading_; }
+    QString loadError() const { return loadError_; }
+    WritingStyleListModel* styles() { return &styles_; }
+
+    Q_INVOKABLE void load();
+    QCoro::Task<void> loadStyles();
+    // Asks for the editor: with a style's id to edit it, with an empty id to create one.
+    Q_INVOKABLE void editStyle(const QString& styleId);
+    Q_INVOKABLE void createCustomStyle();
+    // The editor's answer: true when it saved or deleted the style.
+    Q_INVOKABLE void editorFinished(bool changed);
+    // The style editor's state for a style of the list (empty id: a new style), owned by
+    // this section; the sheet deletes it when it closes.
+    Q_INVOKABLE QObject* makeEditor(const QString& styleId);
+
+signals:
+    void loadingChanged();
+    void editorRequested(const QString& styleId);
+
+private:
+    WritingStyleRepository& repository_;
+    WritingStyleListModel styles_;
+    bool loading_ = true;
+    QString loadError_;
+};
+
+}  // namespace quillora

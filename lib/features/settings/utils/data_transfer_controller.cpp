@@ -1,0 +1,173 @@
+#include "features/settings/utils/data_transfer_controller.h"
+
+#include <QCoreApplication>
+#include <qcoro/qcorosignal.h>
+
+#include "core/helpers/file_picker.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/settings_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/backup/import_target_summary.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+DataTransferController::DataTransferController(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {}
+
+DataTransferController::~DataTransferController() = default;
+
+std::shared_ptr<DataTransferController> DataTransferController::fromContainer(ProviderContainer& container,
+                                                                              L10nScope& l10n) {
+    Dependencies deps;
+    deps.utils.database = &container.read(appDatabaseProvider);
+    deps.utils.projects = &container.read(projectsRepositoryProvider);
+    deps.utils.projectExport = &container.read(projectExportServiceProvider);
+    deps.utils.network = &container.read(networkAccessManagerProvider);
+    deps.utils.shareSheet = &container.read(shareSheetProvider);
+    deps.filePicker = &container.read(filePickerProvider);
+    deps.l10n = &l10n;
+    return std::make_shared<DataTransferController>(std::move(deps));
+}
+
+void DataTransferController::exportDatabase() { start(Action::exportDatabase); }
+void DataTransferController::importDatabase() { start(Action::importDatabase); }
+void DataTransferController::importFromUrl() { start(Action::importFromUrl); }
+void DataTransferController::importProject() { start(Action::importProject); }
+
+void DataTransferController::start(Action action) {
+    // A restore or an import must never run twice at once: the second would swap or
+    // write under the first.
+    if (busy_ || !shown_) return;
+    busy_ = true;
+    emit changed();
+    auto running = run(shared_from_this(), action);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> DataTransferController::run(std::shared_ptr<DataTransferController> self, Action action) {
+    // `self` keeps this object alive until the action has ended, even when the screen
+    // that showed it is gone.
+    ImportExportUtils utils(*self, self->deps_.utils, self->deps_.l10n->current());
+    switch (action) {
+    case Action::exportDatabase: {
+        auto running = utils.exportDatabase();
+        co_await running;
+        break;
+    }
+    case Action::importDatabase: {
+        auto running = utils.importDatabase();
+        co_await running;
+        break;
+    }
+    case Action::importFromUrl: {
+        auto running = utils.importFromUrl();
+        co_await running;
+        break;
+    }
+    case Action::importProject: {
+        auto running = utils.importProject();
+        co_await running;
+        break;
+    }
+    }
+    self->busy_ = false;
+    if (self->dialog_ != QLatin1String("restart")) self->setDialog(QString());
+    self->loadingText_.clear();
+    emit self->changed();
+}
+
+void DataTransferController::setDialog(const QString& name) {
+    if (dialog_ == name) return;
+    dialog_ = name;
+    emit changed();
+}
+
+QCoro::Task<QVariant> DataTransferController::openDialog(QString name) {
+    setDialog(name);
+    const QVariant value = co_await qCoro(this, &DataTransferController::dialogAnswered);
+    setDialog(QString());
+    co_return value;
+}
+
+void DataTransferController::answer(const QVariant& value) {
+    if (dialog_.isEmpty() || dialog_ == QLatin1String("restart")) return;
+    emit dialogAnswered(value);
+}
+
+void DataTransferController::restartNow() {
+    if (deps_.exitApplication)
+        deps_.exitApplication();
+    else
+        QCoreApplication::exit(0);
+}
+
+void DataTransferController::setShown(bool shown) {
+    shown_ = shown;
+    if (!shown && !dialog_.isEmpty() && dialog_ != QLatin1String("restart")) emit dialogAnswered(QVariant());
+}
+
+void DataTransferController::showLoading(const QString& text) {
+    loadingText_ = text;
+    emit changed();
+}
+
+void DataTransferController::hideLoading() {
+    loadingText_.clear();
+    emit changed();
+}
+
+void DataTransferController::showError(const QString& text) {
+    if (shown_) emit message(text, QStringLiteral("error"));
+}
+
+void DataTransferController::showSuccess(const QString& text) {
+    if (shown_) emit message(text, QStringLiteral("success"));
+}
+
+void DataTransferController::showRestartDialog() {
+    loadingText_.clear();
+    setDialog(QStringLiteral("restart"));
+}
+
+QCoro::Task<bool> DataTransferController::confirmDatabaseImport() {
+    auto asking = openDialog(QStringLiteral("confirmImport"));
+    const QVariant value = co_await asking;
+    co_return value.isValid() && value.toBool();
+}
+
+QCoro::Task<std::optional<QString>> DataTransferController::pickFile(QStringList extensions) {
+    if (!deps_.filePicker) co_return std::nullopt;
+    auto picking = deps_.filePicker->pickFile(std::move(extensions));
+    co_return co_await picking;
+}
+
+QCoro::Task<std::optional<QString>> DataTransferController::askUrl(QString fieldText, QString errorLine) {
+    urlFieldText_ = std::move(fieldText);
+    urlErrorLine_ = std::move(errorLine);
+    auto asking = openDialog(QStringLiteral("url"));
+    const QVariant value = co_await asking;
+    if (!value.isValid()) co_return std::nullopt;
+    co_return value.toString().trimmed();
+}
+
+QCoro::Task<std::optional<QString>> DataTransferController::chooseImportTarget(QList<ProjectModel> projects,
+                                                                                ProjectExportMetadata archive) {
+    const L10n& t = deps_.l10n->current();
+    importArchive_ = QVariantMap{{QStringLiteral("avatar"), ImportTargetSummary::avatar(archive.projectName)},
+                                 {QStringLiteral("name"), archive.projectName},
+                                 {QStringLiteral("notesLine"), ImportTargetSummary::notesLine(archive, t)}};
+    importProjects_.clear();
+    for (const ProjectModel& p : projects)
+        importProjects_.append(QVariantMap{{QStringLiteral("id"), p.id},
+                                           {QStringLiteral("icon"), p.icon},
+                                           {QStringLiteral("name"), p.name},
+                                           {QStringLiteral("notesLine"),
+                                            QString::number(p.notesCount) + QLatin1Char(' ') + t.notes()}});
+    auto asking = openDialog(QStringLiteral("importTarget"));
+    const QVariant value = co_await asking;
+    if (!value.isValid()) co_return std::nullopt;
+    co_return value.toString();
+}
+
+}  // namespace quillora

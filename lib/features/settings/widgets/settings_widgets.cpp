@@ -1,0 +1,45 @@
+#include "features/settings/widgets/settings_widgets.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+namespace quillora {
+
+namespace {
+// The QML name of each view and its file below qrc:/features/settings/.
+struct SettingsView {
+    const char* name;
+    const char* file;
+};
+constexpr SettingsView kViews[] = {
+    {"SettingsExpansionSection", "widgets/settings_expansion_section.qml"},
+    {"SettingsSliderTile", "widgets/settings_slider_tile.qml"},
+    {"SettingsActionTile", "widgets/settings_action_tile.qml"},
+    {"SettingsInfoTile", "widgets/settings_info_tile.qml"},
+    {"SettingsInfoCard", "widgets/settings_info_card.qml"},
+    {"SettingsDangerButton", "widgets/settings_danger_button.qml"},
+    {"SettingsTimePresetChip", "widgets/settings_time_preset_chip.qml"},
+    {"SettingsApiKeyField", "widgets/settings_api_key_field.qml"},
+    {"ApiKeyWizardSheet", "widgets/api_key_wizard_sheet.qml"},
+    {"LanguageSelectorSection", "sections/language_selector_section.qml"},
+    {"ExportContentTypeSection", "sections/export_content_type_section.qml"},
+    {"LlmModelSelectors", "sections/llm_model_selectors.qml"},
+    {"ModelIdEditorSheet", "sections/model_id_editor_sheet.qml"},
+    {"WritingStylesSection", "sections/writing_styles_section.qml"},
+    {"CleanupSections", "sections/cleanup_sections.qml"},
+    {"TaskRemindersSection", "sections/task_reminders_section.qml"},
+    {"DataTransferDialogs", "utils/data_transfer_dialogs.qml"},
+};
+}  // namespace
+
+void SettingsWidgets::registerQmlTypes() {
+    static const bool registered = [] {
+        for (const SettingsView& view : kViews)
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/features/settings/") + QLatin1String(view.file)),
+                            "Quillora", 1, 0, view.name);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+}  // namespace quillora

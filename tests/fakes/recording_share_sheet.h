@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <stdexcept>
+
+#include "core/helpers/share_sheet.h"
+
+namespace quillora::test {
+
+// A share sheet that keeps what it was handed, or fails when told to.
+class RecordingShareSheet : public ShareSheet {
+public:
+    QStringList files;
+    QString subject;
+    QString text;
+    bool fail = false;
+
+    QCoro::Task<void> shareText(QString t, QString s) override {
+        if (fail) throw std::runtime_error("no share target");
+        text = t;
+        subject = s;
+        co_return;
+    }
+    QCoro::Task<void> shareFiles(QStringList paths, QString s) override {
+        if (fail) throw std::runtime_error("no share target");
+        files = paths;
+        subject = s;
+        co_return;
+    }
+};
+
+}  // namespace quillora::test

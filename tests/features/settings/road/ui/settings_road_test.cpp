@@ -1,0 +1,166 @@
+// A new user's first road, in the application's own container and window chain: from
+// the home screen to the settings, an OpenAI key typed and saved, back home, and a
+// recording made in the window transcribed with that key by a loopback server that
+// answers as OpenAI's speech-to-text does. And every requested section opens by route.
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/bootstrap/app_bootstrap.h"
+#include "app/navigation/navigator.h"
+#include "app/navigation/route_table.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
+#include "core/services/settings/settings_service.h"
+#include "core/utils/logger.h"
+#include "core/widgets/shared_widgets.h"
+#include "features/notes/screens/home_controller.h"
+#include "features/notes/screens/home_provider.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/settings/widgets/model_rejected_listener_controller.h"
+#include "l10n/l10n_scope.h"
+#include "servers/stt_provider_server.h"
+#include "support/task_waiter.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+// The application's style, as its entry point chooses it, before any engine exists.
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
+
+const QString kKey = QStringLiteral("sk-road-key-0123456789abcdef");
+
+class SettingsRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::setPrinter([](const QString&) {});
+        ASSERT_TRUE(stt.listen());
+        stt.respondAlways(SttProviderServer::whisperSuccess(QStringLiteral("call the bank tomorrow")));
+        // A user who has chosen no engine yet; the OpenAI host is the loopback server.
+        TaskWaiter::wait(database.db().setSetting(ServiceEndpoints::openAiKey, stt.baseUrl().toString()));
+        TaskWaiter::wait(database.db().setSetting(QStringLiteral("transcription_provider"), QStringLiteral("none")));
+        container.overrideWithValue(appDatabaseProvider,
+                                    std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
+        AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+        TaskWaiter::wait(bootstrap.run());
+
+        SharedWidgets::registerQmlTypes();
+        l10n.attachTo(view.engine());
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(900, 1000);
+        view.setInitialProperties({{"navigator", QVariant::fromValue<QObject*>(&navigator)},
+                                   {"rejections", QVariant::fromValue<QObject*>(&rejections)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/app/home_chain.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
+    }
+    void TearDown() override {
+        view.setSource(QUrl());
+        container.dispose();
+        Logger::resetPrinter();
+    }
+
+    static QQuickItem* findDrawn(QQuickItem* root, const QString& name) {
+        if (!root) return nullptr;
+        if (root->objectName() == name && root->isVisible()) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = findDrawn(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) { return findDrawn(view.contentItem(), name); }
+    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        for (int waited = 0; waited < ms && !done(); waited += 10) QTest::qWait(10);
+        return done();
+    }
+    bool waitForItem(const QString& name) { return waitFor([&] { return item(name) != nullptr; }); }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::qWait(30);
+    }
+
+    TestDatabase database;
+    ProviderContainer container;
+    SttProviderServer stt;
+    L10nScope l10n{QStringLiteral("en")};
+    Navigator navigator{container, RouteTable::standard()};
+    ModelRejectedListenerController rejections;
+    QQuickView view;
+};
+
+}  // namespace
+
+// One start-up per process: this program holds one test.
+TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextRecording) {
+
+    const QList<QPair<QString, QString>> cases{
+        {"apiKeys", "apiKeys"}, {"transcription", "transcription"}, {"llm", "aiAssistant"}, {"", ""}};
+    for (const auto& [section, group] : cases) {
+        ASSERT_TRUE(navigator.push("settings", {{"section", section}}));
+        ASSERT_TRUE(waitForItem("settingsGroup_display_header")) << section.toStdString();
+        for (const QString& key : {"display", "apiKeys", "transcription", "aiAssistant", "advanced"})
+            EXPECT_EQ(item("settingsGroup_" + key + "_body") != nullptr, key == group)
+                << "opened at " << section.toStdString() << ": " << key.toStdString();
+        click("pageHeaderBack");
+        ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
+    }
+
+    // The home screen's settings entry pushes this route.
+    ASSERT_TRUE(navigator.push("settings", {}));
+    ASSERT_TRUE(waitForItem("settingsGroup_apiKeys_header"));
+    click("settingsGroup_apiKeys_header");
+    ASSERT_TRUE(waitForItem("settingsKey_openai"));
+    click("settingsKey_openai");
+    for (const QChar c : kKey) QTest::keyClick(&view, c.toLatin1());
+    ASSERT_TRUE(waitForItem("settingsDirtyMarker"));
+    click("settingsSave");
+    SettingsService& settings = container.read(settingsServiceProvider);
+    ASSERT_TRUE(waitFor([&] { return TaskWaiter::wait(settings.getOpenAIApiKey()) == kKey; }));
+    EXPECT_TRUE(waitFor([&] {
+        return TaskWaiter::wait(settings.getTranscriptionProvider()) == TranscriptionProvider::openai;
+    })) << "a key saved while no engine is chosen chooses it";
+    ASSERT_TRUE(waitFor([&] { return item("settingsDirtyMarker") == nullptr; }));
+
+    click("pageHeaderBack");
+    ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
+
+    // A recording made in the window: the home screen makes its note and queues it.
+    const QString recording = QDir(QDir::tempPath()).filePath(QStringLiteral("quillora_road_test.m4a"));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4000, 'a'));
+    file.close();
+    HomeController& home = container.read(homeProvider);
+    const auto note = TaskWaiter::wait(home.createNoteFromRecording(recording, 3));
+    ASSERT_TRUE(note.has_value());
+    TaskWaiter::wait(home.autoTranscribeIfEnabled(*note));
+
+    NotesRepository& notes = container.read(notesRepositoryProvider);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto stored = TaskWaiter::wait(notes.getNoteById(note->id));
+            return stored && stored->transcript == QStringLiteral("call the bank tomorrow");
+        },
+        15000));
+    ASSERT_FALSE(stt.requests().isEmpty());
+    EXPECT_EQ(stt.requests().last().path(), "/v1/audio/transcriptions");
+    EXPECT_EQ(stt.requests().last().header("authorization"), "Bearer " + kKey.toUtf8());
+    QFile::remove(recording);
+}
+
+}  // namespace quillora::test

@@ -1,0 +1,99 @@
+// The writing-styles group: built-in styles first, then the user's own, and the list read
+// again only when the editor reports a change.
+#include "features/settings/sections/writing_styles_section_controller.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "features/notes/services/writing_style_repository.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+
+namespace {
+
+class WritingStylesSectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { awaitTask(t.db().initBuiltInWritingStyles()); }
+
+    void load() { TaskWaiter::wait(section.loadStyles()); }
+    QStringList column(int role) {
+        QStringList out;
+        WritingStyleListModel* m = section.styles();
+        for (int r = 0; r < m->rowCount(); ++r) out << m->index(r).data(role).toString();
+        return out;
+    }
+
+    TestDatabase t;
+    WritingStyleRepository repository{t.db()};
+    WritingStylesSectionController section{repository};
+    QAbstractItemModelTester tester{section.styles(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+}  // namespace
+
+TEST_F(WritingStylesSectionTest, BuiltInStylesComeFirstAndCustomOnesAfter) {
+    EXPECT_TRUE(section.loading());
+    load();
+    EXPECT_FALSE(section.loading());
+    ASSERT_GT(section.styles()->count(), 0);
+    EXPECT_FALSE(section.styles()->hasCustom()) << "no Custom label without custom styles";
+    EXPECT_FALSE(column(WritingStyleListModel::GroupRole).contains("custom"));
+
+    awaitTask(repository.createCustomStyle("Aardvark", "Write like an aardvark", "🐜", std::nullopt, "de"));
+    section.editorFinished(true);
+    for (int i = 0; i < 100 && !section.styles()->hasCustom(); ++i) QTest::qWait(10);
+    const QStringList groups = column(WritingStyleListModel::GroupRole);
+    ASSERT_EQ(groups.last(), "custom") << "a custom style named to sort first still comes after the built-in ones";
+    EXPECT_EQ(groups.count("custom"), 1);
+    EXPECT_EQ(column(WritingStyleListModel::NameRole).last(), "Aardvark");
+    EXPECT_EQ(column(WritingStyleListModel::LanguageRole).last(), "DE");
+}
+
+TEST_F(WritingStylesSectionTest, OnlyAReportedChangeReadsTheListAgain) {
+    load();
+    const int before = section.styles()->count();
+    awaitTask(repository.createCustomStyle("Made elsewhere", "prompt", "✍️"));
+    QSignalSpy loading(&section, &WritingStylesSectionController::loadingChanged);
+    section.editorFinished(false);
+    QTest::qWait(30);
+    EXPECT_EQ(loading.size(), 0);
+    EXPECT_EQ(section.styles()->count(), before) << "a dismissed editor leaves the list as it was";
+
+    section.editorFinished(true);
+    ASSERT_TRUE(loading.wait(5000));
+    EXPECT_EQ(section.styles()->count(), before + 1);
+
+    const auto custom = section.styles()->styles().last();
+    awaitTask(repository.deleteStyle(custom.id));
+    section.editorFinished(true);
+    ASSERT_TRUE(loading.wait(5000));
+    EXPECT_EQ(section.styles()->count(), before) << "a deleted style is gone after the editor's report";
+}
+
+TEST_F(WritingStylesSectionTest, EditingAndCreatingAskForTheEditor) {
+    QSignalSpy asked(&section, &WritingStylesSectionController::editorRequested);
+    section.editStyle("builtin-formal");
+    section.createCustomStyle();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).first().toString(), "builtin-formal");
+    EXPECT_EQ(asked.at(1).first().toString(), "") << "no style: a new one";
+}
+
+TEST_F(WritingStylesSectionTest, TheEditorIsMadeForAListedStyleOrANewOne) {
+    load();
+    const WritingStyle builtIn = section.styles()->styles().first();
+    QObject* edit = section.makeEditor(builtIn.id);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->property("editMode").toBool());
+    EXPECT_FALSE(edit->property("canDelete").toBool()) << "a built-in style cannot be deleted";
+    EXPECT_EQ(edit->property("name").toString(), builtIn.name);
+    QObject* create = section.makeEditor(QString());
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->property("editMode").toBool());
+    EXPECT_EQ(section.makeEditor("no-such-style"), nullptr);
+}
+
+}  // namespace quillora::test

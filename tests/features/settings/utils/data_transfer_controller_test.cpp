@@ -1,0 +1,210 @@
+// The data-transfer dialogs as the settings screen shows them: one action at a time, each
+// dialog answered or dismissed, the web-address dialog looping with its error line, and a
+// restore from a file that ends in the restart dialog with the backup's data in place.
+#include "features/settings/utils/data_transfer_controller.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/database/sql_connection.h"
+#include "core/helpers/file_picker.h"
+#include "core/services/export/project_export_service.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "core/utils/logger.h"
+#include "fakes/fake_vault_service.h"
+#include "fakes/recording_share_sheet.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "l10n/l10n_scope.h"
+#include "servers/loopback_http_server.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+class ScriptedFilePicker : public FilePicker {
+public:
+    std::optional<QString> next;
+    QList<QStringList> asked;
+    QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override {
+        asked << extensions;
+        co_return next;
+    }
+};
+
+class DataTransferTest : public ::testing::Test {
+protected:
+    DataTransferTest()
+        : notes(t.db(), vault, [this] { return QStringList{work.path()}; }),
+          projects(t.db()),
+          exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}}) {
+        Logger::setPrinter([](const QString&) {});
+        awaitTask(t.db().initSystemProjects());
+        t.execute("INSERT INTO notes (id, title) VALUES ('live', 'Live note')");
+        DataTransferController::Dependencies deps;
+        deps.utils = {&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); }, {}};
+        deps.filePicker = &picker;
+        deps.l10n = &l10n;
+        deps.exitApplication = [this] { ++exits; };
+        controller = std::make_shared<DataTransferController>(std::move(deps));
+        QObject::connect(controller.get(), &DataTransferController::message,
+                         [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
+    }
+    ~DataTransferTest() override { Logger::resetPrinter(); }
+
+    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+        for (int waited = 0; waited < ms && !done(); waited += 10) QTest::qWait(10);
+        return done();
+    }
+    bool waitForDialog(const QString& name) { return waitFor([&] { return controller->dialog() == name; }); }
+    bool waitIdle() { return waitFor([&] { return !controller->busy(); }); }
+
+    QString backupFile(const QString& name) {
+        const QString path = work.filePath(name);
+        TestDatabase other;
+        other.execute("INSERT INTO notes (id) VALUES ('restored')");
+        awaitTask(other.db().checkpoint());
+        QFile::copy(other.path(), path);
+        return path;
+    }
+    QString noteIds(const QString& file) {
+        SqlConnection db = SqlConnection::open(file);
+        return fromSql<QString>(db.scalar("SELECT group_concat(id) FROM notes").value_or(SqlValue{}));
+    }
+
+    TestDatabase t;
+    FakeVaultService vault;
+    QTemporaryDir work;
+    QTemporaryDir temp;
+    NotesRepository notes;
+    ProjectsRepository projects;
+    ProjectExportService exporter;
+    QNetworkAccessManager network;
+    RecordingShareSheet share;
+    ScriptedFilePicker picker;
+    L10nScope l10n{QStringLiteral("en")};
+    std::shared_ptr<DataTransferController> controller;
+    QStringList messages;
+    int exits = 0;
+};
+
+}  // namespace
+
+TEST_F(DataTransferTest, ARestoreFromAFileEndsInTheRestartDialogWithTheBackupInPlace) {
+    picker.next = backupFile("good.db");
+    controller->importDatabase();
+    ASSERT_TRUE(waitForDialog("confirmImport"));
+    EXPECT_TRUE(controller->busy());
+    controller->answer(true);
+    ASSERT_TRUE(waitForDialog("restart"));
+    EXPECT_TRUE(waitIdle());
+    EXPECT_EQ(picker.asked, QList<QStringList>{QStringList{}}) << "any file type";
+    EXPECT_EQ(noteIds(t.path()), "restored");
+    EXPECT_TRUE(messages.isEmpty());
+    controller->cancelDialog();
+    EXPECT_EQ(controller->dialog(), "restart") << "the restart dialog cannot be dismissed";
+    controller->restartNow();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(DataTransferTest, AnActionDoesNotStartTwice) {
+    controller->importDatabase();
+    ASSERT_TRUE(waitForDialog("confirmImport"));
+    controller->importFromUrl();
+    controller->importDatabase();
+    QTest::qWait(20);
+    EXPECT_EQ(controller->dialog(), "confirmImport") << "the second start is refused while the first runs";
+    controller->cancelDialog();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(picker.asked.isEmpty()) << "cancelled before the file dialog";
+    EXPECT_EQ(noteIds(t.path()), "live");
+}
+
+TEST_F(DataTransferTest, ANonDatabaseFileIsRefusedBeforeAnythingChanges) {
+    QFile bad(work.filePath("BACKUP.DB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("SQLite format 3");
+    bad.close();
+    picker.next = bad.fileName();
+    controller->importDatabase();
+    ASSERT_TRUE(waitForDialog("confirmImport"));
+    controller->answer(true);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(messages, QStringList{"error: " + l10n.current().importErrorInvalidFile()});
+    EXPECT_EQ(controller->dialog(), "");
+    EXPECT_EQ(noteIds(t.path()), "live");
+}
+
+TEST_F(DataTransferTest, TheUrlDialogLoopsWithItsErrorLineUntilCancelled) {
+    controller->importFromUrl();
+    ASSERT_TRUE(waitForDialog("url"));
+    EXPECT_EQ(controller->urlErrorLine(), "");
+    controller->answer(QStringLiteral("ftp://example.org/backup.db"));
+    ASSERT_TRUE(waitFor([&] { return !controller->urlErrorLine().isEmpty(); }));
+    EXPECT_EQ(controller->urlErrorLine(), l10n.current().importErrorInvalidUrl());
+    EXPECT_EQ(controller->urlFieldText(), "ftp://example.org/backup.db") << "the field keeps the text";
+    EXPECT_EQ(controller->dialog(), "url");
+
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.respondAlways(LoopbackHttpServer::Response::text(404, "gone"));
+    controller->answer(server.baseUrl().toString() + "/backup.db");
+    ASSERT_TRUE(waitFor([&] { return controller->urlErrorLine().contains("404"); }));
+    EXPECT_EQ(controller->dialog(), "url") << "download errors stay in the dialog";
+    EXPECT_TRUE(messages.isEmpty()) << "never in a snackbar";
+
+    controller->cancelDialog();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(controller->dialog(), "");
+    EXPECT_EQ(noteIds(t.path()), "live");
+}
+
+TEST_F(DataTransferTest, LeavingTheScreenEndsAnOpenDialogSilently) {
+    controller->importFromUrl();
+    ASSERT_TRUE(waitForDialog("url"));
+    controller->setShown(false);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(controller->dialog(), "");
+    EXPECT_TRUE(messages.isEmpty());
+    controller->importDatabase();
+    QTest::qWait(20);
+    EXPECT_FALSE(controller->busy()) << "nothing starts from a closed screen";
+}
+
+TEST_F(DataTransferTest, TheImportTargetDialogListsTheArchiveAndTheProjects) {
+    t.execute("INSERT INTO projects (id, name, icon) VALUES ('p1', 'Ideas', '💡')");
+    const auto exported = awaitTask(exporter.exportProject(QStringLiteral("p1"), false));
+    ASSERT_TRUE(exported.success);
+    picker.next = exported.filePath;
+    controller->importProject();
+    ASSERT_TRUE(waitForDialog("importTarget"));
+    EXPECT_EQ(picker.asked, QList<QStringList>{QStringList{"zip"}});
+    const QVariantMap archive = controller->importArchive();
+    EXPECT_EQ(archive.value("avatar"), "I");
+    EXPECT_EQ(archive.value("name"), "Ideas");
+    EXPECT_EQ(archive.value("notesLine"), "0 " + l10n.current().notes());
+    QStringList names;
+    for (const QVariant& p : controller->importProjects()) names << p.toMap().value("name").toString();
+    EXPECT_TRUE(names.contains("Ideas"));
+
+    controller->answer(QStringLiteral("p1"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith("success: ")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains("Ideas"));
+}
+
+TEST_F(DataTransferTest, ABackupGoesToTheShareSheet) {
+    controller->exportDatabase();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(share.files.size(), 1);
+    EXPECT_TRUE(share.files.first().contains("quillora_backup_"));
+    EXPECT_EQ(noteIds(share.files.first()), "live");
+    EXPECT_EQ(controller->loadingText(), "");
+}
+
+}  // namespace quillora::test
