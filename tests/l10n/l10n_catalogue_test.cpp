@@ -46,7 +46,7 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     };
     // exportSummary counts with the settings although it shares another member's text.
     const Group groups[] = {{"home", 95, 16},           {"notePage", 127, 8},      {"projects", 60, 8},
-                            {"sync", 117, 22},          {"settings", 122, 4},      {"transcriptionSettings", 64, 4},
+                            {"sync", 127, 22},          {"settings", 122, 4},      {"transcriptionSettings", 64, 4},
                             {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
                             {"shared", 19 - 1, 1}};
     QMap<QString, int> members, withParameters;

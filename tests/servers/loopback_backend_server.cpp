@@ -85,7 +85,10 @@ bool matches(const QJsonObject& row, const QList<Filter>& filters) {
 
 }  // namespace
 
-LoopbackBackendServer::LoopbackBackendServer(QObject* parent) : QObject(parent) {
+LoopbackBackendServer::LoopbackBackendServer(QObject* parent)
+    : QObject(parent),
+      signIn_([this](const QString& token, const QString& user, const QDateTime& at) { addSession(token, user, at); },
+              [this](const QString& token) { revokeToken(token); }, [this] { return now(); }) {
     http_.setHandler([this](const Request& request) { return handle(request); });
 }
 
@@ -94,6 +97,20 @@ int LoopbackBackendServer::count(const QByteArray& method, const QByteArray& pat
     for (const auto& r : http_.requests())
         if (r.method == method && r.path().endsWith(pathEnd)) ++n;
     return n;
+}
+
+QDateTime LoopbackBackendServer::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+
+QString LoopbackBackendServer::nowText() const { return backendTime(now()); }
+
+void LoopbackBackendServer::addSession(const QString& token, const QString& userId, const QDateTime& expiresAt) {
+    tokens_.insert(token, userId);
+    expiries_.insert(token, expiresAt);
+}
+
+void LoopbackBackendServer::revokeToken(const QString& token) {
+    tokens_.remove(token);
+    expiries_.remove(token);
 }
 
 bool LoopbackBackendServer::isSyncTable(const QString& table) { return syncTables.contains(table); }
@@ -105,10 +122,6 @@ void LoopbackBackendServer::stamp(const QString& table, QJsonObject& row, const 
 void LoopbackBackendServer::putRaw(const QString& table, QJsonObject row) {
     if (isSyncTable(table) && !row.contains(changeStamp)) stamp(table, row, nowText());
     tables_[table].append(row);
-}
-
-QString LoopbackBackendServer::nowText() const {
-    return backendTime(clock_ ? clock_() : QDateTime::currentDateTimeUtc());
 }
 
 QJsonArray LoopbackBackendServer::rows(const QString& table) const {
@@ -145,9 +158,11 @@ Response LoopbackBackendServer::handle(const Request& request) {
     if (interceptor_)
         if (auto answer = interceptor_(request)) return *answer;
     if (request.header("apikey") != anonKey.toUtf8()) return error(401, "Invalid API key");
+    if (request.path().startsWith("/auth/v1/")) return signIn_.handle(request);
     const QByteArray auth = request.header("authorization");
     const QString token = auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
-    if (!tokens_.contains(token)) return error(401, "JWT expired");
+    if (!tokens_.contains(token) || (expiries_.contains(token) && expiries_.value(token) <= now()))
+        return error(401, "JWT expired");
     const QString user = tokens_.value(token);
 
     const QString path = QString::fromUtf8(request.path());

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "servers/loopback_http_server.h"
+#include "servers/loopback_sign_in.h"
 
 namespace quillora::test {
 
@@ -16,9 +17,10 @@ namespace quillora::test {
 // master-key table, the device registry and its two procedures. Like the real service it
 // shows and changes only the rows of the user whose token comes with the request, keeps
 // the columns an upsert does not send, keeps note-tag links unique per user, answers
-// times with their offset and refuses requests without the project key or a known token.
-// Every insert and update of a sync table gets the backend's own change stamp,
-// `server_updated_at`, from the server's clock; a value a client sends for it is ignored.
+// times with their offset and refuses requests without the project key or a known,
+// unexpired token; its sign-in endpoints (`signIn()`) issue such tokens. Every insert and
+// update of a sync table gets the backend's own change stamp, `server_updated_at`, from
+// the server's clock; a value a client sends for it is ignored.
 class LoopbackBackendServer : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,10 @@ public:
     int count(const QByteArray& method, const QByteArray& pathEnd) const;
 
     void addUser(const QString& token, const QString& userId) { tokens_.insert(token, userId); }
+    // A token that the REST side refuses from `expiresAt` on (by the server's clock).
+    void addSession(const QString& token, const QString& userId, const QDateTime& expiresAt);
+    void revokeToken(const QString& token);
+    LoopbackSignIn& signIn() { return signIn_; }
     void setInterceptor(Interceptor interceptor) { interceptor_ = std::move(interceptor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
@@ -67,12 +73,15 @@ private:
     QJsonObject normalised(QJsonObject row) const;
     void stamp(const QString& table, QJsonObject& row, const QString& now) const;
     QString nowText() const;
+    QDateTime now() const;
 
     LoopbackHttpServer http_;
     QMap<QString, QString> tokens_;
+    QMap<QString, QDateTime> expiries_;
     QMap<QString, QList<QJsonObject>> tables_;
     Interceptor interceptor_;
     std::function<QDateTime()> clock_;
+    LoopbackSignIn signIn_;
 };
 
 }  // namespace quillora::test

@@ -3,6 +3,7 @@
 #include "app/bootstrap/app_version.h"
 #include "app/dictation/dictation_callbacks.h"
 #include "core/database/app_database.h"
+#include "core/database/system_project_ids.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/cloud_auth_session.h"
 #include "core/providers/provider_container.h"
@@ -53,9 +54,9 @@ QCoro::Task<void> StartupSteps::initSystemProjects(ProviderContainer* c) {
 
 QCoro::Task<void> StartupSteps::printSystemProjects(ProviderContainer* c) {
     AppDatabase& db = c->read(appDatabaseProvider);
-    const auto trash = co_await db.getProjectById(QStringLiteral("system-trash-project"));
+    const auto trash = co_await db.getProjectById(SystemProjectIds::trash);
     Logger::print(projectLine(QStringLiteral("Trash"), trash));
-    const auto scratchpad = co_await db.getProjectById(QStringLiteral("system-scratchpad-project"));
+    const auto scratchpad = co_await db.getProjectById(SystemProjectIds::scratchpad);
     Logger::print(projectLine(QStringLiteral("Scratchpad"), scratchpad));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/database/system_project_ids.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
@@ -32,7 +33,7 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
     note.duration = std::chrono::milliseconds(durationMs);
     note.createdAt = now();
     note.syncStatus = QStringLiteral("local_only");
-    note.projectId = scratchpadProjectId;
+    note.projectId = SystemProjectIds::scratchpad;
     co_await notes_.saveNote(note);
     Logger::print(QStringLiteral("[DESKTOP] Note saved: ") + note.id);
 

@@ -17,7 +17,6 @@ class TranscriptionQueue;
 // skips the AI steps, copies the transcript and uses the realtime result.
 class QuickNoteSaver {
 public:
-    static inline const QString scratchpadProjectId = QStringLiteral("system-scratchpad-project");
     using Clock = std::function<QDateTime()>;
 
     QuickNoteSaver(NotesRepository& notes, TranscriptionQueue& queue, SettingsService& settings, Clock clock = {});

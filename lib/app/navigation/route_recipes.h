@@ -11,6 +11,9 @@ namespace quillora {
 class RouteRecipes {
 public:
     static QVariantMap home(RouteContext& context);
+    static QVariantMap login(RouteContext& context);
+    static QVariantMap syncSettings(RouteContext& context);
+    static QVariantMap activeDevices(RouteContext& context);
     // The opened note's page with its own view model; the list and filter it came from
     // decide where walking to a neighbour leads.
     static QVariantMap noteDetail(RouteContext& context);

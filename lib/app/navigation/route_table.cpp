@@ -16,6 +16,9 @@ const QList<RouteDefinition>& RouteTable::standard() {
         {Routes::settings, QStringLiteral("qrc:/features/settings/screens/settings_screen.qml"), {{"section", T::QString}}, RouteRecipes::settings},
         {Routes::translator, QString(), {}, {}},
         {Routes::help, QString(), {}, {}},
+        {Routes::login, QStringLiteral("qrc:/features/auth/login_screen.qml"), {}, RouteRecipes::login},
+        {Routes::syncSettings, QStringLiteral("qrc:/features/settings/sections/sync_settings_page.qml"), {}, RouteRecipes::syncSettings},
+        {Routes::activeDevices, QStringLiteral("qrc:/features/settings/screens/active_devices_screen.qml"), {}, RouteRecipes::activeDevices},
     };
     return routes;
 }

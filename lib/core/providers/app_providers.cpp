@@ -12,6 +12,7 @@
 #include "core/database/app_database.h"
 #include "core/platform/method_channel.h"
 #include "core/providers/app_host.h"
+#include "core/services/cloud/cloud_auth_service.h"
 #include "core/providers/current_user_stream.h"
 #include "core/providers/deferred_post_processor.h"
 #include "core/providers/offline_cloud_auth.h"
@@ -47,6 +48,7 @@
 #include "core/services/settings/file_preferences_store.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/sync/backend_client.h"
+#include "core/services/sync/sync_account_reset.h"
 #include "core/services/sync/sync_master_key_service.h"
 #include "core/services/sync/sync_service.h"
 #include "core/services/transcription/ai_post_processor.h"
@@ -257,8 +259,26 @@ const Provider<SyncScheduler> syncServiceProvider(QStringLiteral("syncServicePro
     return std::static_pointer_cast<SyncScheduler>(engine);
 });
 
-const Provider<CloudAuthSession> cloudAuthServiceProvider(QStringLiteral("cloudAuthServiceProvider"), [](ProviderContainer&) {
-    return std::static_pointer_cast<CloudAuthSession>(later(new OfflineCloudAuth()));
+namespace {
+QCoro::Task<void> forgetAccountSyncState(ProviderContainer* c) {
+    auto forgetting = forgetSyncAccountState(c->read(onlineSyncMasterKeyProvider),
+                                             dynamic_cast<SyncService*>(&c->read(syncServiceProvider)));
+    co_await forgetting;
+}
+}  // namespace
+
+const Provider<CloudAuthSession> cloudAuthServiceProvider(QStringLiteral("cloudAuthServiceProvider"), [](ProviderContainer& c) {
+    const BackendConfig& backend = c.read(serviceEndpointsProvider).backend;
+    if (!backend.isConfigured())
+        return std::static_pointer_cast<CloudAuthSession>(later(new OfflineCloudAuth()));
+    CloudAuthService::Dependencies deps;
+    deps.config = backend;
+    deps.preferences = &c.read(preferencesStoreProvider);
+    deps.network = &c.read(networkAccessManagerProvider);
+    auto* service = new CloudAuthService(std::move(deps));
+    ProviderContainer* container = &c;
+    service->setAccountSwitchHandler([container] { return forgetAccountSyncState(container); });
+    return std::static_pointer_cast<CloudAuthSession>(later(service));
 });
 
 const Provider<CurrentUserStream> currentUserProvider(QStringLiteral("currentUserProvider"), [](ProviderContainer& c) {

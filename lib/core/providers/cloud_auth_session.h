@@ -3,6 +3,7 @@
 #include <QObject>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 #include "core/providers/cloud_user.h"
 
@@ -15,6 +16,8 @@ public:
     using QObject::QObject;
     ~CloudAuthSession() override = default;
 
+    static inline const QString notInitializedMessage = QStringLiteral("CloudAuthService not initialized");
+
     // Sets up the backend client once; logs and skips when no backend is configured. Never throws.
     virtual QCoro::Task<void> initialize() = 0;
     virtual std::optional<CloudUser> currentUser() const = 0;
@@ -23,6 +26,18 @@ public:
     virtual QString accessToken() const { return {}; }
     // False when there is no backend client: the stream of changes is then empty.
     virtual bool hasAuthStream() const = 0;
+
+    // The one-time-code sign-in. Without a backend client both fail with a state error.
+    virtual QCoro::Task<void> sendOtpCode(QString email) {
+        throw std::logic_error(notInitializedMessage.toStdString());
+        co_return;
+    }
+    virtual QCoro::Task<void> verifyOtpCode(QString email, QString code) {
+        throw std::logic_error(notInitializedMessage.toStdString());
+        co_return;
+    }
+    // Never throws; nothing happens without a backend client.
+    virtual QCoro::Task<void> signOut() { co_return; }
 
 signals:
     // A change of the sign-in: the user it carries, or none after a sign-out.

@@ -14,13 +14,13 @@
 #include <unistd.h>
 
 #include "core/storage/platform_directories.h"
+#include "core/storage/recordings_folder_names.h"
 #include "core/storage/storage_directory_error.h"
 
 namespace quillora {
 
 namespace {
 
-const QString kRecordings = QStringLiteral("recordings");
 const QString kLogs = QStringLiteral("logs");
 
 QString requireBase(const QString& base, const char* what) {
@@ -72,7 +72,7 @@ AppStorageDirectoryResolver& AppStorageDirectoryResolver::instance() {
 }
 
 QCoro::Task<QString> AppStorageDirectoryResolver::audioDirectory() const {
-    auto task = onWorker<QString>([this] { return resolveWritableDirectorySync(kRecordings); });
+    auto task = onWorker<QString>([this] { return resolveWritableDirectorySync(RecordingsFolderNames::current); });
     co_return co_await task;
 }
 
@@ -162,13 +162,13 @@ ExistingAudioResolution AppStorageDirectoryResolver::resolveExistingAudioSync(co
     bool incomplete = own.incomplete;
     QStringList candidates;
     const std::function<QStringList()> lookups[] = {
-        [this] { return QStringList{resolveWritableDirectorySync(kRecordings)}; },
+        [this] { return QStringList{resolveWritableDirectorySync(RecordingsFolderNames::current)}; },
         [] {
             const QDir documents(documentsBase());
-            return QStringList{documents.path(), documents.filePath(QStringLiteral("quillora_recordings")),
-                               documents.filePath(kRecordings)};
+            return QStringList{documents.path(), documents.filePath(RecordingsFolderNames::legacy),
+                               documents.filePath(RecordingsFolderNames::current)};
         },
-        [] { return QStringList{QDir(applicationSupportBase()).filePath(kRecordings)}; },
+        [] { return QStringList{QDir(applicationSupportBase()).filePath(RecordingsFolderNames::current)}; },
     };
     for (const auto& lookup : lookups) {
         try {

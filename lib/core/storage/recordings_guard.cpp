@@ -1,22 +1,13 @@
 #include "core/storage/recordings_guard.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/storage/platform_directories.h"
+#include "core/storage/recordings_folder_names.h"
 
 namespace quillora {
 
-QStringList RecordingsGuard::defaultFolders() {
-    QStringList folders;
-    if (const QString support = PlatformDirectories::applicationSupport(); !support.isEmpty())
-        folders << QDir(support).filePath(QStringLiteral("recordings"));
-    if (const QString documents = PlatformDirectories::documents(); !documents.isEmpty())
-        folders << QDir(documents).filePath(QStringLiteral("recordings"))
-                << QDir(documents).filePath(QStringLiteral("quillora_recordings"));
-    return folders;
-}
+QStringList RecordingsGuard::defaultFolders() { return RecordingsFolderNames::known(); }
 
 RecordingsGuard::RecordingsGuard(Folders folders) : folders_(std::move(folders)) {}
 

@@ -140,7 +140,7 @@ int NotesDao::updateNoteFields(const SqlConnection& db, const QString& id, const
 void NotesDao::moveNoteToTrash(const SqlConnection& db, const QString& id, const QDateTime& now) {
     const auto note = getNoteById(db, id);
     NotesCompanion c;
-    c.projectId = SystemSeedDao::trashProjectId;
+    c.projectId = SystemProjectIds::trash;
     c.trashedAt = now;
     // A note already in the trash keeps the project it came from, not the Trash itself.
     if (note && note->trashedAt)

@@ -7,9 +7,6 @@
 
 namespace quillora {
 
-const QString SystemSeedDao::trashProjectId = QStringLiteral("system-trash-project");
-const QString SystemSeedDao::scratchpadProjectId = QStringLiteral("system-scratchpad-project");
-const QString SystemSeedDao::callsProjectId = QStringLiteral("system-calls-project");
 
 namespace {
 
@@ -28,14 +25,14 @@ ProjectsCompanion systemProject(const QString& id, const QString& name, const QS
 }
 
 ProjectsCompanion scratchpadProject() {
-    return systemProject(SystemSeedDao::scratchpadProjectId, QString::fromUtf8("Rýchle poznámky"),
+    return systemProject(SystemProjectIds::scratchpad, QString::fromUtf8("Rýchle poznámky"),
                          QStringLiteral("#F59E0B"), QString::fromUtf16(u"\u26A1"), 999998);
 }
 
 }  // namespace
 
 bool SystemSeedDao::isSystemProjectId(const QString& id) {
-    return id == trashProjectId || id == scratchpadProjectId || id == callsProjectId;
+    return SystemProjectIds::contains(id);
 }
 
 void SystemSeedDao::initSystemProjects(const SqlConnection& db) {
@@ -45,21 +42,21 @@ void SystemSeedDao::initSystemProjects(const SqlConnection& db) {
 }
 
 void SystemSeedDao::ensureTrashProjectExists(const SqlConnection& db) {
-    const auto existing = projectById(db, trashProjectId);
+    const auto existing = projectById(db, SystemProjectIds::trash);
     if (!existing) {
-        db.insert(DatabaseSchema::projects(), systemProject(trashProjectId, QStringLiteral("Trash"),
+        db.insert(DatabaseSchema::projects(), systemProject(SystemProjectIds::trash, QStringLiteral("Trash"),
                                                             QStringLiteral("#EF4444"),
                                                             QString::fromUtf16(u"\U0001F5D1\uFE0F"), 999999));
     } else if (!existing->isSystem) {
         ProjectsCompanion update;
         update.isSystem = true;
-        db.update(DatabaseSchema::projects(), update, QStringLiteral("id = ?"), {trashProjectId});
+        db.update(DatabaseSchema::projects(), update, QStringLiteral("id = ?"), {SystemProjectIds::trash});
     }
 }
 
 void SystemSeedDao::ensureScratchpadProjectExists(const SqlConnection& db) {
     ProjectsCompanion values = scratchpadProject();
-    if (!projectById(db, scratchpadProjectId)) {
+    if (!projectById(db, SystemProjectIds::scratchpad)) {
         db.insert(DatabaseSchema::projects(), values);
         return;
     }
@@ -69,12 +66,12 @@ void SystemSeedDao::ensureScratchpadProjectExists(const SqlConnection& db) {
     update.icon = values.icon;
     update.sortOrder = values.sortOrder;
     update.isSystem = true;
-    db.update(DatabaseSchema::projects(), update, QStringLiteral("id = ?"), {scratchpadProjectId});
+    db.update(DatabaseSchema::projects(), update, QStringLiteral("id = ?"), {SystemProjectIds::scratchpad});
 }
 
 void SystemSeedDao::ensureCallsProjectExists(const SqlConnection& db) {
-    if (!projectById(db, callsProjectId)) {
-        db.insert(DatabaseSchema::projects(), systemProject(callsProjectId, QString::fromUtf8("Hovory"),
+    if (!projectById(db, SystemProjectIds::calls)) {
+        db.insert(DatabaseSchema::projects(), systemProject(SystemProjectIds::calls, QString::fromUtf8("Hovory"),
                                                             QStringLiteral("#3B82F6"),
                                                             QString::fromUtf16(u"\U0001F4DE"), 999997));
         return;
@@ -82,7 +79,7 @@ void SystemSeedDao::ensureCallsProjectExists(const SqlConnection& db) {
     ProjectsCompanion update;
     update.sortOrder = qint64(999997);
     update.isSystem = true;
-    db.update(DatabaseSchema::projects(), update, QStringLiteral("id = ?"), {callsProjectId});
+    db.update(DatabaseSchema::projects(), update, QStringLiteral("id = ?"), {SystemProjectIds::calls});
 }
 
 void SystemSeedDao::initBuiltInWritingStyles(const SqlConnection& db) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/database/sql_connection.h"
+#include "core/database/system_project_ids.h"
 
 namespace quillora {
 
@@ -10,10 +11,6 @@ namespace quillora {
 // built-in writing styles. Each operation is idempotent and runs statement by statement.
 class SystemSeedDao {
 public:
-    static const QString trashProjectId;
-    static const QString scratchpadProjectId;
-    static const QString callsProjectId;
-
     static void initSystemProjects(const SqlConnection& db);
     static void ensureTrashProjectExists(const SqlConnection& db);
     static void ensureScratchpadProjectExists(const SqlConnection& db);

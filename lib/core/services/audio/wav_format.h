@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -18,6 +19,8 @@ struct WavFormat {
     // The format of the file at `path`; nothing when it is not a readable RIFF/WAVE file
     // with a complete "fmt " chunk ahead of its "data" chunk. Reads only the chunk headers.
     static std::optional<WavFormat> read(const QString& path);
+    // The format from the first 16 bytes of a "fmt " chunk's body; nothing when shorter.
+    static std::optional<WavFormat> parse(const QByteArray& fmtBody);
 };
 
 }  // namespace quillora

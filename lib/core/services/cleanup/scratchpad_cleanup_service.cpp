@@ -1,5 +1,6 @@
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
 
+#include "core/database/system_project_ids.h"
 #include "core/services/cleanup/cleanup_store.h"
 
 namespace quillora {
@@ -9,8 +10,8 @@ ScratchpadCleanupService::ScratchpadCleanupService(CleanupStore& store, TimerSch
     : PeriodicCleanup(timers, std::move(clock), std::move(hours), QStringLiteral("SCRATCHPAD")), store_(store) {}
 
 QCoro::Task<void> ScratchpadCleanupService::pass(QDateTime cutoff) {
-    const auto notes = co_await store_.getNotesByProject(scratchpadProjectId);
-    if (!co_await store_.projectExists(trashProjectId)) {
+    const auto notes = co_await store_.getNotesByProject(SystemProjectIds::scratchpad);
+    if (!co_await store_.projectExists(SystemProjectIds::trash)) {
         log().debug(QStringLiteral("No Trash project; quick notes stay"));
         co_return;
     }

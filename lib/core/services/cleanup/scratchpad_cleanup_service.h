@@ -10,8 +10,6 @@ class CleanupStore;
 // Scratchpad into the Trash, unless they are pinned or kept.
 class ScratchpadCleanupService : public PeriodicCleanup {
 public:
-    static inline const QString scratchpadProjectId = QStringLiteral("system-scratchpad-project");
-    static inline const QString trashProjectId = QStringLiteral("system-trash-project");
 
     ScratchpadCleanupService(CleanupStore& store, TimerScheduler& timers, Clock clock, HoursSource hours);
 

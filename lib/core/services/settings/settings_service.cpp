@@ -39,6 +39,7 @@ const QString kApiKeyGemini = QStringLiteral("api_key_gemini");
 const QString kApiKeyGroq = QStringLiteral("api_key_groq");
 const QString kApiKeyFirecrawl = QStringLiteral("api_key_firecrawl");
 const QString kSyncMasterKey = QStringLiteral("sync_master_key_b64");
+const QString kSyncDeviceClaimed = QStringLiteral("sync_device_claimed");
 const QString kDeviceId = QStringLiteral("premium_desktop_device_id");
 
 const QString kTrue = QStringLiteral("true");
@@ -209,6 +210,8 @@ QCoro::Task<std::optional<QString>> SettingsService::getFirecrawlApiKey() { retu
 QCoro::Task<void> SettingsService::setFirecrawlApiKey(QString key) { return _setApiKey(kApiKeyFirecrawl, key); }
 QCoro::Task<std::optional<QString>> SettingsService::getSyncMasterKey() { return _getApiKey(kSyncMasterKey); }
 QCoro::Task<void> SettingsService::setSyncMasterKey(QString keyBase64) { return _setApiKey(kSyncMasterKey, keyBase64); }
+QCoro::Task<bool> SettingsService::getSyncDeviceClaimed() { return readBool(kSyncDeviceClaimed, BoolRule::offUnlessTrue); }
+QCoro::Task<void> SettingsService::setSyncDeviceClaimed(bool claimed) { return writeBool(kSyncDeviceClaimed, claimed); }
 
 QCoro::Task<void> SettingsService::clearAll() {
     for (const QString& key :
@@ -219,33 +222,16 @@ QCoro::Task<void> SettingsService::clearAll() {
 // ---- Device id -----------------------------------------------------------------------
 
 QCoro::Task<QString> SettingsService::getDesktopDeviceId() {
-    const std::optional<QString> stored = co_await _getDbValue(kDeviceId);
+    auto reading = _getDbValue(kDeviceId);
+    const std::optional<QString> stored = co_await reading;
     if (stored && !stored->isEmpty()) co_return *stored;
-    // Callers that arrive while an id is being made wait for that one. The making can end
-    // (and clear the pending slot) before it returns, so the future is held here first.
-    QFuture<QString> pending;
-    if (pendingDeviceId_) {
-        pending = *pendingDeviceId_;
-    } else {
-        auto promise = std::make_shared<QPromise<QString>>();
-        promise->start();
-        pending = promise->future();
-        pendingDeviceId_ = pending;
-        makeDeviceId(promise);
-    }
-    co_return co_await pending;
-}
-
-QCoro::Task<void> SettingsService::makeDeviceId(std::shared_ptr<QPromise<QString>> promise) {
-    try {
-        const QString id = _generateStableDeviceId();
-        co_await _setDbValue(kDeviceId, id);
-        promise->addResult(id);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    pendingDeviceId_.reset();  // a failed attempt may be retried by a later call
-    promise->finish();
+    // Made once in memory, so callers that overlap (or retry after a failed write) store
+    // and get the same id; writing it twice writes the same value.
+    if (madeDeviceId_.isEmpty()) madeDeviceId_ = _generateStableDeviceId();
+    const QString id = madeDeviceId_;
+    auto writing = _setDbValue(kDeviceId, id);
+    co_await writing;
+    co_return id;
 }
 
 QString SettingsService::_generateStableDeviceId() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFuture>
-#include <QPromise>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -204,6 +202,9 @@ public:
     // The sync master key as Base64 text; setting it empty forgets it.
     QCoro::Task<std::optional<QString>> getSyncMasterKey();
     QCoro::Task<void> setSyncMasterKey(QString keyBase64);
+    // Whether the backend's device registry has confirmed this installation's slot.
+    QCoro::Task<bool> getSyncDeviceClaimed();
+    QCoro::Task<void> setSyncDeviceClaimed(bool claimed);
     // Deletes the six API keys; the sync master key stays.
     QCoro::Task<void> clearAll();
 
@@ -236,7 +237,6 @@ private:
     QCoro::Task<std::optional<QString>> _getApiKey(QString key);
     QCoro::Task<void> _setApiKey(QString key, QString value);
     QCoro::Task<bool> hasKey(QString key);
-    QCoro::Task<void> makeDeviceId(std::shared_ptr<QPromise<QString>> promise);
     QString _generateStableDeviceId() const;
 
     CryptoSource cryptoSource_;
@@ -245,7 +245,7 @@ private:
     AppDatabase* database_ = nullptr;
     std::optional<QMap<QString, QString>> cache_;
     bool migrated_ = false;
-    std::optional<QFuture<QString>> pendingDeviceId_;
+    QString madeDeviceId_;
 };
 
 }  // namespace quillora

@@ -5,11 +5,16 @@
 
 namespace quillora {
 
-enum class SyncMasterKeyError { noRemoteKey, wrongPassphrase };
+// `remoteKeyExists`: a set-up found (or lost the race to) a key made on another device.
+enum class SyncMasterKeyError { noRemoteKey, wrongPassphrase, remoteKeyExists };
 
 inline QString syncMasterKeyErrorText(SyncMasterKeyError error) {
-    return error == SyncMasterKeyError::noRemoteKey ? QStringLiteral("SyncMasterKeyError.noRemoteKey")
-                                                    : QStringLiteral("SyncMasterKeyError.wrongPassphrase");
+    switch (error) {
+    case SyncMasterKeyError::noRemoteKey: return QStringLiteral("SyncMasterKeyError.noRemoteKey");
+    case SyncMasterKeyError::wrongPassphrase: return QStringLiteral("SyncMasterKeyError.wrongPassphrase");
+    case SyncMasterKeyError::remoteKeyExists: break;
+    }
+    return QStringLiteral("SyncMasterKeyError.remoteKeyExists");
 }
 
 // Set-up and unlock failures the sync settings tell apart.

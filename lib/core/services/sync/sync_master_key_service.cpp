@@ -5,6 +5,7 @@
 
 #include "core/services/settings/settings_service.h"
 #include "core/services/sync/backend_client.h"
+#include "core/services/sync/backend_exception.h"
 #include "core/services/sync/sync_crypto.h"
 #include "core/services/sync/sync_master_key_error.h"
 #include "core/utils/logger.h"
@@ -14,6 +15,11 @@ namespace quillora {
 namespace {
 
 QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+SyncMasterKeyException keyExists() {
+    return SyncMasterKeyException(SyncMasterKeyError::remoteKeyExists,
+                                  QStringLiteral("Sync is already set up for this account; unlock with the passphrase"));
+}
 
 }  // namespace
 
@@ -69,8 +75,7 @@ QCoro::Task<QByteArray> SyncMasterKeyService::setupNewKey(QString passphrase) {
     const BackendSession session = _requireSignedIn();
     auto fetching = _fetchRemote();
     const auto existing = co_await fetching;
-    if (existing)
-        throw std::logic_error("SyncMasterKeyService: remote key already exists, call unlockWithPassphrase");
+    if (existing) throw keyExists();
     const QByteArray key = SyncCrypto::generateMasterKey();
     auto wrapping = SyncCrypto::wrapMasterKey(key, passphrase);
     const WrappedMasterKey wrapped = co_await wrapping;
@@ -78,8 +83,17 @@ QCoro::Task<QByteArray> SyncMasterKeyService::setupNewKey(QString passphrase) {
                           {"wrapped_key", wrapped.wrappedB64()},
                           {"salt", wrapped.saltB64()},
                           {"algo", wrapped.algo}};
-    auto inserting = backend_.insert(QStringLiteral("encrypted_master_keys"), row);
-    co_await inserting;
+    // Two first set-ups can race: the one whose key row comes second must not keep a key
+    // that no other device can unlock, so it is sent to unlock the winner's instead.
+    bool lostRace = false;
+    try {
+        auto inserting = backend_.insert(QStringLiteral("encrypted_master_keys"), row);
+        co_await inserting;
+    } catch (const BackendException& e) {
+        if (e.status() != 409) throw;
+        lostRace = true;
+    }
+    if (lostRace) throw keyExists();
     auto finishing = _claimAndSave(key);
     co_await finishing;
     co_return key;
@@ -123,6 +137,8 @@ QCoro::Task<void> SyncMasterKeyService::forgetLocalKey() {
     try {
         auto storing = settings_.setSyncMasterKey(QString());
         co_await storing;
+        auto unmarking = settings_.setSyncDeviceClaimed(false);
+        co_await unmarking;
     } catch (const std::exception& e) {
         Logger::print(QStringLiteral("[SYNC_KEY] forgetLocalKey failed: ") + textOf(e));
     }
@@ -135,6 +151,8 @@ QCoro::Task<void> SyncMasterKeyService::_claimDeviceSlot() {
         const QJsonObject params{{"p_device_id", deviceId}, {"p_label", deviceLabel}, {"p_platform", _platformTag()}};
         auto calling = backend_.rpc(QStringLiteral("claim_sync_device"), params);
         co_await calling;
+        auto marking = settings_.setSyncDeviceClaimed(true);
+        co_await marking;
     } catch (const std::exception& e) {
         Logger::print(QStringLiteral("[SYNC_KEY] _claimDeviceSlot soft-fail: ") + textOf(e));
     }
@@ -146,11 +164,37 @@ QCoro::Task<void> SyncMasterKeyService::ensureDeviceClaimed() {
         auto loading = loadFromKeychain();
         const auto key = co_await loading;
         if (!key) co_return;
+        // A slot released elsewhere is not taken back here: only an unlock claims it again.
+        auto confirming = confirmDeviceSlot();
+        if (!co_await confirming) co_return;
         auto claiming = _claimDeviceSlot();
         co_await claiming;
     } catch (const std::exception& e) {
         Logger::print(QStringLiteral("[SYNC_KEY] ensureDeviceClaimed soft-fail: ") + textOf(e));
     }
+}
+
+QCoro::Task<bool> SyncMasterKeyService::confirmDeviceSlot() {
+    try {
+        if (!backend_.currentSession()) co_return true;
+        // A device that never got its claim through has nothing to lose yet; start-up retries the claim.
+        auto marked = settings_.getSyncDeviceClaimed();
+        if (!co_await marked) co_return true;
+        auto reading = settings_.getDesktopDeviceId();
+        const QString deviceId = co_await reading;
+        BackendSelect query{QStringLiteral("sync_devices"), QStringLiteral("device_id"), std::nullopt, std::nullopt, true};
+        auto listing = backend_.select(query);
+        const QJsonArray rows = co_await listing;
+        for (const QJsonValue& row : rows)
+            if (row.toObject().value(QStringLiteral("device_id")).toString() == deviceId) co_return true;
+    } catch (const std::exception& e) {
+        Logger::print(QStringLiteral("[SYNC_KEY] confirmDeviceSlot could not tell: ") + textOf(e));
+        co_return true;
+    }
+    Logger::print(QStringLiteral("[SYNC_KEY] This device was deactivated; sync stays locked until it is unlocked again"));
+    auto forgetting = forgetLocalKey();
+    co_await forgetting;
+    co_return false;
 }
 
 QCoro::Task<QList<SyncDeviceSlot>> SyncMasterKeyService::listDeviceSlots() {

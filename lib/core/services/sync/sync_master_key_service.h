@@ -28,8 +28,10 @@ public:
     SyncMasterKeyService(SettingsService& settings, BackendClient& backend);
 
     QCoro::Task<std::optional<QByteArray>> loadFromKeychain() override;
+    QCoro::Task<bool> confirmDeviceSlot() override;
     QCoro::Task<bool> hasRemoteKey();
-    // Throws when signed out, when a backend key exists, or when storing fails.
+    // Throws when signed out, when storing fails, or SyncMasterKeyException(remoteKeyExists)
+    // when a backend key exists or another device's set-up got there first.
     QCoro::Task<QByteArray> setupNewKey(QString passphrase);
     // Throws SyncMasterKeyException (noRemoteKey, wrongPassphrase) or the backend's failure.
     QCoro::Task<QByteArray> unlockWithPassphrase(QString passphrase);

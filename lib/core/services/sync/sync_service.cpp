@@ -49,6 +49,11 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
         report.error = QStringLiteral("sync locked: master key unavailable");
         co_return report;
     }
+    auto confirming = keys_.confirmDeviceSlot();
+    if (!co_await confirming) {
+        report.error = QStringLiteral("sync locked: this device was deactivated");
+        co_return report;
+    }
     QString step;
     try {
         step = QStringLiteral("push projects");

@@ -47,7 +47,7 @@ QCoro::Task<void> AiPostProcessor::process(Job job, QString transcript, QString 
         log_.debug(QStringLiteral("AI steps skipped, note %1 no longer exists").arg(job.noteId));
         co_return;
     }
-    if (note->projectId == SystemSeedDao::scratchpadProjectId) {
+    if (note->projectId == SystemProjectIds::scratchpad) {
         const bool quickNotes = co_await deps_.settings->getQuickNotesAiProcessing();
         if (!quickNotes) {
             log_.debug(QStringLiteral("AI steps skipped for quick note %1").arg(job.noteId));

@@ -1,5 +1,6 @@
 #include "core/services/transcription/transcription_queue.h"
 
+#include "core/database/system_project_ids.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/transcription_jobs_dao.h"
 #include "core/services/settings/settings_service.h"
@@ -22,7 +23,6 @@ namespace quillora {
 namespace {
 
 const Logger kLog(QStringLiteral("QUEUE"));
-const QString kScratchpadProjectId = QStringLiteral("system-scratchpad-project");
 constexpr qint64 kMicrosPerMinute = 60'000'000;
 
 QString statusText(TranscriptionJobStatus status) { return transcriptionJobStatusName(status); }
@@ -327,7 +327,7 @@ QCoro::Task<void> TranscriptionQueue::_copyToClipboardIfEnabled(Job job, QString
     if (!*alive) co_return;
     if (!inputs.jobAsksForCopy && !inputs.copyAfterTranscription) {
         const std::optional<TranscriptionNoteStore::Note> note = co_await _notes->getNote(job.noteId);
-        inputs.noteInScratchpad = note && note->projectId == kScratchpadProjectId;
+        inputs.noteInScratchpad = note && note->projectId == SystemProjectIds::scratchpad;
         if (inputs.noteInScratchpad) inputs.quickNotesAutoCopy = co_await _deps.settings->getQuickNotesAutoCopy();
     }
     if (!*alive || !ClipboardCopyRule::shouldCopy(inputs) || text.isEmpty()) co_return;

@@ -17,7 +17,7 @@ quint32 ProjectModel::colorValue() const {
     return ArgbColor::parse(digits, color, QStringLiteral("Project"));
 }
 
-bool ProjectModel::isScratchpad() const { return id == SystemSeedDao::scratchpadProjectId; }
-bool ProjectModel::isTrash() const { return id == SystemSeedDao::trashProjectId; }
+bool ProjectModel::isScratchpad() const { return id == SystemProjectIds::scratchpad; }
+bool ProjectModel::isTrash() const { return id == SystemProjectIds::trash; }
 
 }  // namespace quillora

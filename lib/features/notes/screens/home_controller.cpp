@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/database/system_project_ids.h"
 #include "core/database/app_database.h"
 #include "core/utils/exception_text.h"
 #include "core/services/llm_service.h"
@@ -21,8 +22,6 @@ namespace quillora {
 namespace {
 const QString kTrash = QStringLiteral("__trash__");
 const QString kArchive = QStringLiteral("__archive__");
-const QString kScratchpad = QStringLiteral("system-scratchpad-project");
-const QString kCalls = QStringLiteral("system-calls-project");
 
 QString errorText() { return exceptionText(std::current_exception()); }
 
@@ -204,7 +203,7 @@ QCoro::Task<QList<VoiceNote>> HomeController::_fetchNotesByCurrentFilter() {
         QList<VoiceNote> notes = co_await deps_.notes->getActiveNotes();
         notes.removeIf([&locked](const VoiceNote& note) {
             if (!note.projectId) return false;
-            return *note.projectId == kScratchpad || *note.projectId == kCalls || locked.contains(*note.projectId);
+            return *note.projectId == SystemProjectIds::scratchpad || *note.projectId == SystemProjectIds::calls || locked.contains(*note.projectId);
         });
         co_return notes;
     }

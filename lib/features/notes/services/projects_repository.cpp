@@ -57,18 +57,18 @@ QCoro::Task<std::optional<ProjectModel>> ProjectsRepository::getProjectById(QStr
 }
 
 QCoro::Task<std::optional<ProjectModel>> ProjectsRepository::getTrashProject() {
-    const auto row = co_await db_.getProjectById(SystemSeedDao::trashProjectId);
+    const auto row = co_await db_.getProjectById(SystemProjectIds::trash);
     if (!row) co_return std::nullopt;
     const int count = co_await db_.countTrashedNotes();
     co_return ProjectModel::fromDb(*row, count);
 }
 
 QCoro::Task<std::optional<ProjectModel>> ProjectsRepository::getScratchpadProject() {
-    co_return co_await getProjectById(SystemSeedDao::scratchpadProjectId);
+    co_return co_await getProjectById(SystemProjectIds::scratchpad);
 }
 
 QCoro::Task<std::optional<ProjectModel>> ProjectsRepository::getCallsProject() {
-    co_return co_await getProjectById(SystemSeedDao::callsProjectId);
+    co_return co_await getProjectById(SystemProjectIds::calls);
 }
 
 QCoro::Task<int> ProjectsRepository::getNotesCountForProject(std::optional<QString> id) {

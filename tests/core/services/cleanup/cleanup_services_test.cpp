@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "core/database/system_project_ids.h"
 #include "core/services/cleanup/cleanup_store.h"
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
@@ -54,7 +55,7 @@ public:
         trashedNow << id;
         for (auto& n : notes)
             if (n.row.id == id) {
-                n.projectId = ScratchpadCleanupService::trashProjectId;
+                n.projectId = SystemProjectIds::trash;
                 n.row.trashedAt = clock();
             }
         co_return;
@@ -88,7 +89,7 @@ protected:
         row.audioPath = audio;
         row.trashedAt = start.addSecs(-hoursAgo * 3600);
         row.createdAt = start.addDays(-10);
-        store.notes << StoredNote{row, ScratchpadCleanupService::trashProjectId};
+        store.notes << StoredNote{row, SystemProjectIds::trash};
     }
     void addQuick(const QString& id, int hoursOld, bool pinned = false, bool kept = false, bool archived = false) {
         CleanupNote row;
@@ -97,7 +98,7 @@ protected:
         row.isPinned = pinned;
         row.keepAudioForever = kept;
         row.isArchived = archived;
-        store.notes << StoredNote{row, ScratchpadCleanupService::scratchpadProjectId};
+        store.notes << StoredNote{row, SystemProjectIds::scratchpad};
     }
 };
 
@@ -207,7 +208,7 @@ TEST_F(CleanupTest, RetentionCountsElapsedHoursAcrossDaylightSaving) {
     CleanupNote row;
     row.id = "wall-clock-day";
     row.trashedAt = QDateTime(QDate(2026, 10, 24), QTime(12, 30), zone);  // 24.5 h ago in real time
-    store.notes << StoredNote{row, ScratchpadCleanupService::trashProjectId};
+    store.notes << StoredNote{row, SystemProjectIds::trash};
     QCoro::waitFor(trash.performCleanupNow());
     EXPECT_EQ(store.deleted, QStringList{"wall-clock-day"});
 }

@@ -73,7 +73,8 @@ TEST_F(SyncMasterKeyTest, TheFirstDeviceSetsUpAndTheSecondUnlocksTheSameKey) {
 
     EXPECT_TRUE(TaskWaiter::wait(second.keys->hasRemoteKey()));
     EXPECT_EQ(failureOf([&] { TaskWaiter::wait(second.keys->setupNewKey("other")); }),
-              "SyncMasterKeyService: remote key already exists, call unlockWithPassphrase");
+              "SyncMasterKeyException(SyncMasterKeyError.remoteKeyExists): Sync is already set up for this account; "
+              "unlock with the passphrase");
     try {
         TaskWaiter::wait(second.keys->unlockWithPassphrase("wrong horse"));
         ADD_FAILURE() << "a wrong passphrase unlocked the key";

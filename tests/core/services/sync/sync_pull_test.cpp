@@ -121,7 +121,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
 
     const QString gone = utc(T0 + 900);
     remote("sync_projects", {{"id", "p1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
-    remote("sync_projects", {{"id", SystemSeedDao::trashProjectId}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
+    remote("sync_projects", {{"id", SystemProjectIds::trash}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_tags", {{"id", "t1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_tasks", {{"id", "k1"}, {"updated_at", gone}, {"deleted_at", gone}}, {}, false);
     remote("sync_note_tags", {{"note_id", "n2"}, {"tag_id", "t1"}, {"created_at", gone}, {"deleted_at", gone}}, {}, false);
@@ -129,7 +129,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
     EXPECT_EQ(report.error, std::nullopt);
     EXPECT_EQ(report.deletedLocal, 4);
     EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = 'p1'"), SqlValue(qint64(0)));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = ?", {SystemSeedDao::trashProjectId}), SqlValue(qint64(1)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id = ?", {SystemProjectIds::trash}), SqlValue(qint64(1)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM tags"), SqlValue(qint64(0)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(0)));
     // A tag deletion leaves its links; the link deletion removed only its own link.
@@ -140,7 +140,7 @@ TEST_F(SyncPullTest, RemoteDeletionsOfEachKind) {
 
 TEST_F(SyncPullTest, ADeletedNoteWithAPayloadLandsInTheTrash) {
     remote("sync_notes", {{"id", "n1"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}},
-           {{"title", "old"}, {"projectId", SystemSeedDao::trashProjectId}});
+           {{"title", "old"}, {"projectId", SystemProjectIds::trash}});
     remote("sync_notes", {{"id", "n2"}, {"updated_at", utc(T0 + 5)}, {"deleted_at", utc(T0 + 5)}, {"ciphertext", "garbage"}});
     sql("INSERT INTO notes (id, created_at, updated_at, synced_at) VALUES ('n2', ?, ?, ?)", {T0, T0, T0});
     LogCapture log;
@@ -148,7 +148,7 @@ TEST_F(SyncPullTest, ADeletedNoteWithAPayloadLandsInTheTrash) {
     EXPECT_EQ(report.pulled, 1);
     EXPECT_EQ(report.deletedLocal, 2);
     EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 5)));
-    EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemSeedDao::trashProjectId));
+    EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemProjectIds::trash));
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n2'"), SqlValue(qint64(0)));
     EXPECT_EQ(log.count("[SYNC] decrypt failed for note n2:"), 1);
 }

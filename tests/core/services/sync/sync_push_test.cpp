@@ -87,8 +87,8 @@ TEST_F(SyncPushTest, NewRecordsTravelWithTheirClearColumnsAndSealedPayloads) {
 
 TEST_F(SyncPushTest, SystemProjectsStayHomeAndTheirNotesNameThemOnlyInThePayload) {
     sql("UPDATE projects SET updated_at = updated_at + 100, synced_at = NULL");
-    for (const QString& system : {SystemSeedDao::scratchpadProjectId, SystemSeedDao::callsProjectId,
-                                  SystemSeedDao::trashProjectId})
+    for (const QString& system : {SystemProjectIds::scratchpad, SystemProjectIds::calls,
+                                  SystemProjectIds::trash})
         sql("INSERT INTO notes (id, project_id, created_at, updated_at) VALUES (?, ?, ?, ?)", {"n-" + system, system, T0, T0});
     device->sync();
     awaitTask(device->service->forceFullSync());
@@ -110,7 +110,7 @@ TEST_F(SyncPushTest, TrashingAndRestoringANoteTravelAsItsDeletedAt) {
     awaitTask(device->t.db().moveNoteToTrash("n1"));
     device->sync();
     EXPECT_EQ(only("sync_notes").value("deleted_at").toString(), utc(T0 + 60));
-    EXPECT_EQ(payloadOf(only("sync_notes")).value("projectId").toString(), SystemSeedDao::trashProjectId);
+    EXPECT_EQ(payloadOf(only("sync_notes")).value("projectId").toString(), SystemProjectIds::trash);
     device->t.setNow(QDateTime::fromSecsSinceEpoch(T0 + 120));
     awaitTask(device->t.db().restoreNoteFromTrash("n1"));
     device->sync();

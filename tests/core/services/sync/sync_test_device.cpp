@@ -1,7 +1,5 @@
 #include "sync_test_device.h"
 
-#include "core/utils/logger.h"
-
 namespace quillora::test {
 
 QByteArray testMasterKey() {
@@ -22,19 +20,6 @@ SyncTestDevice::SyncTestDevice(LoopbackBackendServer& server, const QString& use
     client->setTimeout(std::chrono::seconds(5));
     service = std::make_unique<SyncService>(t.db(), keys, *client);
     awaitTask(t.db().initSystemProjects());
-}
-
-LogCapture::LogCapture() {
-    Logger::setPrinter([this](const QString& line) { lines << line; });
-}
-
-LogCapture::~LogCapture() { Logger::resetPrinter(); }
-
-int LogCapture::count(const QString& part) const {
-    int n = 0;
-    for (const auto& l : lines)
-        if (l.contains(part)) ++n;
-    return n;
 }
 
 }  // namespace quillora::test

@@ -8,6 +8,7 @@
 #include "core/services/sync/sync_key_source.h"
 #include "core/services/sync/sync_service.h"
 #include "servers/loopback_backend_server.h"
+#include "support/log_capture.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 
@@ -41,15 +42,6 @@ public:
     QString token;
     std::unique_ptr<BackendClient> client;
     std::unique_ptr<SyncService> service;
-};
-
-// Captures the log lines printed while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines;
-    int count(const QString& part) const;
 };
 
 }  // namespace quillora::test

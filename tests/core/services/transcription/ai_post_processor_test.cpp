@@ -170,7 +170,7 @@ TEST_F(AiPostProcessorTest, EveryStepInItsOrderWithItsAnnouncements) {
 
 TEST_F(AiPostProcessorTest, QuickNotesRunNothingUnlessAllowed) {
     waitForTask(settings.setAutoSummarize(true));
-    const QString scratchpad = SystemSeedDao::scratchpadProjectId;
+    const QString scratchpad = SystemProjectIds::scratchpad;
     addNote("quick", scratchpad);
     transcribe("quick", scratchpad);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();

@@ -9,18 +9,12 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "core/services/audio/wav_chunks.h"
+#include "core/services/audio/wav_format.h"
 #include "core/services/transcription/parakeet_exception.h"
 
 namespace quillora {
 namespace {
-
-quint32 u32At(const QByteArray& bytes, qint64 offset) {
-    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + offset));
-}
-
-quint16 u16At(const QByteArray& bytes, qint64 offset) {
-    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData() + offset));
-}
 
 QString tagAt(const QByteArray& bytes, qint64 offset) { return QString::fromLatin1(bytes.mid(offset, 4)); }
 
@@ -76,31 +70,19 @@ QByteArray ParakeetWireFormat::wavToFloat32Bytes(const QByteArray& wav) {
     if (wav.mid(8, 4) != "WAVE")
         throw ParakeetException(QStringLiteral("Not a WAVE file (got \"") + tagAt(wav, 8) + QStringLiteral("\")"));
 
-    qint64 fmtStart = -1;
-    qint64 dataStart = -1;
-    qint64 dataSize = 0;
-    qint64 offset = 12;
-    while (offset + 8 <= length) {
-        const QByteArray id = wav.mid(offset, 4);
-        const qint64 size = u32At(wav, offset + 4);
-        if (id == "fmt ") {
-            fmtStart = offset + 8;
-        } else if (id == "data") {
-            dataStart = offset + 8;
-            dataSize = size;
-            break;
-        }
-        offset += size + 8 + (size % 2);
-    }
-    if (fmtStart < 0) throw ParakeetException(QStringLiteral("WAV file missing fmt chunk"));
-    if (dataStart < 0) throw ParakeetException(QStringLiteral("WAV file missing data chunk"));
+    const auto chunks = WavChunks::locate(wav);
+    if (!chunks || !chunks->fmt) throw ParakeetException(QStringLiteral("WAV file missing fmt chunk"));
+    if (!chunks->data) throw ParakeetException(QStringLiteral("WAV file missing data chunk"));
     // A truncated fmt chunk would otherwise be read past the end of the file.
-    if (fmtStart + 16 > length) throw ParakeetException(QStringLiteral("WAV fmt chunk extends beyond file end"));
+    const auto fmt = WavFormat::parse(wav.mid(chunks->fmt->offset, 16));
+    if (!fmt) throw ParakeetException(QStringLiteral("WAV fmt chunk extends beyond file end"));
+    const qint64 dataStart = chunks->data->offset;
+    const qint64 dataSize = chunks->data->size;
 
-    const quint16 format = u16At(wav, fmtStart);
+    const quint16 format = fmt->formatTag;
     if (format != 1)
         throw ParakeetException(QStringLiteral("Only PCM WAV (format=1) is supported, got format=%1").arg(format));
-    const quint16 bitsPerSample = u16At(wav, fmtStart + 14);
+    const quint16 bitsPerSample = fmt->bitsPerSample;
     if (bitsPerSample != 16)
         throw ParakeetException(QStringLiteral("Only 16-bit WAV is supported, got bitsPerSample=%1").arg(bitsPerSample));
     if (dataStart + dataSize > length)

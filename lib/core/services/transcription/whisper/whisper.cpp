@@ -1,5 +1,7 @@
 #include "core/services/transcription/whisper/whisper.h"
 
+#include "core/services/audio/wav_chunks.h"
+
 #include "core/services/transcription/whisper/whisper_exception.h"
 #include "core/services/transcription/whisper/whisper_library.h"
 #include "core/storage/platform_directories.h"
@@ -118,21 +120,11 @@ void Whisper::cvt2PCM(const QString& wavPath, const QString& pcmPath) {
         throw audioError(QStringLiteral("Invalid WAV file: missing RIFF/WAVE header"));
 
     const qint64 length = wav.size();
-    const auto* bytes = reinterpret_cast<const uchar*>(wav.constData());
-    qint64 offset = 12;
-    qint64 dataStart = -1;
-    qint64 dataSize = 0;
-    while (offset < length - 8) {
-        const QByteArray id = wav.mid(offset, 4);
-        const qint64 size = qFromLittleEndian<quint32>(bytes + offset + 4);
-        if (id == "data") {
-            dataStart = offset + 8;
-            dataSize = size;
-            break;
-        }
-        offset += size + 8 + (size % 2);
-    }
-    if (dataStart < 0 || dataSize == 0) throw audioError(QStringLiteral("Invalid WAV file: no data chunk found"));
+    const auto chunks = WavChunks::locate(wav);
+    if (!chunks || !chunks->data || chunks->data->size == 0)
+        throw audioError(QStringLiteral("Invalid WAV file: no data chunk found"));
+    const qint64 dataStart = chunks->data->offset;
+    const qint64 dataSize = chunks->data->size;
     if (dataStart + dataSize > length)
         throw audioError(QStringLiteral("Invalid WAV file: the data chunk runs past the end of the file"));
 

@@ -1,0 +1,28 @@
+#include "features/settings/sections/sync_report_formatter.h"
+
+#include <QStringList>
+
+namespace quillora {
+
+QString SyncReportFormatter::relativeTime(const L10n& l10n, const QDateTime& then, const QDateTime& now) {
+    const qint64 seconds = then.secsTo(now);
+    if (seconds < 60) return l10n.syncRelativeJustNow();
+    if (seconds < 3600) return l10n.syncRelativeMinutes(seconds / 60);
+    if (seconds >= 24 * 3600) return l10n.syncRelativeDays(seconds / (24 * 3600));
+    return l10n.syncRelativeHours(seconds / 3600);
+}
+
+QString SyncReportFormatter::format(const L10n& l10n, const SyncReport& report, const std::optional<QDateTime>& lastSyncAt,
+                                    const QDateTime& now) {
+    if (report.error) return l10n.syncReportFailed(*report.error);
+    QStringList parts;
+    if (lastSyncAt) parts << l10n.syncReportSyncedAgo(relativeTime(l10n, *lastSyncAt, now));
+    if (report.pushed > 0) parts << l10n.syncReportPushed(report.pushed);
+    if (report.pulled > 0) parts << l10n.syncReportPulled(report.pulled);
+    if (report.deletedRemote > 0) parts << l10n.syncReportDeletesSent(report.deletedRemote);
+    if (report.deletedLocal > 0) parts << l10n.syncReportDeletedHere(report.deletedLocal);
+    if (parts.isEmpty()) return l10n.syncReportUpToDate();
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+}  // namespace quillora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/services/sync/sync_report.h"
+#include "l10n/l10n.h"
+
+namespace quillora {
+
+// The sync section's line about the last run and its "5 min ago" times.
+class SyncReportFormatter {
+public:
+    // A moment in the future counts as just now; units are whole (truncated).
+    static QString relativeTime(const L10n& l10n, const QDateTime& then, const QDateTime& now);
+    // "Last sync failed: …", or "synced 1 min ago · 3 pushed · …", or "Up to date.".
+    static QString format(const L10n& l10n, const SyncReport& report, const std::optional<QDateTime>& lastSyncAt,
+                          const QDateTime& now);
+};
+
+}  // namespace quillora

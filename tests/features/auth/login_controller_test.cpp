@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "core/providers/offline_cloud_auth.h"
+#include "features/auth/login_controller.h"
+#include "support/signed_in_installation.h"
+
+namespace quillora::test {
+namespace {
+
+class LoginControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    LoopbackBackendServer server;
+};
+
+TEST_F(LoginControllerTest, AnAddressWithoutAnAtIsRefusedWithoutACallAndBlanksAreTrimmed) {
+    SignedInInstallation device(server, "machine-1");
+    LoginController login(*device.auth, true);
+    for (const char* bad : {"", "   ", "alice.example.org"}) {
+        TaskWaiter::wait(login._sendCode(bad));
+        EXPECT_EQ(login.errorText(), "Please enter a valid email") << bad;
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    TaskWaiter::wait(login._sendCode("  alice@example.org \t"));
+    EXPECT_EQ(login.errorText(), "");
+    EXPECT_TRUE(login.codeStep());
+    EXPECT_EQ(login.sentTo(), "alice@example.org");
+    EXPECT_TRUE(server.signIn().lastCode("alice@example.org"));
+}
+
+TEST_F(LoginControllerTest, ShortAndWrongCodesKeepTheCodeStepAndTheRightOneSignsIn) {
+    SignedInInstallation device(server, "machine-1");
+    LoginController login(*device.auth, true);
+    QSignalSpy done(&login, &LoginController::signedIn);
+    TaskWaiter::wait(login._verifyCode("123456"));
+    EXPECT_EQ(login.errorText(), "Enter the code from the email") << "no address was remembered";
+
+    TaskWaiter::wait(login._sendCode("alice@example.org"));
+    const QString code = *server.signIn().lastCode("alice@example.org");
+    TaskWaiter::wait(login._verifyCode("12345"));
+    EXPECT_EQ(login.errorText(), "Enter the code from the email");
+    TaskWaiter::wait(login._verifyCode(code == "999999" ? "999998" : "999999"));
+    EXPECT_EQ(login.errorText(), "Token has expired or is invalid");
+    EXPECT_FALSE(login.verifying());
+    EXPECT_TRUE(login.codeStep());
+    EXPECT_EQ(done.size(), 0);
+
+    TaskWaiter::wait(login._verifyCode(" " + code + " "));
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(device.auth->currentUser()->email, "alice@example.org");
+}
+
+TEST_F(LoginControllerTest, ADifferentAddressGoesBackToTheFirstStep) {
+    SignedInInstallation device(server, "machine-1");
+    LoginController login(*device.auth, true);
+    TaskWaiter::wait(login._sendCode("alice@example.org"));
+    TaskWaiter::wait(login._verifyCode("1"));
+    ASSERT_FALSE(login.errorText().isEmpty());
+    login.useDifferentEmail();
+    EXPECT_FALSE(login.codeStep());
+    EXPECT_EQ(login.sentTo(), "");
+    EXPECT_EQ(login.errorText(), "");
+}
+
+TEST_F(LoginControllerTest, AnUnconfiguredBuildDisablesSendingAndSaysWhyWhenAskedAnyway) {
+    OfflineCloudAuth offline;
+    LoginController login(offline, false);
+    EXPECT_FALSE(login.emailEnabled());
+    EXPECT_FALSE(login.sendEnabled());
+    TaskWaiter::wait(login._sendCode("alice@example.org"));
+    EXPECT_EQ(login.errorText(), "CloudAuthService not initialized");
+    EXPECT_FALSE(login.codeStep());
+}
+
+TEST(LoginCodeFilterTest, KeepsAtMostTenDigits) {
+    EXPECT_EQ(LoginController::filterCode("12a3-45 6"), "123456");
+    EXPECT_EQ(LoginController::filterCode("12345678901"), "1234567890");
+    EXPECT_EQ(LoginController::filterCode("abc"), "");
+}
+
+}  // namespace
+}  // namespace quillora::test

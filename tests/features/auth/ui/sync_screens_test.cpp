@@ -1,0 +1,224 @@
+// The account and sync screens over the real services and the loopback backend: sign in
+// with a code, set sync up with a passphrase, run a sync, list and release this device;
+// with pictures of every step in English and Czech.
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/navigation/navigator.h"
+#include "app/navigation/route_table.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/cloud_auth_session.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
+#include "core/services/security/device_crypto_service.h"
+#include "core/theme/app_theme.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/sync/sync_master_key_service.h"
+#include "core/widgets/shared_widgets.h"
+#include "features/settings/widgets/model_rejected_listener_controller.h"
+#include "fakes/in_memory_preferences_store.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
+#include "servers/loopback_backend_server.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
+#include "support/task_waiter.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+const QString kAlice = QStringLiteral("alice@example.org");
+
+// The application's look: the Material style, dark, as its window sets it.
+const bool kMaterialStyle = [] {
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", AppTheme::primary().name().toLatin1());
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
+
+// Every item below `root` (delegates of lists too, which are no QObject children).
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+class SyncScreensTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        SharedWidgets::registerQmlTypes();
+        ASSERT_TRUE(server.listen());
+        settings = std::make_shared<SettingsService>([]() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
+            co_return DeviceCryptoService::fromSecret("sync screens test");
+        });
+        awaitTask(settings->initWithDatabase(t.db()));
+        awaitTask(t.db().initSystemProjects());
+        auto endpoints = std::make_shared<ServiceEndpoints>();
+        endpoints->backend = BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey};
+        container.overrideWithValue(serviceEndpointsProvider, endpoints);
+        container.overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>(&t.db(), [](AppDatabase*) {}));
+        container.overrideWithValue(settingsServiceProvider, settings);
+        container.overrideWithValue(preferencesStoreProvider, std::static_pointer_cast<PreferencesStore>(preferences));
+        TaskWaiter::wait(container.read(cloudAuthServiceProvider).initialize());
+
+        l10n.setLocale(QString::fromLatin1(GetParam()));
+        l10n.attachTo(view.engine());
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(720, 760);
+        navigator = std::make_unique<Navigator>(container, RouteTable::standard());
+        view.setInitialProperties({{"navigator", QVariant::fromValue<QObject*>(navigator.get())},
+                                   {"rejections", QVariant::fromValue<QObject*>(&rejections)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/app/home_chain.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready)
+            << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    void TearDown() override {
+        navigator.reset();
+        container.dispose();
+    }
+
+    QQuickItem* find(const QString& name) {
+        // Pages first (the stack keeps the ones below), then the popups of the window.
+        QQuickItem* found = findItem(navigator->currentPage(), name);
+        return found ? found : findItem(view.contentItem(), name);
+    }
+    // The control of that name, visible, within a few seconds; null otherwise.
+    QQuickItem* waitFor(const QString& name) {
+        QQuickItem* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = find(name);
+            return found && found->isVisible() && found->width() > 0;
+        }, 8000);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    void click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void type(const QString& field, const QString& text) {
+        QQuickItem* input = waitFor(field);
+        ASSERT_NE(input, nullptr) << field.toStdString();
+        click(input);
+        input->forceActiveFocus();
+        for (const QChar c : text) QTest::keyClick(&view, c.toLatin1());
+    }
+    // Waits until the popup of that name has finished opening, so its buttons stand still.
+    bool opened(const QString& popup) {
+        return QTest::qWaitFor([&] {
+            QObject* found = view.rootObject()->findChild<QObject*>(popup);
+            return found && found->property("opened").toBool();
+        }, 8000);
+    }
+    void clear(const QString& field) {
+        QQuickItem* input = find(field);
+        ASSERT_NE(input, nullptr) << field.toStdString() << " is gone; the section shows "
+                                  << findItem(navigator->currentPage(), "syncSection")->property("visible").toBool();
+        input->setProperty("text", QString());
+    }
+    // A picture of what the window shows now, checked for missing glyphs and clipped texts.
+    void picture(const QString& name) {
+        QTest::qWait(300);  // transitions and popups settle
+        const QString file = QStringLiteral("sync_%1_%2").arg(name, QString::fromLatin1(GetParam()));
+        EXPECT_TRUE(saveScreenshot(view, file)) << file.toStdString();
+        EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()), QStringList()) << file.toStdString();
+        EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()), QStringList()) << file.toStdString();
+    }
+    QString textOf(const QString& name) {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    L10n texts() const { return lookupL10n(QString::fromLatin1(GetParam())); }
+
+    LoopbackBackendServer server;
+    TestDatabase t;
+    std::shared_ptr<SettingsService> settings;
+    std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
+    ProviderContainer container;
+    L10nScope l10n;
+    QQuickView view;
+    ModelRejectedListenerController rejections;
+    std::unique_ptr<Navigator> navigator;
+};
+
+TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
+    ASSERT_TRUE(navigator->push("syncSettings", {}));
+    click(waitFor("syncSignInTile"));
+    ASSERT_NE(waitFor("loginEmailField"), nullptr);
+    picture("login_email");
+
+    type("loginEmailField", "  " + kAlice);
+    click(waitFor("loginSendButton"));
+    ASSERT_NE(waitFor("loginCodeField"), nullptr);
+    const std::optional<QString> code = server.signIn().lastCode(kAlice);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(textOf("loginIntro"), texts().loginCodeSentTo(kAlice));
+    type("loginCodeField", "12ab3");  // letters never get in
+    EXPECT_EQ(textOf("loginCodeField"), "123");
+    click(waitFor("loginVerifyButton"));
+    EXPECT_EQ(textOf("loginError"), texts().loginEnterCodeError());
+    picture("login_code");
+    clear("loginCodeField");
+    type("loginCodeField", *code);
+    click(waitFor("loginVerifyButton"));
+
+    // Back on the section, signed in without a key anywhere.
+    click(waitFor("syncSetupTile"));
+    ASSERT_TRUE(opened("syncPassphraseDialog"));
+    type("syncPassphraseField", "eleven char");
+
+    type("syncConfirmPassphraseField", "eleven char");
+    click(waitFor("syncPassphraseSubmit"));
+    EXPECT_EQ(textOf("syncPassphraseError"), texts().syncPassphraseTooShort());
+    picture("setup_dialog");
+    clear("syncPassphraseField");
+    clear("syncConfirmPassphraseField");
+    type("syncPassphraseField", "twelve chars");
+    type("syncConfirmPassphraseField", "twelve chars");
+    click(waitFor("syncPassphraseSubmit"));
+    ASSERT_NE(waitFor("syncNowTile"), nullptr);
+    EXPECT_EQ(server.rowsOf(container.read(cloudAuthServiceProvider).currentUser()->id, "encrypted_master_keys").size(), 1);
+
+    QQuickItem* syncTile = find("syncNowTile");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncTile->isEnabled(); }, 8000));
+    click(syncTile);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return syncTile->isEnabled() && syncTile->property("subtitle").toString().startsWith(
+                                            texts().syncReportSyncedAgo(texts().syncRelativeJustNow()));
+    }, 8000)) << syncTile->property("subtitle").toString().toStdString();
+    picture("ready");
+
+    click(waitFor("syncActiveDevicesTile"));
+    ASSERT_NE(waitFor("thisDeviceBadge"), nullptr);
+    picture("devices");
+    click(waitFor("deactivateButton"));
+    ASSERT_TRUE(opened("deactivateConfirm"));
+    picture("devices_confirm");
+    click(find("confirmDialogConfirm"));
+    ASSERT_NE(waitFor("activeDevicesEmpty"), nullptr);
+    picture("devices_empty");
+    EXPECT_EQ(TaskWaiter::wait(dynamic_cast<SyncMasterKeyService&>(container.read(syncMasterKeyServiceProvider))
+                                   .loadFromKeychain()),
+              std::nullopt);
+
+    navigator->back();
+    ASSERT_NE(waitFor("syncUnlockTile"), nullptr);
+    picture("unlock");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SyncScreensTest, ::testing::Values("en", "cs"));
+
+}  // namespace
+}  // namespace quillora::test
