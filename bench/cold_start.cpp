@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     std::printf("Cold start, process start to first frame of the root view (%d runs each)\n", runs);
     const auto bare = measure("bare Material window", false, true, runs, false);
     const auto empty = measure("empty store", false, false, runs, true);
-    const auto filled = measure("10,000 notes", true, false, runs, false);
+    const auto filled = measure("10,000 notes", true, false, runs, true);
     printRatio("empty store", empty, bare);
     printRatio("10,000 notes", filled, bare);
     return 0;

@@ -33,15 +33,58 @@ HomeTestRig::HomeTestRig()
             [](QStringList, QString output) -> QCoro::Task<std::optional<QString>> { co_return output; }),
       noteStore(notes),
       transcriptionSettings(settings),
-      queue({&database.db(), &transcriptionSettings, [this] { return &transcriber; }, [](const QString&) {}}) {
+      queue({&database.db(), &transcriptionSettings,
+             [this]() -> AudioTranscriber* { return transcriberOverride ? transcriberOverride : &transcriber; },
+             [](const QString&) {}}),
+      recorder(std::unique_ptr<AudioRecorderPlatform>(microphone), nullptr, &recorderSettings,
+               [this]() -> QCoro::Task<QString> { co_return recordings.path(); }) {
+    QObject::connect(&snackbars, &SnackbarQueue::shown,
+                     [this](const QString& text, const QString& kind) { shown << kind + QStringLiteral(": ") + text; });
     TaskWaiter::wait(database.db().initSystemProjects());
     TaskWaiter::wait(settings.initWithDatabase(database.db()));
     TaskWaiter::wait(queue.init(&noteStore));
 }
 
-HomeTestRig::~HomeTestRig() = default;
+HomeTestRig::~HomeTestRig() {
+    screen_.reset();
+    home_.reset();
+}
 
-HomeController& HomeTestRig::home() {
+HomeScreenController& HomeTestRig::screen() {
+    if (!screen_) {
+        HomeScreenController::Dependencies deps;
+        deps.home = &home();
+        deps.notes = &notes;
+        deps.recorder = &recorder;
+        deps.settings = &settings;
+        deps.queue = &queue;
+        deps.snackbars = &snackbars;
+        deps.texts = [this]() -> const L10n& { return l10n.current(); };
+        deps.clock = [this] { return database.now(); };
+        screen_ = std::make_unique<HomeScreenController>(std::move(deps));
+    }
+    return *screen_;
+}
+
+void HomeTestRig::startRecording() {
+    QSignalSpy changed(&screen(), &HomeScreenController::recordingChanged);
+    screen().toggleRecording();
+    for (int i = 0; i < 100 && !screen().isLocalRecording(); ++i) changed.wait(50);
+}
+
+void HomeTestRig::stopRecording(int bytes) {
+    QFile file(microphone->path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(bytes, '\2'));
+    file.close();
+    QSignalSpy changed(&screen(), &HomeScreenController::recordingChanged);
+    screen().toggleRecording();
+    for (int i = 0; i < 100 && screen().isLocalRecording(); ++i) changed.wait(50);
+    QTest::qWait(0);
+}
+
+QStringList HomeTestRig::messages() const { return shown; }
+
+HomeController& HomeTestRig::home(PublishedStates* published) {
     if (!home_) {
         HomeController::Dependencies deps;
         deps.notes = &notes;
@@ -56,6 +99,12 @@ HomeController& HomeTestRig::home() {
         deps.database = &database.db();
         deps.clock = [this] { return database.now(); };
         home_ = std::make_unique<HomeController>(std::move(deps));
+        if (published) {
+            HomeController* home = home_.get();
+            QObject::connect(home, &HomeController::stateChanged, home, [home, published] {
+                published->states << qMakePair(int(home->state().notes.size()), home->state().isLoading);
+            });
+        }
         QSignalSpy done(home_.get(), &HomeController::initialLoadFinished);
         done.wait(5000);
     }

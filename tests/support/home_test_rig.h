@@ -11,7 +11,13 @@
 #include "core/services/transcription/notes_repository_transcription_store.h"
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
+#include "core/widgets/snackbar_queue.h"
+#include "fakes/fake_audio_recorder_platform.h"
+#include "fakes/fake_recorder_settings.h"
 #include "fakes/fake_task_reminder_scheduler.h"
+#include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "l10n/l10n_scope.h"
 #include "fakes/fake_vault_service.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/services/notes_repository.h"
@@ -41,8 +47,33 @@ public:
     HomeTestRig();
     ~HomeTestRig();
 
+    // The sizes and loading flags of every state a controller published.
+    struct PublishedStates {
+        QList<QPair<int, bool>> states;  // rows, loading
+        bool sawNotLoadingWithRows(int rows) const {
+            for (const auto& [n, loading] : states)
+                if (n == rows && !loading) return true;
+            return false;
+        }
+        QString describe() const {
+            QStringList parts;
+            for (const auto& [n, loading] : states) parts << QString::number(n) + (loading ? "L" : "");
+            return parts.join(' ');
+        }
+    };
+
     // The controller, made on first use; its initial load has ended when this returns.
-    HomeController& home();
+    // `published`, when given, records every state from the first on.
+    HomeController& home(PublishedStates* published = nullptr);
+    // A home page's controller over the scripted microphone (made on first use; `reset`
+    // drops it as a closed page would).
+    HomeScreenController& screen();
+    void closeScreen() { screen_.reset(); }
+    // Starts a recording with the page's button and waits until it runs.
+    void startRecording();
+    // Puts `bytes` bytes into the running recording's file and stops it with the button.
+    void stopRecording(int bytes = 2000);
+    QStringList messages() const;
     // Waits for the reload started by the last call, or for any reload when none runs.
     void waitForNotes(int timeoutMs = 5000);
 
@@ -70,10 +101,20 @@ public:
     NotesRepositoryTranscriptionStore noteStore;
     SettingsServiceTranscriptionSettings transcriptionSettings;
     ScriptedTranscriber transcriber;
+    // When set, the queue transcribes through it instead of `transcriber`.
+    AudioTranscriber* transcriberOverride = nullptr;
     TranscriptionQueue queue;
+    FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
+    FakeRecorderSettings recorderSettings;
+    AudioRecorderService recorder;
+    SnackbarQueue snackbars;
+    L10nScope l10n{QStringLiteral("en")};
+    // Every message the page showed, as "kind: text".
+    QStringList shown;
 
 private:
     std::unique_ptr<HomeController> home_;
+    std::unique_ptr<HomeScreenController> screen_;
 };
 
 }  // namespace quillora::test

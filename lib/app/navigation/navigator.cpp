@@ -114,7 +114,7 @@ QQuickItem* Navigator::createPage(const RouteDefinition* route, Entry& entry) {
                                {QStringLiteral("routeArgs"), entry.arguments}};
         try {
             if (route->properties) {
-                RouteContext context{container_, *this, entry.arguments, entry.scope.get()};
+                RouteContext context{container_, *this, entry.arguments, entry.scope.get(), stackView_};
                 const QVariantMap extra = route->properties(context);
                 for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) properties.insert(it.key(), it.value());
             }

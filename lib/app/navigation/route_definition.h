@@ -26,6 +26,8 @@ struct RouteContext {
     const QVariantMap& arguments;
     // Parent of the objects that live exactly as long as the page (a per-page controller).
     QObject* pageScope;
+    // The stack view the page will be shown in (its engine, its `l10n`).
+    QObject* view;
 };
 
 // The initial properties of a route's page beyond `navigator` and `routeArgs`, which

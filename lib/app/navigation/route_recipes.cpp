@@ -1,7 +1,12 @@
 #include "app/navigation/route_recipes.h"
 
 #include "app/navigation/navigator.h"
+#include "app/quillora_app.h"
+#include "app/app_lifecycle_observer.h"
+#include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/desktop/desktop_service.h"
+#include "core/services/overlay/floating_bubble_service.h"
 #include "features/auth/account_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/settings/screens/active_devices_controller.h"
@@ -10,7 +15,9 @@
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_controller_list_hooks.h"
 #include "features/notes/screens/home_provider.h"
+#include "features/notes/screens/home_screen_controller.h"
 #include "features/notes/screens/note_detail_page_factory.h"
+#include "features/notes/services/player_notifier_provider.h"
 #include "features/notes/widgets/note_detail_views.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "features/settings/widgets/settings_widgets.h"
@@ -19,7 +26,28 @@
 namespace quillora {
 
 QVariantMap RouteRecipes::home(RouteContext& context) {
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&context.container.read(homeProvider))}};
+    ProviderContainer& c = context.container;
+    HomeController* home = &c.read(homeProvider);
+    HomeScreenController::Dependencies deps;
+    deps.home = home;
+    deps.notes = &c.read(notesRepositoryProvider);
+    deps.recorder = &c.read(audioRecorderServiceProvider);
+    deps.settings = &c.read(settingsServiceProvider);
+    deps.queue = &c.read(transcriptionQueueProvider);
+    deps.snackbars = &context.navigator.snackbars();
+    deps.desktop = &c.read(desktopServiceProvider);
+    deps.bubble = &c.read(floatingBubbleServiceProvider);
+    deps.player = &c.read(playerNotifierProvider);
+    QPointer<L10nScope> scope = L10nScope::find(context.view);
+    deps.texts = [scope]() -> const L10n& {
+        static const L10nScope fallback(QStringLiteral("en"));
+        return scope ? scope->current() : fallback.current();
+    };
+    auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
+    if (QuilloraApp* app = QuilloraApp::current())
+        QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
+            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)}};
 }
 
 QVariantMap RouteRecipes::login(RouteContext& context) {
@@ -76,7 +104,10 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
     const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
     auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
     controller->setParent(context.pageScope);
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())}};
+    SyncViews::registerQmlTypes();
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},
+            {QStringLiteral("syncController"),
+             QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
 }
 
 }  // namespace quillora

@@ -158,6 +158,10 @@ QCoro::Task<QList<Note>> AppDatabase::getActiveNotes() {
     return run([](const SqlConnection& db) { return NotesDao::getActiveNotes(db); });
 }
 
+QCoro::Task<QList<Note>> AppDatabase::getActiveNotesPage(ActiveNotesPage page) {
+    return run([page](const SqlConnection& db) { return NotesDao::getActiveNotesPage(db, page); });
+}
+
 QCoro::Task<QList<Note>> AppDatabase::getNotesByProject(std::optional<QString> projectId) {
     return run([projectId](const SqlConnection& db) { return NotesDao::getNotesByProject(db, projectId); });
 }

@@ -12,6 +12,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/database/daos/active_notes_page.h"
 #include "core/database/daos/conversations_dao.h"
 #include "core/database/daos/note_fields_update.h"
 #include "core/database/daos/projects_tags_dao.h"
@@ -100,6 +101,7 @@ public:
 
     // Notes. Lists keep the store's orders; deletions write tombstones.
     QCoro::Task<QList<Note>> getActiveNotes();
+    QCoro::Task<QList<Note>> getActiveNotesPage(ActiveNotesPage page);
     QCoro::Task<QList<Note>> getNotesByProject(std::optional<QString> projectId);
     QCoro::Task<QList<Note>> getAllNotes();
     QCoro::Task<QList<Note>> getArchivedNotes();

@@ -10,7 +10,7 @@
 namespace quillora {
 
 namespace {
-// The QML name of each shared view and its file below qrc:/core/widgets/.
+// The QML name of each view and its file below qrc:/ (a bare name is in core/widgets/).
 struct SharedView {
     const char* name;
     const char* file;
@@ -32,6 +32,16 @@ constexpr SharedView kViews[] = {
     {"ConfirmDialog", "confirm_dialog.qml"},
     {"TextInputDialog", "text_input_dialog.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
+    // The home list's views.
+    {"NoteCard", "features/notes/widgets/note_card.qml"},
+    {"NotesSection", "features/notes/widgets/notes_section.qml"},
+    {"NotesEmptyState", "features/notes/widgets/notes_empty_state.qml"},
+    {"HomeSearchBar", "features/notes/widgets/home_search_bar.qml"},
+    {"ProjectSelectorChip", "features/notes/widgets/project_selector_chip.qml"},
+    {"RecordButton", "features/notes/widgets/record_button.qml"},
+    {"MiniRecordButton", "features/notes/widgets/mini_record_button.qml"},
+    {"RecordingPanel", "features/notes/widgets/recording_panel.qml"},
+    {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
 };
 }  // namespace
 
@@ -41,9 +51,11 @@ void SharedWidgets::registerQmlTypes() {
         AppKeys::registerQmlType();
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",
                                                   QStringLiteral("the window's message bar is made in C++"));
-        for (const SharedView& view : kViews)
-            qmlRegisterType(QUrl(QStringLiteral("qrc:/core/widgets/") + QLatin1String(view.file)), "Quillora", 1, 0,
-                            view.name);
+        for (const SharedView& view : kViews) {
+            const QString file = QLatin1String(view.file);
+            const QString path = file.contains(QLatin1Char('/')) ? file : QStringLiteral("core/widgets/") + file;
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/") + path), "Quillora", 1, 0, view.name);
+        }
         return true;
     }();
     Q_UNUSED(registered);

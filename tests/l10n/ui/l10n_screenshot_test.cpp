@@ -14,7 +14,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSet>
-#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "support/home_test_rig.h"
 
 namespace quillora::test {
 namespace {
@@ -152,7 +152,7 @@ TEST_P(ScreenshotTest, StartUpErrorScreen) {
 }
 
 // A few notes as a person writing in the language would record them.
-QStandardItemModel* notesIn(const L10n& l10n, QObject* parent) {
+QStringList transcriptsIn(const QString& code) {
     const QMap<QString, QStringList> transcripts = {
         {QStringLiteral("sk"),
          {QStringLiteral("Zajtra o deviatej zavolať pánovi Ďurišovi ohľadom zmluvy, potom poslať účtovníčke "
@@ -171,43 +171,41 @@ QStandardItemModel* notesIn(const L10n& l10n, QObject* parent) {
                          "Abrechnung für Mai schicken und Kaffee fürs Büro besorgen."),
           QStringLiteral("Idee: In der App sollte sich eine Ruhezeit einstellen lassen – keine Benachrichtigungen "
                          "nach zweiundzwanzig Uhr. Übrigens: Größenänderung prüfen.")}}};
-    const QStringList texts = transcripts.value(l10n.localeName());
-    // The list's roles as the home controller's notes model names them.
-    auto* notes = new QStandardItemModel(parent);
-    notes->setItemRoleNames({{Qt::UserRole + 1, "noteId"}, {Qt::UserRole + 2, "title"},
-                             {Qt::UserRole + 3, "timeText"}, {Qt::UserRole + 4, "transcript"}});
-    auto add = [notes](const QString& id, const QString& title, const QString& time, const QString& transcript) {
-        auto* item = new QStandardItem;
-        item->setData(id, Qt::UserRole + 1);
-        item->setData(title, Qt::UserRole + 2);
-        item->setData(time, Qt::UserRole + 3);
-        item->setData(transcript, Qt::UserRole + 4);
-        notes->appendRow(item);
-    };
-    add("1", QString(), "9:05", texts.value(0));
-    add("2", QString(), "18:42", texts.value(1));
-    add("3", l10n.importText(), "7:30", QString());
-    return notes;
+    return transcripts.value(code);
 }
 
-// The home screen with notes and with none, at the window's usual size and at its smallest.
+// The home screen with notes and with none, at the window's usual size and at its
+// smallest, over the real home controllers and a test store.
 TEST_P(ScreenshotTest, HomeScreen) {
     L10nScope scope(code());
     ASSERT_EQ(scope.localeName(), code());
     for (const bool empty : {false, true}) {
         for (const QSize size : {QSize(900, 700), QSize(600, 500)}) {
             SCOPED_TRACE(std::string(empty ? "empty " : "notes ") + std::to_string(size.width()));
-            QQmlPropertyMap controller;
-            QStandardItemModel* notes = empty ? new QStandardItemModel(&controller) : notesIn(scope.current(), &controller);
-            controller.insert(QStringLiteral("isLoading"), false);
-            controller.insert(QStringLiteral("noteCount"), notes->rowCount());
-            controller.insert(QStringLiteral("notes"), QVariant::fromValue<QObject*>(notes));
+            HomeTestRig rig;
+            rig.l10n.setLocale(code());
+            if (!empty) {
+                const QStringList texts = transcriptsIn(code());
+                rig.addNote("1", 1, texts.value(0), std::nullopt, [&](VoiceNote& n) {
+                    n.createdAt = QDateTime(rig.database.now().date(), QTime(9, 5));
+                });
+                rig.addNote("2", 2, texts.value(1), std::nullopt, [&](VoiceNote& n) {
+                    n.createdAt = QDateTime(rig.database.now().date().addDays(-1), QTime(18, 42));
+                });
+                rig.addNote("3", 3, std::nullopt, std::nullopt, [&](VoiceNote& n) {
+                    n.title = scope.current().importText();
+                    n.createdAt = QDateTime(rig.database.now().date().addDays(-2), QTime(7, 30));
+                });
+            }
+            rig.home();
             RenderedScreen screen(QStringLiteral("qrc:/features/notes/screens/home_screen.qml"),
-                                  {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}}, size,
-                                  &scope);
+                                  {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&rig.home())},
+                                   {QStringLiteral("screen"), QVariant::fromValue<QObject*>(&rig.screen())}},
+                                  size, &scope);
             ASSERT_TRUE(screen.root()) << screen.errors().toStdString();
             screen.root()->setSize(size);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window()));
+            QTest::qWait(100);
             const QImage shot = screen.capture(
                 QStringLiteral("home_%1_%2_%3").arg(code(), empty ? "empty" : "notes").arg(size.width()));
             ASSERT_FALSE(shot.isNull());
@@ -217,7 +215,8 @@ TEST_P(ScreenshotTest, HomeScreen) {
             for (QQuickItem* item : ScreenTextAudit::textItems(screen.root())) shown << item->property("text").toString();
             EXPECT_TRUE(shown.contains(scope.current().allNotes())) << shown.join(" | ").toStdString();
             if (!empty) {
-                EXPECT_TRUE(shown.contains(scope.current().voiceNoteTitle(QStringLiteral("9:05"))));
+                EXPECT_TRUE(shown.contains(scope.current().voiceNoteTitle(QStringLiteral("9:05"))))
+                    << shown.join(" | ").toStdString();
             }
             auditScreen(screen.root());
         }

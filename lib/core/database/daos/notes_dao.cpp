@@ -55,6 +55,30 @@ QList<Note> NotesDao::getActiveNotes(const SqlConnection& db) {
     return notes;
 }
 
+QList<Note> NotesDao::getActiveNotesPage(const SqlConnection& db, const ActiveNotesPage& page) {
+    // The unary plus keeps the planner off the flag and project indexes, so that it walks
+    // the recording-time index and stops after `limit` rows instead of sorting them all.
+    QString where = QStringLiteral("+is_archived = 0 AND +trashed_at IS NULL");
+    QList<SqlValue> args;
+    if (!page.excludedProjectIds.isEmpty()) {
+        QStringList marks;
+        for (const QString& id : page.excludedProjectIds) {
+            marks << QStringLiteral("?");
+            args << id;
+        }
+        where += QStringLiteral(" AND (project_id IS NULL OR +project_id NOT IN (") + marks.join(',') + QStringLiteral("))");
+    }
+    if (page.pinned)
+        return notesWhere(db, where + QStringLiteral(" AND is_pinned = 1"), args, QStringLiteral(" ORDER BY recorded_at DESC, id DESC"));
+    where += QStringLiteral(" AND +is_pinned = 0");
+    if (page.afterRecordedAt) {
+        where += QStringLiteral(" AND (recorded_at < ? OR (recorded_at = ? AND id < ?))");
+        args << toSql(*page.afterRecordedAt) << toSql(*page.afterRecordedAt) << page.afterId;
+    }
+    args << qint64(page.limit);
+    return notesWhere(db, where, args, QStringLiteral(" ORDER BY recorded_at DESC, id DESC LIMIT ?"));
+}
+
 QList<Note> NotesDao::getNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId) {
     QList<SqlValue> args;
     const QString where = kActive + QStringLiteral(" AND ") + projectCondition(projectId, args);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/database/daos/active_notes_page.h"
 #include "core/database/daos/note_fields_update.h"
 #include "core/database/sql_connection.h"
 #include "core/database/tables/notes_table.h"
@@ -21,6 +22,9 @@ public:
     static const QString inboxContext;
 
     static QList<Note> getActiveNotes(const SqlConnection& db);
+    // A slice of the active notes in the order of getActiveNotes (ties on the recording
+    // time by id, descending).
+    static QList<Note> getActiveNotesPage(const SqlConnection& db, const ActiveNotesPage& page);
     static QList<Note> getNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId);
     static QList<Note> getAllNotes(const SqlConnection& db);
     static QList<Note> getArchivedNotes(const SqlConnection& db);

@@ -161,28 +161,67 @@ QCoro::Task<void> HomeController::loadNotes() {
     log(QStringLiteral("loadNotes called, currentProjectId=") + state_.currentProjectId.value_or(QStringLiteral("null")));
     publish({.isLoading = true});
     try {
-        QList<VoiceNote> notes = co_await _fetchNotesByCurrentFilter();
-        if (!self) co_return;
-        log(QStringLiteral("loadNotes fetched ") + QString::number(notes.size()) + QStringLiteral(" notes"));
-        if (!state_.selectedTagIds.isEmpty()) notes = co_await _filterNotesByTags(std::move(notes));
-        if (!self) co_return;
-        notes = _decryptNotesIfNeeded(std::move(notes));
-        // A newer reload started while this one waited: its result is the one to show.
-        if (generation != reloadGeneration_) co_return;
-        // The selection keeps only notes that are still listed.
-        QSet<QString> listed;
-        listed.reserve(notes.size());
-        for (const VoiceNote& note : notes) listed.insert(note.id);
-        QSet<QString> selection = state_.selectedNoteIds;
-        selection.intersect(listed);
-        publish({.notes = std::move(notes), .isLoading = false, .selectedNoteIds = selection});
-        emit notesLoaded();
+        // The all-notes list can be long: it shows its first rows before it has read all.
+        if (state_.searchQuery.isEmpty() && !state_.currentProjectId && state_.selectedTagIds.isEmpty()) {
+            if (!co_await _loadAllNotesInPages(generation) || !self) co_return;
+        } else {
+            QList<VoiceNote> notes = co_await _fetchNotesByCurrentFilter();
+            if (!self) co_return;
+            log(QStringLiteral("loadNotes fetched ") + QString::number(notes.size()) + QStringLiteral(" notes"));
+            if (!state_.selectedTagIds.isEmpty()) notes = co_await _filterNotesByTags(std::move(notes));
+            if (!self) co_return;
+            notes = _decryptNotesIfNeeded(std::move(notes));
+            // A newer reload started while this one waited: its result is the one to show.
+            if (generation != reloadGeneration_) co_return;
+            _finishReload(std::move(notes));
+        }
     } catch (...) {
         log(QStringLiteral("Error loading notes: ") + errorText());
         if (self && generation == reloadGeneration_) publish({.isLoading = false});
         co_return;
     }
     co_await _loadNoteIdsWithTasks();
+}
+
+void HomeController::_finishReload(QList<VoiceNote> notes) {
+    // The selection keeps only notes that are still listed.
+    QSet<QString> listed;
+    listed.reserve(notes.size());
+    for (const VoiceNote& note : notes) listed.insert(note.id);
+    QSet<QString> selection = state_.selectedNoteIds;
+    selection.intersect(listed);
+    publish({.notes = std::move(notes), .isLoading = false, .selectedNoteIds = selection});
+    emit notesLoaded();
+}
+
+QCoro::Task<bool> HomeController::_loadAllNotesInPages(quint64 generation) {
+    QPointer<HomeController> self(this);
+    ActiveNotesPage page;
+    page.excludedProjectIds = QStringList{SystemProjectIds::scratchpad, SystemProjectIds::calls};
+    if (!deps_.vault->hasKey()) page.excludedProjectIds += lockedProjectIds().values();
+    page.pinned = true;
+    QList<VoiceNote> notes = co_await deps_.notes->getActiveNotesPage(page);
+    if (!self || generation != reloadGeneration_) co_return false;
+    page.pinned = false;
+    page.limit = firstPageRows;
+    QList<VoiceNote> rows = co_await deps_.notes->getActiveNotesPage(page);
+    if (!self || generation != reloadGeneration_) co_return false;
+    notes += rows;
+    // The first rows are shown at once; the rest follow behind them, appended.
+    publish({.notes = _decryptNotesIfNeeded(notes), .isLoading = false});
+    while (rows.size() == page.limit) {
+        page.afterRecordedAt = rows.constLast().createdAt;
+        page.afterId = rows.constLast().id;
+        page.limit = laterPageRows;
+        rows = co_await deps_.notes->getActiveNotesPage(page);
+        if (!self || generation != reloadGeneration_) co_return false;
+        QList<VoiceNote> shown = state_.notes;
+        shown += _decryptNotesIfNeeded(rows);
+        publish({.notes = std::move(shown)});
+    }
+    log(QStringLiteral("loadNotes fetched ") + QString::number(state_.notes.size()) + QStringLiteral(" notes"));
+    _finishReload(state_.notes);
+    co_return true;
 }
 
 QSet<QString> HomeController::lockedProjectIds() const {

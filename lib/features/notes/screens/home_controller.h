@@ -75,6 +75,10 @@ public:
     };
 
     static constexpr int searchDebounceMs = 300;
+    // The all-notes list shows this many rows (after the pinned ones) as soon as they are
+    // read, and reads the rest in pages of the second size behind them.
+    static constexpr int firstPageRows = 60;
+    static constexpr int laterPageRows = 4000;
 
     // Schedules the initial load for when the current event-loop step ends.
     explicit HomeController(Dependencies dependencies, QObject* parent = nullptr);
@@ -173,6 +177,9 @@ private:
     QCoro::Task<void> _loadPendingTasksCount();
     QCoro::Task<void> _loadNoteIdsWithTasks();
     QCoro::Task<QList<VoiceNote>> _fetchNotesByCurrentFilter();
+    // The all-notes list page by page; false when a newer reload took over.
+    QCoro::Task<bool> _loadAllNotesInPages(quint64 generation);
+    void _finishReload(QList<VoiceNote> notes);
     QCoro::Task<QList<VoiceNote>> _fetchNotesForSearch(QString query);
     QCoro::Task<QList<VoiceNote>> _searchInLockedProject(QString projectId, QString query);
     QCoro::Task<QList<VoiceNote>> _filterNotesByTags(QList<VoiceNote> notes);

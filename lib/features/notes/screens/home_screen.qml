@@ -1,95 +1,153 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// The home screen until the full notes list arrives: the notes' titles and transcripts.
+// The home screen: the header with the list's chip and the view switches, the search
+// bar while searching, the notes list, and the recording area below it (or the small
+// record button over the expanded list).
 Rectangle {
     id: home
     objectName: "homeScreen"
     color: AppTheme.screenBackground
-    required property var controller
+    required property var controller   // HomeController
+    required property var screen       // HomeScreenController
+    property var navigator
+
+    // Esc first leaves the selection, then the search.
+    function handleBack() {
+        if (controller.isSelectionMode) { controller.clearSelection(); return true }
+        if (controller.isSearching) { controller.toggleSearch(); return true }
+        return false
+    }
+
+    // The record button's pulse while anything records.
+    property real pulse: 1.0
+    SequentialAnimation on pulse {
+        running: home.screen.isRecording
+        loops: Animation.Infinite
+        NumberAnimation { from: 1.0; to: 1.15; duration: 1000; easing.type: Easing.InOutQuad }
+        NumberAnimation { from: 1.15; to: 1.0; duration: 1000; easing.type: Easing.InOutQuad }
+        onRunningChanged: if (!running) home.pulse = 1.0
+    }
+
+    Connections {
+        target: home.screen
+        function onScrollToTopRequested() { notes.list.positionViewAtBeginning() }
+    }
+    Connections {
+        target: home.navigator ? home.navigator : null
+        ignoreUnknownSignals: true
+        function onPageClosed(route, result) {
+            if (route !== "projects" || !result) return
+            if (result.action === "record") home.screen.toggleRecording()
+            else home.controller.selectProject(result.id, result.name, result.icon)
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 12
+        spacing: 0
 
         RowLayout {
-            spacing: 12
-            // The microphone mark of the app in its primary colour.
+            Layout.fillWidth: true
+            Layout.leftMargin: AppTheme.spacingL
+            Layout.rightMargin: AppTheme.spacingS
+            Layout.topMargin: AppTheme.spacingS
+            Layout.bottomMargin: AppTheme.spacingS
+            spacing: AppTheme.spacingS
+
+            // The app's mark.
             Rectangle {
                 objectName: "homeMicBadge"
-                width: 36
-                height: 36
+                implicitWidth: 36
+                implicitHeight: 36
                 radius: 18
                 color: AppTheme.primary
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 10
-                    height: 18
-                    radius: 5
-                    color: AppTheme.onPrimary
-                }
+                Icon { anchors.centerIn: parent; name: "mic"; size: 20; color: AppTheme.onPrimary }
             }
-            Label {
-                text: l10n.t.allNotes
-                color: AppTheme.onBackground
-                font.pixelSize: 24
-                font.bold: true
+            ProjectSelectorChip {
+                Layout.maximumWidth: home.width * 0.5
+                projectId: home.controller.currentProjectId
+                projectName: home.controller.currentProjectName
+                projectIcon: home.controller.currentProjectIcon
+                noteCount: home.controller.noteCount
+                onClicked: if (home.navigator) home.navigator.push("projects", {})
+            }
+            Item { Layout.fillWidth: true }
+            IconButton {
+                objectName: "homeSearchButton"
+                iconName: home.controller.isSearching ? "search_off" : "search"
+                toolTip: l10n.t.search
+                onClicked: home.controller.toggleSearch()
+            }
+            IconButton {
+                objectName: "homeCompactButton"
+                iconName: home.controller.isCompactView ? "view_agenda" : "view_headline"
+                toolTip: home.controller.isCompactView ? l10n.t.detailedView : l10n.t.compactView
+                onClicked: home.controller.toggleCompactView()
+            }
+            IconButton {
+                objectName: "homeExpandButton"
+                iconName: home.controller.notesExpanded ? "unfold_less" : "unfold_more"
+                toolTip: home.controller.notesExpanded ? l10n.t.collapse : l10n.t.expand
+                onClicked: home.controller.toggleNotesExpanded()
+            }
+            IconButton {
+                objectName: "homeSettingsButton"
+                iconName: "settings"
+                toolTip: l10n.t.settings
+                onClicked: if (home.navigator) home.navigator.push("settings", {})
             }
         }
-        Label {
-            objectName: "homeEmptyState"
+
+        HomeSearchBar {
+            id: searchBar
             Layout.fillWidth: true
-            visible: !home.controller.isLoading && home.controller.noteCount === 0
-            text: l10n.t.emptyStateTipRecord + "\n" + l10n.t.emptyStateTipRecordDesc
-            color: AppTheme.secondary
-            wrapMode: Text.Wrap
+            Layout.leftMargin: AppTheme.spacingL
+            Layout.rightMargin: AppTheme.spacingL
+            Layout.bottomMargin: AppTheme.spacingS
+            visible: home.controller.isSearching
+            onQueryChanged: text => home.controller.setSearchQuery(text)
+            Connections {
+                target: home.controller
+                function onStateChanged() { if (!home.controller.isSearching && searchBar.text.length > 0) searchBar.text = "" }
+            }
         }
-        ListView {
-            id: list
-            objectName: "homeNotesList"
+
+        NotesSection {
+            id: notes
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: 8
-            model: home.controller.notes
-            delegate: Rectangle {
-                required property string noteId
-                required property string title
-                required property string timeText
-                required property string transcript
-                objectName: AppKeys.noteCard(noteId)
-                width: ListView.view.width
-                height: column.implicitHeight + 24
-                radius: 8
-                color: AppTheme.surface
-                Column {
-                    id: column
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 12
-                    spacing: 4
-                    Label {
-                        width: parent.width
-                        text: title.length > 0 ? title : l10n.tr("voiceNoteTitle", { time: timeText })
-                        color: AppTheme.onSurface
-                        font.bold: true
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        width: parent.width
-                        visible: transcript.length > 0
-                        text: transcript
-                        color: AppTheme.textSecondary
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 3
-                        elide: Text.ElideRight
-                    }
-                }
+            controller: home.controller
+            screen: home.screen
+            onNoteTapped: noteId => {
+                if (home.navigator) home.navigator.push("noteDetail", { noteId: noteId, projectId: home.controller.currentProjectId })
             }
         }
+
+        RecordingPanel {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(implicitHeight, home.height * 0.42)
+            Layout.bottomMargin: AppTheme.spacingL
+            visible: !home.controller.notesExpanded
+            landscape: home.height < 620
+            recording: home.screen.isRecording
+            pulse: home.pulse
+            timeText: home.screen.recordingTimeText
+            liveActive: home.screen.isRealtimeActive
+            liveText: home.screen.liveTranscript
+            onTapped: home.screen.toggleRecording()
+        }
+    }
+
+    MiniRecordButton {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: AppTheme.spacingXl
+        visible: home.controller.notesExpanded && !home.controller.isSelectionMode
+        recording: home.screen.isRecording
+        onClicked: home.screen.onMiniRecordTap()
     }
 }

@@ -77,11 +77,22 @@ QString NotesListModel::noteIdAt(int row) const {
     return row >= 0 && row < notes_.size() ? notes_.at(row).id : QString();
 }
 
+namespace {
+// Rows of two copies of one list share their texts, so most comparisons end at the
+// pointer and a long list is compared without reading its transcripts.
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (a->size() != b->size()) return false;
+    return a->constData() == b->constData() || *a == *b;
+}
+}  // namespace
+
 bool NotesListModel::sameShown(const VoiceNote& a, const VoiceNote& b) {
-    return a.id == b.id && a.title == b.title && a.transcript == b.transcript && a.summary == b.summary &&
-           a.audioPath == b.audioPath && a.duration == b.duration && a.createdAt == b.createdAt &&
-           a.isTranscribed == b.isTranscribed && a.isPinned == b.isPinned &&
-           a.transcriptionProvider == b.transcriptionProvider && a.projectId == b.projectId;
+    return a.id == b.id && sameText(a.title, b.title) && sameText(a.transcript, b.transcript) &&
+           sameText(a.summary, b.summary) && sameText(a.audioPath, b.audioPath) && a.duration == b.duration &&
+           a.createdAt == b.createdAt && a.isTranscribed == b.isTranscribed && a.isPinned == b.isPinned &&
+           sameText(a.transcriptionProvider, b.transcriptionProvider) && sameText(a.projectId, b.projectId);
 }
 
 QSet<QString> NotesListModel::changedIds(const QSet<QString>& before, const QSet<QString>& after) {

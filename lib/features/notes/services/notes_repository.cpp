@@ -32,6 +32,9 @@ QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
 
 QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() { co_return toNotes(co_await db_.getAllNotes()); }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotes() { co_return toNotes(co_await db_.getActiveNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotesPage(ActiveNotesPage page) {
+    co_return toNotes(co_await db_.getActiveNotesPage(std::move(page)));
+}
 QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesByProject(std::optional<QString> projectId) {
     co_return toNotes(co_await db_.getNotesByProject(projectId));
 }

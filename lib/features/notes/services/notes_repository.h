@@ -32,6 +32,8 @@ public:
     QCoro::Task<std::optional<VoiceNote>> getNoteById(QString id);
     QCoro::Task<QList<VoiceNote>> getAllNotes();
     QCoro::Task<QList<VoiceNote>> getActiveNotes();
+    // A slice of getActiveNotes, for a list that shows its first rows before it has read all.
+    QCoro::Task<QList<VoiceNote>> getActiveNotesPage(ActiveNotesPage page);
     QCoro::Task<QList<VoiceNote>> getNotesByProject(std::optional<QString> projectId);
     QCoro::Task<QList<VoiceNote>> getArchivedNotes();
     QCoro::Task<QList<VoiceNote>> getTrashedNotes();

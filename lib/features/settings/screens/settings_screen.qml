@@ -12,6 +12,8 @@ Page {
     objectName: "settingsScreen"
     required property var controller
     property var navigator
+    // The sync section's controller (the section and the account tile of the sync group).
+    property var syncController: null
     readonly property var settings: controller.settings
     readonly property var s: settings.state
 
@@ -137,7 +139,8 @@ Page {
                         Layout.fillWidth: true
                         active: group.expanded && group.modelData.built
                         sourceComponent: ({
-                            display: displayGroup, apiKeys: apiKeysGroup, transcription: transcriptionGroup,
+                            display: displayGroup, sync: page.syncController ? syncGroup : null,
+                            apiKeys: apiKeysGroup, transcription: transcriptionGroup,
                             aiAssistant: aiGroup, writingStyles: stylesGroup, storage: storageGroup,
                             quickNotes: quickNotesGroup, advanced: advancedGroup
                         })[group.modelData.key] || null
@@ -177,6 +180,15 @@ Page {
         Layout.fillWidth: true
         checked: page.s[field] === true
         onToggled: (value) => page.settings.changeSetting(field, value)
+    }
+
+    Component {
+        id: syncGroup
+        // By address: the section's own types exist only where its route recipe made its controller.
+        Loader {
+            Component.onCompleted: setSource("qrc:/features/settings/sections/sync_section.qml",
+                                             { controller: page.syncController, navigator: page.navigator })
+        }
     }
 
     Component {

@@ -23,7 +23,7 @@ QList<SettingsGroup> SettingsGroup::all(const L10n& t, std::optional<SettingsSec
         {QStringLiteral("display"), t.sectionDisplay(), QString(), QStringLiteral("palette"), QString(), false},
         // Fixed English texts, as in every language.
         {QStringLiteral("sync"), QStringLiteral("Cross-device sync"), QStringLiteral("End-to-end encrypted"),
-         QStringLiteral("sync"), QStringLiteral("primary"), false, false},
+         QStringLiteral("sync"), QStringLiteral("primary"), false},
         {QStringLiteral("apiKeys"), t.sectionApiKeys(), QString(), QStringLiteral("key"), QString(),
          opens(SettingsSection::apiKeys)},
         {QStringLiteral("transcription"), t.sectionTranscription(), QString(), QStringLiteral("mic"), QString(),

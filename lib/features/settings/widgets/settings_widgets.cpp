@@ -3,6 +3,9 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include "features/notes/widgets/note_detail_views.h"
+#include "features/settings/sections/sync_views.h"
+
 namespace quillora {
 
 namespace {
@@ -34,6 +37,10 @@ constexpr SettingsView kViews[] = {
 
 void SettingsWidgets::registerQmlTypes() {
     static const bool registered = [] {
+        // The views of other features the settings page shows: the sync group and the
+        // writing-style editor.
+        SyncViews::registerQmlTypes();
+        NoteDetailViews::registerQmlTypes();
         for (const SettingsView& view : kViews)
             qmlRegisterType(QUrl(QStringLiteral("qrc:/features/settings/") + QLatin1String(view.file)),
                             "Quillora", 1, 0, view.name);

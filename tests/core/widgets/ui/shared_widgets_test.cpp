@@ -56,6 +56,20 @@ Rectangle {
             Icon { name: "lock" }
             EmojiText { text: "✍️"; size: 20 }
         }
+        // Every glyph the screens ask the icon font for.
+        Flow {
+            objectName: "iconNames"
+            Layout.fillWidth: true
+            Layout.leftMargin: AppTheme.spacingL
+            spacing: AppTheme.spacingXs
+            Repeater {
+                model: ["lightbulb", "bubble_chart", "share", "push_pin", "check_circle_outline", "auto_awesome",
+                        "style", "play_circle_outline", "mic_none", "view_headline", "view_agenda", "unfold_less",
+                        "unfold_more", "search_off", "search", "clear", "settings", "play_arrow", "pause", "stop",
+                        "check", "close", "expand_more", "folder_open", "arrow_back", "error_outline", "inbox"]
+                Icon { required property string modelData; objectName: "icon_" + modelData; name: modelData; size: 20 }
+            }
+        }
         SectionHeader { Layout.fillWidth: true; text: l10n.t.settings; accent: true }
         ListTile { Layout.fillWidth: true; iconName: "folder_open"; title: l10n.t.importAudio; subtitle: l10n.t.emptyStateTipRecordDesc }
         SwitchTile { objectName: "compactTile"; Layout.fillWidth: true; iconName: "view_agenda"; title: l10n.t.compactView; checked: true }

@@ -153,6 +153,14 @@ protected:
     std::unique_ptr<Navigator> navigator;
 };
 
+TEST_P(SyncScreensTest, TheSettingsScreenShowsTheSectionInItsSyncGroup) {
+    ASSERT_TRUE(navigator->push("settings", {}));
+    click(waitFor("settingsGroup_sync_header"));
+    ASSERT_NE(waitFor("syncSignInTile"), nullptr);
+    ASSERT_NE(waitFor("syncAccountTile"), nullptr);
+    picture("settings_group");
+}
+
 TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     ASSERT_TRUE(navigator->push("syncSettings", {}));
     click(waitFor("syncSignInTile"));

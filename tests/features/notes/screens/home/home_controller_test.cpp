@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/database/daos/notes_dao.h"
 #include "core/utils/logger.h"
 #include "features/notes/screens/notes_list_model.h"
 #include "support/home_test_rig.h"
@@ -53,6 +54,41 @@ TEST_F(HomeControllerTest, TheInitialLoadListsActiveNotesPinnedFirstThenNewest) 
               "milk and bread");
     EXPECT_TRUE(home.state().projectsMap.contains(kScratchpad));
     EXPECT_TRUE(logged("[HomeController] loadNotes fetched 3 notes"));
+}
+
+TEST_F(HomeControllerTest, TheAllNotesListShowsItsFirstRowsAtOnceAndAppendsTheRest) {
+    const int count = HomeController::firstPageRows + HomeController::laterPageRows + 25;
+    TaskWaiter::wait(rig.database.db().run([&](const SqlConnection& db) {
+        db.transaction([&] {
+            for (int i = 0; i < count; ++i) {
+                NotesCompanion note = NotesCompanion::insert(QString("n%1").arg(i, 5, 10, QChar('0')));
+                // Pairs of notes share a recording time, so the pages must not split or repeat a tie.
+                note.recordedAt = rig.database.now().addSecs(-60 * (i / 2));
+                note.isPinned = i % 1000 == 999;
+                if (i % 7 == 3) note.projectId = kScratchpad;
+                NotesDao::insertNote(db, note);
+            }
+        });
+    }));
+    QList<VoiceNote> expected = TaskWaiter::wait(rig.notes.getActiveNotes());
+    expected.removeIf([](const VoiceNote& n) { return n.projectId == kScratchpad; });
+    std::stable_sort(expected.begin(), expected.end(), [](const VoiceNote& a, const VoiceNote& b) {
+        if (a.isPinned != b.isPinned) return a.isPinned;
+        if (a.createdAt != b.createdAt) return a.createdAt > b.createdAt;
+        return a.id > b.id;
+    });
+
+    HomeTestRig::PublishedStates states;
+    HomeController& home = rig.home(&states);
+    QStringList ids = rig.listedIds();
+    QStringList wanted;
+    for (const VoiceNote& n : expected) wanted << n.id;
+    EXPECT_EQ(ids, wanted);
+    EXPECT_EQ(ids.removeDuplicates(), 0);
+    // A state with the first rows, not loading, was shown before the whole list.
+    const int pinned = int(std::count_if(expected.begin(), expected.end(), [](const VoiceNote& n) { return n.isPinned; }));
+    EXPECT_TRUE(states.sawNotLoadingWithRows(pinned + HomeController::firstPageRows)) << states.describe().toStdString();
+    EXPECT_FALSE(home.state().isLoading);
 }
 
 TEST_F(HomeControllerTest, EachSourceShowsItsOwnNotes) {

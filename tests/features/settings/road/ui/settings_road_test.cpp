@@ -26,6 +26,8 @@
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
 #include "servers/stt_provider_server.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 
@@ -123,6 +125,16 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     // The home screen's settings entry pushes this route.
     ASSERT_TRUE(navigator.push("settings", {}));
     ASSERT_TRUE(waitForItem("settingsGroup_apiKeys_header"));
+    // In the application's container the sync group has its section.
+    ASSERT_TRUE(waitForItem("settingsGroup_sync_header"));
+    click("settingsGroup_sync_header");
+    ASSERT_TRUE(waitForItem("settingsGroup_sync_body"));
+    ASSERT_TRUE(waitForItem("syncSignInTile"));
+    QTest::qWait(300);  // the group has finished opening
+    EXPECT_TRUE(saveScreenshot(view, QStringLiteral("settings_group_sync_en")));
+    EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()).join('\n').toStdString(), "");
+    EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()).join('\n').toStdString(), "");
+    click("settingsGroup_sync_header");
     click("settingsGroup_apiKeys_header");
     ASSERT_TRUE(waitForItem("settingsKey_openai"));
     click("settingsKey_openai");

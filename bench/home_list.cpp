@@ -1,0 +1,220 @@
+// The home list at 10,000 and 100,000 notes: the time from opening the home screen to its
+// first drawn list frame, next to a bare SQLite read of the same rows' ids and titles,
+// and the 95th-percentile frame time while scrolling it, next to a bare ListView of
+// cards of the same height with plain labels, scrolled the same way in the same run.
+// Goals: first frame within 3x of the bare read; scroll p95 within 1.5x of the bare list.
+// Run under the X server (xvfb-run); absolute frame times of the software renderer mean little.
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+
+#include "core/database/daos/notes_dao.h"
+#include "core/utils/logger.h"
+#include "core/widgets/shared_widgets.h"
+#include "features/notes/screens/home_controller.h"
+#include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/screens/notes_list_model.h"
+#include "support/home_test_rig.h"
+#include "support/item_finder.h"
+
+using namespace quillora;
+using namespace quillora::test;
+
+namespace {
+
+const char* const kBareList = R"(
+import QtQuick
+import QtQuick.Controls
+import Quillora
+ListView {
+    property int rows: 0
+    property real rowHeight: 100
+    objectName: "bareList"
+    clip: true
+    model: rows
+    reuseItems: true
+    delegate: Rectangle {
+        required property int index
+        width: ListView.view.width
+        height: ListView.view.rowHeight
+        color: AppTheme.card
+        border.color: AppTheme.alpha(AppTheme.primary, 0.3)
+        radius: 16
+        Column {
+            x: 14; y: 14; spacing: 8
+            Label { text: "Note " + index; color: AppTheme.textPrimary; font.pixelSize: 16 }
+            Label { text: "A short line of the note's text"; color: AppTheme.textSecondary }
+        }
+    }
+}
+)";
+
+void fill(HomeTestRig& rig, int count) {
+    TaskWaiter::wait(rig.database.db().run([&](const SqlConnection& db) {
+        db.transaction([&] {
+            for (int i = 0; i < count; ++i) {
+                NotesCompanion note = NotesCompanion::insert(QStringLiteral("note-%1").arg(i));
+                note.title = QStringLiteral("Note %1").arg(i);
+                note.transcriptRaw = QStringLiteral("Call the bank about the invoice %1, then water the plants and "
+                                                    "write to the client about the draft.").arg(i);
+                note.isTranscribed = true;
+                note.recordedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64(i) * 37);
+                note.isPinned = i % 5000 == 17;
+                note.isArchived = i % 10 == 0;
+                NotesDao::insertNote(db, note);
+            }
+        });
+    }));
+}
+
+// The ids and titles of the listed rows straight from SQLite (best of three), in ms.
+double bareRead(const QString& path) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        sqlite3* db = nullptr;
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT id, title FROM notes WHERE is_archived = 0 AND trashed_at IS NULL "
+                           "ORDER BY is_pinned DESC, recorded_at DESC",
+                           -1, &stmt, nullptr);
+        qint64 bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) bytes += sqlite3_column_bytes(stmt, 0) + sqlite3_column_bytes(stmt, 1);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        if (bytes == 0) std::printf("  (bare read found no rows)\n");
+    }
+    return best;
+}
+
+// Scrolls `list` by `step` pixels per frame for `frames` frames; the 95th percentile of
+// the intervals between drawn frames, in ms.
+double scrollP95(QQuickView& view, QQuickItem* list, int frames, qreal step) {
+    QList<double> intervals;
+    QElapsedTimer clock;
+    qint64 last = -1;
+    int drawn = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, list, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0) intervals << (now - last) / 1e6;
+        last = now;
+        ++drawn;
+        const qreal y = list->property("contentY").toReal() + step;
+        const qreal end = list->property("contentHeight").toReal() - list->height();
+        list->setProperty("contentY", y < end ? y : 0.0);
+    });
+    clock.start();
+    list->setProperty("contentY", step);
+    while (drawn < frames) QTest::qWait(5);
+    QObject::disconnect(&view, &QQuickWindow::frameSwapped, list, nullptr);
+    std::sort(intervals.begin(), intervals.end());
+    return intervals.isEmpty() ? 0 : intervals[int(intervals.size() * 0.95)];
+}
+
+void run(int count, bool print = true) {
+    HomeTestRig rig;
+    fill(rig, count);
+    const double bare = bareRead(rig.database.path());
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    rig.l10n.attachTo(view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(900, 700);
+
+    QElapsedTimer opening;
+    opening.start();
+    HomeController::Dependencies deps;
+    deps.notes = &rig.notes;
+    deps.projects = &rig.projects;
+    deps.tags = &rig.tags;
+    deps.tasks = &rig.tasks;
+    deps.settings = &rig.settings;
+    deps.merge = &rig.merge;
+    deps.queue = &rig.queue;
+    deps.vault = &rig.vault;
+    HomeController home(deps);
+    HomeScreenController::Dependencies screenDeps;
+    screenDeps.home = &home;
+    screenDeps.notes = &rig.notes;
+    screenDeps.recorder = &rig.recorder;
+    screenDeps.settings = &rig.settings;
+    screenDeps.queue = &rig.queue;
+    screenDeps.snackbars = &rig.snackbars;
+    screenDeps.texts = [&rig]() -> const L10n& { return rig.l10n.current(); };
+    HomeScreenController screen(screenDeps);
+    view.setInitialProperties({{"controller", QVariant::fromValue<QObject*>(&home)},
+                               {"screen", QVariant::fromValue<QObject*>(&screen)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
+    bool listDrawn = false;
+    double firstFrame = 0;
+    double firstRows = 0;
+    QObject::connect(&home, &HomeController::stateChanged, &view, [&] {
+        if (firstRows == 0 && !home.isLoading() && home.noteCount() > 0) firstRows = opening.nsecsElapsed() / 1e6;
+    });
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (listDrawn || home.isLoading() || home.noteCount() == 0) return;
+        listDrawn = true;
+        firstFrame = opening.nsecsElapsed() / 1e6;
+    });
+    view.show();
+    while (!listDrawn) QTest::qWait(1);
+    QSignalSpy loaded(&home, &HomeController::notesLoaded);
+    if (loaded.isEmpty()) loaded.wait(120000);
+    const double allRows = opening.nsecsElapsed() / 1e6;
+
+    QQuickItem* list = findItem(view.rootObject(), QStringLiteral("homeNotesList"));
+    QTest::qWait(200);
+    qreal rowHeight = 100;
+    if (QQuickItem* card = findItem(list, QStringLiteral("note_card_") + home.notesModel().noteIdAt(1))) rowHeight = card->height();
+    const double homeP95 = scrollP95(view, list, 240, 37);
+
+    QQuickView bareView;
+    bareView.engine()->addImportPath(QStringLiteral("qrc:/"));
+    bareView.setResizeMode(QQuickView::SizeRootObjectToView);
+    bareView.resize(900, 700);
+    QQmlComponent component(bareView.engine());
+    component.setData(kBareList, QUrl());
+    QObject* bareList = component.createWithInitialProperties({{"rows", home.noteCount()}, {"rowHeight", rowHeight}});
+    bareView.setContent(QUrl(), &component, bareList);
+    bareView.show();
+    QTest::qWaitForWindowExposed(&bareView);
+    QTest::qWait(200);
+    const double bareP95 = scrollP95(bareView, qobject_cast<QQuickItem*>(bareList), 240, 37);
+
+    if (!print) return;
+    std::printf("%d notes (%d listed)\n", count, home.noteCount());
+    std::printf("  bare SQLite read of ids and titles: %8.1f ms\n", bare);
+    std::printf("  home screen to first list frame:    %8.1f ms   ratio %.2f (goal <= 3)\n", firstFrame, firstFrame / bare);
+    std::printf("    of which the controller's first rows: %5.1f ms\n", firstRows);
+    std::printf("  every row read (behind the list):   %8.1f ms\n", allRows);
+    std::printf("  scroll p95, home list:              %8.1f ms   (cards %.0f px)\n", homeP95, rowHeight);
+    std::printf("  scroll p95, bare list:              %8.1f ms   ratio %.2f (goal <= 1.5)\n", bareP95, homeP95 / bareP95);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QGuiApplication app(argc, argv);
+    SharedWidgets::registerQmlTypes();
+    quillora::Logger::setPrinter([](const QString&) {});
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // One small run first, so that the figures do not carry the process's one-time QML
+    // compilation, which the application pays at start-up, before its first screen.
+    run(200, false);
+    for (const int count : {10'000, 100'000}) run(count);
+    return 0;
+}

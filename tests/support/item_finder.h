@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QString>
+
+namespace quillora::test {
+
+// The first item named `objectName` in the visual tree below `root` (root included).
+// Unlike findChild it also finds a list's delegates, which have no QObject parent.
+inline QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
+    if (!root) return nullptr;
+    if (root->objectName() == objectName) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, objectName)) return found;
+    return nullptr;
+}
+
+}  // namespace quillora::test
