@@ -10,10 +10,16 @@ Item {
     objectName: "homeChain"
     required property var navigator    // the window's
     required property var rejections   // the rejected-model listener's
+    property var appLock: null         // the app lock's wrapper; none: never locked
+
+    readonly property bool lockLoading: appLock !== null && appLock.loading
+    readonly property bool locked: appLock !== null && appLock.locked
 
     Loader {
         id: listener
         anchors.fill: parent
+        // Nothing of the notes shows while the application is locked.
+        visible: !chain.lockLoading && !chain.locked
         Component.onCompleted: setSource("qrc:/features/settings/widgets/model_rejected_listener.qml",
                                          { controller: chain.rejections })
         onLoaded: {
@@ -34,6 +40,22 @@ Item {
             acceptedButtons: Qt.BackButton
             onTapped: chain.navigator.back()
         }
+    }
+
+    BusyIndicator {
+        objectName: "appLockLoading"
+        anchors.centerIn: parent
+        visible: chain.lockLoading
+        running: visible
+    }
+
+    Loader {
+        id: lockScreen
+        objectName: "appLockScreen"
+        anchors.fill: parent
+        active: chain.locked
+        focus: active
+        sourceComponent: LockScreen { controller: chain.appLock.createLockScreen(lockScreen) }
     }
 
     // "Choose model" on the rejected-model sheet leads to the model settings.

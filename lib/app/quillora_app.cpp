@@ -5,6 +5,8 @@
 
 #include "app/app_lifecycle_observer.h"
 #include "app/navigation/navigator.h"
+#include "core/services/security/app_lock_service.h"
+#include "core/widgets/app_lock_wrapper_controller.h"
 #include "app/navigation/route_table.h"
 #include "app/llm_summary_client.h"
 #include "app/summary_catch_up.h"
@@ -64,6 +66,8 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     onboardingScreen_ = std::make_unique<OnboardingScreenController>(*service, OnboardingDiagnostics::instance());
     modelRejected_ = std::make_unique<ModelRejectedListenerController>();
     navigator_ = std::make_unique<Navigator>(container_, RouteTable::standard());
+    appLock_ = std::make_unique<AppLockWrapperController>(AppLockService::instance(),
+                                                          AppLockWrapperController::storedSettings(), &l10n_);
     connect(onboardingScreen_.get(), &OnboardingScreenController::finished, this, &QuilloraApp::onOnboardingComplete);
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
@@ -84,10 +88,13 @@ QObject* QuilloraApp::modelRejected() const { return modelRejected_.get(); }
 
 QObject* QuilloraApp::navigatorObject() const { return navigator_.get(); }
 
+QObject* QuilloraApp::appLockObject() const { return appLock_.get(); }
+
 QuilloraApp* QuilloraApp::current() { return g_current; }
 
 void QuilloraApp::start(QWindow* window) {
     lifecycle_->attach(window);
+    appLock_->start(lifecycle_.get());
     locale_ = resolveDeviceLocale(L10nScope::systemLocales());
     Logger::print(QStringLiteral("[L10N] initial device-resolved locale=") + locale_);
     applyTexts();

@@ -13,6 +13,7 @@ class QWindow;
 namespace quillora {
 
 class AppLifecycleObserver;
+class AppLockWrapperController;
 class DesktopTitleBarController;
 class L10nScope;
 class ModelRejectedListenerController;
@@ -34,6 +35,7 @@ class QuilloraApp : public QObject {
     Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(QObject* modelRejected READ modelRejected CONSTANT)
     Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(QObject* appLock READ appLockObject CONSTANT)
 
 public:
     // The catalogue's languages: "cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt",
@@ -59,6 +61,7 @@ public:
     // The window's navigator, with the home screen as its first page.
     Navigator& navigator() { return *navigator_; }
     AppLifecycleObserver& lifecycle() { return *lifecycle_; }
+    L10nScope& l10n() { return l10n_; }
     SummaryCatchUp& summaryCatchUp() { return *summaries_; }
 
     // Switches the running view's language; nothing means the system's best match.
@@ -85,6 +88,8 @@ signals:
 
 private:
     QObject* navigatorObject() const;
+    // Whether the home chain or the lock screen shows.
+    QObject* appLockObject() const;
     QCoro::Task<void> _loadLocale();
     void applyLocale(const QString& code);
     void applyTexts();
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<OnboardingScreenController> onboardingScreen_;
     std::unique_ptr<ModelRejectedListenerController> modelRejected_;
     std::unique_ptr<Navigator> navigator_;
+    std::unique_ptr<AppLockWrapperController> appLock_;
     QString locale_;
     bool loading_ = true;
     bool showOnboarding_ = false;

@@ -57,7 +57,8 @@ Rectangle {
         else if (root.app.showOnboarding)
             screen.setSource(next, { controller: root.app.onboarding })
         else
-            screen.setSource(next, { navigator: root.app.navigator, rejections: root.app.modelRejected })
+            screen.setSource(next, { navigator: root.app.navigator, rejections: root.app.modelRejected,
+                                     appLock: root.app.appLock })
     }
     Connections {
         target: root.app

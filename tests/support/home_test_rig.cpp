@@ -48,6 +48,11 @@ HomeTestRig::HomeTestRig()
 HomeTestRig::~HomeTestRig() {
     screen_.reset();
     home_.reset();
+    // A job still being transcribed would wake up in a transcriber that is gone.
+    if (queue.isBusy() || !queue.getQueuedNoteIds().isEmpty()) {
+        QSignalSpy drained(&queue, &TranscriptionQueue::drained);
+        drained.wait(10000);
+    }
 }
 
 HomeScreenController& HomeTestRig::screen() {
@@ -84,7 +89,7 @@ void HomeTestRig::stopRecording(int bytes) {
 
 QStringList HomeTestRig::messages() const { return shown; }
 
-HomeController& HomeTestRig::home(PublishedStates* published) {
+HomeController& HomeTestRig::home(bool record) {
     if (!home_) {
         HomeController::Dependencies deps;
         deps.notes = &notes;
@@ -99,10 +104,10 @@ HomeController& HomeTestRig::home(PublishedStates* published) {
         deps.database = &database.db();
         deps.clock = [this] { return database.now(); };
         home_ = std::make_unique<HomeController>(std::move(deps));
-        if (published) {
+        if (record) {
             HomeController* home = home_.get();
-            QObject::connect(home, &HomeController::stateChanged, home, [home, published] {
-                published->states << qMakePair(int(home->state().notes.size()), home->state().isLoading);
+            QObject::connect(home, &HomeController::stateChanged, home, [this, home] {
+                published.states << qMakePair(int(home->state().notes.size()), home->state().isLoading);
             });
         }
         QSignalSpy done(home_.get(), &HomeController::initialLoadFinished);

@@ -63,8 +63,9 @@ public:
     };
 
     // The controller, made on first use; its initial load has ended when this returns.
-    // `published`, when given, records every state from the first on.
-    HomeController& home(PublishedStates* published = nullptr);
+    // With `record`, `published` holds every state from the first on.
+    HomeController& home(bool record = false);
+    PublishedStates published;
     // A home page's controller over the scripted microphone (made on first use; `reset`
     // drops it as a closed page would).
     HomeScreenController& screen();

@@ -3,10 +3,13 @@
 #include "app/navigation/navigator.h"
 #include "app/quillora_app.h"
 #include "app/app_lifecycle_observer.h"
+#include "core/helpers/share_utils.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
+#include "core/services/settings/settings_service.h"
+#include "features/notes/screens/projects_screen_controller.h"
 #include "features/auth/account_screens.h"
 #include "features/auth/login_controller.h"
 #include "features/settings/screens/active_devices_controller.h"
@@ -24,6 +27,29 @@
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
+
+QVariantMap RouteRecipes::projects(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    ProjectsScreenController::Dependencies d;
+    d.projects = &c.read(projectsRepositoryProvider);
+    d.database = &c.read(appDatabaseProvider);
+    d.notes = &c.read(notesRepositoryProvider);
+    d.trash = &c.read(trashCleanupServiceProvider);
+    d.vault = &c.read(vaultServiceProvider);
+    d.exports = &c.read(projectExportServiceProvider);
+    d.messages = &context.navigator.snackbars();
+    d.l10n = QuilloraApp::current() ? &QuilloraApp::current()->l10n() : nullptr;
+    HomeController* home = &c.read(homeProvider);
+    d.synthesize = [home](QString id) { return home->synthesizeProject(id); };
+    d.vaultUnlocked = [home](bool unlocked) { home->setVaultUnlocked(unlocked); };
+    SettingsService* settings = &c.read(settingsServiceProvider);
+    d.exportContentType = [settings]() { return settings->getExportContentType(); };
+    d.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
+    d.shareFile = [](QString path, QString text) { return ShareUtils::shareFile(path, text); };
+    const QString selected = context.arguments.value(QStringLiteral("selectedProjectId")).toString();
+    auto* controller = new ProjectsScreenController(std::move(d), selected, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
 
 QVariantMap RouteRecipes::home(RouteContext& context) {
     ProviderContainer& c = context.container;

@@ -11,6 +11,7 @@ namespace quillora {
 class RouteRecipes {
 public:
     static QVariantMap home(RouteContext& context);
+    static QVariantMap projects(RouteContext& context);
     static QVariantMap login(RouteContext& context);
     static QVariantMap syncSettings(RouteContext& context);
     static QVariantMap activeDevices(RouteContext& context);

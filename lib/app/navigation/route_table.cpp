@@ -10,7 +10,7 @@ const QList<RouteDefinition>& RouteTable::standard() {
     static const QList<RouteDefinition> routes = {
         {Routes::home, QStringLiteral("qrc:/features/notes/screens/home_screen.qml"), {}, RouteRecipes::home},
         {Routes::noteDetail, QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, RouteRecipes::noteDetail},
-        {Routes::projects, QString(), {}, {}},
+        {Routes::projects, QStringLiteral("qrc:/features/notes/screens/projects_screen.qml"), {{"selectedProjectId", T::QString}}, RouteRecipes::projects},
         {Routes::tasks, QString(), {}, {}},
         {Routes::digest, QString(), {}, {}},
         {Routes::settings, QStringLiteral("qrc:/features/settings/screens/settings_screen.qml"), {{"section", T::QString}}, RouteRecipes::settings},

@@ -15,6 +15,11 @@ bool hasTranscript(const VoiceNote& note) { return note.transcript && !note.tran
 
 void ShareUtils::setShareSheet(std::shared_ptr<ShareSheet> sheet) { sheet_ = std::move(sheet); }
 
+QCoro::Task<void> ShareUtils::shareText(QString text, QString subject) {
+    auto sharing = sheet().shareText(text, subject);
+    co_await sharing;
+}
+
 ShareSheet& ShareUtils::sheet() {
     if (!sheet_) sheet_ = std::make_shared<ClipboardShareSheet>();
     return *sheet_;

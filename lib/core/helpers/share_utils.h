@@ -19,6 +19,7 @@ public:
     static QCoro::Task<void> shareNotes(QList<VoiceNote> notes, QString contentType);
     static QCoro::Task<void> shareNote(VoiceNote note, QString contentType);
     static QCoro::Task<void> shareNoteAudio(VoiceNote note);
+    static QCoro::Task<void> shareText(QString text, QString subject);
     // One file, with `subject` as its subject.
     static QCoro::Task<void> shareFile(QString path, QString subject);
 

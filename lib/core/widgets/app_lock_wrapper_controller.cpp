@@ -5,6 +5,7 @@
 
 #include "core/services/security/app_lock_service.h"
 #include "core/services/settings/settings_service.h"
+#include "core/widgets/lock_screen_controller.h"
 
 namespace quillora {
 
@@ -13,8 +14,17 @@ AppLockWrapperController::Settings AppLockWrapperController::storedSettings() {
             []() { return SettingsService::instance().getAppLockUseBiometric(); }};
 }
 
-AppLockWrapperController::AppLockWrapperController(AppLockService& lock, Settings settings, QObject* parent)
-    : QObject(parent), lock_(lock), settings_(std::move(settings)) {}
+AppLockWrapperController::AppLockWrapperController(AppLockService& lock, Settings settings, L10nScope* l10n,
+                                                   QObject* parent)
+    : QObject(parent), lock_(lock), settings_(std::move(settings)), l10n_(l10n) {}
+
+QObject* AppLockWrapperController::createLockScreen(QObject* owner) {
+    delete lockScreen_;  // the previous lock's
+    auto* screen = new LockScreenController(lock_, useBiometric_, l10n_, owner ? owner : this);
+    lockScreen_ = screen;
+    connect(screen, &LockScreenController::unlocked, this, &AppLockWrapperController::onUnlocked);
+    return screen;
+}
 
 void AppLockWrapperController::start(AppLifecycleObserver* lifecycle) {
     if (lifecycle)
@@ -23,8 +33,13 @@ void AppLockWrapperController::start(AppLifecycleObserver* lifecycle) {
 }
 
 QCoro::Task<bool> AppLockWrapperController::lockWanted() {
-    if (!co_await settings_.lockEnabled()) co_return false;
-    if (co_await lock_.isLocalAuthenticationAvailable()) co_return true;
+    // Copies: the wrapper may go away while a read is under way.
+    const SettingReader readEnabled = settings_.lockEnabled;
+    AppLockService* lock = &lock_;
+    const bool enabled = co_await readEnabled();
+    if (!enabled) co_return false;
+    const bool available = co_await lock->isLocalAuthenticationAvailable();
+    if (available) co_return true;
     qInfo().noquote() << QStringLiteral("[AppLock] The lock is on, but this system cannot verify the user: not locking");
     co_return false;
 }
@@ -33,7 +48,8 @@ QCoro::Task<void> AppLockWrapperController::checkLockStatus() {
     QPointer<AppLockWrapperController> self(this);
     const bool wanted = co_await lockWanted();
     if (!self) co_return;
-    const bool biometric = co_await settings_.useBiometric();
+    const SettingReader readBiometric = settings_.useBiometric;
+    const bool biometric = co_await readBiometric();
     if (!self) co_return;
     locked_ = wanted;
     useBiometric_ = biometric;

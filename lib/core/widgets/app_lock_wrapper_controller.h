@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +10,7 @@
 namespace quillora {
 
 class AppLockService;
+class L10nScope;
 
 // Whether the home screen or the lock screen shows. Locks at start and after every
 // pause or inactive spell followed by a resume, while the lock setting is on, and only
@@ -28,7 +30,9 @@ public:
     // Over the settings service's app_lock_enabled and app_lock_use_biometric.
     static Settings storedSettings();
 
-    AppLockWrapperController(AppLockService& lock, Settings settings, QObject* parent = nullptr);
+    // `l10n` gives the lock screen its texts (English without one).
+    AppLockWrapperController(AppLockService& lock, Settings settings, L10nScope* l10n = nullptr,
+                             QObject* parent = nullptr);
 
     // Reads the settings once; follows `lifecycle` (may be null) from now on.
     void start(AppLifecycleObserver* lifecycle);
@@ -39,6 +43,8 @@ public:
 
     // The lock screen verified the user.
     Q_INVOKABLE void onUnlocked();
+    // A lock screen's controller for the current lock; it unlocks this wrapper on success.
+    Q_INVOKABLE QObject* createLockScreen(QObject* owner);
     void onPhaseChanged(AppLifecycleObserver::Phase phase);
 
 signals:
@@ -51,6 +57,8 @@ private:
 
     AppLockService& lock_;
     Settings settings_;
+    L10nScope* l10n_;
+    QPointer<QObject> lockScreen_;
     bool loading_ = true;
     bool locked_ = false;
     bool useBiometric_ = true;

@@ -6,6 +6,7 @@
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snackbar_queue.h"
+#include "core/widgets/vault_password_form.h"
 
 namespace quillora {
 
@@ -42,6 +43,8 @@ constexpr SharedView kViews[] = {
     {"MiniRecordButton", "features/notes/widgets/mini_record_button.qml"},
     {"RecordingPanel", "features/notes/widgets/recording_panel.qml"},
     {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
+    {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
+    {"LockScreen", "core/widgets/lock_screen.qml"},
 };
 }  // namespace
 
@@ -49,6 +52,7 @@ void SharedWidgets::registerQmlTypes() {
     static const bool registered = [] {
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
+        qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",
                                                   QStringLiteral("the window's message bar is made in C++"));
         for (const SharedView& view : kViews) {

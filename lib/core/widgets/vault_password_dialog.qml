@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
@@ -14,7 +15,11 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(440, (parent ? parent.width : 440) - 2 * AppTheme.spacingXl)
     padding: AppTheme.spacingXl
+    // A popup in the overlay does not inherit the page's theme.
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
     Material.background: AppTheme.sheet
+    Overlay.modal: Rectangle { color: AppTheme.scrim }
 
     signal finished(string password)
     signal cancelled()

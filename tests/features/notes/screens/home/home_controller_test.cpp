@@ -78,8 +78,8 @@ TEST_F(HomeControllerTest, TheAllNotesListShowsItsFirstRowsAtOnceAndAppendsTheRe
         return a.id > b.id;
     });
 
-    HomeTestRig::PublishedStates states;
-    HomeController& home = rig.home(&states);
+    HomeController& home = rig.home(true);
+    const HomeTestRig::PublishedStates& states = rig.published;
     QStringList ids = rig.listedIds();
     QStringList wanted;
     for (const VoiceNote& n : expected) wanted << n.id;

@@ -85,7 +85,8 @@ TEST_F(HomeScreenControllerTest, WhereANewRecordingGoesByTheListShown) {
         EXPECT_EQ(note.projectId, c.project);
         EXPECT_FALSE(note.trashedAt);
         EXPECT_EQ(rig.listedIds().contains(note.id), c.listed);
-        EXPECT_EQ(rig.messages().value(0), c.message);
+        // The queue may finish an earlier case's note meanwhile and say so too.
+        EXPECT_TRUE(rig.messages().contains(c.message)) << rig.messages().join(" | ").toStdString();
     }
 }
 

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/services/export/project_export_service.h"
+#include "core/services/security/vault_service.h"
+#include "core/widgets/snackbar_queue.h"
+#include "fakes/in_memory_secure_storage.h"
+#include "features/notes/screens/projects_screen_controller.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+class ProjectsScreenControllerTest : public ::testing::Test {
+protected:
+    ProjectsScreenControllerTest() {
+        awaitTask(t.db().initSystemProjects());
+        t.execute("INSERT INTO projects (id, name, icon, color, is_system) VALUES "
+                  "('work', 'Work', 'W', '#22C55E', 0), ('home', 'Home', 'H', 'not a colour', 0)");
+        auto note = [&](const QString& id, const QString& project, const QString& extra = "") {
+            t.execute("INSERT INTO notes (id, title, transcript_raw, project_id" + QString(extra.isEmpty() ? "" : ", ") +
+                          extra.section('=', 0, 0) + ") VALUES (?, 'T', 'words', ?" +
+                          QString(extra.isEmpty() ? "" : ", ") + extra.section('=', 1) + ")",
+                      {id, project});
+        };
+        note("w1", "work");
+        note("w2", "work");
+        note("w3", "work", "is_archived=1");
+        note("h1", "home");
+        note("s1", "system-scratchpad-project");
+        t.execute("INSERT INTO notes (id, title) VALUES ('inbox1', 'T'), ('inbox2', 'T')");
+        t.execute("INSERT INTO notes (id, title, project_id, previous_project_id, trashed_at) "
+                  "VALUES ('gone', 'T', 'system-trash-project', 'work', 1)");
+    }
+
+    std::unique_ptr<ProjectsScreenController> make(const QString& selected = QString()) {
+        ProjectsScreenController::Dependencies d;
+        d.projects = &projects;
+        d.database = &t.db();
+        d.notes = &notes;
+        d.vault = &vault;
+        d.messages = &messages;
+        auto c = std::make_unique<ProjectsScreenController>(d, selected);
+        awaitTask(c->load());
+        return c;
+    }
+    QVariantMap tileOf(const ProjectsScreenController& c, const QString& kind, const QString& id = QString()) {
+        for (const QVariant& v : c.tiles())
+            if (v.toMap()["kind"] == kind && (id.isEmpty() || v.toMap()["id"] == id)) return v.toMap();
+        return {};
+    }
+    Note stored(const QString& id) { return *awaitTask(t.db().getNoteById(id)); }
+    // Answers the next password request of `c` with `password`.
+    void answerPasswordWith(ProjectsScreenController& c, const QString& password) {
+        QObject::connect(&c, &ProjectsScreenController::passwordNeeded, &c,
+                         [&c, password](const QString&) { QTimer::singleShot(0, &c, [&c, password] { c.providePassword(password); }); },
+                         Qt::SingleShotConnection);
+    }
+
+    TestDatabase t;
+    std::shared_ptr<InMemorySecureStorage> storage = std::make_shared<InMemorySecureStorage>();
+    VaultService vault{t.db(), storage};
+    NotesRepository notes{t.db(), vault};
+    ProjectsRepository projects{t.db()};
+    SnackbarQueue messages;
+};
+
+TEST_F(ProjectsScreenControllerTest, TileCountsMatchTheStore) {
+    auto c = make("work");
+    QStringList kinds;
+    for (const QVariant& v : c->tiles()) kinds << v.toMap()["kind"].toString();
+    EXPECT_EQ(kinds.mid(0, 5), (QStringList{"all", "archive", "scratchpad", "calls", "trash"}));
+    EXPECT_EQ(c->userProjectCount(), 2);
+    // All notes: the inbox plus the user projects' active notes (not the scratchpad's).
+    EXPECT_EQ(tileOf(*c, "all")["count"], 2 + 2 + 1);
+    EXPECT_EQ(tileOf(*c, "archive")["count"], 1);
+    EXPECT_EQ(tileOf(*c, "scratchpad")["count"], 1);
+    EXPECT_EQ(tileOf(*c, "trash")["count"], 1);
+    EXPECT_EQ(tileOf(*c, "project", "work")["count"], 2);
+    EXPECT_TRUE(tileOf(*c, "project", "work")["highlighted"].toBool());
+    EXPECT_FALSE(tileOf(*c, "all")["highlighted"].toBool());
+    EXPECT_EQ(tileOf(*c, "project", "home")["colorValue"].toUInt(), 0xFF6366F1u);  // unreadable colour
+
+    const QVariantMap all = tileOf(*c, "all")["result"].toMap();
+    EXPECT_EQ(all.keys(), (QStringList{"icon", "id", "name"}));
+    EXPECT_FALSE(all["id"].isValid());
+    EXPECT_EQ(tileOf(*c, "trash")["result"].toMap()["id"], "__trash__");
+
+    EXPECT_FALSE(awaitTask(c->createProjectTask("   ", "📁", "#6366F1")));
+    EXPECT_TRUE(awaitTask(c->createProjectTask("  New  ", "📁", "#6366F1")));
+    EXPECT_EQ(c->userProjectCount(), 3);
+    EXPECT_EQ(messages.text(), "Project created");
+}
+
+TEST_F(ProjectsScreenControllerTest, LockingSetsTheVaultUpOnceAndRemovingTheLockAsksForThePasswordWhenLocked) {
+    auto c = make();
+    QSignalSpy asked(c.get(), &ProjectsScreenController::passwordNeeded);
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->lockProjectTask("work"));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0], "setup");
+    EXPECT_TRUE(tileOf(*c, "project", "work")["locked"].toBool());
+    EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").title));
+    EXPECT_TRUE(VaultCipher::isEncrypted(stored("gone").title));  // trashed from the project
+
+    vault.lock();
+    answerPasswordWith(*c, "wrong!");
+    awaitTask(c->removeLockTask("work"));
+    EXPECT_EQ(messages.text(), "Wrong password");
+    EXPECT_TRUE(tileOf(*c, "project", "work")["locked"].toBool());
+
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->removeLockTask("work"));
+    EXPECT_EQ(asked.count(), 3);
+    EXPECT_EQ(asked[2][0], "unlock");
+    EXPECT_FALSE(tileOf(*c, "project", "work")["locked"].toBool());
+    EXPECT_EQ(stored("w1").title, "T");
+    EXPECT_EQ(stored("gone").title, "T");
+}
+
+TEST_F(ProjectsScreenControllerTest, DeletingALockedProjectOpensItsNotesFirst) {
+    auto c = make();
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->lockProjectTask("work"));
+    vault.lock();
+
+    // Cancelling the password leaves the project as it was.
+    answerPasswordWith(*c, "");
+    awaitTask(c->deleteProjectTask("work"));
+    EXPECT_TRUE(awaitTask(t.db().getProjectById("work")).has_value());
+
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->deleteProjectTask("work"));
+    EXPECT_FALSE(awaitTask(t.db().getProjectById("work")).has_value());
+    EXPECT_EQ(stored("w1").title, "T");
+    EXPECT_EQ(stored("w1").projectId, std::nullopt);
+    EXPECT_EQ(messages.text(), "Project deleted");
+}
+
+TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReusesIt) {
+    auto c = make();
+    ProjectsScreenController::Dependencies d;
+    d.projects = &projects;
+    d.database = &t.db();
+    d.notes = &notes;
+    d.vault = &vault;
+    d.messages = &messages;
+    d.synthesize = [](QString) -> QCoro::Task<SynthesisResult> { co_return SynthesisResult::success("The whole story"); };
+    ProjectsScreenController withModel(d, QString());
+    awaitTask(withModel.load());
+    QSignalSpy opened(&withModel, &ProjectsScreenController::openNote);
+    awaitTask(withModel.synthesizeTask("work"));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(messages.text(), "Synthesis saved as note");
+    EXPECT_EQ(int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'"))), 1);
+
+    withModel.viewSynthesis("work");
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 2000);
+    EXPECT_EQ(opened[1][0], opened[0][0]);
+    EXPECT_EQ(int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'"))), 1);
+
+    d.synthesize = [](QString) -> QCoro::Task<SynthesisResult> { co_return SynthesisResult::noTranscripts(); };
+    ProjectsScreenController empty(d, QString());
+    awaitTask(empty.load());
+    awaitTask(empty.synthesizeTask("home"));
+    EXPECT_EQ(messages.text(), "No notes to synthesize");
+}
+
+}  // namespace
+}  // namespace quillora::test
