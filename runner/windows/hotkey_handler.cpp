@@ -14,6 +14,9 @@ constexpr const char* kChannelName = "com.quillora/desktop_hotkeys";
 constexpr BYTE kCapsLockScanCode = 0x3A;
 // Long enough for the hook thread to see (and ignore) the injected CapsLock events.
 constexpr DWORD kInjectionSettleMs = 50;
+// Installing the hook takes milliseconds; a thread that has not reported by then is
+// given up on, so that the UI thread never waits for it without end.
+constexpr DWORD kHookStartTimeoutMs = 5000;
 }  // namespace
 
 HotkeyHandler* HotkeyHandler::instance_ = nullptr;
@@ -35,15 +38,25 @@ void HotkeyHandler::Initialize(NativeMessenger& messenger, HWND mainWindow) {
     std::fflush(stdout);
 }
 
+// Shared by Start() and the hook thread, which may outlive a Start() that gave up on it:
+// whichever of the two lets go last frees it.
 struct HotkeyHandler::HookThreadStart {
-    HotkeyHandler* handler;
-    bool* installed;
-    HANDLE ready;
+    HotkeyHandler* handler = nullptr;
+    HANDLE ready = nullptr;
+    std::atomic_bool installed{false};
+    std::atomic_int owners{2};
+
+    void release() {
+        if (owners.fetch_sub(1) == 1) {
+            CloseHandle(ready);
+            delete this;
+        }
+    }
 };
 
 DWORD WINAPI HotkeyHandler::HookThreadEntry(void* start) {
-    const auto* args = static_cast<const HookThreadStart*>(start);
-    args->handler->HookThreadMain(args->installed, args->ready);
+    auto* args = static_cast<HookThreadStart*>(start);
+    args->handler->HookThreadMain(*args);
     return 0;
 }
 
@@ -62,29 +75,43 @@ bool HotkeyHandler::Start() {
         JoinHookThread();
         running_.exchange(false);
     }
-    capsLockDown_ = false;
-    pauseDown_ = false;
+    capsLock_.reset();
+    pause_.reset();
 
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!ready) return false;
-    bool installed = false;
+    auto* start = new HookThreadStart;
+    start->handler = this;
+    start->ready = ready;
     running_.exchange(true);
-    HookThreadStart start{this, &installed, ready};
     DWORD threadId = 0;
-    hookThread_ = CreateThread(nullptr, 0, &HotkeyHandler::HookThreadEntry, &start, 0, &threadId);
+    hookThread_ = CreateThread(nullptr, 0, &HotkeyHandler::HookThreadEntry, start, 0, &threadId);
     if (!hookThread_) {
         // The system refused a thread: no hook, not running, and the application goes on
         // without hotkeys after the HOOK_FAILED reply.
         CloseHandle(ready);
+        delete start;
         running_.exchange(false);
         return false;
     }
-    WaitForSingleObject(ready, INFINITE);
-    CloseHandle(ready);
+    const bool reported = WaitForSingleObject(ready, kHookStartTimeoutMs) == WAIT_OBJECT_0;
+    const bool installed = reported && start->installed.load();
+    start->release();
     if (installed) {
         std::printf("[HOTKEY] Keyboard hook installed. Listening for: CapsLock + Pause/Break\n");
         std::fflush(stdout);
         return true;
+    }
+    if (!reported) {
+        std::fprintf(stderr, "[HOTKEY] The keyboard hook did not start within %lu ms\n", kHookStartTimeoutMs);
+        // Not running any more: a hook it installs late passes every event on untouched,
+        // and its message loop ends on the quit message once it has one.
+        running_.exchange(false);
+        PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+        CloseHandle(hookThread_);
+        hookThread_ = nullptr;
+        hookThreadId_ = 0;
+        return false;
     }
     // The thread has already ended after reporting; this only reaps it.
     WaitForSingleObject(hookThread_, INFINITE);
@@ -98,24 +125,25 @@ bool HotkeyHandler::Start() {
 bool HotkeyHandler::Stop() {
     JoinHookThread();
     const bool wasRunning = running_.exchange(false);
-    capsLockDown_ = false;
-    pauseDown_ = false;
+    capsLock_.reset();
+    pause_.reset();
     return wasRunning;
 }
 
-void HotkeyHandler::HookThreadMain(bool* installed, HANDLE ready) {
+void HotkeyHandler::HookThreadMain(HookThreadStart& start) {
     hookThreadId_ = GetCurrentThreadId();
     MSG message;
     PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHookProc, GetModuleHandleW(nullptr), 0);
     if (!hook_) {
         std::fprintf(stderr, "[HOTKEY] Failed to install keyboard hook. Error: %lu\n", GetLastError());
-        *installed = false;
-        SetEvent(ready);
+        SetEvent(start.ready);
+        start.release();
         return;
     }
-    *installed = true;
-    SetEvent(ready);
+    start.installed.store(true);
+    SetEvent(start.ready);
+    start.release();
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -132,19 +160,20 @@ LRESULT CALLBACK HotkeyHandler::KeyboardHookProc(int code, WPARAM wparam, LPARAM
         const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
         const bool down = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
         const bool up = wparam == WM_KEYUP || wparam == WM_SYSKEYUP;
-        auto edge = [&](bool& held, WPARAM downEvent, WPARAM upEvent) {
+        // Keys another program (a remote desktop, a macro tool, our own CapsLock restore
+        // after the settle time) sends are not the user holding the hotkey.
+        const bool injected = (event->flags & (LLKHF_INJECTED | LLKHF_LOWER_IL_INJECTED)) != 0;
+        auto edge = [&](HotkeyEdgeTracker& key, WPARAM downEvent, WPARAM upEvent) {
             WPARAM post = 0;
-            if (down && !held) {
-                held = true;
-                post = downEvent;
-            } else if (up && held) {
-                held = false;
-                post = upEvent;
+            switch (key.onEvent(down, up, injected)) {
+            case HotkeyEdgeTracker::Edge::pressed: post = downEvent; break;
+            case HotkeyEdgeTracker::Edge::released: post = upEvent; break;
+            case HotkeyEdgeTracker::Edge::none: break;
             }
             if (post && self->mainWindow_) PostMessageW(self->mainWindow_, kHotkeyEventMessage, post, 0);
         };
-        if (event->vkCode == VK_CAPITAL) edge(self->capsLockDown_, kCapsLockDown, kCapsLockUp);
-        else if (event->vkCode == VK_PAUSE) edge(self->pauseDown_, kPauseDown, kPauseUp);
+        if (event->vkCode == VK_CAPITAL) edge(self->capsLock_, kCapsLockDown, kCapsLockUp);
+        else if (event->vkCode == VK_PAUSE) edge(self->pause_, kPauseDown, kPauseUp);
     }
     // Never swallowed: CapsLock keeps toggling and Pause reaches the foreground application.
     return CallNextHookEx(nullptr, code, wparam, lparam);

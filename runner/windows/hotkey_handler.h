@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "hotkey_edge_tracker.h"
 #include "native_method_channel.h"
 
 namespace quillora {
@@ -33,7 +34,7 @@ private:
     void HandleMethodCall(const MethodCall& call, NativeMethodChannel::ResponseHandler respond);
     struct HookThreadStart;
     static DWORD WINAPI HookThreadEntry(void* start);
-    void HookThreadMain(bool* installed, HANDLE ready);
+    void HookThreadMain(HookThreadStart& start);
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wparam, LPARAM lparam);
     static bool ShowMainWindow();
     static bool SimulatePaste();
@@ -50,8 +51,8 @@ private:
     HHOOK hook_ = nullptr;
     std::atomic_bool running_{false};
     std::atomic_bool simulating_{false};
-    bool capsLockDown_ = false;
-    bool pauseDown_ = false;
+    HotkeyEdgeTracker capsLock_;
+    HotkeyEdgeTracker pause_;
 };
 
 }  // namespace quillora

@@ -234,6 +234,13 @@ QCoro::Task<void> AppDatabase::permanentlyDeleteNote(QString id) {
     return run([id, time](const SqlConnection& db) { NotesDao::deleteNote(db, id, time); });
 }
 
+QCoro::Task<std::pair<int, int>> AppDatabase::mergeNotes(NotesCompanion merged, QStringList sourceIds) {
+    const QDateTime time = now();
+    return run([merged, sourceIds, time](const SqlConnection& db) {
+        return NotesDao::mergeNotes(db, merged, sourceIds, time);
+    });
+}
+
 QCoro::Task<int> AppDatabase::deleteNote(QString id) {
     const QDateTime time = now();
     return run([id, time](const SqlConnection& db) { return NotesDao::deleteNote(db, id, time); });

@@ -120,6 +120,9 @@ public:
     QCoro::Task<void> restoreNoteFromTrash(QString id);
     QCoro::Task<void> permanentlyDeleteNote(QString id);
     QCoro::Task<int> deleteNote(QString id);
+    // The merged note in, the sources' tag links and tasks over to it, the sources out,
+    // all in one transaction; answers the tags linked and the tasks moved.
+    QCoro::Task<std::pair<int, int>> mergeNotes(NotesCompanion merged, QStringList sourceIds);
     QCoro::Task<int> deleteNotes(QStringList ids);
     QCoro::Task<int> emptyTrash();
     QCoro::Task<void> recordTombstone(QString entityType, QString entityId);

@@ -170,8 +170,15 @@ const Provider<TasksRepository> tasksRepositoryProvider(QStringLiteral("tasksRep
                                                             auto& db = c.watch(appDatabaseProvider);
                                                             auto reminders = std::make_shared<NotificationTaskReminderScheduler>(
                                                                 c.read(notificationServiceProvider));
-                                                            // A client of its own, over the application's settings.
-                                                            auto* repository = new TasksRepository(db, *reminders);
+                                                            // A client of its own, over the application's settings
+                                                            // and at the same service addresses as every other one.
+                                                            LLMServiceOptions options;
+                                                            options.endpoints = c.read(serviceEndpointsProvider).llm;
+                                                            auto llm = std::make_unique<LLMService>(
+                                                                std::make_shared<SettingsServiceLlmSettings>(
+                                                                    c.watch(settingsServiceProvider)),
+                                                                options);
+                                                            auto* repository = new TasksRepository(db, *reminders, std::move(llm));
                                                             return owning(repository, reminders);
                                                         });
 
@@ -469,8 +476,10 @@ const Provider<DesktopService> desktopServiceProvider(
         deps.tray = tray.get();
         deps.window = window;
         deps.timers = &c.read(timerSchedulerProvider);
+        // Microphone warnings must reach the user: a notification that cannot be shown is
+        // reported, and the desktop service falls back to the tray or the window.
         deps.showNotification = [notifications](QString title, QString body) {
-            return notifications->showInstantNotification(title, body);
+            return notifications->showInstantNotificationOrThrow(title, body);
         };
         deps.readTranscript = [notes](QString noteId) { return transcriptOf(notes, noteId); };
         deps.setClipboardText = &copyText;

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "core/services/llm/secret_redactor.h"
+#include "core/utils/secret_redactor.h"
 
 namespace quillora {
 

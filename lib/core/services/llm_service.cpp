@@ -435,6 +435,7 @@ QCoro::Task<LLMResponse> LLMService::rewriteInChunks(ActivityRun& run, QStringLi
     // One chunk after another: the provider sees the note in its order, and a slow
     // provider is not hit by several long requests at once.
     QStringList rewritten;
+    std::optional<QString> firstFailure;
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         auto call = guardedCall(LLMPrompts::rewrite(chunks[i], stylePrompt, contextText, language), model,
                                 rewriteCallOptions());
@@ -445,12 +446,19 @@ QCoro::Task<LLMResponse> LLMService::rewriteInChunks(ActivityRun& run, QStringLi
         }
         const QString reason =
             outcome.thrownError.value_or(outcome.response->errorMessage().value_or(QStringLiteral("empty")));
-        kLog.warning(QStringLiteral("Rewrite chunk %1 of %2 left out: %3")
+        kLog.warning(QStringLiteral("Rewrite chunk %1 of %2 failed: %3")
                          .arg(i + 1)
                          .arg(chunks.size())
                          .arg(Logger::truncate(reason)));
+        if (!firstFailure)
+            firstFailure = QStringLiteral("Part %1 of %2 could not be rewritten: %3").arg(i + 1).arg(chunks.size()).arg(reason);
     }
     if (rewritten.isEmpty()) co_return LLMResponse::failure(QStringLiteral("All chunks failed"));
+    // A rewrite with a part missing would replace the note's text and lose that part.
+    if (firstFailure) {
+        run.failed(model, *firstFailure);
+        co_return LLMResponse::failure(*firstFailure);
+    }
     run.succeeded(model);
     co_return LLMResponse::ok(rewritten.join(QStringLiteral("\n\n")), model.name);
 }

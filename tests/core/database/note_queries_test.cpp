@@ -249,17 +249,29 @@ TEST_F(NoteSearch, HiddenBestMatchesDoNotCrowdOutActiveNotes) {
     EXPECT_EQ(ids(awaitTask(t.db().searchNotesGlobal("invoice"))).size(), 200);
 }
 
-TEST_F(NoteSearch, PunctuationIsMatchedLiterally) {
+// Punctuation separates words, as it does in the index: the words are searched, and only
+// a query without any word is matched literally.
+TEST_F(NoteSearch, PunctuationSeparatesWordsAndOnlyWordlessQueriesUseLike) {
     addText("percent", "Sales grew 50% this year", 10);
     addText("plain", "50 apples and 500 pears", 20);
     addText("underscore", "file_name.txt", 30);
     addText("other", "filename", 40);
     addText("bang", "Wow!! great", 50);
-    EXPECT_EQ(search("50%"), QStringList{"percent"});
-    EXPECT_EQ(search("50"), (QStringList{"plain", "percent"}));
-    EXPECT_EQ(search("file_name"), QStringList{"underscore"});
-    EXPECT_EQ(search("!!"), QStringList{"bang"});
-    EXPECT_EQ(search("%%"), QStringList());
+    addText("call", "Call the bank tomorrow", 60);
+    addText("bank", "Bank statement arrived.", 70);
+    const QList<std::pair<QString, QStringList>> cases{
+        {"call, bank", {"bank", "call"}},
+        {"bank.", {"bank", "call"}},
+        {"\"call\"", {"call"}},
+        {"50%", {"plain", "percent"}},
+        {"50", {"plain", "percent"}},
+        {"file_name", {"other", "underscore"}},
+        {"name.txt", {"underscore"}},
+        {"!!", {"bang"}},
+        {"%%", {}},
+        {"-- ,,", {}},
+    };
+    for (const auto& [query, expected] : cases) EXPECT_EQ(search(query), expected) << query.toStdString();
 }
 
 TEST_F(NoteSearch, ContextLimitsTheScope) {

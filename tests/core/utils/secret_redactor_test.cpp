@@ -36,6 +36,8 @@ TEST(SecretRedactor, ReplacesEachPatternAndLeavesTheRest) {
         {"xi-api-key header", QStringLiteral("xi-api-key: ") + k16, r},
         {"upper case names are not matched", QStringLiteral("API_KEY=") + k16, QStringLiteral("API_KEY=") + k16},
         {"key name with short value", QStringLiteral("api_key=abc123"), QStringLiteral("api_key=abc123")},
+        {"google api key", QStringLiteral("url?key=AIzaSyA1b2C3d4E5f6G7h8I9j0K_L-M1n2O3p4Q ok"),
+         QStringLiteral("url?key=") + r + QStringLiteral(" ok")},
         {"empty", QString(), QString()},
     };
     for (const auto& c : cases)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/database/daos/id_chunks.h"
+#include "core/database/daos/projects_tags_dao.h"
 #include "core/database/daos/system_seed_dao.h"
 #include "core/database/daos/tombstones_dao.h"
 #include "core/database/database_exception.h"
@@ -208,17 +209,46 @@ int NotesDao::deleteNote(const SqlConnection& db, const QString& id, const QDate
 
 int NotesDao::deleteNotes(const SqlConnection& db, const QStringList& ids, const QDateTime& now) {
     int deleted = 0;
-    db.transaction([&] {
-        for (const char* sql : {"DELETE FROM note_tags WHERE note_id IN (%1)", "DELETE FROM tasks WHERE note_id IN (%1)"})
-            IdChunks::forEach(ids, [&](const QString& marks, const QList<SqlValue>& values) {
-                return db.execute(QString::fromLatin1(sql).arg(marks), values);
-            });
-        deleted = IdChunks::forEach(ids, [&](const QString& marks, const QList<SqlValue>& values) {
-            return db.execute(QStringLiteral("DELETE FROM notes WHERE id IN (%1)").arg(marks), values);
-        });
-        TombstonesDao::recordTombstones(db, QStringLiteral("note"), ids, now);
-    });
+    db.transaction([&] { deleted = deleteNotesNow(db, ids, now); });
     return deleted;
+}
+
+int NotesDao::deleteNotesNow(const SqlConnection& db, const QStringList& ids, const QDateTime& now) {
+    for (const char* sql : {"DELETE FROM note_tags WHERE note_id IN (%1)", "DELETE FROM tasks WHERE note_id IN (%1)"})
+        IdChunks::forEach(ids, [&](const QString& marks, const QList<SqlValue>& values) {
+            return db.execute(QString::fromLatin1(sql).arg(marks), values);
+        });
+    const int deleted = IdChunks::forEach(ids, [&](const QString& marks, const QList<SqlValue>& values) {
+        return db.execute(QStringLiteral("DELETE FROM notes WHERE id IN (%1)").arg(marks), values);
+    });
+    TombstonesDao::recordTombstones(db, QStringLiteral("note"), ids, now);
+    return deleted;
+}
+
+std::pair<int, int> NotesDao::mergeNotes(const SqlConnection& db, const NotesCompanion& merged,
+                                         const QStringList& sourceIds, const QDateTime& now) {
+    const QString target = merged.id.value();
+    int tags = 0;
+    int tasks = 0;
+    db.transaction([&] {
+        insertNote(db, merged);
+        for (const QString& source : sourceIds) {
+            QStringList tagIds;
+            db.query(QStringLiteral("SELECT tag_id FROM note_tags WHERE note_id = ? ORDER BY created_at, tag_id"), {source},
+                     [&](const Statement& st) { tagIds << fromSql<QString>(st.column(0)); });
+            for (const QString& tagId : tagIds) {
+                if (db.scalar(QStringLiteral("SELECT 1 FROM note_tags WHERE note_id = ? AND tag_id = ?"), {target, tagId}))
+                    continue;
+                ProjectsTagsDao::addTagToNote(db, target, tagId);
+                ++tags;
+            }
+            // Every task, not only the first: a task left behind would go with its note.
+            tasks += db.execute(QStringLiteral("UPDATE tasks SET note_id = ?, updated_at = ? WHERE note_id = ?"),
+                                {target, toSql(now), source});
+        }
+        deleteNotesNow(db, sourceIds, now);
+    });
+    return {tags, tasks};
 }
 
 int NotesDao::emptyTrash(const SqlConnection& db, const QDateTime& now) {
@@ -241,26 +271,35 @@ QString NotesDao::escapeFtsQuery(const QString& query) {
     return terms.join(QStringLiteral(" OR "));
 }
 
-bool NotesDao::isFullTextQuery(const QString& query) {
-    bool anyWordCharacter = false;
-    for (const QChar c : query) {
-        if (c.isSpace() || c == QLatin1Char('*') || c == QLatin1Char('(') || c == QLatin1Char(')')) continue;
-        if (!c.isLetterOrNumber() && !c.isMark() && !c.isSurrogate()) return false;
-        anyWordCharacter = true;
+QStringList NotesDao::fullTextWords(const QString& query) {
+    QStringList words;
+    QString word;
+    for (const char32_t c : query.toUcs4()) {
+        const auto category = QChar::category(c);
+        const bool inWord = QChar::isLetterOrNumber(c) || QChar::isMark(c) || category == QChar::Other_PrivateUse;
+        if (inWord) {
+            word += QString::fromUcs4(&c, 1);
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
     }
-    return anyWordCharacter;
+    if (!word.isEmpty()) words << word;
+    return words;
 }
 
 QList<Note> NotesDao::search(const SqlConnection& db, const QString& query, const QString& scope,
                              const QList<SqlValue>& scopeArgs) {
     if (query.trimmed().size() < 2) return {};
-    if (isFullTextQuery(query)) {
+    // The index answers every query that has a word; LIKE is left for queries made only
+    // of punctuation (which the index does not hold) and for a failing index.
+    if (const QStringList words = fullTextWords(query); !words.isEmpty()) {
         try {
             // Ranked among all notes first, which costs no more than the bare index query,
             // then kept to the scope. When the scope hides so many of the best matches that
             // fewer than the limit remain, the ranking widens until it covers every match,
             // so hidden notes cannot crowd out visible ones.
-            const QString match = escapeFtsQuery(query);
+            const QString match = escapeFtsQuery(words.join(QLatin1Char(' ')));
             const QString ranking = QStringLiteral(
                                         "SELECT notes.* FROM (SELECT rowid AS r, bm25(notes_fts) AS score FROM notes_fts "
                                         "WHERE notes_fts MATCH ? ORDER BY score LIMIT ?) AS top "

@@ -49,6 +49,11 @@ public:
     static int deleteNote(const SqlConnection& db, const QString& id, const QDateTime& now);
     // Deletes notes with their tag links and tasks in one transaction; one tombstone each.
     static int deleteNotes(const SqlConnection& db, const QStringList& ids, const QDateTime& now);
+    // In one transaction: inserts `merged`, links it to every tag of the sources (each
+    // once), moves every task of the sources to it and deletes the sources. Answers the
+    // number of tags linked and of tasks moved; on a failure nothing of it remains.
+    static std::pair<int, int> mergeNotes(const SqlConnection& db, const NotesCompanion& merged,
+                                          const QStringList& sourceIds, const QDateTime& now);
     static int emptyTrash(const SqlConnection& db, const QDateTime& now);
 
     static QList<Note> searchNotes(const SqlConnection& db, const QString& query);
@@ -58,11 +63,12 @@ public:
 
     // The MATCH expression: each word a quoted prefix term, joined by OR.
     static QString escapeFtsQuery(const QString& query);
-    // True when the words hold only characters the full-text tokenizer indexes, so
-    // the index can answer the query exactly.
-    static bool isFullTextQuery(const QString& query);
+    // The words of the query as the full-text tokenizer cuts them: runs of letters,
+    // digits and marks; everything else separates them.
+    static QStringList fullTextWords(const QString& query);
 
 private:
+    static int deleteNotesNow(const SqlConnection& db, const QStringList& ids, const QDateTime& now);
     static QList<Note> search(const SqlConnection& db, const QString& query, const QString& scope,
                               const QList<SqlValue>& scopeArgs);
 };

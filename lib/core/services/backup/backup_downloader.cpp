@@ -1,8 +1,8 @@
 #include "core/services/backup/backup_downloader.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSaveFile>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
@@ -11,22 +11,100 @@
 
 namespace quillora {
 
-QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = network_.get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.data();
+namespace {
 
+using Reason = DatabaseBackupException::Reason;
+
+[[noreturn]] void fail(const QString& why) { throw DatabaseBackupException(Reason::failed, why); }
+
+QString sizeText(qint64 bytes) {
+    return bytes >= (1 << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
+}
+
+}  // namespace
+
+bool BackupDownloader::isAllowedAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    // Over plain http the backup (every note) could be read or swapped on the way; only
+    // a server on this machine is spared that.
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+void BackupDownloader::cancel() {
+    cancelled_ = true;
+    if (current_) QMetaObject::invokeMethod(current_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
+    if (!isAllowedAddress(url)) fail(QStringLiteral("Only secure (https) addresses can be downloaded from"));
+    cancelled_ = false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(int(limits_.timeout.count()));
+    QNetworkReply* reply = network_.get(request);
+    // The handlers below refer to this frame: they must be gone before it is.
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
+        r->disconnect();
+        r->deleteLater();
+    });
+    current_ = reply;
+
+    QString refusal;
+    qint64 received = 0;
+    bool writeFailed = false;
+    // Aborting from inside a handler would end the wait below while the reply is still
+    // inside its own signal: the abort is queued instead, and later data is ignored.
+    auto stop = [&](const QString& why) {
+        if (!refusal.isEmpty()) return;
+        refusal = why;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const QString tooLarge = QStringLiteral("The file is larger than %1").arg(sizeText(limits_.maxBytes));
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& next) {
+        if (isAllowedAddress(next))
+            emit reply->redirectAllowed();
+        else
+            stop(QStringLiteral("The address redirects to one that is not secure"));
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limits_.maxBytes) stop(tooLarge);
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
+        const QByteArray chunk = reply->readAll();
+        if (!refusal.isEmpty()) return;
+        received += chunk.size();
+        if (received > limits_.maxBytes) return stop(tooLarge);
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
+        if (file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            stop(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+        }
+    });
+    if (!reply->isFinished()) co_await reply;
+    current_.clear();
+
+    if (cancelled_) throw DatabaseBackupException(Reason::cancelled, QStringLiteral("The download was cancelled"));
+    if (!refusal.isEmpty()) fail(refusal);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw DatabaseBackupException(DatabaseBackupException::Reason::failed, reply->errorString());
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            fail(QStringLiteral("The server did not answer within %1 s").arg(limits_.timeout.count() / 1000.0));
+        fail(reply->errorString());
+    }
     if (status.toInt() == 200) {
-        const QByteArray body = reply->readAll();
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-            throw DatabaseBackupException(DatabaseBackupException::Reason::failed,
-                                          QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+        if (reply->error() != QNetworkReply::NoError) fail(reply->errorString());
+        const QByteArray rest = reply->readAll();
+        if (received + rest.size() > limits_.maxBytes) fail(tooLarge);
+        if (writeFailed || file.write(rest) != rest.size() || !file.commit())
+            fail(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
     }
     co_return status.toInt();
 }

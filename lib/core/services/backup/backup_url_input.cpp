@@ -1,5 +1,7 @@
 #include "core/services/backup/backup_url_input.h"
 
+#include "core/services/backup/backup_downloader.h"
+
 namespace quillora {
 
 BackupUrlInput BackupUrlInput::parse(const QString& typed) {
@@ -9,9 +11,7 @@ BackupUrlInput BackupUrlInput::parse(const QString& typed) {
     if (!input.fieldText.contains(QLatin1String("://")) && input.fieldText.contains(QLatin1Char('.')))
         input.fieldText.prepend(QStringLiteral("https://"));
     const QUrl url(input.fieldText, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().startsWith(QLatin1String("http"), Qt::CaseInsensitive) &&
-        !url.host().isEmpty())
-        input.url = url;
+    if (BackupDownloader::isAllowedAddress(url)) input.url = url;
     return input;
 }
 

@@ -11,7 +11,7 @@ struct BackupUrlInput {
     // The text to show in the field from now on ("https://" put in front of a bare
     // host and path).
     QString fieldText;
-    // Nothing when the text is no http(s) address.
+    // Nothing when the text is no https address (or an http one on this machine).
     std::optional<QUrl> url;
 
     static BackupUrlInput parse(const QString& typed);

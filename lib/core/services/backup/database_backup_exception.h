@@ -12,6 +12,7 @@ public:
         databaseNotFound,  // there is no database file to back up
         invalidFile,       // the picked or downloaded file is no restorable database
         failed,            // reading, writing or swapping failed; the message says why
+        cancelled,         // the user stopped it
     };
 
     DatabaseBackupException(Reason reason, const QString& message)

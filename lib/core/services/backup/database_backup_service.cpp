@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <qcoro/qcorofuture.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "core/database/app_database.h"
 #include "core/services/backup/database_backup_exception.h"
@@ -36,6 +37,11 @@ std::exception_ptr stageCandidate(QString candidate, QString staged) {
         QFile::remove(staged);
         return std::current_exception();
     }
+}
+
+bool syncToDisk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
 }
 
 QString openFileOf(const SqlConnection& c) {
@@ -131,6 +137,12 @@ QCoro::Task<void> DatabaseBackupService::_replaceDatabaseFile(QString stagedFile
             throw DatabaseBackupException(
                 Reason::failed, QStringLiteral("The database's %1 file could not be removed; nothing was replaced").arg(suffix));
         }
+    }
+    // The rename must not reach the disk before the new file's contents do: a power cut
+    // in between would leave an empty or partial database under the live name.
+    if (!syncToDisk(stagedFile)) {
+        QFile::remove(stagedFile);
+        throw DatabaseBackupException(Reason::failed, QStringLiteral("Cannot write the restored database to disk"));
     }
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(stagedFile).toStdString(), QFile::encodeName(databasePath).toStdString(),

@@ -16,6 +16,7 @@
 #include "core/services/backup/sqlite_file_check.h"
 #include "core/services/export/archive_error_text.h"
 #include "core/services/export/project_export_service.h"
+#include "core/utils/logger.h"
 #include "features/notes/services/projects_repository.h"
 
 namespace quillora {
@@ -23,6 +24,9 @@ namespace quillora {
 namespace {
 
 // The time stamp inside a backup's file name ("quillora_backup_" stamp ".db").
+// An error shown in a snackbar or under the address field: its first line, cut short.
+QString shortError(const QString& error) { return Logger::truncate(error.section(QLatin1Char('\n'), 0, 0), 200); }
+
 QString stampOf(const QString& backupPath) {
     QString name = QFileInfo(backupPath).fileName();
     name.remove(0, QStringLiteral("quillora_backup_").size());
@@ -40,7 +44,7 @@ ImportExportUtils::ImportExportUtils(ImportExportView& view, ProviderContainer& 
     : ImportExportUtils(view,
                         Dependencies{&container.read(appDatabaseProvider), &container.read(projectsRepositoryProvider),
                                      &container.read(projectExportServiceProvider),
-                                     &container.read(networkAccessManagerProvider), &shareSheet, {}, {}},
+                                     &container.read(networkAccessManagerProvider), &shareSheet, {}, {}, {}},
                         std::move(l10n)) {}
 
 QString ImportExportUtils::temporaryDirectory() const {
@@ -99,7 +103,7 @@ QCoro::Task<void> ImportExportUtils::importDatabase() {
     }
     if (!view_.isShown()) co_return;
     if (!error.isEmpty()) {
-        _showError(l10n_.importError(error));
+        _showError(l10n_.importError(shortError(error)));
         co_return;
     }
     if (!file) co_return;
@@ -118,7 +122,7 @@ QCoro::Task<void> ImportExportUtils::importDatabase() {
     if (!view_.isShown()) co_return;
     view_.hideLoading();
     if (!error.isEmpty()) {
-        _showError(l10n_.importError(error));
+        _showError(l10n_.importError(shortError(error)));
         co_return;
     }
     view_.showRestartDialog();
@@ -133,14 +137,14 @@ QCoro::Task<QString> ImportExportUtils::restoreDownload(QString path) {
     } catch (...) {
         error = ArchiveErrorText::of(std::current_exception());
     }
-    co_return error.isEmpty() ? QString() : l10n_.importError(error);
+    co_return error.isEmpty() ? QString() : l10n_.importError(shortError(error));
 }
 
 QCoro::Task<void> ImportExportUtils::importFromUrl() {
     QString fieldText;
     QString errorLine;
     const QString target = QDir(temporaryDirectory()).filePath(downloadFileName());
-    BackupDownloader downloader(*deps_.network);
+    BackupDownloader downloader(*deps_.network, deps_.download);
     for (;;) {
         const std::optional<QString> answer = co_await view_.askUrl(fieldText, errorLine);
         if (!view_.isShown() || !answer) co_return;
@@ -151,11 +155,15 @@ QCoro::Task<void> ImportExportUtils::importFromUrl() {
             continue;
         }
 
-        _showLoading(l10n_.downloadingDatabase());
+        view_.showCancellableLoading(l10n_.downloadingDatabase(), [&downloader] { downloader.cancel(); });
         int status = 0;
         QString error;
+        bool cancelled = false;
         try {
             status = co_await downloader.download(*input.url, target);
+        } catch (const DatabaseBackupException& e) {
+            cancelled = e.reason() == DatabaseBackupException::Reason::cancelled;
+            error = e.message();
         } catch (...) {
             error = ArchiveErrorText::of(std::current_exception());
         }
@@ -163,9 +171,16 @@ QCoro::Task<void> ImportExportUtils::importFromUrl() {
             QFile::remove(target);
             co_return;
         }
+        if (cancelled) {
+            // Back to the address, which the user may want to correct.
+            view_.hideLoading();
+            errorLine.clear();
+            QFile::remove(target);
+            continue;
+        }
         if (!error.isEmpty()) {
             view_.hideLoading();
-            errorLine = l10n_.importError(error);
+            errorLine = l10n_.importError(shortError(error));
             QFile::remove(target);
             continue;
         }

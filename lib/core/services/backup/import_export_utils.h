@@ -5,6 +5,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/backup/backup_downloader.h"
 #include "l10n/l10n.h"
 
 class QNetworkAccessManager;
@@ -33,6 +34,8 @@ public:
         // Where backups and downloads go. Default: the system's temporary folder.
         std::function<QString()> temporaryDirectory;
         std::function<QDateTime()> clock;
+        // Time-out and size cap of a restore from a web address.
+        BackupDownloader::Limits download;
     };
 
     ImportExportUtils(ImportExportView& view, Dependencies dependencies, L10n l10n);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,12 @@ public:
 
     // The progress dialog that cannot be dismissed, and its close.
     virtual void showLoading(const QString& text) = 0;
+    // A progress dialog with a cancel button that calls `cancel`; closed by hideLoading.
+    // A view without one shows the plain progress dialog.
+    virtual void showCancellableLoading(const QString& text, std::function<void()> cancel) {
+        (void)cancel;
+        showLoading(text);
+    }
     virtual void hideLoading() = 0;
     // Red and green snackbars.
     virtual void showError(const QString& text) = 0;

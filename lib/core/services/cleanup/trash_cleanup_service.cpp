@@ -1,19 +1,27 @@
 #include "core/services/cleanup/trash_cleanup_service.h"
 
-#include <QFile>
-
 #include "core/services/cleanup/cleanup_store.h"
 
 namespace quillora {
 
 TrashCleanupService::TrashCleanupService(CleanupStore& store, TimerScheduler& timers, Clock clock,
-                                         HoursSource retentionHours)
-    : PeriodicCleanup(timers, std::move(clock), std::move(retentionHours), QStringLiteral("TRASH")), store_(store) {}
+                                         HoursSource retentionHours, RecordingsGuard recordings)
+    : PeriodicCleanup(timers, std::move(clock), std::move(retentionHours), QStringLiteral("TRASH")),
+      store_(store),
+      recordings_(std::move(recordings)) {}
 
 void TrashCleanupService::deleteAudio(const QString& path) const {
     // A missing or locked file never keeps the note.
-    if (path.isEmpty() || !QFile::exists(path)) return;
-    if (!QFile::remove(path)) log().debug(QStringLiteral("Could not delete audio: ") + path);
+    switch (recordings_.remove(path)) {
+    case RecordingsGuard::Removal::outside:
+        log().debug(QStringLiteral("Audio outside the recordings folders left alone: ") + path);
+        break;
+    case RecordingsGuard::Removal::failed:
+        log().debug(QStringLiteral("Could not delete audio: ") + path);
+        break;
+    default:
+        break;
+    }
 }
 
 QCoro::Task<void> TrashCleanupService::pass(QDateTime cutoff) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/cleanup/periodic_cleanup.h"
+#include "core/storage/recordings_guard.h"
 
 namespace quillora {
 
@@ -8,9 +9,11 @@ class CleanupStore;
 
 // Deletes notes for good, with their audio files, once they lay in the Trash longer than
 // the retention time (`trash_retention_hours`, 0: never), and empties the Trash on request.
+// A note's audio file is deleted only when `recordings` holds it.
 class TrashCleanupService : public PeriodicCleanup {
 public:
-    TrashCleanupService(CleanupStore& store, TimerScheduler& timers, Clock clock, HoursSource retentionHours);
+    TrashCleanupService(CleanupStore& store, TimerScheduler& timers, Clock clock, HoursSource retentionHours,
+                        RecordingsGuard recordings = RecordingsGuard());
     QCoro::Task<int> emptyTrash();
 
 protected:
@@ -19,6 +22,7 @@ protected:
 private:
     void deleteAudio(const QString& path) const;
     CleanupStore& store_;
+    RecordingsGuard recordings_;
 };
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include "core/services/desktop/dictation_recorder.h"
 #include "core/utils/exception_text.h"
 #include "core/services/desktop/runner_reply.h"
+#include "core/services/desktop/tray_icon.h"
 #include "core/utils/timer_scheduler.h"
 
 namespace quillora {
@@ -99,9 +100,17 @@ QCoro::Task<void> DesktopService::_showMicrophoneError(QString title, QString me
     try {
         if (!deps_.showNotification) throw std::runtime_error("no notification service");
         co_await deps_.showNotification(title, message);
+        co_return;
     } catch (...) {
-        if (onRecordingError) onRecordingError(title, message);
+        log_.debug(QStringLiteral("Microphone warning not notified: ") + exceptionText(std::current_exception()));
     }
+    // Without a notification service the warning goes to the tray icon, else to the window.
+    if (deps_.tray && deps_.tray->showMessage(title, message)) co_return;
+    if (onRecordingError) {
+        onRecordingError(title, message);
+        co_return;
+    }
+    log_.warning(QStringLiteral("Microphone warning could not be shown: ") + title + QStringLiteral(" - ") + message);
 }
 
 void DesktopService::onTranscriptionStatus(const QString& noteId, QueueJobOutcome outcome) {

@@ -50,4 +50,11 @@ void QtTrayIcon::destroy() {
 
 void QtTrayIcon::setPrimaryClickHandler(std::function<void()> handler) { primaryClick_ = std::move(handler); }
 
+bool QtTrayIcon::showMessage(const QString& title, const QString& message) {
+    if (!icon_ || !icon_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
+        return false;
+    icon_->showMessage(title, message, QSystemTrayIcon::Warning);
+    return true;
+}
+
 }  // namespace quillora

@@ -18,6 +18,7 @@ public:
     void setContextMenu(const QList<TrayMenuItem>& items) override;
     void destroy() override;
     void setPrimaryClickHandler(std::function<void()> handler) override;
+    bool showMessage(const QString& title, const QString& message) override;
 
     QMenu* menu() const { return menu_.get(); }
 

@@ -20,6 +20,12 @@ public:
     virtual void destroy() = 0;
     // A press of the primary button on the icon; the secondary button opens the menu.
     virtual void setPrimaryClickHandler(std::function<void()> handler) = 0;
+    // A balloon message at the icon; false when the notification area cannot show one.
+    virtual bool showMessage(const QString& title, const QString& message) {
+        (void)title;
+        (void)message;
+        return false;
+    }
 };
 
 }  // namespace quillora

@@ -72,12 +72,15 @@ QByteArray encodeArchive(QList<QPair<QString, QByteArray>> documents, QList<Audi
     return writer.encode();
 }
 
-ZipArchiveReader decodeArchiveFile(const QString& path) { return ZipArchiveReader::decode(readWholeFile(path)); }
+// The three documents, read on a worker; the recordings stay in the file.
+QHash<QString, QByteArray> readDocuments(const QString& path, ZipArchiveReader::Limits limits) {
+    return ZipArchiveReader::readMembers(path, {metadataMember, projectMember, notesMember}, limits);
+}
 
-QJsonValue requireMember(const ZipArchiveReader& archive, const QString& name, QJsonValue::Type type) {
-    const auto bytes = archive.member(name);
-    if (!bytes) throw ProjectArchiveException(QStringLiteral("Neplatný archív - chýba %1").arg(name));
-    return ArchiveJson::parse(*bytes, name, type);
+QJsonValue requireMember(const QHash<QString, QByteArray>& documents, const QString& name, QJsonValue::Type type) {
+    const auto it = documents.constFind(name);
+    if (it == documents.constEnd()) throw ProjectArchiveException(QStringLiteral("Neplatný archív - chýba %1").arg(name));
+    return ArchiveJson::parse(*it, name, type);
 }
 
 QList<QJsonObject> noteObjects(const QJsonArray& array) {
@@ -210,12 +213,12 @@ QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(Q
 QCoro::Task<std::optional<ProjectExportMetadata>> ProjectExportService::peekArchive(QString archivePath) {
     if (!QFileInfo(archivePath).isFile()) co_return std::nullopt;
     try {
-        auto decoding = QtConcurrent::run(decodeArchiveFile, archivePath);
-        const ZipArchiveReader archive = co_await decoding;
-        const auto bytes = archive.member(metadataMember);
-        if (!bytes) co_return std::nullopt;
+        auto reading = QtConcurrent::run(ZipArchiveReader::readMembers, archivePath, QSet<QString>{metadataMember},
+                                         options_.archiveLimits);
+        const QHash<QString, QByteArray> documents = co_await reading;
+        if (!documents.contains(metadataMember)) co_return std::nullopt;
         co_return ProjectExportMetadata::fromJson(
-            ArchiveJson::parse(*bytes, metadataMember, QJsonValue::Object).toObject());
+            ArchiveJson::parse(documents.value(metadataMember), metadataMember, QJsonValue::Object).toObject());
     } catch (...) {
         Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri čítaní archívu: ") +
                       ArchiveErrorText::of(std::current_exception()));
@@ -247,9 +250,8 @@ VoiceNote ProjectExportService::_noteFromJson(const QJsonObject& json, const QHa
     n.transcriptionLanguage = ArchiveJson::optionalString(json, QStringLiteral("transcriptionLanguage"));
     n.summary = ArchiveJson::optionalString(json, QStringLiteral("summary"));
     n.summaryStatus = ArchiveJson::optionalString(json, QStringLiteral("summaryStatus"));
-    const QJsonValue audioName = json.value(QStringLiteral("audioFileName"));
-    if (audioName.isString() && recordings.contains(audioName.toString()))
-        n.audioPath = recordings.value(audioName.toString());
+    if (const auto audioName = ArchiveJson::optionalString(json, QStringLiteral("audioFileName")))
+        if (recordings.contains(*audioName)) n.audioPath = recordings.value(*audioName);
     n.duration = std::chrono::milliseconds(ArchiveJson::optionalInteger(json, QStringLiteral("durationMs")).value_or(0));
     n.createdAt = ArchiveJson::optionalDateTime(json, QStringLiteral("createdAt")).value_or(now());
     n.isTranscribed = ArchiveJson::optionalBool(json, QStringLiteral("isTranscribed")).value_or(false);
@@ -275,17 +277,22 @@ QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString arc
 QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString archivePath,
                                                                       std::optional<QString> targetProjectId) {
     if (!QFileInfo(archivePath).isFile()) co_return ProjectImportResult::failure(QStringLiteral("Súbor neexistuje"));
-    auto decoding = QtConcurrent::run(decodeArchiveFile, archivePath);
-    const ZipArchiveReader archive = co_await decoding;
+    auto reading = QtConcurrent::run(readDocuments, archivePath, options_.archiveLimits);
+    const QHash<QString, QByteArray> documents = co_await reading;
 
     const auto metadata = ProjectExportMetadata::fromJson(
-        requireMember(archive, metadataMember, QJsonValue::Object).toObject());
-    const QJsonObject projectJson = requireMember(archive, projectMember, QJsonValue::Object).toObject();
-    const QList<QJsonObject> noteJsons = noteObjects(requireMember(archive, notesMember, QJsonValue::Array).toArray());
+        requireMember(documents, metadataMember, QJsonValue::Object).toObject());
+    const QJsonObject projectJson = requireMember(documents, projectMember, QJsonValue::Object).toObject();
+    const QList<QJsonObject> noteJsons = noteObjects(requireMember(documents, notesMember, QJsonValue::Array).toArray());
     const ImportedProject imported = _projectFromJson(projectJson);
     // Every note is checked before anything is written, so a malformed archive leaves
     // the store and the recordings folder as they were.
-    for (const QJsonObject& json : noteJsons) _noteFromJson(json, {}, {});
+    QSet<QString> referenced;
+    for (const QJsonObject& json : noteJsons) {
+        _noteFromJson(json, {}, {});
+        if (const auto name = ArchiveJson::optionalString(json, QStringLiteral("audioFileName")))
+            if (const QString base = ZipArchiveReader::safeBaseName(*name); base == *name) referenced.insert(base);
+    }
 
     std::optional<ProjectModel> target;
     if (targetProjectId) {
@@ -293,26 +300,23 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
         if (!target) co_return ProjectImportResult::failure(QStringLiteral("Cieľový projekt neexistuje"));
     }
 
+    // Only recordings a note points at are written: an archive cannot fill the folder
+    // with files nothing refers to.
     QHash<QString, QString> recordings;
-    if (metadata.includesAudio) {
+    if (metadata.includesAudio && !referenced.isEmpty()) {
         const QString folder = co_await storage_.audioDirectory();
-        QStringList written;
-        try {
-            for (const auto& member : archive.members()) {
-                if (!member.name.startsWith(audioPrefix)) continue;
-                const QString name = lastPathComponent(member.name);
-                if (name.isEmpty()) continue;
-                const QString path = QDir(folder).filePath(newId() + QLatin1Char('_') + name);
-                auto writing = QtConcurrent::run(writeWholeFile, path, member.bytes);
-                co_await writing;
-                written.append(path);
-                recordings.insert(name, path);
-            }
-        } catch (...) {
-            // No note points at them yet: take the recordings of this import back.
-            for (const QString& path : written) QFile::remove(path);
-            throw;
-        }
+        // Of two members with one file name, the first one counts.
+        const ZipArchiveReader::FileTarget fileFor = [folder, wanted = referenced](const QString& member) mutable {
+            if (!member.startsWith(audioPrefix)) return QString();
+            const QString name = ZipArchiveReader::safeBaseName(member);
+            if (name.isEmpty() || !wanted.remove(name)) return QString();
+            return QDir(folder).filePath(newId() + QLatin1Char('_') + name);
+        };
+        auto extracting = QtConcurrent::run(ZipArchiveReader::extractMembers, archivePath, fileFor,
+                                            options_.archiveLimits);
+        const QHash<QString, QString> written = co_await extracting;
+        for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+            recordings.insert(ZipArchiveReader::safeBaseName(it.key()), it.value());
     }
 
     QString projectId;

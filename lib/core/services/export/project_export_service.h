@@ -13,6 +13,7 @@
 #include "core/services/export/project_export_result.h"
 #include "core/services/export/project_import_result.h"
 #include "core/services/export/project_text_export_result.h"
+#include "core/services/export/zip_archive_reader.h"
 #include "features/notes/models/project_model.h"
 #include "features/notes/models/voice_note.h"
 
@@ -34,6 +35,8 @@ public:
         std::function<QString()> temporaryDirectory;
         // The local clock. Default: now.
         std::function<QDateTime()> clock;
+        // What reading an archive may inflate.
+        ZipArchiveReader::Limits archiveLimits;
     };
 
     ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,

@@ -5,7 +5,7 @@
 #include "core/services/llm/llm_exception.h"
 #include "core/services/llm/llm_http_transport.h"
 #include "core/services/llm/llm_provider_protocol.h"
-#include "core/services/llm/secret_redactor.h"
+#include "core/utils/secret_redactor.h"
 
 namespace quillora {
 

@@ -9,8 +9,9 @@
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 
+#include "core/helpers/single_send_body.h"
 #include "core/services/llm/llm_reply_inspection.h"
-#include "core/services/llm/secret_redactor.h"
+#include "core/utils/secret_redactor.h"
 
 namespace quillora {
 
@@ -107,7 +108,7 @@ QCoro::Task<LLMHttpReply> LLMHttpTransport::send(bool post, LLMHttpRequest reque
     if (!network_) throw LLMException(LLMErrorType::networkError, QStringLiteral("HTTP client error: client closed"));
     QNetworkRequest http(request.url);
     for (const auto& [name, value] : request.headers) http.setRawHeader(name, value);
-    QNetworkReply* raw = post ? network_->post(http, request.body) : network_->get(http);
+    QNetworkReply* raw = SingleSendBody::sendKeyed(*network_, http, post ? "POST" : "GET", request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
     bool timedOut = false;
@@ -129,9 +130,11 @@ QCoro::Task<LLMHttpReply> LLMHttpTransport::send(bool post, LLMHttpRequest reque
     const QNetworkReply::NetworkError error = raw->error();
     // Codes below 200 are the connection's and the proxy's failures; a reply cut
     // off mid-body lands here too even though its status line arrived.
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+    if (error != QNetworkReply::NoError &&
+        (error < QNetworkReply::ContentAccessDenied || error == QNetworkReply::ContentReSendError)) {
         throw LLMException(LLMErrorType::networkError,
-                           SecretRedactor::redact(QStringLiteral("Network error: ") + raw->errorString(), {request.secret}));
+                           SecretRedactor::redact(QStringLiteral("Network error: ") + SingleSendBody::errorText(*raw),
+                                                  {request.secret}));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

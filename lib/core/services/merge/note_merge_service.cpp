@@ -16,16 +16,12 @@
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"
-#include "features/notes/services/tags_repository.h"
-#include "features/notes/services/tasks_repository.h"
 
 namespace quillora {
 
 namespace {
 
 const Logger kLog(QStringLiteral("MERGE"));
-
-QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // The non-empty values of one text field, trimmed, joined in the notes' order.
 std::optional<QString> joinField(const QList<VoiceNote>& notes, std::optional<QString> VoiceNote::*field,
@@ -62,13 +58,13 @@ std::optional<QString> commonProject(const QList<VoiceNote>& notes) {
 
 }  // namespace
 
-NoteMergeService::NoteMergeService(NotesRepository& notes, SettingsService& settings, TagsRepository& tags,
-                                   TasksRepository& tasks, const AppStorageDirectoryResolver& storage,
+// Tags and tasks move in the store's own merge step, inside its transaction; the two
+// repositories stay in the signature for the container that wires the service.
+NoteMergeService::NoteMergeService(NotesRepository& notes, SettingsService& settings, TagsRepository&,
+                                   TasksRepository&, const AppStorageDirectoryResolver& storage,
                                    AudioJoiner joinAudio, MillisecondClock clock)
     : _notes(notes),
       _settings(settings),
-      _tags(tags),
-      _tasks(tasks),
       _storage(storage),
       _joinAudio(joinAudio ? std::move(joinAudio) : AudioJoiner(&AudioConverterService::mergeAudioFiles)),
       _clock(clock ? std::move(clock) : MillisecondClock([] { return QDateTime::currentMSecsSinceEpoch(); })) {}
@@ -125,23 +121,17 @@ QCoro::Task<VoiceNote> NoteMergeService::mergeNotes(QList<VoiceNote> notes) {
     merged.summary = summary;
     merged.projectId = commonProject(fresh);
 
+    // The new note, its tags and tasks, and the end of the sources are one step: a failure
+    // part-way leaves the sources as they were, never beside a half-made merge.
     try {
-        auto save = _notes.saveNote(merged);
-        co_await save;
+        auto save = _notes.saveMergedNote(merged, fresh);
+        const auto [tags, tasks] = co_await save;
+        if (tags > 0) kLog.debug(QString::fromUtf8(" Prenesených %1 tagov na zlúčenú poznámku").arg(tags));
+        if (tasks > 0) kLog.debug(QString::fromUtf8(" Prenesených %1 úloh na zlúčenú poznámku").arg(tasks));
     } catch (...) {
-        // Nothing refers to the kept recording yet: leave no stray file behind.
+        // Nothing refers to the kept recording: leave no stray file behind.
         if (!audioPath.isEmpty()) QFile::remove(audioPath);
         throw;
-    }
-
-    auto tags = _moveTags(fresh, merged.id);
-    co_await tags;
-    auto tasks = _moveTasks(fresh, merged.id);
-    co_await tasks;
-
-    for (const VoiceNote& note : fresh) {
-        auto remove = _notes.deleteNote(note.id);
-        co_await remove;
     }
     kLog.debug(QString::fromUtf8(" Zlúčenie dokončené: ") + merged.id);
     co_return merged;
@@ -190,42 +180,6 @@ QCoro::Task<QString> NoteMergeService::_copyAudio(QString source, QString target
         throw MergeException(QString::fromUtf8("Audio sa nepodarilo bezpečne skopírovať"));
     }
     co_return target;
-}
-
-QCoro::Task<void> NoteMergeService::_moveTags(QList<VoiceNote> notes, QString targetId) {
-    QSet<QString> linked;
-    for (const VoiceNote& note : notes) {
-        try {
-            auto read = _tags.getTagsForNote(note.id);
-            const QList<TagModel> tags = co_await read;
-            for (const TagModel& tag : tags) {
-                if (linked.contains(tag.id)) continue;
-                auto link = _tags.addTagToNote(targetId, tag.id);
-                co_await link;
-                linked.insert(tag.id);
-            }
-        } catch (const std::exception& e) {
-            kLog.debug(QString::fromUtf8(" Chyba pri prenose tagov z ") + note.id + QStringLiteral(": ") + failureText(e));
-        }
-    }
-    if (!linked.isEmpty()) kLog.debug(QString::fromUtf8(" Prenesených %1 tagov na zlúčenú poznámku").arg(linked.size()));
-}
-
-QCoro::Task<void> NoteMergeService::_moveTasks(QList<VoiceNote> notes, QString targetId) {
-    int moved = 0;
-    for (const VoiceNote& note : notes) {
-        try {
-            auto read = _tasks.getTaskForNote(note.id);
-            const std::optional<Task> task = co_await read;
-            if (!task) continue;
-            auto move = _tasks.moveTaskToNote(task->id, targetId);
-            co_await move;
-            ++moved;
-        } catch (const std::exception& e) {
-            kLog.debug(QString::fromUtf8(" Chyba pri prenose úlohy z ") + note.id + QStringLiteral(": ") + failureText(e));
-        }
-    }
-    if (moved > 0) kLog.debug(QString::fromUtf8(" Prenesených %1 úloh na zlúčenú poznámku").arg(moved));
 }
 
 }  // namespace quillora

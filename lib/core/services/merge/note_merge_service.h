@@ -40,13 +40,9 @@ private:
     // The path of the kept recording, or the empty text when no note has one.
     QCoro::Task<QString> _mergeAudio(QList<VoiceNote> notes);
     QCoro::Task<QString> _copyAudio(QString source, QString target);
-    QCoro::Task<void> _moveTags(QList<VoiceNote> notes, QString targetId);
-    QCoro::Task<void> _moveTasks(QList<VoiceNote> notes, QString targetId);
 
     NotesRepository& _notes;
     SettingsService& _settings;
-    TagsRepository& _tags;
-    TasksRepository& _tasks;
     const AppStorageDirectoryResolver& _storage;
     AudioJoiner _joinAudio;
     MillisecondClock _clock;

@@ -62,12 +62,16 @@ uint32_t NotificationService::instantId(const QString& title) const {
 }
 
 QCoro::Task<void> NotificationService::showInstantNotification(QString title, QString body) {
-    co_await initialize();
     try {
-        co_await backend_.show(instantId(title), title, body, QString());
+        co_await showInstantNotificationOrThrow(title, body);
     } catch (...) {
         log_.debug(QStringLiteral("Notification not shown: ") + exceptionText(std::current_exception()));
     }
+}
+
+QCoro::Task<void> NotificationService::showInstantNotificationOrThrow(QString title, QString body) {
+    co_await initialize();
+    co_await backend_.show(instantId(title), title, body, QString());
 }
 
 QCoro::Task<std::optional<QDateTime>> NotificationService::scheduleTaskReminder(QDate dueDate, QString taskId,

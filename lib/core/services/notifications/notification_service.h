@@ -38,6 +38,9 @@ public:
     bool isInitialized() const { return initialized_; }
     // A failure to show is logged, not reported.
     QCoro::Task<void> showInstantNotification(QString title, QString body);
+    // The same for a message that must reach the user some way: a failure to show (no
+    // notification service running) is thrown, so the caller can show it elsewhere.
+    QCoro::Task<void> showInstantNotificationOrThrow(QString title, QString body);
     // The local time the reminder will come at, or none when that moment has passed.
     QCoro::Task<std::optional<QDateTime>> scheduleTaskReminder(QDate dueDate, QString taskId, QString title);
     QCoro::Task<void> cancelTaskReminder(QString taskId);

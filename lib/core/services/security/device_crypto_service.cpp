@@ -28,6 +28,8 @@ QCoro::Task<QString> loadDefaultSecret() {
 struct SharedSlot {
     DeviceCryptoService::SecretLoader loader = loadDefaultSecret;
     std::optional<QFuture<std::shared_ptr<DeviceCryptoService>>> pending;
+    // Which loading `pending` belongs to, so that a stale failure clears nothing newer.
+    quint64 generation = 0;
 };
 
 SharedSlot& slot() {
@@ -36,12 +38,15 @@ SharedSlot& slot() {
 }
 
 QCoro::Task<void> createInto(DeviceCryptoService::SecretLoader loader,
-                             std::shared_ptr<QPromise<std::shared_ptr<DeviceCryptoService>>> promise) {
+                             std::shared_ptr<QPromise<std::shared_ptr<DeviceCryptoService>>> promise,
+                             quint64 generation) {
     try {
         const QString secret = co_await loader();
         promise->addResult(DeviceCryptoService::fromSecret(secret));
     } catch (...) {
         promise->setException(std::current_exception());
+        // The callers waiting now get the failure; the next call tries again.
+        if (slot().generation == generation) slot().pending.reset();
     }
     promise->finish();
 }
@@ -54,19 +59,24 @@ void logDecryptionFailure(const QString& reason) {
 
 QCoro::Task<std::shared_ptr<DeviceCryptoService>> DeviceCryptoService::getInstance() {
     SharedSlot& s = slot();
-    if (!s.pending) {
+    QFuture<std::shared_ptr<DeviceCryptoService>> future;
+    if (s.pending) {
+        future = *s.pending;
+    } else {
         auto promise = std::make_shared<QPromise<std::shared_ptr<DeviceCryptoService>>>();
         promise->start();
-        s.pending = promise->future();
-        createInto(s.loader, promise);  // runs until its first wait, finishes the promise later
+        future = promise->future();
+        s.pending = future;
+        // Runs until its first wait; a failure before it has already cleared the slot.
+        createInto(s.loader, promise, ++s.generation);
     }
-    const QFuture<std::shared_ptr<DeviceCryptoService>> future = *s.pending;
     co_return co_await future;  // rethrows a failed creation
 }
 
 void DeviceCryptoService::setSecretLoader(SecretLoader loader) {
     slot().loader = loader ? std::move(loader) : SecretLoader(loadDefaultSecret);
     slot().pending.reset();
+    ++slot().generation;
 }
 
 std::shared_ptr<DeviceCryptoService> DeviceCryptoService::fromSecret(const QString& secretText) {

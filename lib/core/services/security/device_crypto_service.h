@@ -19,7 +19,8 @@ class DeviceCryptoService {
 public:
     // The one shared instance. The first call reads or creates the device secret;
     // every later call, also one made while the first is pending, gets that same
-    // result, so one secret is ever made. A failed creation stays failed.
+    // result, so one secret is ever made. A failed creation fails its waiting callers;
+    // the next call tries again.
     static QCoro::Task<std::shared_ptr<DeviceCryptoService>> getInstance();
 
     // Where getInstance() takes the secret from; replaces the shared instance.

@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 
+#include "core/helpers/single_send_body.h"
 #include "core/services/sync/backend_exception.h"
 
 namespace quillora {
@@ -84,7 +85,7 @@ QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray verb, QUrl url,
     request.setRawHeader("Accept", "application/json");
     if (!prefer.isEmpty()) request.setRawHeader("Prefer", prefer);
     if (!body.isEmpty() || verb != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* raw = network_->sendCustomRequest(request, verb, body);
+    QNetworkReply* raw = SingleSendBody::sendKeyed(*network_, request, verb, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
     bool timedOut = false;
@@ -103,7 +104,8 @@ QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray verb, QUrl url,
                                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || (raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ContentAccessDenied))
-        throw BackendException(Kind::network, redact(QStringLiteral("backend unreachable: ") + raw->errorString(), session));
+        throw BackendException(Kind::network,
+                               redact(QStringLiteral("backend unreachable: ") + SingleSendBody::errorText(*raw), session));
     Reply result{status.toInt(), raw->readAll()};
     if (result.status >= 200 && result.status < 300) co_return result;
     const QString text = redact(errorTextOf(result.body, result.status), session);

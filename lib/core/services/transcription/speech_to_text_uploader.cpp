@@ -1,5 +1,6 @@
 #include "core/services/transcription/speech_to_text_uploader.h"
 
+#include "core/helpers/single_send_body.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
 #include <QElapsedTimer>
@@ -62,8 +63,9 @@ QCoro::Task<SpeechToTextUploader::Response> SpeechToTextUploader::post(const QUr
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QByteArray("form-data; name=\"file\"; filename=\"") + safeFileName(filePath) + '"');
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(multipart);
+    // A recording is uploaded once per attempt: the network layer may not send it again.
+    auto* body = new SingleSendBody(std::move(file), multipart);
+    filePart.setBodyDevice(body);
     multipart->append(filePart);
     for (const auto& [name, value] : fields) multipart->append(formField(name, value));
 

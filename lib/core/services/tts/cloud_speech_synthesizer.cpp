@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 #include "core/services/llm/ordered_json.h"
-#include "core/services/llm/secret_redactor.h"
+#include "core/helpers/single_send_body.h"
+#include "core/utils/secret_redactor.h"
 #include "core/utils/logger.h"
 
 namespace quillora {
@@ -77,7 +78,7 @@ QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::send(SpeechReques
     http.setRawHeader("Content-Type", kJson);
     kLog.debug(QStringLiteral(" %1 TTS: %2 chars, voice=%3").arg(label).arg(request.text.size()).arg(request.voice));
 
-    QNetworkReply* raw = network_->post(http, body);
+    QNetworkReply* raw = SingleSendBody::sendKeyed(*network_, http, "POST", body);
     // The client may go (close) while the reply is awaited; its replies go with it.
     const QPointer<QNetworkReply> alive(raw);
     const auto release = qScopeGuard([alive] {
@@ -105,7 +106,8 @@ QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::send(SpeechReques
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || (raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ContentAccessDenied)) {
         throw std::runtime_error(
-            SecretRedactor::redact(QStringLiteral("Network error: ") + raw->errorString(), secrets).toStdString());
+            SecretRedactor::redact(QStringLiteral("Network error: ") + SingleSendBody::errorText(*raw), secrets)
+                .toStdString());
     }
     const QByteArray payload = raw->readAll();
     if (status.toInt() != 200) {

@@ -8,7 +8,7 @@
 
 #include "core/services/audio/audio_player_platform.h"
 #include "core/services/audio/qt_audio_player_platform.h"
-#include "core/services/llm/secret_redactor.h"
+#include "core/utils/secret_redactor.h"
 #include "core/services/tts/cloud_speech_synthesizer.h"
 #include "core/services/tts/qt_system_speech_engine.h"
 #include "core/services/tts/system_speech_engine.h"

@@ -6,15 +6,12 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include "core/storage/recordings_folder_names.h"
 #include "features/notes/services/readable_note.h"
 
 namespace quillora {
 
-QStringList NotesRepository::defaultRecordingsFolders() { return RecordingsFolderNames::known(); }
-
 NotesRepository::NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders)
-    : db_(db), vault_(vault), folders_(std::move(folders)) {}
+    : db_(db), vault_(vault), recordings_(std::move(folders)) {}
 
 // While the vault is open every reader (screens, AI steps, merges, exports) sees the
 // plain text; a text that does not open keeps its marked form.
@@ -91,14 +88,32 @@ QCoro::Task<void> NotesRepository::update(QString id, NoteFieldsUpdate fields) {
     co_await db_.updateNoteFields(id, fields);
 }
 
-QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+QCoro::Task<VoiceNote> NotesRepository::sealIfNeeded(VoiceNote note) {
     // A note saved straight into a locked project is encrypted like any later edit.
     if (vault_.hasKey() && note.projectId && co_await isInLockedProject(note.id, note.projectId)) {
         for (std::optional<QString>* field : {&note.title, &note.transcript, &note.summary})
             if (*field && !field->value().isEmpty() && !VaultCipher::isEncrypted(*field))
                 *field = vault_.encryptText(*field).value_or(field->value());
     }
-    co_await db_.insertNote(note.toDbCompanion());
+    co_return note;
+}
+
+QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+    const VoiceNote sealed = co_await sealIfNeeded(std::move(note));
+    co_await db_.insertNote(sealed.toDbCompanion());
+}
+
+QCoro::Task<std::pair<int, int>> NotesRepository::saveMergedNote(VoiceNote merged, QList<VoiceNote> sources) {
+    const VoiceNote sealed = co_await sealIfNeeded(std::move(merged));
+    QStringList ids;
+    for (const VoiceNote& source : sources) ids << source.id;
+    const auto moved = co_await db_.mergeNotes(sealed.toDbCompanion(), ids);
+    // Files cannot take part in the transaction: they go once the store no longer needs them.
+    for (const VoiceNote& source : sources) {
+        deleteRecording(source.audioPath);
+        lockedNotes_.remove(source.id);
+    }
+    co_return moved;
 }
 
 QCoro::Task<void> NotesRepository::saveNote(VoiceNote note) { co_await saveRow(std::move(note)); }
@@ -178,25 +193,20 @@ QCoro::Task<void> NotesRepository::restoreFromTrash(QString id) {
     lockedNotes_.remove(id);
 }
 
-bool NotesRepository::isInsideRecordings(const QString& path) const {
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty()) return false;
-    for (const auto& folder : folders_()) {
-        const QString root = QFileInfo(folder).canonicalFilePath();
-        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/'))) return true;
-    }
-    return false;
-}
+bool NotesRepository::isInsideRecordings(const QString& path) const { return recordings_.contains(path); }
 
 void NotesRepository::deleteRecording(const std::optional<QString>& path) const {
-    if (!path || path->isEmpty() || !QFileInfo::exists(*path)) return;
-    if (!isInsideRecordings(*path)) {
+    if (!path) return;
+    switch (recordings_.remove(*path)) {
+    case RecordingsGuard::Removal::outside:
         qDebug().noquote() << QStringLiteral("[NotesRepo] Audio outside the recordings folders was left alone: ") + *path;
-        return;
+        break;
+    case RecordingsGuard::Removal::failed:
+        qDebug().noquote() << QStringLiteral("[NotesRepo] Chyba pri mazaní audio súboru: ") + *path;
+        break;
+    default:
+        break;
     }
-    QFile file(*path);
-    if (!file.remove())
-        qDebug().noquote() << QStringLiteral("[NotesRepo] Chyba pri mazaní audio súboru: ") + file.errorString();
 }
 
 QCoro::Task<int> NotesRepository::deleteNote(QString id) {

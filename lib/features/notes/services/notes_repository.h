@@ -11,6 +11,7 @@
 
 #include "core/database/app_database.h"
 #include "core/services/security/vault_cipher.h"
+#include "core/storage/recordings_guard.h"
 #include "features/notes/models/voice_note.h"
 
 namespace quillora {
@@ -23,8 +24,8 @@ namespace quillora {
 class NotesRepository {
 public:
     // The folders whose files may be deleted with their notes.
-    using RecordingsFolders = std::function<QStringList()>;
-    static QStringList defaultRecordingsFolders();
+    using RecordingsFolders = RecordingsGuard::Folders;
+    static QStringList defaultRecordingsFolders() { return RecordingsGuard::defaultFolders(); }
 
     NotesRepository(AppDatabase& db, const VaultCipher& vault, RecordingsFolders folders = defaultRecordingsFolders);
 
@@ -44,6 +45,9 @@ public:
     QCoro::Task<int> countTrashedNotes();
 
     QCoro::Task<void> saveNote(VoiceNote note);
+    // Saves `merged` in place of `sources` in one transaction (their tags and tasks move
+    // to it), then deletes the sources' recordings. Answers the tags linked and tasks moved.
+    QCoro::Task<std::pair<int, int>> saveMergedNote(VoiceNote merged, QList<VoiceNote> sources);
     QCoro::Task<void> updateTitle(QString id, QString title);
     QCoro::Task<void> updateTranscript(QString id, QString transcript, std::optional<QString> provider = std::nullopt,
                                        std::optional<QString> language = std::nullopt);
@@ -72,6 +76,7 @@ private:
     QCoro::Task<QString> encryptIfNeeded(QString id, QString text);
     QCoro::Task<bool> isInLockedProject(QString id, std::optional<QString> projectId);
     QCoro::Task<void> saveRow(VoiceNote note);
+    QCoro::Task<VoiceNote> sealIfNeeded(VoiceNote note);
     QCoro::Task<void> update(QString id, NoteFieldsUpdate fields);
     // One text field, encrypted like every edit of a note in a locked project, written
     // together with what `fields` already holds.
@@ -84,7 +89,7 @@ private:
 
     AppDatabase& db_;
     const VaultCipher& vault_;
-    RecordingsFolders folders_;
+    RecordingsGuard recordings_;
     QHash<QString, bool> lockedNotes_;
 };
 

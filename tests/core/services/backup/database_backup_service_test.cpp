@@ -180,6 +180,8 @@ TEST_F(DatabaseBackupTest, RefusedFilesLeaveTheLiveDatabaseUntouchedAndOpen) {
     }();
     for (const auto& c : cases) {
         EXPECT_EQ(failureOf(service.restoreFrom(c.path)), Reason::invalidFile) << c.label << ": " << lastError.toStdString();
+        // Shown in a snackbar: a damaged file's full report would fill the screen.
+        EXPECT_LT(lastError.size(), 240) << c.label << ": " << lastError.toStdString();
         EXPECT_TRUE(liveDatabaseWorks()) << c.label;
     }
     EXPECT_EQ(failureOf(service.restoreFrom(dir.filePath("nothing-here.db"))), Reason::failed);
@@ -192,16 +194,67 @@ TEST_F(DatabaseBackupTest, RefusedFilesLeaveTheLiveDatabaseUntouchedAndOpen) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(".quillora_restore").size(), 0);
 }
 
-TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAccepted) {
+// A backup of the current schema that lost a table or a column would open, pass the
+// integrity check and then fail at the next start with "no such table".
+TEST_F(DatabaseBackupTest, StoresMissingATableOrAColumnAreRefused) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("old.db");
-    {
-        SqlConnection db = SqlConnection::open(path);
-        db.executeScript("CREATE TABLE notes (id TEXT PRIMARY KEY, title TEXT); INSERT INTO notes VALUES ('old', 'x');");
-        db.setUserVersion(1);
+    const QString backup = awaitTask(service.exportDatabase());
+    const struct {
+        const char* label;
+        const char* script;
+        const char* named;
+    } cases[] = {
+        {"projects dropped", "DROP TABLE projects;", "projects"},
+        {"two tables dropped", "DROP TABLE tasks; DROP TABLE sync_meta;", "tasks, sync_meta"},
+        {"a column dropped", "ALTER TABLE tags DROP COLUMN color;", "tags.color"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString(c.label).replace(' ', '_') + ".db");
+        ASSERT_TRUE(QFile::copy(backup, path));
+        {
+            SqlConnection db = SqlConnection::open(path);
+            db.executeScript(QString::fromUtf8(c.script));
+        }
+        EXPECT_EQ(failureOf(service.restoreFrom(path)), Reason::invalidFile) << c.label;
+        EXPECT_TRUE(lastError.contains(c.named)) << c.label << ": " << lastError.toStdString();
+        EXPECT_TRUE(liveDatabaseWorks()) << c.label;
     }
-    awaitTask(service.restoreFrom(path));
+    EXPECT_FALSE(QFileInfo::exists(preImport()));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(".quillora_restore").size(), 0);
+}
+
+// An older file is upgraded at the next start: it is taken when that upgrade can run,
+// and refused when it could not (the application would not start again).
+TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAcceptedWhenItCanBeUpgraded) {
+    QTemporaryDir dir;
+    const auto oldFile = [&](const QString& name, const QString& notesTable) {
+        const QString path = dir.filePath(name);
+        SqlConnection db = SqlConnection::open(path);
+        db.executeScript(notesTable + "; INSERT INTO notes (id, title) VALUES ('old', 'x');");
+        db.setUserVersion(1);
+        return path;
+    };
+    // The notes table of the first release.
+    const QString firstRelease = oldFile(
+        "first.db",
+        "CREATE TABLE notes (id TEXT NOT NULL, user_id TEXT NULL, status TEXT NOT NULL DEFAULT 'local_only', "
+        "title TEXT NULL, transcript_raw TEXT NULL, transcript_clean TEXT NULL, summary_short TEXT NULL, "
+        "audio_path TEXT NOT NULL DEFAULT '', duration_ms INTEGER NOT NULL DEFAULT 0, "
+        "is_transcribed INTEGER NOT NULL DEFAULT 0, is_pinned INTEGER NOT NULL DEFAULT 0, "
+        "is_archived INTEGER NOT NULL DEFAULT 0, recorded_at INTEGER NOT NULL DEFAULT 0, "
+        "created_at INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (id))");
+    const QString stripped = oldFile("stripped.db", "CREATE TABLE notes (id TEXT PRIMARY KEY, title TEXT)");
+
+    EXPECT_EQ(failureOf(service.restoreFrom(stripped)), Reason::invalidFile);
+    EXPECT_TRUE(lastError.startsWith("The database cannot be upgraded: ")) << lastError.toStdString();
+    EXPECT_TRUE(liveDatabaseWorks());
+    // Neither the staged copy nor the upgrade's probe is left behind.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(".quillora_restore").size(), 0);
+
+    awaitTask(service.restoreFrom(firstRelease));
     EXPECT_EQ(noteIds(t.path()), QStringList{"old"});
+    SqlConnection restored = SqlConnection::open(t.path());
+    EXPECT_EQ(restored.userVersion(), 1);  // upgraded by the next start, not by the check
 }
 
 }  // namespace

@@ -27,7 +27,16 @@ public:
 
     bool isShown() const override { return shown; }
     void showLoading(const QString& text) override { events << "loading: " + text; }
-    void hideLoading() override { events << "hide"; }
+    // The cancel button of the progress dialog now shown, if it has one.
+    std::function<void()> cancelLoading;
+    void showCancellableLoading(const QString& text, std::function<void()> cancel) override {
+        cancelLoading = std::move(cancel);
+        showLoading(text);
+    }
+    void hideLoading() override {
+        cancelLoading = nullptr;
+        events << "hide";
+    }
     void showError(const QString& text) override { events << "error: " + text; }
     void showSuccess(const QString& text) override { events << "success: " + text; }
     void showRestartDialog() override { events << "restart"; }

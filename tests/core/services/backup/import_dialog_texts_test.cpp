@@ -14,7 +14,12 @@ TEST(BackupUrlInput, AcceptsHttpAddressesAndPrefixesBareHosts) {
         const char* url;  // nullptr: refused
     } cases[] = {
         {"https://example.com/backup.db", "https://example.com/backup.db", "https://example.com/backup.db"},
-        {"  http://example.com/a.db ", "http://example.com/a.db", "http://example.com/a.db"},
+        // Plain http would let anyone on the way read or swap the backup; this machine is spared.
+        {"  http://example.com/a.db ", "http://example.com/a.db", nullptr},
+        {"HTTP://192.168.1.5/a.db", "HTTP://192.168.1.5/a.db", nullptr},
+        {"http://127.0.0.1:8080/a.db", "http://127.0.0.1:8080/a.db", "http://127.0.0.1:8080/a.db"},
+        {"http://localhost/a.db", "http://localhost/a.db", "http://localhost/a.db"},
+        {"http://[::1]/a.db", "http://[::1]/a.db", "http://[::1]/a.db"},
         {"example.com/backup.db", "https://example.com/backup.db", "https://example.com/backup.db"},
         {"ftp://example.com/backup.db", "ftp://example.com/backup.db", nullptr},
         {"localhost/backup", "localhost/backup", nullptr},

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/database/sql_connection.h"
@@ -231,6 +232,61 @@ TEST_F(UrlRestoreTest, DownloadedBackupIsRestoredAndRemoved) {
     EXPECT_EQ(server.requests()[0].method, "GET");
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
     EXPECT_EQ(liveNoteTitle(t.path()), "restored");
+}
+
+// Each round comes back to the address dialog with its reason; nothing is kept and the
+// live database stays open.
+TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
+    ImportExportUtils capped(view,
+                             {&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); }, {},
+                              BackupDownloader::Limits{std::chrono::milliseconds(400), 64 * 1024}},
+                             lookupL10n("en"));
+    const QByteArray header("SQLite format 3\0", 16);
+    server.setHandler([&](const LoopbackHttpServer::Request& r) {
+        if (r.path() == "/stalled.db") return LoopbackHttpServer::Response::stalled();
+        if (r.path() == "/huge.db") return LoopbackHttpServer::Response::text(200, header + QByteArray(200 * 1024, 'x'));
+        if (r.path() == "/unannounced.db") {
+            auto response = LoopbackHttpServer::Response::text(200, header + QByteArray(200 * 1024, 'x'));
+            response.omitContentLength = true;
+            return response;
+        }
+        auto away = LoopbackHttpServer::Response::text(302, "");
+        away.headers.append({QByteArray("Location"), QByteArray("http://example.com/backup.db")});
+        return away;
+    });
+    view.urlAnswers = {url("/stalled.db"), url("/huge.db"), url("/unannounced.db"), url("/redirect.db"), std::nullopt};
+    awaitTask(capped.importFromUrl());
+    ASSERT_EQ(view.urlDialogs.size(), 5);
+    EXPECT_EQ(view.urlDialogs[1].second, "Import failed: The server did not answer within 0.4 s");
+    EXPECT_EQ(view.urlDialogs[2].second, "Import failed: The file is larger than 64 KiB");
+    EXPECT_EQ(view.urlDialogs[3].second, "Import failed: The file is larger than 64 KiB");
+    EXPECT_EQ(view.urlDialogs[4].second, "Import failed: The address redirects to one that is not secure");
+    EXPECT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(view.events.filter("restart").size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(downloaded()));
+    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+}
+
+TEST_F(UrlRestoreTest, CancellingTheDownloadGoesBackToTheAddress) {
+    const QByteArray body = readFile(backupFile("remote.db"));
+    server.setHandler([&](const LoopbackHttpServer::Request&) {
+        auto response = LoopbackHttpServer::Response::text(200, body);
+        response.behaviour = LoopbackHttpServer::Behaviour::trickle;  // half of it, then nothing
+        return response;
+    });
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &server, [&] {
+        QTimer::singleShot(100, &server, [&] {
+            ASSERT_TRUE(view.cancelLoading);
+            view.cancelLoading();
+        });
+    });
+    view.urlAnswers = {url("/backup.db"), std::nullopt};
+    awaitTask(utils.importFromUrl());
+    EXPECT_EQ(view.events, (QStringList{"loading: Downloading database...", "hide"}));
+    ASSERT_EQ(view.urlDialogs.size(), 2);
+    EXPECT_EQ(view.urlDialogs[1], qMakePair(url("/backup.db"), QString()));
+    EXPECT_FALSE(QFileInfo::exists(downloaded()));
+    EXPECT_EQ(liveNoteTitle(t.path()), "live");
 }
 
 TEST_F(UrlRestoreTest, LeavingTheScreenDuringTheDownloadDeletesIt) {

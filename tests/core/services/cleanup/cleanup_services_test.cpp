@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -69,7 +71,8 @@ protected:
     int scratchHours = 24;
     QTemporaryDir dir;
     std::function<QDateTime()> clock = [this] { return start.addMSecs(timers.now()); };
-    TrashCleanupService trash{store, timers, clock, [this]() -> QCoro::Task<int> { co_return trashHours; }};
+    TrashCleanupService trash{store, timers, clock, [this]() -> QCoro::Task<int> { co_return trashHours; },
+                              RecordingsGuard([this] { return QStringList{dir.path()}; })};
     ScratchpadCleanupService scratch{store, timers, clock, [this]() -> QCoro::Task<int> { co_return scratchHours; }};
 
     void SetUp() override { store.clock = clock; }
@@ -120,6 +123,31 @@ TEST_F(CleanupTest, ZeroRetentionNeverPurgesButEmptyTrashStillDoes) {
     EXPECT_EQ(QCoro::waitFor(trash.emptyTrash()), 2);
     EXPECT_FALSE(QFile::exists(audio));
     EXPECT_EQ(QCoro::waitFor(trash.emptyTrash()), 0);
+}
+
+// A restored or hand-edited database can point a note at any file: purging the note or
+// emptying the Trash must never reach past the recordings folder.
+TEST_F(CleanupTest, PurgeAndEmptyTrashLeaveFilesOutsideTheRecordingsFolderAlone) {
+    QTemporaryDir elsewhere;
+    const auto victim = [&](const QString& name) {
+        QFile f(elsewhere.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("user data");
+        return f.fileName();
+    };
+    const QString plain = victim("document.txt");
+    const QString dotted = victim("dotted.txt");
+    const QString linked = victim("linked.txt");
+    const QString link = dir.filePath("link.m4a");  // inside, but pointing outside
+    ASSERT_TRUE(QFile::link(linked, link));
+    const QString climbing = dir.path() + "/../" + QFileInfo(elsewhere.path()).fileName() + "/dotted.txt";
+    addTrashed("plain", 30, plain);
+    addTrashed("climbing", 30, climbing);
+    addTrashed("link", 1, link);
+    QCoro::waitFor(trash.performCleanupNow());
+    EXPECT_EQ(store.deleted, (QStringList{"plain", "climbing"}));
+    EXPECT_EQ(QCoro::waitFor(trash.emptyTrash()), 1);
+    for (const QString& path : {plain, dotted, linked}) EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
 }
 
 TEST_F(CleanupTest, HourlyPassesStartAtOnceAndStopWhenAsked) {

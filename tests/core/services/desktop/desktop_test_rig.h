@@ -72,6 +72,13 @@ public:
     void setContextMenu(const QList<TrayMenuItem>& items) override { menu = items; }
     void destroy() override { destroyed = true; }
     void setPrimaryClickHandler(std::function<void()> handler) override { primaryClick = std::move(handler); }
+    // Balloon messages ("title|message"); a notification area without them by default.
+    bool showsMessages = false;
+    QStringList messages;
+    bool showMessage(const QString& title, const QString& message) override {
+        if (showsMessages) messages << title + QLatin1Char('|') + message;
+        return showsMessages;
+    }
     // Clicks the menu entry with that label; false when there is none.
     bool click(const QString& label);
     std::optional<TrayMenuItem> item(const QString& label) const;

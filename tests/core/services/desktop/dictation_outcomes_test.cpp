@@ -212,12 +212,20 @@ TEST(DesktopInit, HookFailureAndMissingMicrophoneLeaveTheServiceUsable) {
     EXPECT_EQ(rig.notifications, QStringList{QStringLiteral(
                                      "No Microphone|No microphone detected. Please connect a microphone before recording.")});
     EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - No microphone detected"));
-    // The window still gets the warning when no notification can be shown.
+    // Without a notification service the warning goes to the tray, else to the window.
     DesktopRig quiet;
     quiet.notificationsFail = true;
     quiet.recorder.inputDevice = false;
     quiet.init();
     EXPECT_EQ(quiet.errors.size(), 1);
+    DesktopRig trayOnly;
+    trayOnly.notificationsFail = true;
+    trayOnly.tray.showsMessages = true;
+    trayOnly.recorder.inputDevice = false;
+    trayOnly.init();
+    EXPECT_EQ(trayOnly.tray.messages, QStringList{QStringLiteral(
+                                           "No Microphone|No microphone detected. Please connect a microphone before recording.")});
+    EXPECT_TRUE(trayOnly.errors.isEmpty());
 }
 
 }  // namespace

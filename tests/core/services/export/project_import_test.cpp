@@ -144,6 +144,7 @@ TEST_F(ProjectImportTest, MalformedContentsFailBeforeAnythingIsWritten) {
         {"title a number", projectJson(), R"([{"title":1}])"},
         {"durationMs a text", projectJson(), R"([{"durationMs":"5"}])"},
         {"isPinned a number", projectJson(), R"([{"isPinned":1}])"},
+        {"audioFileName a number", projectJson(), R"([{"audioFileName":42}])"},
         {"second note broken", projectJson(), R"([{"title":"ok"},{"createdAt":"soon"}])"},
         {"invalid JSON", projectJson(), "[{"},
         {"invalid UTF-8", projectJson(), "[{\"title\":\"\xff\"}]"},
@@ -202,8 +203,97 @@ TEST_F(ProjectImportTest, AudioMembersAreIgnoredWhenTheMetadataSaysNoAudio) {
 
     ASSERT_TRUE(awaitTask(service.importProject(withMetadata(true), std::nullopt)).success);
     const QStringList files = audioFolderEntries();
-    ASSERT_EQ(files.size(), 2);  // the unreferenced one too
+    ASSERT_EQ(files, QStringList{files.value(0)});  // the unreferenced one stays in the archive
+    EXPECT_TRUE(files[0].endsWith("_a.m4a"));
     EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes WHERE audio_path LIKE '%_a.m4a'")), 1);
+}
+
+TEST_F(ProjectImportTest, OnlyReferencedRecordingsWithPlainNamesBecomeFiles) {
+    QList<QPair<QString, QByteArray>> members{
+        {"metadata.json", metadata(true)},
+        {"project.json", projectJson()},
+        {"notes.json", QJsonDocument(QJsonArray{QJsonObject{{"audioFileName", "."}},
+                                                 QJsonObject{{"audioFileName", "bell\a.m4a"}},
+                                                 QJsonObject{{"audioFileName", "new\nline.m4a"}},
+                                                 QJsonObject{{"audioFileName", "kept.m4a"}}})
+                           .toJson(QJsonDocument::Compact)},
+        {"audio/.", "DOT"},
+        {"audio/bell\a.m4a", "BELL"},
+        {"audio/new\nline.m4a", "NEWLINE"},
+        {"audio/nested\\kept.m4a", "KEPT"},
+        {"audio/kept.m4a", "SECOND"}};
+    for (int i = 0; i < 200; ++i) members.append({QString("audio/stray%1.m4a").arg(i), "STRAY"});
+    const ProjectImportResult result = awaitTask(service.importProject(archiveFile(members), std::nullopt));
+    ASSERT_TRUE(result.success) << result.error.value_or("").toStdString();
+    EXPECT_EQ(result.importedNotes, 4);
+    const QStringList files = audioFolderEntries();
+    ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
+    EXPECT_TRUE(files[0].endsWith("_kept.m4a"));
+    // Both separators split a name; the first member of a name counts.
+    const QString folder = awaitTask(AppStorageDirectoryResolver::instance().audioDirectory());
+    EXPECT_EQ(readFile(QDir(folder).filePath(files[0])), "KEPT");
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes WHERE audio_path IS NOT NULL")), 1);
+}
+
+// 262 bytes: a ZIP whose one member, "metadata.json", is compressed with bzip2.
+const QByteArray bzip2Archive(
+    "\x50\x4b\x03\x04\x2e\x00\x00\x00\x0c\x00\x56\x4c\x90\x5d\x1c\xf0\x7e\xd8\x8a\x00\x00\x00\x82\x00\x00\x00\x0d\x00\x00\x00\x6d\x65\x74\x61\x64\x61\x74\x61"
+    "\x2e\x6a\x73\x6f\x6e\x42\x5a\x68\x39\x31\x41\x59\x26\x53\x59\xd7\x3d\xcb\x5f\x00\x00\x40\x1f\x80\x10\x07\x7b\x10\x28\x23\x04\x00\x2f\x37\xdf\x4a\x20\x00"
+    "\x75\x11\x4f\x22\x01\xa6\x40\xf5\x0d\x32\x30\x40\xd4\xf4\xa6\xd4\x34\x06\x80\x00\x0d\x0d\xbc\xfb\x40\xdb\xb5\xc9\x38\x57\x30\x41\x26\x98\xb2\xc7\xd6\xda"
+    "\xcc\x64\x14\x2f\x78\x6a\xcb\x91\x89\x8a\x8c\x08\x05\x72\x06\x20\x76\xe5\xcd\x33\x06\x8f\x73\x05\x46\x00\xaa\x24\x96\xc3\x24\xa1\xc1\x84\x04\xa3\x62\x8a"
+    "\x80\x34\xd2\x72\x90\x34\x5a\xe2\x20\xe8\x3a\x91\x14\x6a\xa9\x28\x93\xe3\xf8\xbb\x92\x29\xc2\x84\x86\xb9\xee\x5a\xf8\x50\x4b\x01\x02\x2e\x03\x2e\x00\x00"
+    "\x00\x0c\x00\x56\x4c\x90\x5d\x1c\xf0\x7e\xd8\x8a\x00\x00\x00\x82\x00\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00\x6d"
+    "\x65\x74\x61\x64\x61\x74\x61\x2e\x6a\x73\x6f\x6e\x50\x4b\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00\x3b\x00\x00\x00\xb5\x00\x00\x00\x00\x00",
+    262);
+
+TEST_F(ProjectImportTest, MembersOfOtherCompressionMethodsRefuseTheArchive) {
+    const QString path = exports.filePath("bzip2.zip");
+    writeFile(path, bzip2Archive);
+    EXPECT_FALSE(awaitTask(service.peekArchive(path)));
+    const ProjectImportResult result = awaitTask(service.importProject(path, std::nullopt));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, "The archive member metadata.json is stored in a way this application does not read");
+}
+
+// A member's size is counted as it inflates, so neither a huge member nor one that lies
+// about its size is ever held whole.
+TEST_F(ProjectImportTest, OversizedMembersAreRefusedAsTheyInflate) {
+    QByteArray huge = metadata(false);
+    huge.append(QByteArray((64 << 20) + 1, ' '));  // still valid JSON, and tiny once deflated
+    const QString path = archiveFile({{"metadata.json", huge}, {"project.json", projectJson()}, {"notes.json", "[]"}});
+    huge = {};
+    EXPECT_FALSE(awaitTask(service.peekArchive(path)));
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.last(), "[PROJECT_IMPORT] Chyba pri čítaní archívu: The archive member metadata.json is larger "
+                              "than 64 MiB");
+    EXPECT_FALSE(awaitTask(service.importProject(path, std::nullopt)).success);
+
+    ZipArchiveReader::Limits small;
+    small.fileMember = 1 << 20;
+    small.total = (3 << 20) / 2;
+    ProjectExportService capped(notes, projects, AppStorageDirectoryResolver::instance(),
+                                {[this] { return exports.path(); }, [this] { return clock; }, small});
+    const QByteArray notesJson = R"([{"audioFileName":"a.m4a"},{"audioFileName":"b.m4a"}])";
+    const struct {
+        const char* label;
+        int a, b;
+        const char* error;
+    } cases[] = {
+        {"one recording over its cap", (1 << 20) + 1, 10, "The archive member audio/a.m4a is larger than 1 MiB"},
+        {"two under theirs, over the total", 1 << 20, 1 << 20, "The archive unpacks to more than it may hold"},
+    };
+    for (const auto& c : cases) {
+        const QString audio = archiveFile({{"metadata.json", metadata(true)},
+                                           {"project.json", projectJson()},
+                                           {"notes.json", notesJson},
+                                           {"audio/a.m4a", QByteArray(c.a, 'a')},
+                                           {"audio/b.m4a", QByteArray(c.b, 'b')}});
+        const ProjectImportResult result = awaitTask(capped.importProject(audio, std::nullopt));
+        EXPECT_FALSE(result.success) << c.label;
+        EXPECT_EQ(result.error, c.error) << c.label;
+        EXPECT_TRUE(audioFolderEntries().isEmpty()) << c.label;
+    }
+    EXPECT_EQ(noteCount(), 0);
 }
 
 // Writes a ZIP holding a symbolic link, which our own writer never makes.

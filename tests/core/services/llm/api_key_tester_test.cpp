@@ -147,6 +147,23 @@ TEST_F(ApiKeyTest, AProviderThatDoesNotAnswerInTimeIsATimeout) {
     }
 }
 
+// A server that sends the key check elsewhere must not get the key handed on, nor make a
+// key count as valid because the other server accepted it.
+TEST_F(ApiKeyTest, ARedirectIsNeitherFollowedNorValid) {
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.respondAlways(Response::json(200, "{}"));
+    server.setHandler([&](const LoopbackHttpServer::Request& r) {
+        auto moved = Response::text(307, "");
+        moved.headers.append({QByteArray("Location"), elsewhere.baseUrl().toString().toUtf8() + r.target});
+        return moved;
+    });
+    for (LLMProvider provider : allLlmProviders()) {
+        EXPECT_FALSE(check(provider).isValid()) << llmProviderName(provider).toStdString();
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << llmProviderName(provider).toStdString();
+    }
+}
+
 TEST_F(ApiKeyTest, SocketFailuresAreNetworkErrorsWithTheSocketsMessage) {
     server.respondAlways(Response::dropped());
     for (LLMProvider provider : allLlmProviders()) {

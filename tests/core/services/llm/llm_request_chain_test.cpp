@@ -123,10 +123,33 @@ TEST_F(LlmRequestChain, TransportFailuresBecomeTimeoutAndNetworkTexts) {
         server.respondAlways(c.response);
         const LLMResponse r = run(fast->callLlm("p", LLMModels::findById("gpt-4o").value()));
         EXPECT_EQ(r.errorMessage(), c.message) << c.name;
-        // Three attempts; Qt itself may send a request again once when the
-        // connection closes before any reply, so the server can see more.
-        EXPECT_GE(server.requests().size(), 3) << c.name;
+        // Three attempts and three requests: a connection dropped after the request went
+        // out must not make the network layer send the (charged) request once more.
+        EXPECT_EQ(server.requests().size(), 3) << c.name;
         EXPECT_EQ(waits, (QList<int>{1000, 2000})) << c.name;
+    }
+}
+
+// A redirect would carry the key header to whoever the first server names.
+TEST_F(LlmRequestChain, RedirectsAreNotFollowedWithTheKey) {
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.respondAlways(LlmProviderReplies::chat(LLMProvider::openai, "stolen"));
+    for (const int status : {301, 302, 307, 308}) {
+        for (const LLMProvider provider :
+             {LLMProvider::openai, LLMProvider::groq, LLMProvider::anthropic, LLMProvider::gemini}) {
+            const std::string name = std::to_string(status) + " " + llmProviderName(provider).toStdString();
+            settings->setKey(provider, "key-" + llmProviderName(provider));
+            server.setHandler([&](const LoopbackHttpServer::Request& r) {
+                auto moved = Response::text(status, "");
+                moved.headers.append({"Location", elsewhere.baseUrl().toString().toUtf8() + r.target});
+                return moved;
+            });
+            const LLMModel model = LLMModels::findById(LLMModels::defaultModelId(provider)).value();
+            const LLMResponse r = run(service().callLlm("p", model));
+            EXPECT_FALSE(r.success()) << name;
+            EXPECT_TRUE(elsewhere.requests().isEmpty()) << name;
+        }
     }
 }
 

@@ -120,7 +120,12 @@ TEST_F(LlmWritingOperations, LongRewriteGoesChunkByChunkAndLeavesFailedChunksOut
         if (call == 3) return Response::json(200, R"({"unexpected": true})");
         return LlmProviderReplies::chat(LLMProvider::anthropic, "only the first");
     });
-    EXPECT_EQ(rewrite(longTranscript()).content(), QString("only the first"));
+    // A rewrite missing a part would replace the note's text and lose that part: it fails.
+    const LLMResponse partial = rewrite(longTranscript());
+    EXPECT_FALSE(partial.success());
+    EXPECT_TRUE(partial.errorMessage().value_or("").startsWith("Part 2 of 3 could not be rewritten: "))
+        << partial.errorMessage().value_or("").toStdString();
+    EXPECT_NE(lastEntry().result, AIOperationResult::success);
 
     server.respondAlways(LlmProviderReplies::error(401, "bad key"));
     const QString before = lastEntryId();

@@ -129,30 +129,51 @@ TEST_F(NoteMergeTest, TagsAreUnitedAndTasksMoveToTheNewNote) {
     EXPECT_EQ(moved->title, "Call the bank");
 }
 
-TEST_F(NoteMergeTest, AFailedTagOrTaskMoveIsSkippedAndTheMergeGoesOn) {
+TEST_F(NoteMergeTest, EveryTaskOfEverySourceMovesToTheNewNote) {
     saveTwo();
-    const TagModel bad = run(tags.getOrCreateTag("bad"));
-    const TagModel good = run(tags.getOrCreateTag("good"));
-    run(tags.addTagToNote("a", bad.id));
-    run(tags.addTagToNote("b", good.id));
-    const Task stuck = run(tasks.createTask("a", "Stuck task"));
-    const Task movable = run(tasks.createTask("b", "Movable task"));
-    // The store refuses exactly one link and one task move.
-    t.execute(QStringLiteral("CREATE TRIGGER refuse_link BEFORE INSERT ON note_tags WHEN NEW.tag_id = '%1' "
-                             "BEGIN SELECT RAISE(ABORT, 'link refused'); END")
-                  .arg(bad.id));
-    t.execute(QStringLiteral("CREATE TRIGGER refuse_move BEFORE UPDATE ON tasks WHEN OLD.id = '%1' "
-                             "BEGIN SELECT RAISE(ABORT, 'move refused'); END")
-                  .arg(stuck.id));
+    QStringList created;
+    for (const auto& [note, title] : {std::pair{"a", "First of a"}, {"a", "Second of a"}, {"b", "Only of b"}})
+        created << run(tasks.createTask(note, title)).id;
 
     const VoiceNote merged = mergeTwo();
 
-    EXPECT_EQ(tagNamesOf(tags, merged.id), QStringList{"good"});
-    const std::optional<Task> moved = run(tasks.getTaskForNote(merged.id));
-    ASSERT_TRUE(moved.has_value());
-    EXPECT_EQ(moved->id, movable.id);
-    EXPECT_FALSE(stored("a").has_value());
-    EXPECT_FALSE(stored("b").has_value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tasks"), 3) << "no task is deleted with its note";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE note_id = '%1'").arg(merged.id)), 3);
+}
+
+// A refused tag link, task move or source deletion undoes the whole merge: the sources keep
+// their texts, tags and tasks, and no merged note stands beside them.
+TEST_F(NoteMergeTest, AFailurePartWayLeavesTheSourcesAsTheyWere) {
+    const struct {
+        const char* label;
+        const char* trigger;
+    } cases[] = {
+        {"link refused", "CREATE TRIGGER refuse BEFORE INSERT ON note_tags WHEN NEW.note_id NOT IN ('a', 'b') "
+                         "BEGIN SELECT RAISE(ABORT, 'link refused'); END"},
+        {"task move refused", "CREATE TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'move refused'); END"},
+        {"second source refused", "CREATE TRIGGER refuse BEFORE DELETE ON notes WHEN OLD.id = 'b' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
+    };
+    for (const auto& c : cases) {
+        t.execute("DELETE FROM notes");
+        t.execute("DELETE FROM tasks");
+        t.execute("DELETE FROM note_tags");
+        saveTwo();
+        const TagModel tag = run(tags.getOrCreateTag("kept"));
+        run(tags.addTagToNote("a", tag.id));
+        run(tasks.createTask("a", "Task of a"));
+        run(tasks.createTask("b", "Task of b"));
+        t.execute(c.trigger);
+
+        EXPECT_ANY_THROW(mergeTwo()) << c.label;
+
+        t.execute("DROP TRIGGER refuse");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM notes"), 2) << c.label;
+        EXPECT_TRUE(stored("a").has_value() && stored("b").has_value()) << c.label;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tasks WHERE note_id = 'a'"), 1) << c.label;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tasks WHERE note_id = 'b'"), 1) << c.label;
+        EXPECT_EQ(tagNamesOf(tags, "a"), QStringList{"kept"}) << c.label;
+    }
 }
 
 TEST_F(NoteMergeTest, KeptRecordingIsCopiedOrJoinedOldestFirst) {

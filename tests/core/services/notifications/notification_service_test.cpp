@@ -6,6 +6,7 @@
 
 #include "core/services/notifications/notification_backend.h"
 #include "fakes/fake_timer_scheduler.h"
+#include "support/task_waiter.h"
 
 namespace quillora::test {
 namespace {
@@ -105,6 +106,8 @@ TEST_F(NotificationServiceTest, InstantNotificationsGetDistinctIdsAndFailuresAre
     backend.fail = true;
     EXPECT_NO_THROW(QCoro::waitFor(service->showInstantNotification("Gone", "x")));
     EXPECT_TRUE(service->isInitialized());
+    // A warning that must reach the user learns that it did not, to be shown elsewhere.
+    EXPECT_THROW(TaskWaiter::wait(service->showInstantNotificationOrThrow("Gone", "x")), std::runtime_error);
 }
 
 TEST(NotificationIds, StableAcrossRunsAndNonNegative) {

@@ -87,16 +87,21 @@ TEST(DeviceCryptoService, SharesOneInstanceAndOneSecretAmongEarlyCallers) {
     DeviceCryptoService::setSecretLoader({});
 }
 
-TEST(DeviceCryptoService, AFailedCreationStaysFailed) {
+// A key store that could not be read once (locked, busy) is tried again by the next call,
+// so one bad moment does not break every key read and write until the next start.
+TEST(DeviceCryptoService, AFailedCreationIsTriedAgainByTheNextCall) {
     int attempts = 0;
     DeviceCryptoService::setSecretLoader([&attempts]() -> QCoro::Task<QString> {
-        ++attempts;
-        throw std::runtime_error("preferences unreadable");
-        co_return QString();
+        if (++attempts < 3) throw std::runtime_error("preferences unreadable");
+        co_return QStringLiteral("the device secret");
     });
     EXPECT_THROW(awaitTask(DeviceCryptoService::getInstance()), std::runtime_error);
     EXPECT_THROW(awaitTask(DeviceCryptoService::getInstance()), std::runtime_error);
-    EXPECT_EQ(attempts, 1);
+    const auto service = awaitTask(DeviceCryptoService::getInstance());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->decryptValue(*DeviceCryptoService::fromSecret("the device secret")->encryptValue("k")), "k");
+    EXPECT_EQ(awaitTask(DeviceCryptoService::getInstance()).get(), service.get());
+    EXPECT_EQ(attempts, 3);
     DeviceCryptoService::setSecretLoader({});
 }
 

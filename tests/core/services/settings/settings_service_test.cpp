@@ -165,6 +165,14 @@ TEST_F(SettingsTest, DeviceIdIsMadeFromTheMachineIdOnceAndKept) {
     EXPECT_EQ(asked, 1);
 }
 
+// Saving a new id can fail before anything is awaited (no database yet): the caller gets
+// the failure, and a later call tries again.
+TEST(SettingsDeviceId, AFailedSaveIsReportedAndTriedAgain) {
+    SettingsService unconnected({}, [] { return QStringLiteral("test-machine-id"); });
+    EXPECT_THROW(awaitTask(unconnected.getDesktopDeviceId()), SettingsException);
+    EXPECT_THROW(awaitTask(unconnected.getDesktopDeviceId()), SettingsException);
+}
+
 TEST_F(SettingsTest, DeviceIdFallsBackToATimeBasedId) {
     static const QRegularExpression timeBased(QStringLiteral("^[0-9a-z]{8,9}-[a-z0-9]{10}$"));
     struct Case {

@@ -30,7 +30,8 @@ protected:
     LoopbackBackendServer server;
 };
 
-BackendException failureOf(QCoro::Task<QJsonArray>&& task) {
+template <class T>
+BackendException failureOf(QCoro::Task<T>&& task) {
     try {
         TaskWaiter::wait(std::move(task));
     } catch (const BackendException& e) {
@@ -209,6 +210,27 @@ TEST_F(BackendClientTest, FailuresRaiseClearErrorsWithoutSecrets) {
         EXPECT_FALSE(e.message().contains(aliceToken));
         EXPECT_FALSE(e.message().contains(LoopbackBackendServer::anonKey));
     }
+}
+
+TEST_F(BackendClientTest, AWriteIsSentOnceAndNoRequestIsRedirected) {
+    const QJsonArray rows{QJsonObject{{"id", "p1"}, {"user_id", "alice"}, {"ciphertext", "v1"},
+                                      {"updated_at", "2026-03-01T10:00:00.000Z"}}};
+    server.setInterceptor([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Response::dropped(); });
+    auto c = client();
+    EXPECT_EQ(failureOf(c.upsert("sync_projects", rows, "id")).kind(), BackendException::Kind::network);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.respondAlways(LoopbackHttpServer::Response::json(200, "[]"));
+    server.setInterceptor([&](const LoopbackHttpServer::Request& r) {
+        auto moved = LoopbackHttpServer::Response::text(307, "");
+        moved.headers.append({QByteArray("Location"), elsewhere.baseUrl().toString().toUtf8() + r.target});
+        return std::optional(moved);
+    });
+    failureOf(c.select({"sync_notes", "id", std::nullopt, std::nullopt, true}));
+    failureOf(c.upsert("sync_projects", rows, "id"));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 TEST_F(BackendClientTest, ADeadBackendAndAMissingSessionFailClearly) {

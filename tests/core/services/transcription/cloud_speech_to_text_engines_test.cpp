@@ -180,6 +180,27 @@ TEST(CloudSpeechToTextEngines, BrokenAnswersAreConnectionErrors) {
     }
 }
 
+// A connection that closes after the upload must not make the network layer upload the
+// whole recording again (a second charge), and a redirect gets neither the key nor the file.
+TEST(CloudSpeechToTextEngines, ARecordingIsUploadedOnceAndNeverRedirected) {
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.respondAlways(SttProviderServer::whisperSuccess("stolen"));
+    for (const ProviderCase& c : kProviders) {
+        TranscriptionTestRig rig;
+        rig.settings.provider = c.provider;
+        rig.server.respondAlways(Response::dropped());
+        rig.failure();
+        EXPECT_EQ(rig.server.requests().size(), 1) << c.path.constData();
+
+        auto moved = Response::text(307, "");
+        moved.headers.append({QByteArray("Location"), elsewhere.baseUrl().toString().toUtf8() + "/upload"});
+        rig.server.respondAlways(moved);
+        rig.failure();
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << c.path.constData();
+    }
+}
+
 TEST(CloudSpeechToTextEngines, AStalledBodyTimesOutAfterTheHead) {
     TranscriptionTestRig rig;
     rig.settings.provider = TranscriptionProvider::openai;

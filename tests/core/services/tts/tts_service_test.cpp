@@ -184,6 +184,23 @@ TEST_F(TtsSpeak, AStopEndsPlaybackDeletesTheFileAndAlwaysPublishesFalse) {
     EXPECT_TRUE(leftoverFiles().isEmpty());
 }
 
+TEST_F(TtsSpeak, ASynthesisIsSentOnceAndNeverRedirected) {
+    settings->openaiKey = kOpenAIKey;
+    timeout = std::chrono::milliseconds(300);
+    server.respondAlways(Response::dropped());
+    EXPECT_FALSE(speak("Hello"));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.respondAlways(Response::text(200, "AUDIO"));
+    auto moved = Response::text(307, "");
+    moved.headers.append({QByteArray("Location"), elsewhere.baseUrl().toString().toUtf8() + "/v1/audio/speech"});
+    server.respondAlways(moved);
+    EXPECT_FALSE(speak("Hello"));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(TtsSpeak, FailedSynthesisGivesFalseAndALogLine) {
     struct Case {
         const char* name;
