@@ -133,6 +133,9 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     EXPECT_TRUE(listener->isAncestorOf(badge));
     auto* titleBar = runner->view()->findChild<QQuickItem*>(QStringLiteral("desktopTitleBar"));
     ASSERT_NE(titleBar, nullptr);
+    // The app lock reads its setting before the notes show; until then a loading mark stands in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000)) << "the home screen stays hidden";
+    QTest::qWait(100);
 
     const QImage shot = window.grabWindow();
     shot.save(QStringLiteral(QUILLORA_BIN_DIR "/../root_view.png"));

@@ -74,6 +74,7 @@ QCoro::Task<void> DataTransferController::run(std::shared_ptr<DataTransferContro
     self->busy_ = false;
     if (self->dialog_ != QLatin1String("restart")) self->setDialog(QString());
     self->loadingText_.clear();
+    self->cancelLoading_ = nullptr;
     emit self->changed();
 }
 
@@ -109,11 +110,23 @@ void DataTransferController::setShown(bool shown) {
 
 void DataTransferController::showLoading(const QString& text) {
     loadingText_ = text;
+    cancelLoading_ = nullptr;
     emit changed();
+}
+
+void DataTransferController::showCancellableLoading(const QString& text, std::function<void()> cancel) {
+    loadingText_ = text;
+    cancelLoading_ = std::move(cancel);
+    emit changed();
+}
+
+void DataTransferController::cancelLoading() {
+    if (cancelLoading_) cancelLoading_();
 }
 
 void DataTransferController::hideLoading() {
     loadingText_.clear();
+    cancelLoading_ = nullptr;
     emit changed();
 }
 
@@ -127,6 +140,7 @@ void DataTransferController::showSuccess(const QString& text) {
 
 void DataTransferController::showRestartDialog() {
     loadingText_.clear();
+    cancelLoading_ = nullptr;
     setDialog(QStringLiteral("restart"));
 }
 

@@ -27,6 +27,8 @@ class DataTransferController : public QObject,
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The progress dialog's text; empty while none is shown.
     Q_PROPERTY(QString loadingText READ loadingText NOTIFY changed)
+    // Whether the progress dialog offers a cancel button (a download does).
+    Q_PROPERTY(bool loadingCancellable READ loadingCancellable NOTIFY changed)
     // "", "confirmImport", "url", "importTarget" or "restart".
     Q_PROPERTY(QString dialog READ dialog NOTIFY changed)
     Q_PROPERTY(QString urlFieldText READ urlFieldText NOTIFY changed)
@@ -51,6 +53,7 @@ public:
 
     bool busy() const { return busy_; }
     QString loadingText() const { return loadingText_; }
+    bool loadingCancellable() const { return static_cast<bool>(cancelLoading_); }
     QString dialog() const { return dialog_; }
     QString urlFieldText() const { return urlFieldText_; }
     QString urlErrorLine() const { return urlErrorLine_; }
@@ -68,12 +71,15 @@ public:
     Q_INVOKABLE void cancelDialog() { answer(QVariant()); }
     // The restart dialog's one button.
     Q_INVOKABLE void restartNow();
+    // The progress dialog's cancel button.
+    Q_INVOKABLE void cancelLoading();
     // The settings screen is gone: messages stop, an open dialog counts as cancelled.
     Q_INVOKABLE void setShown(bool shown);
 
     // ImportExportView
     bool isShown() const override { return shown_; }
     void showLoading(const QString& text) override;
+    void showCancellableLoading(const QString& text, std::function<void()> cancel) override;
     void hideLoading() override;
     void showError(const QString& text) override;
     void showSuccess(const QString& text) override;
@@ -101,6 +107,7 @@ private:
     bool shown_ = true;
     bool busy_ = false;
     QString loadingText_;
+    std::function<void()> cancelLoading_;
     QString dialog_;
     QString urlFieldText_;
     QString urlErrorLine_;

@@ -27,16 +27,27 @@ Item {
         padding: AppTheme.spacingXl
         Overlay.modal: Rectangle { color: AppTheme.scrim }
         background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
-        contentItem: RowLayout {
-            spacing: AppTheme.spacingL
-            BusyIndicator { running: progress.visible }
-            Label {
-                objectName: "dataTransferProgressText"
-                Layout.maximumWidth: 360
-                text: root.transfer.loadingText
-                color: AppTheme.textPrimary
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.AlertMessage
+        contentItem: ColumnLayout {
+            spacing: AppTheme.spacingM
+            RowLayout {
+                spacing: AppTheme.spacingL
+                BusyIndicator { running: progress.visible }
+                Label {
+                    objectName: "dataTransferProgressText"
+                    Layout.maximumWidth: 360
+                    text: root.transfer.loadingText
+                    color: AppTheme.textPrimary
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.AlertMessage
+                }
+            }
+            Button {
+                objectName: "dataTransferProgressCancel"
+                Layout.alignment: Qt.AlignRight
+                visible: root.transfer.loadingCancellable
+                flat: true
+                text: l10n.t.cancel
+                onClicked: root.transfer.cancelLoading()
             }
         }
     }

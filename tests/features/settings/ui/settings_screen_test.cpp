@@ -317,6 +317,19 @@ TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
     EXPECT_EQ(noteTitle(backup, "kept"), "Before the backup");
 
     execute("UPDATE notes SET title = 'Changed afterwards' WHERE id = 'kept'");
+
+    // A plain-http address of another machine is refused before anything is fetched.
+    click("settingsImportFromUrl");
+    typeInto("dataTransferUrlField", "http://example.org/backup.db");
+    click("dataTransferUrlDownload");
+    ASSERT_TRUE(waitShown("dataTransferUrlError"));
+    EXPECT_TRUE(item("dataTransferUrlError")->property("text").toString().contains("https"))
+        << item("dataTransferUrlError")->property("text").toString().toStdString();
+    EXPECT_EQ(noteTitle(dbPath(), "kept"), "Changed afterwards") << "the database stays as it is";
+    click("dataTransferUrlCancel");
+    ASSERT_TRUE(waitFor([&] { return !transfer->busy(); }));
+    ASSERT_TRUE(waitShown("dataTransferUrlCancel", false));
+
     picker.next = backup;
     click("settingsImportDatabase");
     ASSERT_TRUE(waitShown("confirmDialogConfirm"));
