@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -48,7 +49,10 @@ TEST_F(QtAudioFilePickerTest, AnswersTheFilesTheUserChose) {
     const auto answering = answerDialog([&](QFileDialog* dialog) {
         nameFilters = dialog->nameFilters();
         dialog->setDirectory(dir.path());
-        dialog->selectFile(QStringLiteral("\"a.mp3\" \"b.wav\""));
+        // Typed as a user would: selectFile() leaves the name field alone while it has the focus.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("\"a.mp3\" \"b.wav\""));
         QMetaObject::invokeMethod(dialog, "accept");
     });
 
