@@ -1,6 +1,7 @@
 #include "features/settings/controllers/settings_controller.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 #include <exception>
 
@@ -42,7 +43,10 @@ void SettingsController::editState(const Change& change) {
     setState(std::move(next));
 }
 
+// The coroutines below run on by themselves (runForScreen) and may outlive the
+// controller: after every wait they stop short once it is gone.
 QCoro::Task<void> SettingsController::update(Change change, Write write) {
+    QPointer<SettingsController> self(this);
     const SettingsState before = state_;
     SettingsState after = state_;
     change(after);
@@ -53,7 +57,7 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) co_return;
+    if (!failure || !self) co_return;
     SettingsState undone = state_;
     undone.undoChange(before, after);
     setState(std::move(undone));
@@ -63,27 +67,47 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
 // ---- Loading ---------------------------------------------------------------------------
 
 QCoro::Task<void> SettingsController::loadSettings() {
+    QPointer<SettingsController> self(this);
     try {
         const SettingsSnapshot s = co_await _settings.loadSnapshot();
+        if (!self) co_return;
         SettingsState next = state_;
         next.autoTranscribeImports = co_await _settings.getAutoTranscribeImports();
+        if (!self) co_return;
         next.selectedElevenLabsModel = co_await _settings.getElevenLabsModel();
+        if (!self) co_return;
         next.diarize = co_await _settings.getDiarize();
+        if (!self) co_return;
         next.diarizeImports = co_await _settings.getDiarizeImports();
+        if (!self) co_return;
         next.numSpeakers = co_await _settings.getNumSpeakers();
+        if (!self) co_return;
         next.autoAssignProject = co_await _settings.getAutoAssignProject();
+        if (!self) co_return;
         next.autoExtractTasks = co_await _settings.getAutoExtractTasks();
+        if (!self) co_return;
         next.quickNotesAiProcessing = co_await _settings.getQuickNotesAiProcessing();
+        if (!self) co_return;
         next.quickNotesAutoCopy = co_await _settings.getQuickNotesAutoCopy();
+        if (!self) co_return;
         next.desktopAutoPaste = co_await _settings.getDesktopAutoPaste();
+        if (!self) co_return;
         next.scratchpadAutoDeleteHours = co_await _settings.getScratchpadAutoDeleteHours();
+        if (!self) co_return;
         next.exportContentType = co_await _settings.getExportContentType();
+        if (!self) co_return;
         next.callRecordingRootMode = co_await _settings.getCallRecordingRootMode();
+        if (!self) co_return;
         next.autoCallRecording = co_await _settings.getAutoCallRecording();
+        if (!self) co_return;
         next.audioInputDeviceId = co_await _settings.getAudioInputDeviceId();
+        if (!self) co_return;
         next.audioInputDeviceLabel = co_await _settings.getAudioInputDeviceLabel();
+        if (!self) co_return;
         next.audioOutputDeviceId = co_await _settings.getAudioOutputDeviceId();
+        if (!self) co_return;
         next.audioOutputDeviceLabel = co_await _settings.getAudioOutputDeviceLabel();
+        if (!self) co_return;
 
         next.isLoading = false;
         next.elevenLabsKey = s.elevenLabsApiKey.value_or(QString());
@@ -136,6 +160,7 @@ QCoro::Task<void> SettingsController::loadSettings() {
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] Error loading settings: ") + text);
+        if (!self) co_return;
         editState([&text](SettingsState& s) {
             s.isLoading = false;
             s.error = text;
@@ -234,13 +259,15 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         (pasteSwitch ? s.desktopAutoPaste : s.quickNotesAutoCopy) = on;
         if (pullsOther) (pasteSwitch ? s.quickNotesAutoCopy : s.desktopAutoPaste) = on;
     };
-    Write write = [this, pasteSwitch, on, pullsOther]() -> QCoro::Task<void> {
-        auto own = pasteSwitch ? _settings.setDesktopAutoPaste(on) : _settings.setQuickNotesAutoCopy(on);
+    // Holds the store, not the controller: it goes on writing after a wait.
+    SettingsService* store = &_settings;
+    Write write = [store, pasteSwitch, on, pullsOther]() -> QCoro::Task<void> {
+        auto own = pasteSwitch ? store->setDesktopAutoPaste(on) : store->setQuickNotesAutoCopy(on);
         co_await own;
         if (!pullsOther) co_return;
         std::exception_ptr failure;
         try {
-            auto other = pasteSwitch ? _settings.setQuickNotesAutoCopy(on) : _settings.setDesktopAutoPaste(on);
+            auto other = pasteSwitch ? store->setQuickNotesAutoCopy(on) : store->setDesktopAutoPaste(on);
             co_await other;
         } catch (...) {
             failure = std::current_exception();
@@ -249,16 +276,17 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         // Put the first key back, so the store never holds paste on with copy off.
         try {
             const bool oldOwn = !on;
-            auto back = pasteSwitch ? _settings.setDesktopAutoPaste(oldOwn) : _settings.setQuickNotesAutoCopy(oldOwn);
+            auto back = pasteSwitch ? store->setDesktopAutoPaste(oldOwn) : store->setQuickNotesAutoCopy(oldOwn);
             co_await back;
         } catch (...) {
             print(QStringLiteral("[SettingsController] Could not restore the clipboard switch after a failed write"));
         }
         std::rethrow_exception(failure);
     };
+    QPointer<SettingsController> self(this);
     auto updating = update(std::move(change), std::move(write));
     co_await updating;
-    _notifyDesktopService();
+    if (self) _notifyDesktopService();
 }
 
 void SettingsController::_notifyDesktopService() {
@@ -318,13 +346,16 @@ void SettingsController::toggleShowFirecrawlKey() {
 }
 
 QCoro::Task<void> SettingsController::saveApiKeys() {
+    QPointer<SettingsController> self(this);
+    SettingsService* store = &_settings;
     const SettingsState edited = state_;
-    co_await _settings.setElevenLabsApiKey(edited.elevenLabsKey);
-    co_await _settings.setAnthropicApiKey(edited.anthropicKey);
-    co_await _settings.setOpenAIApiKey(edited.openAIKey);
-    co_await _settings.setGeminiApiKey(edited.geminiKey);
-    co_await _settings.setGroqApiKey(edited.groqKey);
-    co_await _settings.setFirecrawlApiKey(edited.firecrawlKey);
+    co_await store->setElevenLabsApiKey(edited.elevenLabsKey);
+    co_await store->setAnthropicApiKey(edited.anthropicKey);
+    co_await store->setOpenAIApiKey(edited.openAIKey);
+    co_await store->setGeminiApiKey(edited.geminiKey);
+    co_await store->setGroqApiKey(edited.groqKey);
+    co_await store->setFirecrawlApiKey(edited.firecrawlKey);
+    if (!self) co_return;
 
     if (state_.selectedProvider == TranscriptionProvider::none) {
         std::optional<TranscriptionProvider> chosen;
@@ -338,6 +369,7 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
         if (chosen) {
             auto choosing = setTranscriptionProvider(*chosen);
             co_await choosing;
+            if (!self) co_return;
         }
     }
 
@@ -369,7 +401,9 @@ void SettingsController::revert() {
 }
 
 QCoro::Task<void> SettingsController::clearAllApiKeys() {
+    QPointer<SettingsController> self(this);
     co_await _settings.clearAll();
+    if (!self) co_return;
     editState([](SettingsState& s) {
         for (QString* key : {&s.elevenLabsKey, &s.anthropicKey, &s.openAIKey, &s.geminiKey, &s.groqKey,
                              &s.firecrawlKey, &s.originalElevenLabsKey, &s.originalAnthropicKey,
@@ -382,12 +416,13 @@ QCoro::Task<void> SettingsController::clearAllApiKeys() {
 // ---- The screens' entry points ---------------------------------------------------------
 
 QCoro::Task<void> SettingsController::reportFailures(QCoro::Task<void> task) {
+    QPointer<SettingsController> self(this);
     try {
         co_await std::move(task);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] ") + text);
-        emit errorOccurred(text);
+        if (self) emit errorOccurred(text);
     }
 }
 

@@ -472,4 +472,32 @@ TEST_F(SettingsControllerTest, TheScreensChangeSettingsByFieldName) {
     EXPECT_EQ(errors.at(0).first().toString(), "Unknown setting or value: noSuchField");
 }
 
+TEST_F(SettingsControllerTest, AControllerGoneBeforeItsWriteEndsIsNotTouchedByIt) {
+    // A screen's change runs on by itself; the controller may go (its screen closed, a
+    // test ended) while the store is still writing. A write the worker finishes before
+    // the controller goes tells nothing, so the round is tried until one outlives it.
+    int outlived = 0;
+    for (int round = 0; round < 20 && outlived < 3; ++round) {
+        const bool on = round % 2 == 0;
+        int notified = 0;
+        int notifiedWhileAlive = 0;
+        {
+            auto c = std::make_unique<SettingsController>(*settings, [&notified] { ++notified; });
+            QSignalSpy finished(c.get(), &SettingsController::loadFinished);
+            ASSERT_TRUE(finished.wait(5000));
+            c->changeSetting(QStringLiteral("desktopAutoPaste"), on);
+            notifiedWhileAlive = notified;
+        }
+        const QString expected = on ? "true" : "false";
+        for (int i = 0; i < 500 && row("desktop_auto_paste") != expected; ++i) QTest::qWait(10);
+        QTest::qWait(20);
+        ASSERT_EQ(row("desktop_auto_paste"), expected) << "the write itself still ends";
+        if (notifiedWhileAlive == 0) {
+            ++outlived;
+            EXPECT_EQ(notified, 0) << "the desktop was told by a controller that is gone";
+        }
+    }
+    EXPECT_GT(outlived, 0) << "no write outlived its controller";
+}
+
 }  // namespace quillora::test
