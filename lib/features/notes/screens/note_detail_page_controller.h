@@ -223,9 +223,11 @@ public:
     QCoro::Task<void> confirmDeleteAudioAsync();
     QCoro::Task<void> shareAsync();
     QCoro::Task<void> exportAsAsync(QString extension);
-    QCoro::Task<void> saveTitleAsync();
-    QCoro::Task<void> saveSummaryAsync();
-    QCoro::Task<void> saveTranscriptAsync();
+    enum class EditableField { title, summary, transcript };
+    void refillField(EditableField field);
+    void setFieldEditing(EditableField field, bool editing);
+    void cancelFieldEdit(EditableField field);
+    QCoro::Task<void> saveFieldAsync(EditableField field);
     QCoro::Task<void> summarizeAsync();
     QCoro::Task<void> generateTagsAsync();
     QCoro::Task<void> applySuggestedTagsAsync(QStringList names);
