@@ -162,6 +162,15 @@ void NoteDetailPageController::copyText(const QString& text) {
     say(l10n().rewriteCopied());
 }
 
+QCoro::Task<std::optional<LLMProvider>> NoteDetailPageController::configuredProvider() {
+    auto alive = alive_;
+    auto finding = deps_.llm->getAvailableProvider();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!*alive) co_return std::nullopt;
+    if (!provider) sayError(l10n().configureLlmApiKey());
+    co_return provider;
+}
+
 // ---------------------------------------------------------------------------------------
 // Summary and title
 
@@ -174,13 +183,9 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
     }
     auto alive = alive_;
     NoteDetailController* controller = deps_.controller;
-    auto finding = deps_.llm->getAvailableProvider();
+    auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return;
-    if (!provider) {
-        sayError(l10n().configureLlmApiKey());
-        co_return;
-    }
+    if (!*alive || !provider) co_return;
     controller->setSummarizing(true);
     const QString text = transcript();
     const std::optional<QString> context = state().project ? state().project->context : std::nullopt;
@@ -244,13 +249,9 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
     }
     auto alive = alive_;
     NoteDetailController* controller = deps_.controller;
-    auto finding = deps_.llm->getAvailableProvider();
+    auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return;
-    if (!provider) {
-        sayError(l10n().configureLlmApiKey());
-        co_return;
-    }
+    if (!*alive || !provider) co_return;
     controller->setGeneratingTags(true);
     QStringList vocabulary;
     for (const TagModel& tag : state().allTags) vocabulary << tag.name;
@@ -394,13 +395,9 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         co_return;
     }
     if (!*alive || !style) co_return;
-    auto finding = deps_.llm->getAvailableProvider();
+    auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return;
-    if (!provider) {
-        sayError(l10n().configureLlmApiKey());
-        co_return;
-    }
+    if (!*alive || !provider) co_return;
     const VoiceNote source = *shownNote();
     VoiceNote placeholder;
     placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
