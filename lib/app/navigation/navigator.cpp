@@ -40,9 +40,13 @@ Navigator::Navigator(ProviderContainer& container, QList<RouteDefinition> routes
     : QObject(parent), container_(container), routes_(std::move(routes)), snackbars_(std::make_unique<SnackbarQueue>()) {}
 
 Navigator::~Navigator() {
+    // The pages' controllers hold services of the container, which may go right after
+    // the navigator: they go now, not at the next turn of the event loop.
     while (!stack_.empty()) {
-        release(std::move(stack_.back()));
+        std::unique_ptr<Entry> entry = std::move(stack_.back());
         stack_.pop_back();
+        entry->scope.reset();
+        release(std::move(entry));
     }
 }
 
