@@ -46,6 +46,7 @@ QVariantMap RouteRecipes::projects(RouteContext& context) {
     d.exportContentType = [settings]() { return settings->getExportContentType(); };
     d.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
     d.shareFile = [](QString path, QString text) { return ShareUtils::shareFile(path, text); };
+    d.lockedExports = LockedExportRegistry::system();
     const QString selected = context.arguments.value(QStringLiteral("selectedProjectId")).toString();
     auto* controller = new ProjectsScreenController(std::move(d), selected, context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};

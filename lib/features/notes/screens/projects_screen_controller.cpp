@@ -1,7 +1,6 @@
 #include "features/notes/screens/projects_screen_controller.h"
 
 #include <QColor>
-#include <QFile>
 #include <qcoro/qcorosignal.h>
 
 #include "core/database/app_database.h"
@@ -323,15 +322,17 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
             co_return;
         }
         const QString path = *result.filePath;
-        // The archive of a locked project holds its notes in clear: it lives only while shared.
-        if (target->isLocked && deps_.trackLockedExport) deps_.trackLockedExport(path, true);
         const QString text = target->icon + QLatin1Char(' ') + target->name + QStringLiteral(" - ") +
                              l.exportProjectStats(result.notesCount, StringFormatterUtil::formatBytes(result.fileSize));
-        co_await deps_.shareFile(path, text);
-        if (target->isLocked) {
-            QFile::remove(path);
-            if (deps_.trackLockedExport) deps_.trackLockedExport(path, false);
+        std::exception_ptr failure;
+        try {
+            co_await deps_.shareFile(path, text);
+        } catch (...) {
+            failure = std::current_exception();
         }
+        // The archive of a locked project holds its notes in clear: it lives only while shared.
+        if (target->isLocked) deps_.lockedExports.discard(path);
+        if (failure) std::rethrow_exception(failure);
         if (self) say(l.exportProjectSuccess(), QStringLiteral("info"));
     } catch (const std::exception& e) {
         if (!self) co_return;

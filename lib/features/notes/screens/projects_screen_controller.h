@@ -9,6 +9,7 @@
 
 #include "features/notes/models/project_model.h"
 #include "features/notes/screens/synthesis_result.h"
+#include "features/notes/services/locked_export_registry.h"
 
 namespace quillora {
 
@@ -49,8 +50,9 @@ public:
         std::function<QCoro::Task<QString>()> exportContentType;
         std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
         std::function<QCoro::Task<void>(QString path, QString text)> shareFile;
-        // Records a file holding a locked project's plain text until it is deleted.
-        std::function<void(QString path, bool keep)> trackLockedExport;
+        // Where the export service lists a locked project's archive; it is deleted (and
+        // unlisted) once the share sheet is done with it.
+        LockedExportRegistry lockedExports{QString()};
         std::function<void(bool unlocked)> vaultUnlocked;
     };
 
