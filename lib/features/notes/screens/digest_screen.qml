@@ -97,9 +97,9 @@ Rectangle {
 
             ColumnLayout {
                 id: content
-                x: AppTheme.spacingL
-                y: AppTheme.spacingL
                 width: Math.min(scroller.width - 2 * AppTheme.spacingL, 720)
+                x: (scroller.width - width) / 2
+                y: AppTheme.spacingL
                 spacing: 0
 
                 // The figures.
