@@ -2,6 +2,7 @@
 // diagnostic lines in their order, the seeds, and a database that cannot be opened.
 #include <QDir>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
@@ -9,6 +10,9 @@
 #include "core/database/app_database.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/audio/audio_cleanup_service.h"
+#include "core/services/cleanup/scratchpad_cleanup_service.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
@@ -34,6 +38,16 @@ protected:
         });
     }
     void TearDown() override {
+        // The first clean-up passes start with the sequence and read the store; they end
+        // before the store they read goes away.
+        auto settle = [this](const auto& provider) {
+            if (!container.exists(provider)) return;
+            auto& cleanup = container.read(provider);
+            for (int i = 0; i < 500 && cleanup.isPassRunning(); ++i) QTest::qWait(10);
+        };
+        settle(audioCleanupServiceProvider);
+        settle(trashCleanupServiceProvider);
+        settle(scratchpadCleanupServiceProvider);
         container.dispose();
         Logger::resetPrinter();
     }
@@ -136,6 +150,7 @@ TEST_F(StartupSequenceTest, ALockedProjectsArchiveThatARunLeftBehindIsGoneAfterT
 
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_TRUE(LockedExportRegistry::system().files().isEmpty());
 }
