@@ -51,31 +51,33 @@ Rectangle {
             spacing: AppTheme.spacingS
             topMargin: AppTheme.spacingL
             bottomMargin: 96
-            model: page.controller.tiles
+            reuseItems: true
+            model: page.controller.tileRows
             delegate: Column {
-                id: row
-                required property var modelData
+                id: tileRow
+                required property var row
                 required property int index
+                readonly property var modelData: tileRow.row
                 width: list.width
                 spacing: AppTheme.spacingS
 
                 SectionHeader {
                     width: parent.width
-                    visible: row.modelData.kind === "project" && (row.index === 0 || list.model[row.index - 1].kind !== "project")
+                    visible: tileRow.modelData.kind === "project" && (tileRow.index === 0 || page.controller.tileRows.at(tileRow.index - 1).kind !== "project")
                     text: l10n.t.projects + "  " + page.controller.userProjectCount
                 }
 
                 Rectangle {
-                    objectName: "tile_" + (row.modelData.id || "all")
+                    objectName: "tile_" + (tileRow.modelData.id || "all")
                     x: AppTheme.spacingL
                     width: parent.width - 2 * AppTheme.spacingL
                     height: 60
                     radius: AppTheme.radiusCard
-                    readonly property color accent: row.modelData.color
+                    readonly property color accent: tileRow.modelData.color
                     Accessible.role: Accessible.Button
-                    Accessible.name: row.modelData.name + ", " + row.modelData.count
-                    color: row.modelData.highlighted ? AppTheme.alpha(accent, 0.15) : AppTheme.card
-                    border.width: row.modelData.highlighted ? 2 : 0
+                    Accessible.name: tileRow.modelData.name + ", " + tileRow.modelData.count
+                    color: tileRow.modelData.highlighted ? AppTheme.alpha(accent, 0.15) : AppTheme.card
+                    border.width: tileRow.modelData.highlighted ? 2 : 0
                     border.color: accent
 
                     RowLayout {
@@ -87,19 +89,19 @@ Rectangle {
                             width: 40; height: 40
                             radius: AppTheme.radiusField
                             color: AppTheme.alpha(parent.parent.accent, 0.2)
-                            EmojiText { anchors.centerIn: parent; text: row.modelData.icon; size: 20 }
+                            EmojiText { anchors.centerIn: parent; text: tileRow.modelData.icon; size: 20 }
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: row.modelData.name
+                            text: tileRow.modelData.name
                             elide: Text.ElideRight
                             color: AppTheme.textPrimary
                             font.pixelSize: AppTheme.fontHeading
-                            font.bold: row.modelData.highlighted
+                            font.bold: tileRow.modelData.highlighted
                         }
                         Icon {
-                            objectName: "tileLock_" + row.modelData.id
-                            visible: row.modelData.locked === true
+                            objectName: "tileLock_" + tileRow.modelData.id
+                            visible: tileRow.modelData.locked === true
                             name: "lock"
                             size: AppTheme.iconSizeDense
                             color: AppTheme.warning
@@ -112,32 +114,32 @@ Rectangle {
                             Label {
                                 id: countLabel
                                 anchors.centerIn: parent
-                                text: row.modelData.count
+                                text: tileRow.modelData.count
                                 color: AppTheme.textPrimary
                                 font.pixelSize: AppTheme.fontCaption
                             }
                         }
                         Icon {
-                            visible: row.modelData.kind !== "project"
+                            visible: tileRow.modelData.kind !== "project"
                             name: "chevron_right"
                             color: AppTheme.textMuted
                         }
                         IconButton {
-                            objectName: "tileMore_" + row.modelData.id
-                            visible: row.modelData.kind === "project"
+                            objectName: "tileMore_" + tileRow.modelData.id
+                            visible: tileRow.modelData.kind === "project"
                             iconName: "more_vert"
-                            toolTip: row.modelData.name
-                            onClicked: page.openOptions(row.modelData)
+                            toolTip: tileRow.modelData.name
+                            onClicked: page.openOptions(tileRow.modelData)
                         }
                     }
                     MouseArea {
                         anchors.fill: parent
                         z: -1
                         acceptedButtons: Qt.LeftButton
-                        onClicked: if (page.navigator) page.navigator.back(row.modelData.result)
+                        onClicked: if (page.navigator) page.navigator.back(tileRow.modelData.result)
                         onPressAndHold: {
-                            if (row.modelData.kind === "project") page.openOptions(row.modelData)
-                            else if (row.modelData.kind === "trash" && row.modelData.count >= 1) trashSheet.open()
+                            if (tileRow.modelData.kind === "project") page.openOptions(tileRow.modelData)
+                            else if (tileRow.modelData.kind === "trash" && tileRow.modelData.count >= 1) trashSheet.open()
                         }
                     }
                 }

@@ -36,7 +36,7 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 }  // namespace
 
 ProjectsScreenController::ProjectsScreenController(Dependencies deps, QString selectedProjectId, QObject* parent)
-    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)) {}
+    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)), tileRows_(this) {}
 
 QStringList ProjectsScreenController::iconChoices() {
     static const QStringList icons = QString::fromUtf8("📁 📂 📋 📝 💼 🎯 ⭐ 🔖 🏠 💡 🎨 🎵 📚 🔬 💻 📱 🚀 ⚙️ 🛠️ 📊 💰 🎓 ✈️ 🏃")
@@ -123,6 +123,13 @@ QCoro::Task<void> ProjectsScreenController::load() {
             tiles_ << tile(QStringLiteral("trash"), std::nullopt, trashId, l.trash(), QString::fromUtf8("🗑️"), trashRed, trashed);
         for (const ProjectModel& p : userProjects_)
             tiles_ << tile(QStringLiteral("project"), p, p.id, p.name, p.icon, p.colorValue(), p.notesCount);
+        QList<QVariantMap> rows;
+        for (const QVariant& t : tiles_) {
+            QVariantMap row = t.toMap();
+            row.insert(QStringLiteral("key"), row.value("kind").toString() + QLatin1Char(':') + row.value("id").toString());
+            rows << row;
+        }
+        tileRows_.setRows(rows);
     } catch (const std::exception& e) {
         if (!self) co_return;
         say(texts().errorLoading(textOf(e)), QStringLiteral("error"));

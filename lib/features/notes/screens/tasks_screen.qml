@@ -163,6 +163,8 @@ Rectangle {
                     Accessible.name: entry.row.title || ""
                     background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.card }
                     onClicked: page.controller.open(entry.row.taskId)
+                    // The keyboard's way to what a swipe does.
+                    Keys.onDeletePressed: { deleteDialog.taskId = entry.row.taskId; deleteDialog.ask() }
 
                     swipe.right: Rectangle {
                         width: parent.width

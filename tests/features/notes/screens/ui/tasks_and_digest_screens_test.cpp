@@ -217,6 +217,14 @@ TEST_P(TasksAndDigestScreensTest, AnEmptyDayShowsZerosAndTheEmptyState) {
     expectReadable("digest_empty");
 }
 
+TEST_P(TasksAndDigestScreensTest, BothPagesFitTheSmallestWindow) {
+    fillTasks();
+    open("tasks", {600, 500});
+    expectReadable("tasks_pending_600");
+    open("digest", {600, 500});
+    expectReadable("digest_filled_600");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TasksAndDigestScreensTest, ::testing::Values("en", "ru"),
                          [](const auto& info) { return std::string(info.param); });
 
