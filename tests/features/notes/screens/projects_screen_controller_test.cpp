@@ -172,6 +172,19 @@ TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReuse
     EXPECT_EQ(messages.text(), "No notes to synthesize");
 }
 
+TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
+    auto c = make();
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    t.execute("CREATE TRIGGER refuse BEFORE UPDATE ON projects BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QSignalSpy changed(c.get(), &ProjectsScreenController::changed);
+    ASSERT_TRUE(c->editProject("work", "Renamed", "W", "#22C55E"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !c->loading(), 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_TRUE(shown.last()[0].toString().contains("disk full")) << shown.last()[0].toString().toStdString();
+    EXPECT_GE(changed.count(), 2);  // the reload ran
+    EXPECT_EQ(tileOf(*c, "project", "work")["name"], "Work");
+}
+
 TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsShared) {
     QTemporaryDir temp;
     const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));

@@ -69,6 +69,19 @@ bool NotePagesRig::click(const QString& objectName) {
     return true;
 }
 
+bool NotePagesRig::pullDown(const QString& objectName) {
+    QQuickItem* target = find(objectName);
+    if (!target || !target->isVisible()) return false;
+    QPoint point = target->mapToScene(QPointF(target->width() / 2, 20)).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, point);
+    for (int i = 0; i < 15; ++i) {
+        point.ry() += 15;
+        QTest::mouseMove(&view, point, 16);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, point, 16);
+    return true;
+}
+
 QStringList NotePagesRig::picture(const QString& name) {
     QTest::qWait(350);
     if (!saveScreenshot(view, name + QLatin1Char('_') + language_)) return {QStringLiteral("no picture saved")};
