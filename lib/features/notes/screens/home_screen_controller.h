@@ -130,6 +130,9 @@ private:
     std::optional<QString> projectIdForNewNote() const;
 
     Dependencies deps_;
+    // The page may outlive the container that owns the recorder (a window torn down in
+    // either order): its destructor touches the recorder only while it exists.
+    QPointer<AudioRecorderService> recorderAlive_;
     bool isLocalRecording_ = false;
     std::chrono::seconds localDuration_{0};
     QTimer recordingTimer_;
