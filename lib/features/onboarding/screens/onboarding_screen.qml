@@ -105,11 +105,11 @@ Page {
 
     component WideButton: Button {
         id: wide
-        property string action
+        property string trackedAction
         Layout.fillWidth: true
         Layout.topMargin: AppTheme.spacingS
         highlighted: true
-        OnboardingPressTracker { controller: page.controller; action: wide.action }
+        OnboardingPressTracker { controller: page.controller; action: wide.trackedAction }
     }
 
     ColumnLayout {
@@ -150,7 +150,7 @@ Page {
                 StepRow { number: 3; iconName: "auto_awesome"; text: l10n.t.onboardingWelcomeStep3 }
                 WideButton {
                     objectName: "onboardingContinue"
-                    action: "welcomeContinue"
+                    trackedAction: "welcomeContinue"
                     text: l10n.t.onboardingContinue
                     onClicked: page.controller.nextPage()
                 }
@@ -172,7 +172,7 @@ Page {
                     title: l10n.t.groqOnboardingOwnProviderTitle
                     description: l10n.t.groqOnboardingOwnProviderDescription
                     controller: page.controller
-                    action: "openProviderSettings"
+                    trackedAction: "openProviderSettings"
                     onClicked: page.controller.openProviderSettings()
                 }
                 OnboardingOptionCard {
@@ -181,7 +181,7 @@ Page {
                     title: l10n.t.onboardingTranscWhisper
                     description: l10n.t.onboardingTranscWhisperDesc
                     controller: page.controller
-                    action: "downloadWhisper"
+                    trackedAction: "downloadWhisper"
                     onClicked: page.controller.downloadWhisper()
                 }
                 OnboardingOptionCard {
@@ -190,7 +190,7 @@ Page {
                     title: l10n.t.onboardingTranscLater
                     description: l10n.t.onboardingTranscLaterDesc
                     controller: page.controller
-                    action: "setupLater"
+                    trackedAction: "setupLater"
                     onClicked: page.controller.nextPage()
                 }
                 OnboardingOptionCard {
@@ -201,7 +201,7 @@ Page {
                     title: l10n.t.onboardingDemoImportCardTitle
                     description: l10n.t.onboardingDemoImportCardSubtitle
                     controller: page.controller
-                    action: "importDemo"
+                    trackedAction: "importDemo"
                     onClicked: page.controller.importDemo()
                 }
             }
@@ -218,7 +218,7 @@ Page {
                     title: l10n.t.onboardingAiGemini
                     description: page.controller.aiStudioAddress
                     controller: page.controller
-                    action: "openAiSettings"
+                    trackedAction: "openAiSettings"
                     onClicked: page.controller.openAiSettings()
                 }
                 RowLayout {
@@ -255,7 +255,7 @@ Page {
                 FeatureItem { iconName: "share"; text: l10n.t.onboardingFeaturesImport }
                 WideButton {
                     objectName: "onboardingStart"
-                    action: "complete"
+                    trackedAction: "complete"
                     text: l10n.t.onboardingStartUsing
                     onClicked: page.controller.complete()
                 }

@@ -7,11 +7,8 @@ import Quillora
 // only through those three ways (`controller` is a GroqProviderPickerController).
 BottomSheet {
     id: sheet
-    objectName: "groqProviderPickerSheet"
     required property var controller
     persistent: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: l10n.t.groqOnboardingTitle
 
     onOpened: sheet.controller.shown()
 
@@ -21,8 +18,12 @@ BottomSheet {
     }
 
     ColumnLayout {
+        objectName: "groqProviderPickerSheet"
         Layout.fillWidth: true
         Layout.leftMargin: AppTheme.spacingL
+        // The whole sheet is one place for assistive technology, named by its title.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: l10n.t.groqOnboardingTitle
         Layout.rightMargin: AppTheme.spacingL
         spacing: AppTheme.spacingM
 

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quillora
 
 // One choice of the first-run pages: an icon, a bold title, a description and a chevron;
-// the recommended one has the accent border and a badge. `controller` and `action` feed
+// the recommended one has the accent border and a badge. `controller` and `trackedAction` feed
 // the press diagnostics.
 AbstractButton {
     id: card
@@ -13,7 +13,7 @@ AbstractButton {
     property string description
     property bool recommended: false
     property var controller: null
-    property string action
+    property string trackedAction
 
     Layout.fillWidth: true
     implicitHeight: row.implicitHeight + 2 * AppTheme.spacingL
@@ -85,7 +85,7 @@ AbstractButton {
 
     OnboardingPressTracker {
         controller: card.controller
-        action: card.action
+        action: card.trackedAction
         enabled: card.enabled && card.controller !== null
     }
 }

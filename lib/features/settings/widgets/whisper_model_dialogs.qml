@@ -251,8 +251,8 @@ Item {
         } else if (dialog === "progress") {
             progress.open()
         }
-        if (dialog !== "progress" && progress.opened) progress.close()
-        if (dialog !== "picker" && picker.opened) { picker.answered = true; picker.close() }
-        if (dialog !== "wifiWarning" && dialog !== "confirm" && question.opened) { question.answered = true; question.close() }
+        if (dialog !== "progress" && progress.visible) progress.close()
+        if (dialog !== "picker" && picker.visible) { picker.answered = true; picker.close() }
+        if (dialog !== "wifiWarning" && dialog !== "confirm" && question.visible) { question.answered = true; question.close() }
     }
 }
