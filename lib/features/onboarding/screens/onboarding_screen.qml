@@ -85,21 +85,33 @@ Page {
         }
     }
 
-    component FeatureItem: RowLayout {
+    // One feature: its icon and its text, read out as one static text. Anchored rather
+    // than in a row layout: a wrapping text there keeps the height of its first, narrow
+    // layout.
+    component FeatureItem: Item {
+        id: feature
         property string iconName
         property string text
         Layout.fillWidth: true
-        spacing: AppTheme.spacingM
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-        Icon { name: iconName; color: AppTheme.primary; Accessible.ignored: true }
+        implicitHeight: Math.max(AppTheme.iconSize, featureText.implicitHeight)
+        Icon {
+            id: featureIcon
+            anchors.verticalCenter: parent.verticalCenter
+            name: feature.iconName
+            color: AppTheme.primary
+        }
         Label {
-            Layout.fillWidth: true
-            text: parent.text
+            id: featureText
+            anchors.left: featureIcon.right
+            anchors.leftMargin: AppTheme.spacingM
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: feature.text
             color: AppTheme.textPrimary
             font.pixelSize: AppTheme.fontBody
             wrapMode: Text.Wrap
-            Accessible.ignored: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

@@ -95,6 +95,12 @@ Rectangle {
             }
             OnboardingPressTracker { controller: card.controller; action: "openGroqKeys"; enabled: card.tracked }
         }
+        Label {
+            Layout.bottomMargin: -AppTheme.spacingS
+            text: l10n.t.groqApiKey
+            color: AppTheme.textSecondary
+            font.pixelSize: AppTheme.fontCaption
+        }
         TextField {
             id: keyField
             objectName: "groqKeyField"
@@ -104,6 +110,7 @@ Rectangle {
             placeholderTextColor: AppTheme.textMuted
             font.family: "monospace"
             selectByMouse: true
+            leftPadding: AppTheme.spacingM
             rightPadding: paste.width + AppTheme.spacingS
             Accessible.name: l10n.t.groqApiKey
             onTextEdited: card.capture.keyText = text
@@ -113,16 +120,6 @@ Rectangle {
                 color: AppTheme.field
                 border.width: keyField.activeFocus ? 2 : 0
                 border.color: AppTheme.primary
-            }
-            Label {
-                // The field's label, above its text like a floating label.
-                anchors.left: parent.left
-                anchors.leftMargin: AppTheme.spacingM
-                anchors.bottom: parent.top
-                anchors.bottomMargin: 2
-                text: l10n.t.groqApiKey
-                color: AppTheme.textSecondary
-                font.pixelSize: AppTheme.fontCaption
             }
             IconButton {
                 id: paste

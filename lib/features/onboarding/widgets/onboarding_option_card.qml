@@ -16,7 +16,9 @@ AbstractButton {
     property string trackedAction
 
     Layout.fillWidth: true
-    implicitHeight: row.implicitHeight + 2 * AppTheme.spacingL
+    padding: AppTheme.spacingL
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: title
@@ -31,8 +33,6 @@ AbstractButton {
 
     contentItem: RowLayout {
         id: row
-        anchors.fill: parent
-        anchors.margins: AppTheme.spacingL
         spacing: AppTheme.spacingM
         Icon {
             name: card.iconName
