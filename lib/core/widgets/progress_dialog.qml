@@ -23,11 +23,11 @@ Dialog {
     width: Math.min(420, parent ? parent.width - 2 * AppTheme.spacingXl : 420)
     Overlay.modal: Rectangle { color: AppTheme.scrim }
     background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: text
 
     contentItem: RowLayout {
         spacing: AppTheme.spacingL
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: dialog.text
         BusyIndicator {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40

@@ -22,6 +22,7 @@ Item {
         function onProgressEnded() { progress.close() }
         function onTextImportRequested(text, error) {
             importTextDialog.message = error
+            importTextDialog.messageIsError = error.length > 0
             importTextDialog.ask(text)
         }
     }

@@ -45,7 +45,7 @@ BottomSheet {
 
     component PlaceRow: ItemDelegate {
         id: placeRow
-        property string icon
+        property string emoji
         property color tint
         property string name
         property string detail
@@ -61,7 +61,7 @@ BottomSheet {
                 implicitHeight: 40
                 radius: AppTheme.radiusField
                 color: AppTheme.alpha(placeRow.tint, 0.15)
-                EmojiText { anchors.centerIn: parent; text: placeRow.icon; size: 20 }
+                EmojiText { anchors.centerIn: parent; text: placeRow.emoji; size: 20 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -92,7 +92,7 @@ BottomSheet {
         spacing: 0
         PlaceRow {
             objectName: "note_move_inbox"
-            icon: "📥"
+            emoji: "📥"
             tint: AppTheme.textSecondary
             name: l10n.t.noProjectLabel
             current: !!sheet.session && sheet.session.inboxIsCurrent
@@ -115,7 +115,7 @@ BottomSheet {
                 required property bool isCurrent
                 objectName: "note_move_" + projectId
                 name: projectName
-                icon: projectIcon
+                emoji: projectIcon
                 tint: projectColor
                 current: isCurrent
                 detail: noteCount + " " + l10n.t.notes

@@ -65,6 +65,7 @@ BottomSheet {
                 anchors.left: parent.left
                 anchors.leftMargin: AppTheme.spacingS
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: (parent.topPadding - parent.bottomPadding) / 2
                 name: "search"
                 color: AppTheme.textSecondary
             }
