@@ -175,6 +175,8 @@ Rectangle {
         function onNotConfiguredChanged() { if (home.startupChecks.notConfiguredShown) notConfigured.ask() }
     }
 
+    HomeSheets { screen: home.screen }
+
     MiniRecordButton {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
