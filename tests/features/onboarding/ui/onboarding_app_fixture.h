@@ -64,7 +64,7 @@ protected:
             if (request.path().endsWith(".bin")) return LoopbackHttpServer::Response::text(200, QByteArray(1'100'000, 'm'));
             return LoopbackHttpServer::Response::text(404, "no such file");
         });
-        TaskWaiter::wait(settings->initWithDatabase(database.db()));
+        openStore();
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override {
@@ -73,11 +73,22 @@ protected:
         Logger::resetPrinter();
     }
 
+    // A connection to the store's file and a settings store over it; the container
+    // closes the connection when it goes, as the program does when it ends.
+    void openStore() {
+        const QString file = database.path();
+        db = std::make_shared<AppDatabase>([file] { return file; });
+        settings = std::make_shared<SettingsService>();
+        TaskWaiter::wait(settings->initWithDatabase(*db));
+    }
+
     // One start of the application over the same store and preferences.
     void start() {
+        const bool restart = container != nullptr;
         stop();
+        if (restart) openStore();
         container = std::make_unique<ProviderContainer>();
-        container->overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
+        container->overrideWithValue(appDatabaseProvider, db);
         container->overrideWithValue(settingsServiceProvider, settings);
         container->overrideWithValue(preferencesStoreProvider, std::static_pointer_cast<PreferencesStore>(preferences));
         container->overrideWithValue(syncServiceProvider, std::static_pointer_cast<SyncScheduler>(std::make_shared<NoSync>()));
@@ -104,6 +115,11 @@ protected:
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
     void stop() {
+        // Reads the shown screens started end before the screens and services go.
+        for (int i = 0; container && i < 5; ++i) {
+            TaskWaiter::wait(db->getAllSettings());
+            QTest::qWait(20);
+        }
         page.reset();
         app.reset();
         // The pages' own objects go with a deferred delete; they still use the services.
@@ -151,10 +167,11 @@ protected:
     }
     bool homeShown() { return waitFor([&] { return item("homeScreen") != nullptr; }); }
     Navigator* onboardingNavigator() { return qobject_cast<Navigator*>(app->onboarding()); }
-    std::optional<QString> row(const QString& key) { return TaskWaiter::wait(database.db().getSetting(key)); }
+    std::optional<QString> row(const QString& key) { return TaskWaiter::wait(db->getSetting(key)); }
 
-    TestDatabase database;
-    std::shared_ptr<SettingsService> settings = std::make_shared<SettingsService>();
+    TestDatabase database;  // the file; each start opens its own connection
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<SettingsService> settings;
     std::shared_ptr<InMemoryPreferencesStore> preferences = std::make_shared<InMemoryPreferencesStore>();
     LoopbackHttpServer server;
     QNetworkAccessManager network;

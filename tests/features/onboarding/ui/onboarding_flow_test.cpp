@@ -124,6 +124,7 @@ TEST_F(OnboardingFlowTest, SkippingAtOnceLeavesAndTheHomeScreenOffersThePickerOn
     click("confirmDialogConfirm");
     ASSERT_TRUE(waitFor([&] { return app->navigator().currentRoute() == "settings"; }));
     EXPECT_EQ(app->navigator().currentArguments().value("section"), "transcription");
+    ASSERT_TRUE(waitFor([&] { return item("settingsGroup_transcription_body") != nullptr; })) << "the settings never loaded";
 
     start();
     ASSERT_TRUE(homeShown());
