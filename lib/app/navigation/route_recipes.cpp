@@ -6,11 +6,17 @@
 #include "core/helpers/share_utils.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/settings_service.h"
 #include "features/notes/screens/projects_screen_controller.h"
+#include "app/bootstrap/app_version.h"
+#include "core/services/llm/settings_service_llm_settings.h"
+#include "core/services/llm_service.h"
 #include "features/auth/account_screens.h"
+#include "features/help/screens/help_assistant_controller.h"
+#include "features/help/screens/help_screen_content.h"
 #include "features/auth/login_controller.h"
 #include "features/settings/screens/active_devices_controller.h"
 #include "features/settings/sections/sync_section_controller.h"
@@ -27,6 +33,19 @@
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
+
+namespace {
+
+// The texts of the window the page opens in, in its language of the moment.
+std::function<const L10n&()> pageTexts(RouteContext& context) {
+    QPointer<L10nScope> scope = L10nScope::find(context.view);
+    return [scope]() -> const L10n& {
+        static const L10nScope fallback(QStringLiteral("en"));
+        return scope ? scope->current() : fallback.current();
+    };
+}
+
+}  // namespace
 
 QVariantMap RouteRecipes::projects(RouteContext& context) {
     ProviderContainer& c = context.container;
@@ -64,11 +83,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     deps.desktop = &c.read(desktopServiceProvider);
     deps.bubble = &c.read(floatingBubbleServiceProvider);
     deps.player = &c.read(playerNotifierProvider);
-    QPointer<L10nScope> scope = L10nScope::find(context.view);
-    deps.texts = [scope]() -> const L10n& {
-        static const L10nScope fallback(QStringLiteral("en"));
-        return scope ? scope->current() : fallback.current();
-    };
+    deps.texts = pageTexts(context);
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
@@ -134,6 +149,23 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},
             {QStringLiteral("syncController"),
              QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
+}
+
+QVariantMap RouteRecipes::help(RouteContext& context) {
+    auto* content = new HelpScreenContent(AppVersion::current(), context.pageScope);
+    return {{QStringLiteral("content"), QVariant::fromValue<QObject*>(content)}};
+}
+
+QVariantMap RouteRecipes::helpAssistant(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    LLMServiceOptions options;
+    options.endpoints = c.read(serviceEndpointsProvider).llm;
+    HelpAssistantController::Dependencies deps;
+    deps.llm = std::make_shared<LLMService>(
+        std::make_shared<SettingsServiceLlmSettings>(c.read(settingsServiceProvider)), options);
+    deps.texts = pageTexts(context);
+    auto* controller = new HelpAssistantController(std::move(deps), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 
 }  // namespace quillora

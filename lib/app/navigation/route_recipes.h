@@ -20,6 +20,9 @@ public:
     static QVariantMap noteDetail(RouteContext& context);
     // Optional argument "section": "apiKeys", "transcription" or "llm" opens that group.
     static QVariantMap settings(RouteContext& context);
+    static QVariantMap help(RouteContext& context);
+    // The assistant's chat with a language-model client of its own.
+    static QVariantMap helpAssistant(RouteContext& context);
 };
 
 }  // namespace quillora
