@@ -17,6 +17,15 @@
 #include "features/auth/account_screens.h"
 #include "features/help/screens/help_assistant_controller.h"
 #include "features/help/screens/help_screen_content.h"
+#include "core/database/app_database.h"
+#include "core/services/translation/translation_pipeline_service.h"
+#include "core/services/tts/tts_service.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/translator/screens/conversation_history_controller.h"
+#include "features/translator/screens/translator_controller.h"
+#include "features/translator/widgets/translator_views.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include "features/auth/login_controller.h"
 #include "features/settings/screens/active_devices_controller.h"
 #include "features/settings/sections/sync_section_controller.h"
@@ -165,6 +174,38 @@ QVariantMap RouteRecipes::helpAssistant(RouteContext& context) {
         std::make_shared<SettingsServiceLlmSettings>(c.read(settingsServiceProvider)), options);
     deps.texts = pageTexts(context);
     auto* controller = new HelpAssistantController(std::move(deps), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::translator(RouteContext& context) {
+    TranslatorViews::registerQmlTypes();
+    ProviderContainer& c = context.container;
+    AudioRecorderService* recorder = &c.read(audioRecorderServiceProvider);
+    TranslationPipelineService* pipeline = &c.read(translationPipelineServiceProvider);
+    TtsService* tts = &c.read(ttsServiceProvider);
+    TranslatorController::Dependencies deps;
+    deps.settings = &c.read(settingsServiceProvider);
+    deps.conversations = &c.read(appDatabaseProvider).conversationsDao();
+    deps.startRecording = [recorder] { return recorder->startRecording(std::nullopt, false); };
+    deps.stopRecording = [recorder] { return recorder->stopRecording(); };
+    deps.recorderError = [recorder] { return recorder->lastError; };
+    deps.translateTurn = [pipeline](QString path, TranslationPipelineService::PartialCallback onPartial,
+                                    std::optional<QString> source, QString target) {
+        return pipeline->translateTurn(std::move(path), std::move(onPartial), std::move(source), std::move(target));
+    };
+    deps.speak = [tts](QString text, QString language) { tts->speak(std::move(text), std::move(language)); };
+    deps.stopSpeaking = [tts] { tts->stopSpeaking(); };
+    deps.setClipboard = [](QString text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+    deps.texts = pageTexts(context);
+    auto* controller = new TranslatorController(std::move(deps), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::conversationHistory(RouteContext& context) {
+    auto* controller = new ConversationHistoryController(context.container.read(appDatabaseProvider).conversationsDao(),
+                                                         pageTexts(context), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 
