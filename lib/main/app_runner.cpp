@@ -4,7 +4,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <chrono>
 #include <optional>
+#include <qcoro/qcorosignal.h>
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/app_version.h"
@@ -83,9 +85,9 @@ QCoro::Task<void> AppRunner::_runApp() {
     l10n_ = new L10nScope(QString(), this);
     l10n_->attachTo(engine_);
 
+    AppBootstrap bootstrap(config_.steps);
     std::optional<BootstrapError> failure;
     try {
-        AppBootstrap bootstrap(config_.steps);
         auto sequence = bootstrap.run();
         co_await sequence;
         QCoreApplication::setApplicationVersion(AppVersion::current());
@@ -100,7 +102,14 @@ QCoro::Task<void> AppRunner::_runApp() {
     }
     if (!failure) {
         emit finished(true);
-        co_return;
+        try {
+            co_await _firstFrame();
+            auto housekeeping = bootstrap.runAfterFirstFrame();
+            co_await housekeeping;
+            co_return;
+        } catch (const BootstrapError& e) {
+            failure = e;
+        }
     }
 
     const QString source = QStringLiteral("bootstrap");
@@ -112,6 +121,14 @@ QCoro::Task<void> AppRunner::_runApp() {
     _show(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
           {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(errorController_)}});
     emit finished(false);
+}
+
+QCoro::Task<void> AppRunner::_firstFrame() {
+    // A window hidden to the tray draws nothing, and one that is shown but not mapped may
+    // draw nothing for a long while: the housekeeping then runs at once or after a short wait.
+    constexpr std::chrono::milliseconds longestWait{2000};
+    if (!window_ || !window_->isVisible()) co_return;
+    co_await qCoro(window_.data(), &QQuickWindow::frameSwapped, longestWait);
 }
 
 bool AppRunner::_showRootView() {

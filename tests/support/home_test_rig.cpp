@@ -6,6 +6,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/storage/app_storage_directory_resolver.h"
+#include "support/queue_drain.h"
 
 namespace quillora::test {
 
@@ -49,10 +50,7 @@ HomeTestRig::~HomeTestRig() {
     screen_.reset();
     home_.reset();
     // A job still being transcribed would wake up in a transcriber that is gone.
-    if (queue.isBusy() || !queue.getQueuedNoteIds().isEmpty()) {
-        QSignalSpy drained(&queue, &TranscriptionQueue::drained);
-        drained.wait(10000);
-    }
+    waitForQueueDrained(queue);
 }
 
 HomeScreenController& HomeTestRig::screen() {

@@ -43,6 +43,8 @@ constexpr SharedView kViews[] = {
     {"MiniRecordButton", "features/notes/widgets/mini_record_button.qml"},
     {"RecordingPanel", "features/notes/widgets/recording_panel.qml"},
     {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
+    // The home screen's sheets and dialogs.
+    {"SynthesisResultBottomSheet", "features/notes/widgets/synthesis_result_bottom_sheet.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
 };

@@ -56,6 +56,7 @@ TEST_F(StartupSequenceTest, AFreshStartPrintsItsStepsInOrderAndSeedsTheStore) {
     useDatabase(database.db());
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
 
     EXPECT_EQ(linesOf({"[BOOTSTRAP]", "[CLOUD_AUTH]"}).join('\n').toStdString(),
               quillora::test::expectedStartupLines()
@@ -73,6 +74,10 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
     useDatabase(database.db());
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    // The audit and the clean-ups read every note: they wait for the first frame.
+    EXPECT_FALSE(container.exists(audioAuditServiceProvider));
+    EXPECT_FALSE(container.exists(audioCleanupServiceProvider));
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
     const QStringList order = container.creationOrder();
     const auto at = [&order](const char* name) { return order.indexOf(QString::fromLatin1(name)); };
     const QList<const char*> expected{"appDatabaseProvider",
@@ -80,16 +85,16 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
                                       "syncMasterKeyServiceProvider",
                                       "vaultServiceProvider",
                                       "notesRepositoryProvider",
-                                      "audioAuditServiceProvider",
-                                      "audioCleanupServiceProvider",
-                                      "trashCleanupServiceProvider",
-                                      "scratchpadCleanupServiceProvider",
                                       "transcriptionQueueProvider",
                                       "elevenLabsRealtimeTranscriptionServiceProvider",
                                       "audioRecorderServiceProvider",
                                       "floatingBubbleServiceProvider",
                                       "tasksRepositoryProvider",
-                                      "desktopServiceProvider"};
+                                      "desktopServiceProvider",
+                                      "audioAuditServiceProvider",
+                                      "audioCleanupServiceProvider",
+                                      "trashCleanupServiceProvider",
+                                      "scratchpadCleanupServiceProvider"};
     for (int i = 0; i < expected.size(); ++i) {
         ASSERT_GE(at(expected[i]), 0) << expected[i] << " was not created";
         if (i > 0) EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i - 1] << " before " << expected[i];
@@ -106,6 +111,8 @@ TEST_F(StartupSequenceTest, AnAuditThatFixesANotePrintsItsLine) {
     TaskWaiter::wait(notes.saveNote(lost));
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    EXPECT_TRUE(TaskWaiter::wait(notes.getNoteById(QStringLiteral("lost")))->hasAudio());
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
     EXPECT_EQ(linesOf({"[BOOTSTRAP] Audio audit"}).size(), 1);
     EXPECT_TRUE(linesOf({"[BOOTSTRAP] Audio audit"}).value(0).startsWith(
         QStringLiteral("[BOOTSTRAP] Audio audit: fixed 1 notes, deleted 0 orphans, freed ")));

@@ -399,7 +399,7 @@ TEST_F(NoteDetailPageTest, TheTitleEditorSavesTrimmedRefusesEmptyAndCancelRestor
     auto p = page("n");
     p->startTitleEdit();
     p->setTitleField("   ");
-    run(p->saveTitleAsync());
+    run(p->saveFieldAsync(NoteDetailPageController::EditableField::title));
     EXPECT_TRUE(p->isEditing());
     p->setTitleField("typed");
     p->cancelTitleEdit();
@@ -407,14 +407,34 @@ TEST_F(NoteDetailPageTest, TheTitleEditorSavesTrimmedRefusesEmptyAndCancelRestor
     EXPECT_FALSE(p->isEditing());
     p->startTitleEdit();
     p->setTitleField(" Old ");
-    run(p->saveTitleAsync());
+    run(p->saveFieldAsync(NoteDetailPageController::EditableField::title));
     EXPECT_FALSE(p->isEditing());
     EXPECT_EQ(texts(), QStringList{"Error saving: "});
     p->startTitleEdit();
     p->setTitleField(" Fresh ");
-    run(p->saveTitleAsync());
+    run(p->saveFieldAsync(NoteDetailPageController::EditableField::title));
     EXPECT_EQ(texts().last(), "Title saved");
     EXPECT_EQ(run(notes.getNoteById("n"))->title, QString("Fresh"));
+}
+
+TEST_F(NoteDetailPageTest, SummaryAndTranscriptEditorsSaveTrimmedAndCancelRestores) {
+    using Field = NoteDetailPageController::EditableField;
+    saveNote("n", {.transcript = QString("old text"), .summary = QString("old sum")});
+    auto p = page("n");
+    p->startSummaryEdit();
+    p->setSummaryField("typed");
+    p->cancelSummaryEdit();
+    EXPECT_EQ(p->summaryField(), "old sum");
+    p->startTranscriptEdit();
+    p->setTranscriptField(" new text ");
+    run(p->saveFieldAsync(Field::transcript));
+    p->startSummaryEdit();
+    p->setSummaryField(" new sum ");
+    run(p->saveFieldAsync(Field::summary));
+    EXPECT_EQ(texts(), (QStringList{"Transcript saved", "Saved!"}));
+    const auto stored = run(notes.getNoteById("n"));
+    EXPECT_EQ(stored->transcript, QString("new text"));
+    EXPECT_EQ(stored->summary, QString("new sum"));
 }
 
 TEST_F(NoteDetailPageTest, AQuickRecordingRunningWhenThePageClosesIsStoppedAndSaved) {
