@@ -10,10 +10,12 @@
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/settings_service.h"
+#include "features/notes/screens/digest_screen_controller.h"
 #include "features/notes/screens/projects_screen_controller.h"
 #include "app/bootstrap/app_version.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
+#include "features/notes/screens/tasks_screen_controller.h"
 #include "features/auth/account_screens.h"
 #include "features/help/screens/help_assistant_controller.h"
 #include "features/help/screens/help_screen_content.h"
@@ -74,8 +76,30 @@ QVariantMap RouteRecipes::projects(RouteContext& context) {
     d.exportContentType = [settings]() { return settings->getExportContentType(); };
     d.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
     d.shareFile = [](QString path, QString text) { return ShareUtils::shareFile(path, text); };
+    d.lockedExports = LockedExportRegistry::system();
     const QString selected = context.arguments.value(QStringLiteral("selectedProjectId")).toString();
     auto* controller = new ProjectsScreenController(std::move(d), selected, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::tasks(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    TasksScreenController::Dependencies d;
+    d.tasks = &c.read(tasksRepositoryProvider);
+    d.notes = &c.read(notesRepositoryProvider);
+    d.projects = &c.read(projectsRepositoryProvider);
+    d.messages = &context.navigator.snackbars();
+    d.l10n = L10nScope::find(context.view);
+    auto* controller = new TasksScreenController(std::move(d), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::digest(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    DigestScreenController::Dependencies d;
+    d.notes = &c.read(notesRepositoryProvider);
+    d.tasks = &c.read(tasksRepositoryProvider);
+    auto* controller = new DigestScreenController(std::move(d), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 

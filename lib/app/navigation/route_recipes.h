@@ -12,6 +12,8 @@ class RouteRecipes {
 public:
     static QVariantMap home(RouteContext& context);
     static QVariantMap projects(RouteContext& context);
+    static QVariantMap tasks(RouteContext& context);
+    static QVariantMap digest(RouteContext& context);
     static QVariantMap login(RouteContext& context);
     static QVariantMap syncSettings(RouteContext& context);
     static QVariantMap activeDevices(RouteContext& context);

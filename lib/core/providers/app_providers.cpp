@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 
 #include "app/dictation/dictation_callbacks.h"
+#include "features/notes/services/locked_export_registry.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/database/app_database.h"
 #include "core/platform/method_channel.h"
@@ -560,8 +561,10 @@ const Provider<TranslationPipelineService> translationPipelineServiceProvider(
 
 const Provider<ProjectExportService> projectExportServiceProvider(
     QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {
+        ProjectExportService::Options options;
+        options.lockedArchiveStarting = [](const QString& path) { LockedExportRegistry::system().remember(path); };
         return std::make_shared<ProjectExportService>(c.read(notesRepositoryProvider), c.read(projectsRepositoryProvider),
-                                                      AppStorageDirectoryResolver::instance());
+                                                      AppStorageDirectoryResolver::instance(), options);
     });
 
 }  // namespace quillora

@@ -47,6 +47,12 @@ constexpr SharedView kViews[] = {
     {"SynthesisResultBottomSheet", "features/notes/widgets/synthesis_result_bottom_sheet.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
+    // The projects page's sheets and dialogs.
+    {"ProjectOptionsSheet", "features/notes/widgets/project_options_sheet.qml"},
+    {"ProjectExportSheet", "features/notes/widgets/project_export_sheet.qml"},
+    {"ProjectZipDialog", "features/notes/widgets/project_zip_dialog.qml"},
+    {"ProjectEditDialog", "features/notes/widgets/project_edit_dialog.qml"},
+    {"ProjectContextDialog", "features/notes/widgets/project_context_dialog.qml"},
 };
 }  // namespace
 

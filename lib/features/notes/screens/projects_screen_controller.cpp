@@ -1,7 +1,6 @@
 #include "features/notes/screens/projects_screen_controller.h"
 
 #include <QColor>
-#include <QFile>
 #include <qcoro/qcorosignal.h>
 
 #include "core/database/app_database.h"
@@ -37,7 +36,7 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 }  // namespace
 
 ProjectsScreenController::ProjectsScreenController(Dependencies deps, QString selectedProjectId, QObject* parent)
-    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)) {}
+    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)), tileRows_(this) {}
 
 QStringList ProjectsScreenController::iconChoices() {
     static const QStringList icons = QString::fromUtf8("📁 📂 📋 📝 💼 🎯 ⭐ 🔖 🏠 💡 🎨 🎵 📚 🔬 💻 📱 🚀 ⚙️ 🛠️ 📊 💰 🎓 ✈️ 🏃")
@@ -124,6 +123,13 @@ QCoro::Task<void> ProjectsScreenController::load() {
             tiles_ << tile(QStringLiteral("trash"), std::nullopt, trashId, l.trash(), QString::fromUtf8("🗑️"), trashRed, trashed);
         for (const ProjectModel& p : userProjects_)
             tiles_ << tile(QStringLiteral("project"), p, p.id, p.name, p.icon, p.colorValue(), p.notesCount);
+        QList<QVariantMap> rows;
+        for (const QVariant& t : tiles_) {
+            QVariantMap row = t.toMap();
+            row.insert(QStringLiteral("key"), row.value("kind").toString() + QLatin1Char(':') + row.value("id").toString());
+            rows << row;
+        }
+        tileRows_.setRows(rows);
     } catch (const std::exception& e) {
         if (!self) co_return;
         say(texts().errorLoading(textOf(e)), QStringLiteral("error"));
@@ -323,15 +329,17 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
             co_return;
         }
         const QString path = *result.filePath;
-        // The archive of a locked project holds its notes in clear: it lives only while shared.
-        if (target->isLocked && deps_.trackLockedExport) deps_.trackLockedExport(path, true);
         const QString text = target->icon + QLatin1Char(' ') + target->name + QStringLiteral(" - ") +
                              l.exportProjectStats(result.notesCount, StringFormatterUtil::formatBytes(result.fileSize));
-        co_await deps_.shareFile(path, text);
-        if (target->isLocked) {
-            QFile::remove(path);
-            if (deps_.trackLockedExport) deps_.trackLockedExport(path, false);
+        std::exception_ptr failure;
+        try {
+            co_await deps_.shareFile(path, text);
+        } catch (...) {
+            failure = std::current_exception();
         }
+        // The archive of a locked project holds its notes in clear: it lives only while shared.
+        if (target->isLocked) deps_.lockedExports.discard(path);
+        if (failure) std::rethrow_exception(failure);
         if (self) say(l.exportProjectSuccess(), QStringLiteral("info"));
     } catch (const std::exception& e) {
         if (!self) co_return;
