@@ -10,6 +10,8 @@ import Quillora
 Dialog {
     id: dialog
     property string message
+    // Shows the message as an error (a failed save, for instance).
+    property bool messageIsError: false
     property string text
     property string placeholder
     property string confirmText: l10n.t.ok
@@ -58,7 +60,7 @@ Dialog {
             Layout.fillWidth: true
             visible: dialog.message.length > 0
             text: dialog.message
-            color: AppTheme.textSecondary
+            color: dialog.messageIsError ? AppTheme.error : AppTheme.textSecondary
             font.pixelSize: AppTheme.fontBody
             wrapMode: Text.Wrap
         }

@@ -92,7 +92,9 @@ Rectangle {
             visible: !page.controller.loading && page.controller.errorText.length === 0
             clip: true
             contentHeight: content.implicitHeight + 2 * AppTheme.spacingL
-            boundsBehavior: Flickable.StopAtBounds
+            boundsBehavior: Flickable.DragOverBounds
+            // Pulling down past the top computes the digest afresh.
+            onDragEnded: if (contentY < -64) page.controller.reload()
             ScrollBar.vertical: ScrollBar {}
 
             ColumnLayout {

@@ -14,7 +14,6 @@ BottomSheet {
     heightFraction: 0.7
     minHeightFraction: 0.3
     maxHeightFraction: 0.95
-    Accessible.name: l10n.t.projectSynthesis
 
     function show(newSession) { session = newSession; open() }
 
@@ -31,6 +30,8 @@ BottomSheet {
             Layout.rightMargin: AppTheme.spacingS
             Layout.bottomMargin: AppTheme.spacingS
             spacing: 0
+            Accessible.role: Accessible.Pane
+            Accessible.name: l10n.t.projectSynthesis
             EmojiText {
                 objectName: "synthesisProjectIcon"
                 visible: !!sheet.session && sheet.session.projectIcon.length > 0

@@ -172,6 +172,50 @@ TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReuse
     EXPECT_EQ(messages.text(), "No notes to synthesize");
 }
 
+TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
+    auto c = make();
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    t.execute("CREATE TRIGGER refuse BEFORE UPDATE ON projects BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QSignalSpy changed(c.get(), &ProjectsScreenController::changed);
+    ASSERT_TRUE(c->editProject("work", "Renamed", "W", "#22C55E"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !c->loading(), 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_TRUE(shown.last()[0].toString().contains("disk full")) << shown.last()[0].toString().toStdString();
+    EXPECT_GE(changed.count(), 2);  // the reload ran
+    EXPECT_EQ(tileOf(*c, "project", "work")["name"], "Work");
+}
+
+TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhenNoNoteHasThatText) {
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    QString contentType = "transcript";
+    QStringList shared;
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.exportContentType = [&]() -> QCoro::Task<QString> { co_return contentType; };
+    d.shareText = [&](QString text, QString subject) -> QCoro::Task<void> {
+        shared << subject + "\n" + text;
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_TRUE(shared[0].startsWith("H Home\n")) << shared[0].toStdString();
+    EXPECT_TRUE(shared[0].contains("words"));
+    EXPECT_EQ(shown.last()[0], "Project exported successfully");
+
+    // No note of the project has a summary: the service's own error, and nothing shared.
+    contentType = "summary";
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_FALSE(shown.last()[0].toString().startsWith("Export failed"));
+    EXPECT_EQ(shared.size(), 1);
+}
+
 TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsShared) {
     QTemporaryDir temp;
     const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));

@@ -29,6 +29,9 @@ NotePagesRig::NotePagesRig(const QString& language)
 NotePagesRig::~NotePagesRig() {
     view.setSource(QUrl());
     navigator.reset();
+    // Work the closed pages left waiting on the store ends (and finds its page gone)
+    // before the store goes.
+    QTest::qWait(200);
 }
 
 Navigator& NotePagesRig::show(QList<RouteDefinition> routes, QSize size) {
@@ -66,6 +69,19 @@ bool NotePagesRig::click(const QString& objectName) {
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTest::qWait(50);
+    return true;
+}
+
+bool NotePagesRig::pullDown(const QString& objectName) {
+    QQuickItem* target = find(objectName);
+    if (!target || !target->isVisible()) return false;
+    QPoint point = target->mapToScene(QPointF(target->width() / 2, 20)).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, point);
+    for (int i = 0; i < 15; ++i) {
+        point.ry() += 15;
+        QTest::mouseMove(&view, point, 16);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, point, 16);
     return true;
 }
 

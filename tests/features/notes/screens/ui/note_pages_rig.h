@@ -36,6 +36,8 @@ public:
     QObject* findObject(const QString& objectName) const;
     // Clicks the middle of the named item; false when it is not shown.
     bool click(const QString& objectName);
+    // Drags the named list or flickable down from its top by a long pull.
+    bool pullDown(const QString& objectName);
     // Saves build/screenshots/<name>_<language>.png and answers the glyph and clipping
     // checks' findings (empty when everything is drawn and fits).
     QStringList picture(const QString& name);

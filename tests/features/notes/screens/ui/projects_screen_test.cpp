@@ -8,7 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/services/cleanup/database_cleanup_store.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/export/project_export_service.h"
+#include "fakes/fake_timer_scheduler.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/projects_screen_controller.h"
@@ -54,6 +57,7 @@ protected:
                     d.notes = &rig.notes;
                     d.vault = &rig.vault;
                     d.exports = exports.get();
+                    d.trash = &trash;
                     d.messages = &context.navigator.snackbars();
                     d.l10n = &rig.l10n;
                     d.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
@@ -65,6 +69,10 @@ protected:
                     d.shareText = [this](QString text, QString) -> QCoro::Task<void> {
                         sharedTexts << text;
                         co_return;
+                    };
+                    d.synthesize = [this](QString) -> QCoro::Task<SynthesisResult> {
+                        synthesisRuns += 1;
+                        co_return SynthesisResult::success(QStringLiteral("Acme's budget is agreed; the kick-off is set."));
                     };
                     d.vaultUnlocked = [this](bool unlocked) {
                         if (home) home->setVaultUnlocked(unlocked);
@@ -129,12 +137,16 @@ protected:
     }
 
     NotePagesRig rig;
+    DatabaseCleanupStore cleanupStore{rig.database.db()};
+    FakeTimerScheduler timers;
+    TrashCleanupService trash{cleanupStore, timers, {}, []() -> QCoro::Task<int> { co_return 24; }};
     QTemporaryDir exportDir;
     ProjectExportService::Options exportOptions;
     std::unique_ptr<ProjectExportService> exports;
     std::unique_ptr<HomeController> home;
     QPointer<ProjectsScreenController> controller;
     QStringList sharedFiles, sharedTexts;
+    int synthesisRuns = 0;
 };
 
 using ProjectsScreenRoundTrip = ProjectsScreenTest;
@@ -246,6 +258,55 @@ TEST_P(ProjectsScreenTest, ANewProjectGetsTheIconAndColourPickedAndABlankNameSta
     EXPECT_EQ(std::get<QString>(rig.database.scalar("SELECT icon FROM projects WHERE name = 'Garden'")),
               QString::fromUtf8("🚀"));
     EXPECT_EQ(std::get<QString>(rig.database.scalar("SELECT color FROM projects WHERE name = 'Garden'")), "#3B82F6");
+}
+
+TEST_P(ProjectsScreenTest, ASynthesisIsSavedAsANoteThatOpensOnItsPage) {
+    openProjects();
+    openOptions("work");
+    EXPECT_FALSE(rig.find("projectViewSynthesisEntry")->isVisible());
+    ASSERT_TRUE(rig.click("projectSynthesisEntry"));
+    ASSERT_TRUE(NotePagesRig::waitFor([this] { return rig.navigator->currentRoute() == "noteDetail"; }));
+    EXPECT_EQ(synthesisRuns, 1);
+    const QString noteId = rig.navigator->currentArguments().value("noteId").toString();
+    const StoredTexts note = stored(noteId);
+    EXPECT_EQ(note.title, QString::fromUtf8("Syntéza: Client work"));
+    EXPECT_EQ(note.summary, "Acme's budget is agreed; the kick-off is set.");
+    EXPECT_TRUE(rig.messages().contains("info: " + rig.l10n.current().synthesisSavedAsNote()));
+    EXPECT_FALSE(popupOpen("projectsBusy"));
+}
+
+TEST_P(ProjectsScreenTest, ALongPressOnTheTrashEmptiesItAfterAConfirmationAndDoesNothingWhenItIsEmpty) {
+    rig.database.execute("INSERT INTO notes (id, title, project_id, previous_project_id, trashed_at) VALUES "
+                         "('gone1', 'Old', 'system-trash-project', 'home', 1), "
+                         "('gone2', 'Older', 'system-trash-project', NULL, 1)");
+    openProjects();
+    auto longPress = [this](const QString& name) {
+        QQuickItem* tile = rig.find(name);
+        ASSERT_TRUE(tile);
+        const QPoint centre = tile->mapToScene(QPointF(tile->width() / 3, tile->height() / 2)).toPoint();
+        QTest::mousePress(&rig.view, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(1200);
+        QTest::mouseRelease(&rig.view, Qt::LeftButton, Qt::NoModifier, centre);
+    };
+    longPress("tile___trash__");
+    ASSERT_TRUE(NotePagesRig::waitFor([this] { return popupOpen("trashOptions"); }));
+    expectReadable("projects_trash_options");
+    ASSERT_TRUE(rig.click("emptyTrashEntry"));
+    ASSERT_TRUE(NotePagesRig::waitFor([this] { return popupOpen("emptyTrashDialog"); }));
+    for (QQuickItem* button : rig.view.contentItem()->findChildren<QQuickItem*>("confirmDialogConfirm"))
+        if (button->isVisible()) QMetaObject::invokeMethod(button, "clicked");
+    ASSERT_TRUE(NotePagesRig::waitFor([this] {
+        return std::get<qint64>(rig.database.scalar("SELECT count(*) FROM notes WHERE trashed_at IS NOT NULL")) == 0 &&
+               !controller->loading();
+    }));
+    EXPECT_TRUE(rig.messages().last().endsWith(rig.l10n.current().trashEmptied() + " (2)")) << rig.messages().last().toStdString();
+    EXPECT_EQ(controller->trashCount(), 0);
+
+    // Now empty: the long press opens nothing, a tap still answers the trash.
+    QTest::qWait(300);
+    longPress("tile___trash__");
+    QTest::qWait(300);
+    EXPECT_FALSE(popupOpen("trashOptions"));
 }
 
 TEST_P(ProjectsScreenTest, TheAiContextIsSavedClearedAndItsClearButtonOnlyShowsWithAContext) {

@@ -169,6 +169,22 @@ TEST_P(TasksAndDigestScreensTest, ADeletionIsConfirmedFirstAndADeclinedOneKeepsT
     EXPECT_EQ(std::get<qint64>(rig.database.scalar("SELECT count(*) FROM tasks WHERE id = 't2'")), 0);
 }
 
+TEST_P(TasksAndDigestScreensTest, AFailedLoadOrChangeSaysSoAndKeepsTheLists) {
+    fillTasks();
+    open("tasks");
+    rig.database.execute("ALTER TABLE tasks RENAME TO tasks_gone");
+    tasks->reload();
+    ASSERT_TRUE(NotePagesRig::waitFor([&] { return !rig.messages().isEmpty() && !tasks->loading(); }));
+    EXPECT_TRUE(rig.messages().last().startsWith("error: " + rig.l10n.current().error("").trimmed()))
+        << rig.messages().last().toStdString();
+    EXPECT_EQ(tasks->pendingCount(), 4);
+    EXPECT_EQ(tasks->rows().rows().size(), 6);
+    const int before = int(rig.messages().size());
+    ASSERT_TRUE(rig.click("taskToggle_t1"));
+    ASSERT_TRUE(NotePagesRig::waitFor([&] { return rig.messages().size() > before; }));
+    EXPECT_TRUE(rig.messages().last().startsWith("error: ")) << rig.messages().last().toStdString();
+}
+
 TEST_P(TasksAndDigestScreensTest, WithNoTaskEachListShowsItsEmptyState) {
     open("tasks");
     EXPECT_TRUE(rig.find("tasksEmptyState")->isVisible());
@@ -178,6 +194,14 @@ TEST_P(TasksAndDigestScreensTest, WithNoTaskEachListShowsItsEmptyState) {
     ASSERT_TRUE(rig.click("taskFilter_1"));
     EXPECT_EQ(rig.find("tasksEmptyState")->property("title").toString(), rig.l10n.current().noOverdueTasks());
     EXPECT_EQ(rig.find("tasksEmptyState")->property("text").toString(), "");
+
+    // Pulling the list down reloads it.
+    ASSERT_TRUE(rig.click("taskFilter_0"));
+    note("n1", "Budget call", QString("work"), 3600);
+    task("t1", "n1", "Send the budget to Jana", std::nullopt);
+    ASSERT_TRUE(rig.pullDown("taskRows"));
+    ASSERT_TRUE(NotePagesRig::waitFor([&] { return tasks->pendingCount() == 1 && !tasks->loading(); }));
+    EXPECT_FALSE(rig.find("tasksEmptyState")->isVisible());
 }
 
 TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
@@ -215,6 +239,11 @@ TEST_P(TasksAndDigestScreensTest, AnEmptyDayShowsZerosAndTheEmptyState) {
     EXPECT_TRUE(rig.find("digestEmptyState")->isVisible());
     EXPECT_FALSE(rig.find("digestTextCounts")->isVisible());
     expectReadable("digest_empty");
+
+    // Pulling down computes the digest afresh.
+    note("n1", "Budget call", QString("work"), 60, "We agreed on the budget.");
+    ASSERT_TRUE(rig.pullDown("digestContent"));
+    ASSERT_TRUE(NotePagesRig::waitFor([&] { return digest->notesCount() == 1 && !digest->loading(); }));
 }
 
 TEST_P(TasksAndDigestScreensTest, BothPagesFitTheSmallestWindow) {
