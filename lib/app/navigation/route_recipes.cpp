@@ -29,8 +29,6 @@
 #include "features/translator/screens/conversation_history_controller.h"
 #include "features/translator/screens/translator_controller.h"
 #include "features/translator/widgets/translator_views.h"
-#include <QClipboard>
-#include <QGuiApplication>
 #include "features/auth/login_controller.h"
 #include "features/settings/screens/active_devices_controller.h"
 #include "features/settings/sections/sync_section_controller.h"
