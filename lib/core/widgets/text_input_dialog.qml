@@ -18,6 +18,8 @@ Dialog {
     property string cancelText: l10n.t.cancel
     property bool allowEmpty: false
     property bool multiline: false
+    // How many lines the multi-line field shows before it scrolls (0: a fixed 140 px).
+    property int visibleLines: 0
     property int maximumLength: 32767
     signal submitted(string text)
     signal cancelled()
@@ -77,8 +79,11 @@ Dialog {
         }
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: 140
+            Layout.preferredHeight: dialog.visibleLines > 0
+                                    ? dialog.visibleLines * areaMetrics.lineSpacing + area.topPadding + area.bottomPadding
+                                    : 140
             visible: dialog.multiline
+            FontMetrics { id: areaMetrics; font: area.font }
             TextArea {
                 id: area
                 objectName: "textInputDialogArea"

@@ -48,6 +48,7 @@ Item {
         placeholder: l10n.t.importTextHint
         confirmText: l10n.t.save
         multiline: true
+        visibleLines: 10
         onSubmitted: text => sheets.screen.imports.importText(text)
     }
 

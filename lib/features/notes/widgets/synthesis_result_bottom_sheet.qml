@@ -89,7 +89,8 @@ BottomSheet {
         objectName: "synthesisText"
         Layout.fillWidth: true
         Layout.margins: AppTheme.spacingL
-        text: sheet.session ? sheet.session.text : ""
+        textFormat: TextEdit.RichText
+        text: sheet.session ? sheet.session.textHtml : ""
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap

@@ -29,6 +29,15 @@
 namespace quillora::test {
 namespace {
 
+// What a rich-text editor shows, as plain text with its line breaks.
+QString shownText(QQuickItem* edit) {
+    QString text;
+    QMetaObject::invokeMethod(edit, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                              Q_ARG(int, edit->property("length").toInt()));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 const bool kMaterial = [] {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     return true;
@@ -291,7 +300,7 @@ TEST_P(HomeSheetsUiTest, ASynthesisShowsItsProgressItsResultAndIsSavedOnce) {
     picture("synthesis_choice");
     click(find("synthesisView"));
     ASSERT_TRUE(waitVisible("synthesisResultSheet"));
-    EXPECT_EQ(find("synthesisText")->property("text").toString(), w.synthesis);
+    EXPECT_EQ(shownText(find("synthesisText")), w.synthesis);
     click(find("synthesisSaveAsNote"));
     ASSERT_TRUE(waitVisible("synthesisResultSheet", false));
     EXPECT_EQ(synthesisNotes(), 1);
