@@ -1,5 +1,8 @@
 #include "app/navigation/route_recipes.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "app/navigation/navigator.h"
 #include "app/quillora_app.h"
 #include "app/app_lifecycle_observer.h"
@@ -88,6 +91,12 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     deps.desktop = &c.read(desktopServiceProvider);
     deps.bubble = &c.read(floatingBubbleServiceProvider);
     deps.player = &c.read(playerNotifierProvider);
+    deps.projects = &c.read(projectsRepositoryProvider);
+    deps.tags = &c.read(tagsRepositoryProvider);
+    deps.audioImport = &c.read(audioImportServiceProvider);
+    deps.copyText = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
     QPointer<L10nScope> scope = L10nScope::find(context.view);
     deps.texts = [scope]() -> const L10n& {
         static const L10nScope fallback(QStringLiteral("en"));

@@ -10,6 +10,7 @@
 #include "core/utils/string_formatter_util.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/synthesis_notes.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
@@ -426,12 +427,8 @@ void ProjectsScreenController::viewSynthesis(const QString& id) {
         try {
             const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
             if (!self) co_return;
-            std::optional<VoiceNote> last;
-            for (const VoiceNote& n : notes)
-                if (n.transcriptionProvider == QLatin1String("synthesis") ||
-                    n.title.value_or(QString()).contains(QStringLiteral("[Syntéza]")) ||
-                    n.title.value_or(QString()).contains(QStringLiteral("[Synthesis]")))
-                    last = n;
+            // The newest one: the list puts pinned notes first, so its order says nothing.
+            std::optional<VoiceNote> last = SynthesisNotes::newest(notes);
             if (!last) {
                 if (!present(target->synthesisText)) {
                     self->say(self->texts().noNotesToSynthesize(), QStringLiteral("error"));
