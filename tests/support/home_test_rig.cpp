@@ -62,6 +62,10 @@ HomeScreenController& HomeTestRig::screen() {
         deps.settings = &settings;
         deps.queue = &queue;
         deps.snackbars = &snackbars;
+        deps.projects = &projects;
+        deps.tags = &tags;
+        deps.audioImport = audioImport;
+        deps.copyText = [this](const QString& text) { clipboard << text; };
         deps.texts = [this]() -> const L10n& { return l10n.current(); };
         deps.clock = [this] { return database.now(); };
         screen_ = std::make_unique<HomeScreenController>(std::move(deps));
@@ -101,6 +105,7 @@ HomeController& HomeTestRig::home(bool record) {
         deps.lockVault = [this] { vault.unlocked = false; };
         deps.database = &database.db();
         deps.clock = [this] { return database.now(); };
+        deps.makeLlm = makeLlm;
         home_ = std::make_unique<HomeController>(std::move(deps));
         if (record) {
             HomeController* home = home_.get();

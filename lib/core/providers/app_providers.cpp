@@ -21,6 +21,8 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/services/audio/audio_audit_service.h"
+#include "core/services/audio/audio_import_service.h"
+#include "core/services/audio/qt_audio_file_picker.h"
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/audio/io_realtime_web_socket.h"
@@ -365,6 +367,15 @@ const Provider<AudioAuditService> audioAuditServiceProvider(QStringLiteral("audi
                                                                     c.read(notesRepositoryProvider),
                                                                     AppStorageDirectoryResolver::instance());
                                                             });
+
+const Provider<AudioFilePicker> audioFilePickerProvider(
+    QStringLiteral("audioFilePickerProvider"),
+    [](ProviderContainer&) -> std::shared_ptr<AudioFilePicker> { return std::make_shared<QtAudioFilePicker>(); });
+
+const Provider<AudioImportService> audioImportServiceProvider(
+    QStringLiteral("audioImportServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<AudioImportService>(AppStorageDirectoryResolver::instance(), c.read(audioFilePickerProvider));
+    });
 
 // One per container (the process has one): made like `getInstance`, but over this
 // container's repository and settings, so a test's container never reaches another's.

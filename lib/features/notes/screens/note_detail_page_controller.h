@@ -321,7 +321,8 @@ signals:
     void replaceRequested(const QString& noteId, const QStringList& noteIds, int noteIndex,
                           const QString& projectFilter, int direction);
     // projects: id, name, icon, color of every project a note may move to.
-    void moveSheetRequested(const QString& currentProjectId, const QVariantList& projects);
+    // The move sheet's session (a MoveToProjectSheetController, owned by the page).
+    void moveSheetRequested(QObject* sheet);
     void confirmPermanentDeleteRequested();
     void confirmDeleteAudioRequested();
     void confirmDeleteTaskRequested();

@@ -77,8 +77,12 @@ Rectangle {
                     Accessible.role: Accessible.Button
                     Accessible.name: tileRow.modelData.name + ", " + tileRow.modelData.count
                     color: tileRow.modelData.highlighted ? AppTheme.alpha(accent, 0.15) : AppTheme.card
-                    border.width: tileRow.modelData.highlighted ? 2 : 0
-                    border.color: accent
+                    border.width: tileRow.modelData.highlighted || activeFocus ? 2 : 0
+                    border.color: activeFocus && !tileRow.modelData.highlighted ? AppTheme.textSecondary : accent
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: if (page.navigator) page.navigator.back(tileRow.modelData.result)
+                    Keys.onEnterPressed: if (page.navigator) page.navigator.back(tileRow.modelData.result)
+                    Keys.onMenuPressed: if (tileRow.modelData.kind === "project") page.openOptions(tileRow.modelData)
 
                     RowLayout {
                         anchors.fill: parent

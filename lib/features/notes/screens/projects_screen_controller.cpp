@@ -10,6 +10,7 @@
 #include "core/utils/string_formatter_util.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/synthesis_notes.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
@@ -89,15 +90,25 @@ QCoro::Task<void> ProjectsScreenController::load() {
     loading_ = true;
     emit changed();
     try {
+        // A page closed meanwhile takes its dependencies with it: stop at once.
         ProjectsRepository& projects = *deps_.projects;
+        NotesRepository& notes = *deps_.notes;
         const QList<ProjectModel> all = co_await projects.getAllProjects();
+        if (!self) co_return;
         const int inbox = co_await projects.getInboxCount();
+        if (!self) co_return;
         const int archive = co_await projects.getArchiveCount();
-        const int trashed = co_await deps_.notes->countTrashedNotes();
+        if (!self) co_return;
+        const int trashed = co_await notes.countTrashedNotes();
+        if (!self) co_return;
         const auto trash = co_await projects.getTrashProject();
+        if (!self) co_return;
         const auto scratchpad = co_await projects.getScratchpadProject();
+        if (!self) co_return;
         const int scratchpadCount = scratchpad ? co_await projects.getNotesCountForProject(scratchpad->id) : 0;
+        if (!self) co_return;
         const auto calls = co_await projects.getCallsProject();
+        if (!self) co_return;
         const int callsCount = calls ? co_await projects.getNotesCountForProject(calls->id) : 0;
         if (!self) co_return;
 
@@ -294,6 +305,7 @@ QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
     }
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
+    if (!self) co_return;
     if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
     co_await load();
 }
@@ -308,6 +320,7 @@ QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
     }
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
+    if (!self) co_return;
     if (deps_.vaultUnlocked) deps_.vaultUnlocked(deps_.vault->isUnlocked());
     co_await load();
 }
@@ -331,6 +344,8 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
         const QString path = *result.filePath;
         const QString text = target->icon + QLatin1Char(' ') + target->name + QStringLiteral(" - ") +
                              l.exportProjectStats(result.notesCount, StringFormatterUtil::formatBytes(result.fileSize));
+        // Kept apart from the page: the archive goes even when the page closed meanwhile.
+        const LockedExportRegistry lockedExports = deps_.lockedExports;
         std::exception_ptr failure;
         try {
             co_await deps_.shareFile(path, text);
@@ -338,7 +353,7 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
             failure = std::current_exception();
         }
         // The archive of a locked project holds its notes in clear: it lives only while shared.
-        if (target->isLocked) deps_.lockedExports.discard(path);
+        if (target->isLocked) lockedExports.discard(path);
         if (failure) std::rethrow_exception(failure);
         if (self) say(l.exportProjectSuccess(), QStringLiteral("info"));
     } catch (const std::exception& e) {
@@ -357,6 +372,7 @@ void ProjectsScreenController::shareAsText(const QString& id) {
         emit self->busyStarted(l.exportingProject());
         try {
             const QString type = co_await self->deps_.exportContentType();
+            if (!self) co_return;
             const ProjectTextExportResult result = co_await self->deps_.exports->exportProjectAsText(id, type);
             if (!self) co_return;
             emit self->busyEnded();
@@ -411,12 +427,8 @@ void ProjectsScreenController::viewSynthesis(const QString& id) {
         try {
             const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
             if (!self) co_return;
-            std::optional<VoiceNote> last;
-            for (const VoiceNote& n : notes)
-                if (n.transcriptionProvider == QLatin1String("synthesis") ||
-                    n.title.value_or(QString()).contains(QStringLiteral("[Syntéza]")) ||
-                    n.title.value_or(QString()).contains(QStringLiteral("[Synthesis]")))
-                    last = n;
+            // The newest one: the list puts pinned notes first, so its order says nothing.
+            std::optional<VoiceNote> last = SynthesisNotes::newest(notes);
             if (!last) {
                 if (!present(target->synthesisText)) {
                     self->say(self->texts().noNotesToSynthesize(), QStringLiteral("error"));

@@ -52,14 +52,17 @@ QCoro::Task<void> TasksScreenController::load() {
     loading_ = true;
     emit changed();
     try {
+        // A page closed meanwhile takes its dependencies with it: stop at once.
         const QList<Task> tasks = co_await deps_.tasks->getAllTasks();
+        if (!self) co_return;
         const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
+        if (!self) co_return;
         QList<TaskWithContext> entries;
         for (const Task& task : tasks) {
             const auto note = co_await deps_.notes->getNoteById(task.noteId);
+            if (!self) co_return;
             entries << TaskWithContext{task, note};
         }
-        if (!self) co_return;
         projects_.clear();
         for (const ProjectModel& p : projects) projects_.insert(p.id, p);
         lists_ = TaskLists::split(entries, now());

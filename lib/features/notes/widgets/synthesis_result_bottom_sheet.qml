@@ -14,7 +14,6 @@ BottomSheet {
     heightFraction: 0.7
     minHeightFraction: 0.3
     maxHeightFraction: 0.95
-    Accessible.name: l10n.t.projectSynthesis
 
     function show(newSession) { session = newSession; open() }
 
@@ -31,6 +30,8 @@ BottomSheet {
             Layout.rightMargin: AppTheme.spacingS
             Layout.bottomMargin: AppTheme.spacingS
             spacing: 0
+            Accessible.role: Accessible.Pane
+            Accessible.name: l10n.t.projectSynthesis
             EmojiText {
                 objectName: "synthesisProjectIcon"
                 visible: !!sheet.session && sheet.session.projectIcon.length > 0
@@ -88,7 +89,8 @@ BottomSheet {
         objectName: "synthesisText"
         Layout.fillWidth: true
         Layout.margins: AppTheme.spacingL
-        text: sheet.session ? sheet.session.text : ""
+        textFormat: TextEdit.RichText
+        text: sheet.session ? sheet.session.textHtml : ""
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap

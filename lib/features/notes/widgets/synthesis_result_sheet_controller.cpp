@@ -17,6 +17,12 @@ SynthesisResultSheetController::SynthesisResultSheetController(Dependencies depe
 
 SynthesisResultSheetController::~SynthesisResultSheetController() { *alive_ = false; }
 
+QString SynthesisResultSheetController::textHtml() const {
+    QString body = text_.toHtmlEscaped();
+    body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<div style=\"line-height:150%\">") + body + QStringLiteral("</div>");
+}
+
 void SynthesisResultSheetController::saveAsNote() { save(); }
 
 QCoro::Task<bool> SynthesisResultSheetController::save() {

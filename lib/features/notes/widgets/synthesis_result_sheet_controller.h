@@ -17,6 +17,8 @@ class SnackbarQueue;
 class SynthesisResultSheetController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text CONSTANT)
+    // The text as rich text with a line height of 1.5 (plain text has no line height).
+    Q_PROPERTY(QString textHtml READ textHtml CONSTANT)
     Q_PROPERTY(QString projectIcon READ projectIcon CONSTANT)
     Q_PROPERTY(QString projectName READ projectName CONSTANT)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
@@ -38,6 +40,7 @@ public:
     ~SynthesisResultSheetController() override;
 
     QString text() const { return text_; }
+    QString textHtml() const;
     QString projectIcon() const { return projectIcon_; }
     QString projectName() const { return projectName_; }
     bool isSaving() const { return isSaving_; }

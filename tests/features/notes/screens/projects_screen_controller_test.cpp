@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
@@ -185,6 +187,37 @@ TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
     EXPECT_EQ(tileOf(*c, "project", "work")["name"], "Work");
 }
 
+TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhenNoNoteHasThatText) {
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    QString contentType = "transcript";
+    QStringList shared;
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.exportContentType = [&]() -> QCoro::Task<QString> { co_return contentType; };
+    d.shareText = [&](QString text, QString subject) -> QCoro::Task<void> {
+        shared << subject + "\n" + text;
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_TRUE(shared[0].startsWith("H Home\n")) << shared[0].toStdString();
+    EXPECT_TRUE(shared[0].contains("words"));
+    EXPECT_EQ(shown.last()[0], "Project exported successfully");
+
+    // No note of the project has a summary: the service's own error, and nothing shared.
+    contentType = "summary";
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_FALSE(shown.last()[0].toString().startsWith("Export failed"));
+    EXPECT_EQ(shared.size(), 1);
+}
+
 TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsShared) {
     QTemporaryDir temp;
     const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));
@@ -227,6 +260,26 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     EXPECT_FALSE(QFile::exists(seen.path));
     EXPECT_TRUE(registry.files().isEmpty());
     EXPECT_EQ(messages.text(), "Export failed: the share sheet closed");
+
+    // The page closes while the share sheet is open: the archive still goes, and the
+    // closed page says nothing.
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<void> {
+        seen = {path, QFile::exists(path), registry.files().contains(path)};
+        QTimer sheet;
+        sheet.setSingleShot(true);
+        sheet.start(300);
+        co_await sheet;
+    };
+    seen = {};
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    auto* page = new ProjectsScreenController(d, QString());
+    awaitTask(page->load());
+    page->exportZip("work", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.path.isEmpty() && QFile::exists(seen.path), 2000);
+    delete page;
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(seen.path), 2000);
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
 
     // Not locked: the archive is the user's, left for the share sheet's target.
     shareFails = false;

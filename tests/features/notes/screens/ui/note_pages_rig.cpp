@@ -29,6 +29,9 @@ NotePagesRig::NotePagesRig(const QString& language)
 NotePagesRig::~NotePagesRig() {
     view.setSource(QUrl());
     navigator.reset();
+    // Work the closed pages left waiting on the store ends (and finds its page gone)
+    // before the store goes.
+    QTest::qWait(200);
 }
 
 Navigator& NotePagesRig::show(QList<RouteDefinition> routes, QSize size) {

@@ -12,6 +12,15 @@
 namespace quillora::test {
 namespace {
 
+// What a rich-text editor shows, as plain text with its line breaks.
+QString shownText(QQuickItem* edit) {
+    QString text;
+    QMetaObject::invokeMethod(edit, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                              Q_ARG(int, edit->property("length").toInt()));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QString longSynthesis(const QString& code) {
     const QString paragraph =
         code == "hu" ? QStringLiteral("A projekt célja a hangjegyzetek gyors rendszerezése. A csapat megállapodott "
@@ -71,7 +80,7 @@ TEST_P(SynthesisResultSheetUiTest, TheTextScrollsUnderAFixedHeaderAndSavingClose
     QQuickItem* save = stage.find("synthesisSaveAsNote");
     QQuickItem* text = stage.find("synthesisText");
     ASSERT_TRUE(save && text);
-    EXPECT_EQ(text->property("text").toString(), longSynthesis(code()));
+    EXPECT_EQ(shownText(text), longSynthesis(code()));
     // The text is taller than the sheet: it scrolls, the header does not move.
     QQuickItem* flick = text->parentItem();
     while (flick && !flick->inherits("QQuickFlickable")) flick = flick->parentItem();
@@ -95,7 +104,9 @@ TEST_P(SynthesisResultSheetUiTest, WithoutIconOrNameOnlyTheHeadingShows) {
     SheetStage stage(600, 500, QStringLiteral("SynthesisResultBottomSheet { objectName: \"sheet\" }"));
     ASSERT_TRUE(stage.error().isEmpty()) << stage.error().toStdString();
     stage.page().l10n().setLocale(code());
-    auto s = session(QString(), QString(), QStringLiteral("Short."), stage);
+    // A model's answer is shown as written, markup and all.
+    const QString text = QStringLiteral("Short <b>not bold</b> & <i>plain</i>.");
+    auto s = session(QString(), QString(), text, stage);
     QObject* sheet = stage.object("sheet");
     ASSERT_TRUE(sheet);
     QMetaObject::invokeMethod(sheet, "show", Q_ARG(QVariant, QVariant::fromValue<QObject*>(s.get())));
@@ -103,6 +114,7 @@ TEST_P(SynthesisResultSheetUiTest, WithoutIconOrNameOnlyTheHeadingShows) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     EXPECT_FALSE(stage.find("synthesisProjectIcon")->isVisible());
     EXPECT_FALSE(stage.find("synthesisProjectName")->isVisible());
+    EXPECT_EQ(shownText(stage.find("synthesisText")), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SynthesisResultSheetUiTest, ::testing::Values("en", "hu"),
