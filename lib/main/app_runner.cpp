@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 #include <qcoro/qcorosignal.h>
@@ -128,7 +129,13 @@ QCoro::Task<void> AppRunner::_firstFrame() {
     // draw nothing for a long while: the housekeeping then runs at once or after a short wait.
     constexpr std::chrono::milliseconds longestWait{2000};
     if (!window_ || !window_->isVisible()) co_return;
-    co_await qCoro(window_.data(), &QQuickWindow::frameSwapped, longestWait);
+    // frameSwapped comes from the render thread: awaiting it directly would resume the
+    // housekeeping there. The timer's own thread (this one) takes the frame instead.
+    QTimer wake;
+    wake.setSingleShot(true);
+    connect(window_.data(), &QQuickWindow::frameSwapped, &wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
+    wake.start(longestWait);
+    co_await qCoro(&wake, &QTimer::timeout);
 }
 
 bool AppRunner::_showRootView() {

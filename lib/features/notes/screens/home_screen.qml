@@ -142,6 +142,8 @@ Rectangle {
         }
     }
 
+    HomeSheets { screen: home.screen }
+
     MiniRecordButton {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
