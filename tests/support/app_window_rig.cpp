@@ -13,10 +13,11 @@ namespace quillora::test {
 
 AppWindowRig::AppWindowRig() : navigator(container, RouteTable::standard()) {}
 
-QString AppWindowRig::start(QSize size) {
+QString AppWindowRig::start(QSize size, const std::function<void()>& beforeShow) {
     container.overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    if (beforeShow) beforeShow();
 
     SharedWidgets::registerQmlTypes();
     l10n.attachTo(view.engine());

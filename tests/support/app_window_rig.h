@@ -2,6 +2,7 @@
 
 #include <QQuickView>
 #include <QString>
+#include <functional>
 
 #include "app/navigation/navigator.h"
 #include "core/providers/provider_container.h"
@@ -14,8 +15,9 @@ namespace quillora::test {
 // The application's own container, started over a test database, with the route table
 // and the window chain around the home screen, as a start of the application shows them.
 struct AppWindowRig {
-    // Runs the start-up steps and shows the home chain at `size`; the first failure, or empty.
-    QString start(QSize size);
+    // Runs the start-up steps, then `beforeShow`, and shows the home chain at `size`; the
+    // first failure, or empty.
+    QString start(QSize size, const std::function<void()>& beforeShow = {});
     // The window before the container's services go.
     void stop();
 

@@ -6,6 +6,9 @@
 #include "app/navigation/navigator.h"
 #include "app/quillora_app.h"
 #include "app/app_lifecycle_observer.h"
+#include "app/onboarding_screen_factory.h"
+#include "features/notes/screens/home_startup_checks.h"
+#include "features/onboarding/widgets/onboarding_widgets.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -127,8 +130,11 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
+    OnboardingWidgets::registerQmlTypes();
+    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
-            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)}};
+            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
+            {QStringLiteral("startupChecks"), QVariant::fromValue<QObject*>(checks)}};
 }
 
 QVariantMap RouteRecipes::login(RouteContext& context) {

@@ -115,8 +115,13 @@ TEST_F(HomeSheetsTest, WithNoTagsTheSheetSaysSoAndAFailedRecordKeepsTheFilter) {
     EXPECT_TRUE(empty->showsNoTags());
     EXPECT_FALSE(empty->showsNoMatch());
 
+    // Tags loaded while the sheet is open show in it.
     const TagModel work = tag("Work", "a");
+    QSignalSpy shown(empty, &TagFilterSheetController::shownChanged);
     refresh();
+    EXPECT_GE(shown.size(), 1);
+    EXPECT_EQ(empty->shownIds(), QStringList{work.id});
+    EXPECT_FALSE(empty->showsNoTags());
     TagFilterSheetController* sheet = openTagFilter();
     ASSERT_TRUE(sheet);
     sheet->toggle(work.id);

@@ -225,10 +225,12 @@ TEST_P(HomeSheetsUiTest, TheMoveSheetAnswersTheChosenProject) {
 }
 
 TEST_P(HomeSheetsUiTest, TheTextImportSavesAndAFailedSaveKeepsTheText) {
-    show(QSize(900, 700));
     const Words w = wordsIn(code());
+    show(QSize(600, 500));
     rig.screen().importText();
     ASSERT_TRUE(waitVisible("importTextDialog"));
+    picture("import_text");
+    show(QSize(900, 700));
     QQuickItem* area = find("textInputDialogArea");
     ASSERT_TRUE(area);
     EXPECT_FALSE(find("textInputDialogConfirm")->isEnabled()) << "an empty text can be saved";
@@ -283,6 +285,8 @@ TEST_P(HomeSheetsUiTest, ASynthesisShowsItsProgressItsResultAndIsSavedOnce) {
     picture("synthesis_progress");
     ASSERT_TRUE(waitVisible("synthesisResultSheet"));
     EXPECT_TRUE(waitVisible("homeProgressDialog", false));
+    picture("synthesis_result");
+    show(QSize(600, 500));
     picture("synthesis_result");
     click(find("synthesisSaveAsNote"));
     ASSERT_TRUE(waitVisible("synthesisResultSheet", false));

@@ -52,7 +52,11 @@ protected:
         // A user who has chosen no engine yet; the OpenAI host is the loopback server.
         TaskWaiter::wait(database.db().setSetting(ServiceEndpoints::openAiKey, stt.baseUrl().toString()));
         TaskWaiter::wait(database.db().setSetting(QStringLiteral("transcription_provider"), QStringLiteral("none")));
-        const QString failure = rig.start(QSize(900, 1000));
+        // A language-model key (which chooses no engine) keeps the home screen's start-up
+        // questions away from this road.
+        const QString failure = rig.start(QSize(900, 1000), [this] {
+            TaskWaiter::wait(container.read(settingsServiceProvider).setAnthropicApiKey(QStringLiteral("sk-ant-road-0123456789")));
+        });
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override {

@@ -35,7 +35,10 @@ class InterpreterRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         Logger::setPrinter([](const QString&) {});
-        const QString failure = rig.start(QSize(900, 800));
+        // A language-model key keeps the home screen's start-up questions off this road.
+        const QString failure = rig.start(QSize(900, 800), [this] {
+            TaskWaiter::wait(container.read(settingsServiceProvider).setAnthropicApiKey(QStringLiteral("sk-ant-road-0123456789")));
+        });
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override {
