@@ -139,7 +139,8 @@ TEST_F(DictationRoadTest, WithoutAutomaticTranscriptionEachDictationIsANoteAndTh
     EXPECT_TRUE(road->jobs().isEmpty());
     EXPECT_TRUE(road->engine().requests().isEmpty());
     EXPECT_TRUE(road->target().text().isEmpty());
-    EXPECT_FALSE(road->keyboard().capsLocked());
+    // The lock is put back over the channel while the note is saved: either may end first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !road->keyboard().capsLocked(); }, 2000)) << "CapsLock stays on";
 }
 
 // The program killed with SIGKILL at a moment after the key's release, named by the line it
