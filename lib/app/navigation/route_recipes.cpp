@@ -51,31 +51,6 @@ QVariantMap RouteRecipes::projects(RouteContext& context) {
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 
-QVariantMap RouteRecipes::home(RouteContext& context) {
-    ProviderContainer& c = context.container;
-    HomeController* home = &c.read(homeProvider);
-    HomeScreenController::Dependencies deps;
-    deps.home = home;
-    deps.notes = &c.read(notesRepositoryProvider);
-    deps.recorder = &c.read(audioRecorderServiceProvider);
-    deps.settings = &c.read(settingsServiceProvider);
-    deps.queue = &c.read(transcriptionQueueProvider);
-    deps.snackbars = &context.navigator.snackbars();
-    deps.desktop = &c.read(desktopServiceProvider);
-    deps.bubble = &c.read(floatingBubbleServiceProvider);
-    deps.player = &c.read(playerNotifierProvider);
-    QPointer<L10nScope> scope = L10nScope::find(context.view);
-    deps.texts = [scope]() -> const L10n& {
-        static const L10nScope fallback(QStringLiteral("en"));
-        return scope ? scope->current() : fallback.current();
-    };
-    auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
-    if (QuilloraApp* app = QuilloraApp::current())
-        QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
-            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)}};
-}
-
 QVariantMap RouteRecipes::login(RouteContext& context) {
     return {{QStringLiteral("controller"),
              QVariant::fromValue<QObject*>(AccountScreens::login(context.container, context.pageScope))}};

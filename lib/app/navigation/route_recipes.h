@@ -18,7 +18,8 @@ public:
     // The opened note's page with its own view model; the list and filter it came from
     // decide where walking to a neighbour leads.
     static QVariantMap noteDetail(RouteContext& context);
-    // Optional argument "section": "apiKeys", "transcription" or "llm" opens that group.
+    // Optional argument "section": "apiKeys", "transcription", "llm" or "writingStyles"
+    // opens that group.
     static QVariantMap settings(RouteContext& context);
 };
 

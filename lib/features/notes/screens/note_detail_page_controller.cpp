@@ -1,4 +1,5 @@
 #include "features/notes/screens/note_detail_page_controller.h"
+#include "features/notes/widgets/move_target_rows.h"
 
 #include <QColor>
 #include <QFile>
@@ -314,14 +315,7 @@ QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
         auto reading = deps_.projects->getAllProjects();
         const QList<ProjectModel> all = co_await reading;
         if (!*alive) co_return;
-        for (const ProjectModel& project : all) {
-            // The Trash is reached by deleting, not by moving.
-            if (project.isTrash() || project.isArchived) continue;
-            QString name = project.name;
-            if (project.isScratchpad()) name = l10n().scratchpadProjectName();
-            rows << QVariantMap{{"id", project.id}, {"name", name}, {"icon", project.icon},
-                                {"color", QColor::fromRgba(project.colorValue()).name(QColor::HexArgb)}};
-        }
+        rows = MoveTargetRows::from(all, l10n());
     } catch (...) {
         if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
         co_return;
