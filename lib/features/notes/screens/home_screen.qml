@@ -94,6 +94,7 @@ Rectangle {
                 Behavior on height { NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
                 clip: true
                 opacity: body.areaHidden ? 0 : 1
+                visible: opacity > 0
                 enabled: !body.areaHidden
                 Behavior on opacity { NumberAnimation { duration: 160 } }
 

@@ -26,6 +26,8 @@ IconButton {
         width: Math.min(320, Math.max(240, entries.maxWidth + 2 * AppTheme.spacingL))
         topPadding: AppTheme.spacingXs
         bottomPadding: AppTheme.spacingXs
+        // The keys (Esc for back) go on to the page again, not to the closed menu.
+        onClosed: button.forceActiveFocus()
 
         Repeater {
             id: entries

@@ -14,7 +14,6 @@ BottomSheet {
     property string styleName
     signal copyRequested(string text)
     signal shareRequested(string text)
-    Accessible.name: l10n.t.rewriteComplete
 
     function show(newText, icon, name) { text = newText; styleIcon = icon; styleName = name; open() }
 

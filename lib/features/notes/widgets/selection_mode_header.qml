@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -37,6 +38,8 @@ RowLayout {
     Button {
         objectName: "selectionSelectAllButton"
         flat: true
+        Material.foreground: AppTheme.primary
+        font.capitalization: Font.MixedCase
         text: header.allSelected ? l10n.t.cancel : l10n.t.selectAll
         onClicked: header.allSelected ? header.deselectAllClicked() : header.selectAllClicked()
     }

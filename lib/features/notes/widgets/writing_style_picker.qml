@@ -25,7 +25,6 @@ BottomSheet {
     function show(rows) { styles = rows; loading = false; if (!opened) { _chose = false; open() } }
     function choose(id) { _chose = true; close(); chosen(id) }
     onClosed: if (!_chose) closedWithoutChoice()
-    Accessible.name: l10n.t.selectWritingStyle
 
     RowLayout {
         Layout.fillWidth: true
