@@ -43,7 +43,6 @@ HomeSelectionActions::~HomeSelectionActions() {
     *alive_ = false;
     if (awaitingConfirmation_) emit confirmationAnswered(false);
     if (awaitingStyle_) emit styleAnswered(QString());
-    if (awaitingMove_) emit moveAnswered(QString());
 }
 
 void HomeSelectionActions::say(const QString& text, bool error) {
@@ -129,15 +128,6 @@ void HomeSelectionActions::stylePickerClosed() {
     QTimer::singleShot(0, this, [this] { chooseStyle(QString()); });
 }
 
-void HomeSelectionActions::moveTo(const QString& target) {
-    if (!awaitingMove_) return;
-    awaitingMove_ = false;
-    emit moveAnswered(target);
-}
-
-void HomeSelectionActions::moveSheetClosed() {
-    QTimer::singleShot(0, this, [this] { moveTo(QString()); });
-}
 
 // Copy ---------------------------------------------------------------------------------
 
@@ -318,7 +308,6 @@ QCoro::Task<void> HomeSelectionActions::moveSelectedAsync() {
         if (state.selectedNoteIds.contains(note.id)) ids << note.id;
     for (const QString& id : state.selectedNoteIds)
         if (!ids.contains(id)) ids << id;
-
     // Read afresh: a project made since the list was loaded is a target too.
     QList<ProjectModel> projects;
     try {
@@ -328,19 +317,26 @@ QCoro::Task<void> HomeSelectionActions::moveSelectedAsync() {
         co_return;
     }
     if (!*alive) co_return;
-    const QVariantList rows = MoveTargetRows::from(projects, texts());
-    awaitingMove_ = true;
-    emit moveSheetRequested(count, rows);
-    const QString answer = co_await qCoro(this, &HomeSelectionActions::moveAnswered);
-    if (!*alive || answer.isEmpty()) co_return;
+    pendingMove_ = PendingMove{ids, count, MoveTargetRows::from(projects, texts())};
+    emit moveSheetRequested(count, pendingMove_->targets);
+}
+
+void HomeSelectionActions::moveTo(const QString& target) { moveToAsync(target); }
+
+QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
+    auto alive = alive_;
+    // The sheet answers once per opening; a dismissed sheet answers nothing.
+    if (!pendingMove_ || answer.isEmpty()) co_return;
+    const PendingMove move = *pendingMove_;
+    pendingMove_.reset();
     const std::optional<QString> target = answer == kNoProject ? std::nullopt : std::optional<QString>(answer);
-    const bool moved = co_await deps_.home->moveNotesToProject(ids, target);
+    const bool moved = co_await deps_.home->moveNotesToProject(move.ids, target);
     if (!*alive || !moved) co_return;
     QString name = texts().noProjectLabel();
-    for (const QVariant& row : rows)
+    for (const QVariant& row : move.targets)
         if (target && row.toMap().value(QStringLiteral("id")).toString() == *target)
             name = row.toMap().value(QStringLiteral("name")).toString();
-    say(QStringLiteral("%1 %2 (%3)").arg(texts().movedTo(), name).arg(count));
+    say(QStringLiteral("%1 %2 (%3)").arg(texts().movedTo(), name).arg(move.count));
 }
 
 // Share --------------------------------------------------------------------------------

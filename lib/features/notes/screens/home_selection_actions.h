@@ -65,16 +65,17 @@ public:
     // Answers of the view.
     Q_INVOKABLE void answerConfirmation(bool confirmed);
     Q_INVOKABLE void chooseStyle(const QString& styleId);
-    // The picker or the move sheet closed; without a choice made before, it answers none.
+    // The picker closed; without a choice made before, it answers none.
     Q_INVOKABLE void stylePickerClosed();
+    // The move sheet's choice: a project id or "__inbox__" for none.
     Q_INVOKABLE void moveTo(const QString& target);
-    Q_INVOKABLE void moveSheetClosed();
 
     // The same actions, awaitable (tests).
     QCoro::Task<void> rewriteSelectedAsync();
     QCoro::Task<void> rewriteNoteInStyle(VoiceNote note);
     QCoro::Task<void> mergeSelectedAsync();
     QCoro::Task<void> moveSelectedAsync();
+    QCoro::Task<void> moveToAsync(QString target);
     QCoro::Task<void> shareSelectedAsync();
     QCoro::Task<void> deleteSelectedAsync();
 
@@ -99,7 +100,6 @@ signals:
     // Internal: the view's answers, awaited by the running action.
     void confirmationAnswered(bool confirmed);
     void styleAnswered(const QString& styleId);
-    void moveAnswered(const QString& target);
 
 private:
     const L10n& texts() const { return deps_.texts(); }
@@ -114,7 +114,13 @@ private:
     Dependencies deps_;
     bool awaitingConfirmation_ = false;
     bool awaitingStyle_ = false;
-    bool awaitingMove_ = false;
+    // The notes a move sheet was opened for, until it answers.
+    struct PendingMove {
+        QStringList ids;
+        int count = 0;
+        QVariantList targets;
+    };
+    std::optional<PendingMove> pendingMove_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

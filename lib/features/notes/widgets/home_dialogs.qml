@@ -29,7 +29,6 @@ Item {
     NoteMoveSheet {
         id: moveSheet
         page: dialogs.selection
-        onClosed: dialogs.selection.moveSheetClosed()
     }
     ProgressDialog { id: progress; objectName: "homeProgressDialog" }
     ProjectExportSheet {

@@ -23,7 +23,7 @@ IconButton {
         Material.background: AppTheme.surface
         y: button.height
         x: button.width - width
-        width: Math.min(320, Math.max(240, entries.maxWidth + 2 * AppTheme.spacingL))
+        width: Math.min(380, Math.max(260, entries.maxWidth))
         topPadding: AppTheme.spacingXs
         bottomPadding: AppTheme.spacingXs
         // The keys (Esc for back) go on to the page again, not to the closed menu.
@@ -69,7 +69,8 @@ IconButton {
                         color: item.modelData.highlighted ? AppTheme.primary : AppTheme.textPrimary
                         font.pixelSize: AppTheme.fontBody
                         elide: Text.ElideRight
-                        Component.onCompleted: entries.maxWidth = Math.max(entries.maxWidth, implicitWidth + 80)
+                        // Icon, gaps, the switch and the padding beside the text.
+                        Component.onCompleted: entries.maxWidth = Math.max(entries.maxWidth, implicitWidth + 150)
                     }
                     Switch {
                         visible: item.modelData.hasSwitch

@@ -40,10 +40,9 @@ protected:
                          [this, &actions](int count, const QVariantList& rows) {
                              moveCount = count;
                              moveRows = rows;
-                             QTimer::singleShot(0, &actions, [this, &actions] {
-                                 if (moveChoice.isEmpty()) actions.moveSheetClosed();
-                                 else actions.moveTo(moveChoice);
-                             });
+                             // A dismissed sheet answers nothing.
+                             if (!moveChoice.isEmpty())
+                                 QTimer::singleShot(0, &actions, [this, &actions] { actions.moveTo(moveChoice); });
                          });
     }
     void TearDown() override { Logger::resetPrinter(); }
@@ -54,6 +53,7 @@ protected:
         for (const QString& id : ids) rig.home().toggleSelection(id);
     }
     std::optional<VoiceNote> stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)); }
+    QString lastMessage() const { return rig.messages().isEmpty() ? QString() : rig.messages().last(); }
     QList<VoiceNote> all() { return TaskWaiter::wait(rig.notes.getAllNotesGlobal()); }
     void reload() { TaskWaiter::wait(rig.home().loadNotes()); }
     WritingStyle customStyle(const QString& name, std::optional<QString> language = std::nullopt) {
@@ -237,15 +237,19 @@ TEST_F(HomePagePartsTest, MovingNamesTheTargetOrNoProjectAndCopyingFallsBackToTh
 
     moveChoice = ideas.id;
     TaskWaiter::wait(actions().moveSelectedAsync());
-    EXPECT_EQ(stored("a")->projectId, ideas.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("a")->projectId == ideas.id; }, 3000));
     EXPECT_EQ(stored("b")->projectId, ideas.id);
-    EXPECT_EQ(rig.messages().last(), "info: Moved to Ideas (2)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage() == "info: Moved to Ideas (2)"; }, 3000));
 
     select({"a"});
     moveChoice = QStringLiteral("__inbox__");
     TaskWaiter::wait(actions().moveSelectedAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored("a")->projectId; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage() == "info: Moved to No project (1)"; }, 3000))
+        << lastMessage().toStdString();
+    // A second answer of the same sheet moves nothing.
+    TaskWaiter::wait(actions().moveToAsync(ideas.id));
     EXPECT_FALSE(stored("a")->projectId);
-    EXPECT_EQ(rig.messages().last(), "info: Moved to No project (1)");
 
     // Transcript, else summary, else the display title ("Voice Note" and the time).
     select({"empty"});

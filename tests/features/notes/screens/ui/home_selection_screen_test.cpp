@@ -241,6 +241,8 @@ TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLock
     std::unique_ptr<QObject> sheet(component.createWithInitialProperties({}, view.engine()->rootContext()));
     ASSERT_TRUE(sheet) << component.errorString().toStdString();
     sheet->setParent(view.rootObject());
+    // Made outside the page, it is told which window it opens in.
+    sheet->setProperty("parent", QVariant::fromValue<QObject*>(view.contentItem()));
     QMetaObject::invokeMethod(sheet.get(), "show",
                               Q_ARG(QVariant, code() == "hu" ? QStringLiteral("Ahoj! Holnap kilenc harangszókor hívd fel Kovács kapitányt a szerződés ügyében, különben a kincs odavész.")
                                                              : QStringLiteral("Arr! Call Cap'n Miller at nine bells about the contract, or the treasure be lost to the deep.")),
