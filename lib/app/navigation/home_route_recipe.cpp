@@ -20,13 +20,11 @@
 #include "features/notes/screens/home_provider.h"
 #include "features/notes/screens/home_screen_controller.h"
 #include "features/notes/services/player_notifier_provider.h"
-#include "features/notes/widgets/note_detail_views.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
 
 QVariantMap RouteRecipes::home(RouteContext& context) {
-    NoteDetailViews::registerQmlTypes();  // the style picker, the move sheet
     ProviderContainer& c = context.container;
     HomeController* home = &c.read(homeProvider);
     SnackbarQueue* snackbars = &context.navigator.snackbars();

@@ -52,6 +52,10 @@ constexpr SharedView kViews[] = {
     {"ProjectContextDialog", "features/notes/widgets/project_context_dialog.qml"},
     {"TranslatorSideButton", "features/notes/widgets/translator_side_button.qml"},
     {"HomeDialogs", "features/notes/widgets/home_dialogs.qml"},
+    // Shared by the home screen and the note page.
+    {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},
+    {"WritingStylePicker", "features/notes/widgets/writing_style_picker.qml"},
+    {"RewriteResultSheet", "features/notes/widgets/rewrite_result_sheet.qml"},
     {"ProgressDialog", "progress_dialog.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},

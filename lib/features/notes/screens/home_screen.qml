@@ -76,6 +76,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            property bool settled: false
+            Timer { interval: 300; running: true; onTriggered: body.settled = true }
             readonly property bool areaHidden: home.controller.notesExpanded || home.controller.isSelectionMode
                                                || home.controller.isSearching
             readonly property real areaHeight: home.parts
@@ -91,7 +93,8 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 height: body.areaHeight
-                Behavior on height { NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
+                // The page opens at its size; only later changes animate.
+                Behavior on height { enabled: body.settled; NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
                 clip: true
                 opacity: body.areaHidden ? 0 : 1
                 visible: opacity > 0
