@@ -34,6 +34,10 @@ HomePageParts& HomePagePartsRig::parts() {
         shared << notes;
         co_return;
     };
+    selection.openMoveSheet = [this] {
+        ++moveSheetsOpened;
+        rig.screen().openMoveSheet();
+    };
     selection.texts = texts;
     selection.clock = [this] { return rig.database.now(); };
 
@@ -73,6 +77,8 @@ HomePageParts& HomePagePartsRig::parts() {
 
     parts_ = std::make_unique<HomePageParts>(std::move(selection), std::move(navigation), std::move(project),
                                              HomePageParts::MenuHooks{});
+    QObject::connect(&rig.screen(), &HomeScreenController::moveTargetChosen, &parts_->selection(),
+                     &HomeSelectionActions::moveTo);
     return *parts_;
 }
 

@@ -45,6 +45,8 @@ public:
     QList<QList<VoiceNote>> shared;
     VaultScript vault;
     int recordingsStarted = 0;
+    // The selection's move sheet opens the page's own (HomeScreenController's).
+    int moveSheetsOpened = 0;
 
 private:
     std::unique_ptr<HomePageParts> parts_;

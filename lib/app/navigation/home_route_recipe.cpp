@@ -4,6 +4,7 @@
 
 #include "app/app_lifecycle_observer.h"
 #include "app/navigation/navigator.h"
+#include "app/onboarding_screen_factory.h"
 #include "app/navigation/route_recipes.h"
 #include "app/quillora_app.h"
 #include "core/helpers/share_utils.h"
@@ -19,6 +20,8 @@
 #include "features/notes/screens/home_page_parts.h"
 #include "features/notes/screens/home_provider.h"
 #include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/screens/home_startup_checks.h"
+#include "features/onboarding/widgets/onboarding_widgets.h"
 #include "features/notes/services/player_notifier_provider.h"
 #include "l10n/l10n_scope.h"
 
@@ -29,10 +32,9 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     HomeController* home = &c.read(homeProvider);
     SnackbarQueue* snackbars = &context.navigator.snackbars();
     PlayerNotifier* player = &c.read(playerNotifierProvider);
-    QPointer<L10nScope> scope = L10nScope::find(context.view);
-    const std::function<const L10n&()> texts = [scope]() -> const L10n& {
-        static const L10nScope fallback(QStringLiteral("en"));
-        return scope ? scope->current() : fallback.current();
+    const std::function<const L10n&()> texts = pageTexts(context);
+    const auto copyText = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     };
 
     HomeScreenController::Dependencies deps;
@@ -45,6 +47,10 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     deps.desktop = &c.read(desktopServiceProvider);
     deps.bubble = &c.read(floatingBubbleServiceProvider);
     deps.player = player;
+    deps.projects = &c.read(projectsRepositoryProvider);
+    deps.tags = &c.read(tagsRepositoryProvider);
+    deps.audioImport = &c.read(audioImportServiceProvider);
+    deps.copyText = copyText;
     deps.texts = texts;
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
@@ -60,10 +66,12 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     selection.player = player;
     ProviderContainer* container = &c;
     selection.makeLlm = [container] { return makeHomeLlm(*container); };
-    selection.copyText = [](const QString& text) {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-    };
+    selection.copyText = copyText;
     selection.shareNotes = [](QList<VoiceNote> notes, QString type) { return ShareUtils::shareNotes(notes, type); };
+    QPointer<HomeScreenController> page(screen);
+    selection.openMoveSheet = [page] {
+        if (page) page->openMoveSheet();
+    };
     selection.texts = texts;
 
     HomeNavigation::Dependencies navigation;
@@ -76,7 +84,6 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     navigation.push = [navigator](const QString& route, const QVariantMap& arguments) {
         return navigator->push(route, arguments);
     };
-    QPointer<HomeScreenController> page(screen);
     navigation.startRecording = [page] {
         if (page && !page->isRecording()) page->toggleRecording();
     };
@@ -99,14 +106,30 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     project.exportContentType = [settings] { return settings->getExportContentType(); };
     project.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
     project.shareFile = [](QString path, QString subject) { return ShareUtils::shareFile(path, subject); };
+    project.lockedExports = LockedExportRegistry::system();
     project.texts = texts;
 
-    auto* parts = new HomePageParts(std::move(selection), std::move(navigation), std::move(project), {},
-                                    context.pageScope);
+    // The menu's imports and synthesis are the page's own.
+    HomePageParts::MenuHooks hooks;
+    hooks.synthesize = [page] {
+        if (page) page->startSynthesis();
+    };
+    hooks.importAudio = [page] {
+        if (page) page->importAudioFiles();
+    };
+    hooks.importText = [page] {
+        if (page) page->importText();
+    };
+    auto* parts = new HomePageParts(std::move(selection), std::move(navigation), std::move(project),
+                                    std::move(hooks), context.pageScope);
     QObject::connect(navigator, &Navigator::pageClosed, &parts->navigation(), &HomeNavigation::onPageClosed);
+    QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
+    OnboardingWidgets::registerQmlTypes();
+    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
             {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
-            {QStringLiteral("parts"), QVariant::fromValue<QObject*>(parts)}};
+            {QStringLiteral("parts"), QVariant::fromValue<QObject*>(parts)},
+            {QStringLiteral("startupChecks"), QVariant::fromValue<QObject*>(checks)}};
 }
 
 }  // namespace quillora

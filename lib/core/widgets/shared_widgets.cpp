@@ -32,6 +32,7 @@ constexpr SharedView kViews[] = {
     {"BottomSheet", "bottom_sheet.qml"},
     {"ConfirmDialog", "confirm_dialog.qml"},
     {"TextInputDialog", "text_input_dialog.qml"},
+    {"ProgressDialog", "progress_dialog.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
     // The home list's views.
     {"NoteCard", "features/notes/widgets/note_card.qml"},
@@ -43,22 +44,29 @@ constexpr SharedView kViews[] = {
     {"MiniRecordButton", "features/notes/widgets/mini_record_button.qml"},
     {"RecordingPanel", "features/notes/widgets/recording_panel.qml"},
     {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
+    // The home screen's sheets and dialogs.
+    {"SynthesisResultBottomSheet", "features/notes/widgets/synthesis_result_bottom_sheet.qml"},
+    {"TagFilterBottomSheet", "features/notes/widgets/tag_filter_bottom_sheet.qml"},
+    {"HomeSheets", "features/notes/widgets/home_sheets.qml"},
     {"HomeHeader", "features/notes/widgets/home_header.qml"},
     {"SelectionModeHeader", "features/notes/widgets/selection_mode_header.qml"},
     {"SelectionActionBar", "features/notes/widgets/selection_action_bar.qml"},
     {"HomeOverflowMenu", "features/notes/widgets/home_overflow_menu.qml"},
     {"LockedProjectView", "features/notes/widgets/locked_project_view.qml"},
-    {"ProjectExportSheet", "features/notes/widgets/project_export_sheet.qml"},
-    {"ProjectContextDialog", "features/notes/widgets/project_context_dialog.qml"},
     {"TranslatorSideButton", "features/notes/widgets/translator_side_button.qml"},
     {"HomeDialogs", "features/notes/widgets/home_dialogs.qml"},
     // Shared by the home screen and the note page.
     {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},
     {"WritingStylePicker", "features/notes/widgets/writing_style_picker.qml"},
     {"RewriteResultSheet", "features/notes/widgets/rewrite_result_sheet.qml"},
-    {"ProgressDialog", "progress_dialog.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
+    // The projects page's sheets and dialogs.
+    {"ProjectOptionsSheet", "features/notes/widgets/project_options_sheet.qml"},
+    {"ProjectExportSheet", "features/notes/widgets/project_export_sheet.qml"},
+    {"ProjectZipDialog", "features/notes/widgets/project_zip_dialog.qml"},
+    {"ProjectEditDialog", "features/notes/widgets/project_edit_dialog.qml"},
+    {"ProjectContextDialog", "features/notes/widgets/project_context_dialog.qml"},
 };
 }  // namespace
 

@@ -71,6 +71,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void TearDown() override {
+        // The home page's first reads may still be queued on the store's worker: they end
+        // before the store and the services they resume into go.
+        // Housekeeping starts after the first frame and may only now begin its passes.
+        for (int i = 0; i < 5; ++i) {
+            TaskWaiter::wait(database.db().getAllSettings());
+            QTest::qWait(20);
+        }
+        runner.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The runner chained handlers that point at this test's log and client.
         ErrorHooks::setToolkitErrorHandler(savedToolkit);
         ErrorHooks::setUncaughtErrorHandler(savedUncaught);

@@ -1,7 +1,5 @@
 #include "features/notes/screens/home_project_actions.h"
 
-#include <QFile>
-
 #include "core/database/app_database.h"
 #include "core/services/export/project_export_service.h"
 #include "core/utils/exception_text.h"
@@ -35,7 +33,7 @@ void HomeProjectActions::exportCurrentProject() {
     if (!project) return;
     // The notes shown now, which a filter or search may narrow below the project's own.
     const int shown = int(deps_.home->state().notes.size());
-    emit exportSheetRequested(project->icon, QStringLiteral("%1 %2").arg(shown).arg(texts().notes()));
+    emit exportSheetRequested(project->icon, shown);
 }
 
 void HomeProjectActions::shareAsText() { shareAsTextAsync(); }
@@ -80,9 +78,18 @@ QCoro::Task<void> HomeProjectActions::exportAsZipAsync() {
             say(result.error.value_or(texts().unknownError()), true);
             co_return;
         }
-        co_await deps_.shareFile(*result.filePath, subject);
+        // Kept apart from the page: the archive goes even when the page closed meanwhile.
+        const LockedExportRegistry lockedExports = deps_.lockedExports;
+        const QString path = *result.filePath;
+        std::exception_ptr failure;
+        try {
+            co_await deps_.shareFile(path, subject);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         // A locked project's archive holds its notes in clear: it lives only while shared.
-        if (project->isLocked) QFile::remove(*result.filePath);
+        if (project->isLocked) lockedExports.discard(path);
+        if (failure) std::rethrow_exception(failure);
         if (*alive) say(texts().exportProjectSuccess());
     } catch (...) {
         if (!*alive) co_return;

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/notes/models/project_model.h"
+#include "features/notes/services/locked_export_registry.h"
 
 namespace quillora {
 
@@ -30,6 +31,8 @@ public:
         std::function<QCoro::Task<QString>()> exportContentType;
         std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
         std::function<QCoro::Task<void>(QString path, QString subject)> shareFile;
+        // Where a locked project's archive, its notes in clear, is listed until it goes.
+        LockedExportRegistry lockedExports{QString()};
         std::function<const L10n&()> texts;
     };
 
@@ -56,8 +59,8 @@ public:
     std::optional<ProjectModel> currentProject() const;
 
 signals:
-    // icon, and the subtitle: the number of notes shown and "notes".
-    void exportSheetRequested(const QString& icon, const QString& subtitle);
+    // The project's icon and the number of notes shown now.
+    void exportSheetRequested(const QString& icon, int shownNotes);
     // The context as stored (empty for none).
     void contextDialogRequested(const QString& context);
     void busyStarted(const QString& text);

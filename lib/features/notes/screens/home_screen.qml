@@ -57,7 +57,7 @@ Rectangle {
             controller: home.controller
             screen: home.screen
             parts: home.parts
-            onTagFilterClicked: home.tagFilterRequested()
+            onTagFilterClicked: home.screen.openTagFilter()
         }
         HomeSearchBar {
             id: searchBar
@@ -172,8 +172,40 @@ Rectangle {
         onCloseClicked: home.controller.clearSelection()
     }
 
-    // The tag filter sheet is opened by whoever provides it.
-    signal tagFilterRequested()
+    // The questions asked once after the first frame: the provider picker, then whether
+    // transcription is set up (a HomeStartupChecks; none when the page is shown without).
+    property var startupChecks: null
+    Component.onCompleted: if (startupChecks) Qt.callLater(startupChecks.run)
+
+    Loader {
+        id: pickerSheet
+        objectName: "homeProviderPicker"
+        readonly property var picker: home.startupChecks ? home.startupChecks.picker : null
+        onPickerChanged: {
+            if (picker)
+                setSource("qrc:/features/onboarding/widgets/groq_provider_picker_sheet.qml", { controller: picker })
+            else
+                source = ""
+        }
+        onLoaded: item.open()
+    }
+
+    ConfirmDialog {
+        id: notConfigured
+        objectName: "transcriptionNotConfiguredDialog"
+        title: l10n.t.transcriptionNotConfigured
+        message: l10n.t.transcriptionNotConfiguredDesc
+        confirmText: l10n.t.openSettings
+        cancelText: l10n.t.cancel
+        onAnswered: openSettings => home.startupChecks.answerNotConfigured(openSettings)
+        onDismissed: home.startupChecks.answerNotConfigured(false)
+    }
+    Connections {
+        target: home.startupChecks
+        function onNotConfiguredChanged() { if (home.startupChecks.notConfiguredShown) notConfigured.ask() }
+    }
+
+    HomeSheets { screen: home.screen }
 
     HomeDialogs {
         id: dialogs

@@ -16,7 +16,6 @@
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/services/projects_repository.h"
 #include "features/notes/services/writing_style_repository.h"
-#include "features/notes/widgets/move_target_rows.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "l10n/l10n.h"
 
@@ -298,7 +297,6 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
 void HomeSelectionActions::moveSelected() { moveSelectedAsync(); }
 
 QCoro::Task<void> HomeSelectionActions::moveSelectedAsync() {
-    auto alive = alive_;
     const HomeState& state = deps_.home->state();
     const int count = int(state.selectedNoteIds.size());
     if (count == 0) co_return;
@@ -308,17 +306,8 @@ QCoro::Task<void> HomeSelectionActions::moveSelectedAsync() {
         if (state.selectedNoteIds.contains(note.id)) ids << note.id;
     for (const QString& id : state.selectedNoteIds)
         if (!ids.contains(id)) ids << id;
-    // Read afresh: a project made since the list was loaded is a target too.
-    QList<ProjectModel> projects;
-    try {
-        projects = co_await deps_.projects->getAllProjects();
-    } catch (...) {
-        if (*alive) say(texts().error(exceptionText(std::current_exception())), true);
-        co_return;
-    }
-    if (!*alive) co_return;
-    pendingMove_ = PendingMove{ids, count, MoveTargetRows::from(projects, texts())};
-    emit moveSheetRequested(count, pendingMove_->targets);
+    pendingMove_ = PendingMove{ids, count};
+    if (deps_.openMoveSheet) deps_.openMoveSheet();
 }
 
 void HomeSelectionActions::moveTo(const QString& target) { moveToAsync(target); }
@@ -332,10 +321,19 @@ QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
     const std::optional<QString> target = answer == kNoProject ? std::nullopt : std::optional<QString>(answer);
     const bool moved = co_await deps_.home->moveNotesToProject(move.ids, target);
     if (!*alive || !moved) co_return;
+    // Named as the store has it now: a project made since the list was read counts too.
     QString name = texts().noProjectLabel();
-    for (const QVariant& row : move.targets)
-        if (target && row.toMap().value(QStringLiteral("id")).toString() == *target)
-            name = row.toMap().value(QStringLiteral("name")).toString();
+    if (target) {
+        try {
+            const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
+            for (const ProjectModel& project : projects)
+                if (project.id == *target)
+                    name = project.isScratchpad() ? texts().scratchpadProjectName() : project.name;
+        } catch (...) {
+            log(QStringLiteral("Projects not read: ") + exceptionText(std::current_exception()));
+        }
+        if (!*alive) co_return;
+    }
     say(QStringLiteral("%1 %2 (%3)").arg(texts().movedTo(), name).arg(move.count));
 }
 

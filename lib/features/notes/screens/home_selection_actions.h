@@ -34,7 +34,7 @@ public:
     struct Dependencies {
         HomeController* home = nullptr;
         NotesRepository* notes = nullptr;
-        ProjectsRepository* projects = nullptr;  // the move targets
+        ProjectsRepository* projects = nullptr;  // the moved notes' new project's name
         WritingStyleRepository* styles = nullptr;
         SettingsService* settings = nullptr;  // the export content type
         SnackbarQueue* snackbars = nullptr;
@@ -42,6 +42,8 @@ public:
         std::function<std::unique_ptr<LLMService>()> makeLlm;
         std::function<void(const QString&)> copyText;
         std::function<QCoro::Task<void>(QList<VoiceNote>, QString contentType)> shareNotes;
+        // Opens the move sheet for the selection; its choice comes back through moveTo.
+        std::function<void()> openMoveSheet;
         // Opens the note page on a note (the merged note).
         std::function<void(const VoiceNote&)> openNote;
         std::function<const L10n&()> texts;
@@ -91,8 +93,6 @@ signals:
     void stylePickerRequested();
     // Each: id, name, icon, language ("DE"; empty for none), builtIn.
     void stylesLoaded(const QVariantList& styles);
-    // Each: id, name, icon, color of the projects the notes may move to.
-    void moveSheetRequested(int selectedCount, const QVariantList& projects);
     // A long step runs: a progress dialog that cannot be dismissed until `busyEnded`.
     void busyStarted(const QString& text);
     void busyEnded();
@@ -118,7 +118,6 @@ private:
     struct PendingMove {
         QStringList ids;
         int count = 0;
-        QVariantList targets;
     };
     std::optional<PendingMove> pendingMove_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

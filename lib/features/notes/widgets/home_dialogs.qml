@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Quillora
 
 // The home screen's questions and sheets, opened at the request of its view models and
-// answered back to them: confirmations, the style picker, the move sheet, the progress
-// of long steps, the project's export sheet and AI context, and the vault's password.
+// answered back to them: confirmations, the style picker, the progress of long steps,
+// the project's export sheet and AI context, and the vault's password.
 Item {
     id: dialogs
     property var parts   // HomePageParts
@@ -26,15 +26,11 @@ Item {
         onClosedWithoutChoice: dialogs.selection.stylePickerClosed()
         onManageRequested: if (dialogs.homeNavigation) dialogs.homeNavigation.openSettings("writingStyles")
     }
-    NoteMoveSheet {
-        id: moveSheet
-        page: dialogs.selection
-    }
     ProgressDialog { id: progress; objectName: "homeProgressDialog" }
     ProjectExportSheet {
         id: exportSheet
-        onShareAsTextChosen: dialogs.projectActions.shareAsText()
-        onZipChosen: dialogs.projectActions.exportAsZip()
+        onTextRequested: dialogs.projectActions.shareAsText()
+        onArchiveRequested: dialogs.projectActions.exportAsZip()
     }
     ProjectContextDialog {
         id: contextDialog
@@ -54,19 +50,21 @@ Item {
             confirm.message = message
             confirm.confirmText = confirmText
             confirm.tone = tone
-            confirm.confirmColor = tone === "warning" ? AppTheme.warning : AppTheme.primary
+            confirm.confirmColor = tone === "destructive" ? AppTheme.error : tone === "warning" ? AppTheme.warning : AppTheme.primary
             confirm.ask()
         }
         function onStylePickerRequested() { stylePicker.showLoading() }
         function onStylesLoaded(styles) { stylePicker.show(styles) }
-        function onMoveSheetRequested(count, projects) { moveSheet.show("", projects) }
         function onBusyStarted(text) { progress.show(text) }
         function onBusyEnded() { progress.close() }
     }
     Connections {
         target: dialogs.projectActions
-        function onExportSheetRequested(icon, subtitle) { exportSheet.show(icon, subtitle) }
-        function onContextDialogRequested(context) { contextDialog.show(context) }
+        function onExportSheetRequested(icon, shownNotes) {
+            exportSheet.project = { icon: icon, count: shownNotes }
+            exportSheet.open()
+        }
+        function onContextDialogRequested(context) { contextDialog.ask(context) }
         function onBusyStarted(text) { progress.show(text) }
         function onBusyEnded() { progress.close() }
     }

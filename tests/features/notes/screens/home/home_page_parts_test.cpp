@@ -36,14 +36,6 @@ protected:
                                  else actions.chooseStyle(styleChoice);
                              });
                          });
-        QObject::connect(&actions, &HomeSelectionActions::moveSheetRequested, &actions,
-                         [this, &actions](int count, const QVariantList& rows) {
-                             moveCount = count;
-                             moveRows = rows;
-                             // A dismissed sheet answers nothing.
-                             if (!moveChoice.isEmpty())
-                                 QTimer::singleShot(0, &actions, [this, &actions] { actions.moveTo(moveChoice); });
-                         });
     }
     void TearDown() override { Logger::resetPrinter(); }
 
@@ -67,9 +59,6 @@ protected:
     QStringList questions;
     QString styleChoice;
     QVariantList pickerRows;
-    QString moveChoice;
-    int moveCount = 0;
-    QVariantList moveRows;
 };
 
 TEST_F(HomePagePartsTest, DeletingAsksFirstAndReportsWhatWasDeletedAndWhatFailed) {
@@ -223,30 +212,24 @@ TEST_F(HomePagePartsTest, MovingNamesTheTargetOrNoProjectAndCopyingFallsBackToTh
     rig.addNote("empty", 3, QString(""));
     reload();
 
+    // Dismissed (no answer): nothing moves, the selection stays.
     select({"a", "b"});
-    moveChoice.clear();  // dismissed: nothing moves, the selection stays
     TaskWaiter::wait(actions().moveSelectedAsync());
-    EXPECT_EQ(moveCount, 2);
+    EXPECT_EQ(parts.moveSheetsOpened, 1);
     EXPECT_EQ(rig.home().state().selectedNoteIds.size(), 2);
-    bool offered = false;
-    for (const QVariant& row : moveRows) {
-        EXPECT_NE(row.toMap().value("id").toString(), SystemProjectIds::trash);
-        offered = offered || row.toMap().value("id") == ideas.id;
-    }
-    EXPECT_TRUE(offered);
+    EXPECT_EQ(stored("a")->projectId, std::nullopt);
 
-    moveChoice = ideas.id;
     TaskWaiter::wait(actions().moveSelectedAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("a")->projectId == ideas.id; }, 3000));
+    TaskWaiter::wait(actions().moveToAsync(ideas.id));
+    EXPECT_EQ(stored("a")->projectId, ideas.id);
     EXPECT_EQ(stored("b")->projectId, ideas.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage() == "info: Moved to Ideas (2)"; }, 3000));
+    EXPECT_EQ(lastMessage(), "info: Moved to Ideas (2)");
 
     select({"a"});
-    moveChoice = QStringLiteral("__inbox__");
     TaskWaiter::wait(actions().moveSelectedAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored("a")->projectId; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage() == "info: Moved to No project (1)"; }, 3000))
-        << lastMessage().toStdString();
+    TaskWaiter::wait(actions().moveToAsync(QStringLiteral("__inbox__")));
+    EXPECT_FALSE(stored("a")->projectId);
+    EXPECT_EQ(lastMessage(), "info: Moved to No project (1)");
     // A second answer of the same sheet moves nothing.
     TaskWaiter::wait(actions().moveToAsync(ideas.id));
     EXPECT_FALSE(stored("a")->projectId);
@@ -349,7 +332,7 @@ TEST_F(HomePagePartsTest, AContextOfBlanksRemovesTheContextAndStillSaysSaved) {
     QSignalSpy sheet(&project, &HomeProjectActions::exportSheetRequested);
     project.exportCurrentProject();
     ASSERT_EQ(sheet.size(), 1);
-    EXPECT_EQ(sheet.first().at(1).toString(), "1 notes");
+    EXPECT_EQ(sheet.first().at(1).toInt(), 1);
 }
 
 TEST_F(HomePagePartsTest, TheNotePageOpensWithItsListAndTheProjectsAnswerBecomesTheFilter) {

@@ -55,6 +55,9 @@ protected:
                                     std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
         AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
         TaskWaiter::wait(bootstrap.run());
+        // A language-model key (which chooses no engine) keeps the home screen's start-up
+        // questions away from this road.
+        TaskWaiter::wait(container.read(settingsServiceProvider).setAnthropicApiKey(QStringLiteral("sk-ant-road-0123456789")));
 
         SharedWidgets::registerQmlTypes();
         l10n.attachTo(view.engine());

@@ -14,6 +14,7 @@
 #include "app/navigation/route_table.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/settings/settings_service.h"
 #include "core/testing/app_keys.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
@@ -42,6 +43,8 @@ protected:
                                     std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
         AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
         TaskWaiter::wait(bootstrap.run());
+        // A user who has set up a key: the first-start questions stay away.
+        TaskWaiter::wait(container.read(settingsServiceProvider).setOpenAIApiKey("sk-road-key-0123456789abcdef"));
         VoiceNote note;
         note.id = QStringLiteral("n1");
         note.createdAt = database.now();
@@ -99,9 +102,13 @@ protected:
             << "at " << navigator.currentRoute().toStdString();
         EXPECT_EQ(navigator.depth(), 2);
         QTest::qWait(600);  // the page has settled
-        QTest::keyClick(&view, Qt::Key_Escape);
-        ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }))
-            << "Esc left " << navigator.currentRoute().toStdString();
+        // A page may greet with a question of its own (the translator's languages): the
+        // first Esc closes that, the next leaves.
+        for (int i = 0; i < 3 && navigator.currentRoute() != "home"; ++i) {
+            QTest::keyClick(&view, Qt::Key_Escape);
+            waitFor([&] { return navigator.currentRoute() == "home"; }, 1500);
+        }
+        ASSERT_EQ(navigator.currentRoute(), "home") << "Esc left " << navigator.currentRoute().toStdString();
         EXPECT_EQ(navigator.depth(), 1);
         QTest::qWait(300);
     }
@@ -138,11 +145,13 @@ TEST_F(HomeNavigationRoadTest, EveryPageOpensFromItsControlAndEscComesBack) {
     static_cast<HomePageParts*>(parts)->selection().rewriteNote("n1");
     // The link ends the list: scrolled to, as a person would.
     ASSERT_TRUE(waitFor([&] { return item("writingStylePickerManage") != nullptr; }));
+    QTest::qWait(400);  // the rows are laid out
     for (QQuickItem* up = item("writingStylePickerManage"); up; up = up->parentItem())
         if (up->inherits("QQuickFlickable")) {
             up->setProperty("contentY", std::max<qreal>(0, up->property("contentHeight").toReal() - up->height()));
             break;
         }
+    QTest::qWait(300);
     click("writingStylePickerManage");
     ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "settings"; }));
     EXPECT_EQ(navigator.currentArguments().value("section").toString(), "writingStyles");
