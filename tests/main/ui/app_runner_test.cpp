@@ -146,6 +146,12 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     // The app lock reads its setting before the notes show; until then a loading mark stands in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000)) << "the home screen stays hidden";
     QTest::qWait(100);
+    // A first start without any key offers the AI provider; the colours are those beneath.
+    if (auto* picker = runner->view()->findChild<QObject*>(QStringLiteral("homeProviderPicker"))) {
+        QTest::qWait(400);
+        if (auto* sheet = picker->property("item").value<QObject*>()) QMetaObject::invokeMethod(sheet, "close");
+        QTest::qWait(400);
+    }
 
     const QImage shot = window.grabWindow();
     shot.save(QStringLiteral(QUILLORA_BIN_DIR "/../root_view.png"));
