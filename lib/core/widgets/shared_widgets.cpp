@@ -53,7 +53,6 @@ constexpr SharedView kViews[] = {
     {"SelectionActionBar", "features/notes/widgets/selection_action_bar.qml"},
     {"HomeOverflowMenu", "features/notes/widgets/home_overflow_menu.qml"},
     {"LockedProjectView", "features/notes/widgets/locked_project_view.qml"},
-    {"TranslatorSideButton", "features/notes/widgets/translator_side_button.qml"},
     {"HomeDialogs", "features/notes/widgets/home_dialogs.qml"},
     // Shared by the home screen and the note page.
     {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},

@@ -144,14 +144,21 @@ Rectangle {
                 recording: home.screen.isRecording
                 onClicked: home.screen.onMiniRecordTap()
             }
-            TranslatorSideButton {
+            // The way into the interpreter, beside the middle of the recording area.
+            Loader {
+                id: translatorButton
+                objectName: "homeTranslatorButton"
                 anchors.right: parent.right
                 anchors.rightMargin: AppTheme.spacingL - column.anchors.rightMargin
                 y: home.controller.notesExpanded ? parent.height - height - AppTheme.spacingM
                                                  : body.areaHeight / 2 - 28
-                visible: !home.controller.isSelectionMode && !home.screen.isRecording
-                         && (home.controller.notesExpanded || body.areaHeight > 0)
-                onClicked: if (home.homeNavigation) home.homeNavigation.openTranslator()
+                active: !home.controller.isSelectionMode && !home.screen.isRecording
+                        && (home.controller.notesExpanded || body.areaHeight > 0)
+                source: "qrc:/features/translator/widgets/translator_side_button.qml"
+                Connections {
+                    target: translatorButton.item
+                    function onClicked() { if (home.homeNavigation) home.homeNavigation.openTranslator() }
+                }
             }
         }
     }

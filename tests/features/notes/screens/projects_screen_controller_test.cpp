@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
@@ -258,6 +260,26 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     EXPECT_FALSE(QFile::exists(seen.path));
     EXPECT_TRUE(registry.files().isEmpty());
     EXPECT_EQ(messages.text(), "Export failed: the share sheet closed");
+
+    // The page closes while the share sheet is open: the archive still goes, and the
+    // closed page says nothing.
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<void> {
+        seen = {path, QFile::exists(path), registry.files().contains(path)};
+        QTimer sheet;
+        sheet.setSingleShot(true);
+        sheet.start(300);
+        co_await sheet;
+    };
+    seen = {};
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    auto* page = new ProjectsScreenController(d, QString());
+    awaitTask(page->load());
+    page->exportZip("work", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.path.isEmpty() && QFile::exists(seen.path), 2000);
+    delete page;
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(seen.path), 2000);
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
 
     // Not locked: the archive is the user's, left for the share sheet's target.
     shareFails = false;

@@ -9,6 +9,7 @@
 
 #include <QNetworkAccessManager>
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "fakes/fake_timer_scheduler.h"
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
@@ -144,6 +145,34 @@ TEST_F(OnboardingScreenControllerTest, ArrivingOnTheProviderPageTriesTheClipboar
     QTRY_VERIFY(controller->keyCapture().isSaved());
     EXPECT_EQ(validated, QStringList{kKey});
     EXPECT_EQ(controller->keyCapture().keyText(), kKey);
+}
+
+TEST_F(OnboardingScreenControllerTest, ComingBackToTheAppOnTheProviderPageLooksAtTheClipboardAgain) {
+    QStringList printed;
+    Logger::setPrinter([&printed](const QString& line) { printed << line; });
+    controller->lifecycleChanged("resumed");  // on the welcome page: nothing to pick up
+    controller->showPage(1);                  // the clipboard is still empty
+    clipboard = kKey;                         // copied in the browser meanwhile
+    controller->lifecycleChanged("paused");
+    EXPECT_TRUE(validated.isEmpty());
+    controller->lifecycleChanged("resumed");
+    QTRY_VERIFY(controller->keyCapture().isSaved());
+    clipboard = QStringLiteral("gsk_") + QString(50, 'n');  // a key copied later is not tried
+    controller->lifecycleChanged("resumed");
+    QTest::qWait(50);
+    Logger::resetPrinter();
+    EXPECT_EQ(validated, QStringList{kKey});
+    EXPECT_TRUE(printed.contains("[ONBOARD] lifecycle=resumed page=0 saved=false"));
+    EXPECT_TRUE(printed.contains("[ONBOARD] lifecycle=resumed page=1 saved=true"));
+    EXPECT_FALSE(printed.join('\n').contains(kKey));
+
+    // Once the pages are left they no longer follow the application.
+    awaitTask(controller->leave(true));
+    printed.clear();
+    Logger::setPrinter([&printed](const QString& line) { printed << line; });
+    controller->lifecycleChanged("resumed");
+    Logger::resetPrinter();
+    EXPECT_TRUE(printed.isEmpty());
 }
 
 TEST_F(OnboardingScreenControllerTest, ClosingTheSettingsMovesOnWhateverWasSetThere) {

@@ -105,7 +105,7 @@ protected:
                                      std::make_shared<ModelDownloadService>(network, server.baseUrl(), [](WhisperModel) {
                                          return std::optional<ModelDigest>();
                                      }));
-        page = std::make_unique<QmlPageView>(900, 1000);
+        page = std::make_unique<QmlPageView>(windowSize.width(), windowSize.height());
         app = std::make_unique<QuilloraApp>(*container, page->l10n());
         QSignalSpy loaded(app.get(), &QuilloraApp::loaded);
         app->start(nullptr);
@@ -177,6 +177,7 @@ protected:
     QNetworkAccessManager network;
     QTemporaryDir models;
     std::unique_ptr<ProviderContainer> container;
+    QSize windowSize{900, 1000};
     std::unique_ptr<QmlPageView> page;
     std::unique_ptr<QuilloraApp> app;
     QStringList printed;

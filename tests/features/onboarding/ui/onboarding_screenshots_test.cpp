@@ -66,6 +66,16 @@ TEST_P(OnboardingScreenshotsTest, EveryPageAndThePickerSheet) {
     picture("provider_picker_sheet");
 }
 
+// The smallest window the application allows: the pages scroll, nothing is cut off.
+TEST_P(OnboardingScreenshotsTest, TheProviderPageInTheSmallestWindow) {
+    windowSize = QSize(600, 500);
+    TaskWaiter::wait(settings->setAppLanguage(QString::fromLatin1(GetParam())));
+    start();
+    click("onboardingContinue");
+    ASSERT_TRUE(onPage(1));
+    picture("onboarding_provider_600x500");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, OnboardingScreenshotsTest, ::testing::Values("en", "sk", "ja"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -131,7 +131,7 @@ TEST_F(HomeNavigationRoadTest, EveryPageOpensFromItsControlAndEscComesBack) {
     openAndComeBack("homeOverflowButton", "digest", "homeMenu_digest");
     openAndComeBack("homeOverflowButton", "translator", "homeMenu_translator");
     openAndComeBack("homeOverflowButton", "settings", "homeMenu_settings");
-    openAndComeBack("translatorSideButton", "translator");
+    openAndComeBack("homeTranslatorButton", "translator");
     openAndComeBack(AppKeys::noteCard("n1"), "noteDetail");
 
     // Pages not built yet open empty and say so in the log, never crash.
