@@ -177,6 +177,21 @@ Rectangle {
 
     HomeSheets { screen: home.screen }
 
+    // The way into the interpreter, in the corner beside the record button.
+    Loader {
+        id: translatorButton
+        objectName: "homeTranslatorButton"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: AppTheme.spacingXl
+        active: !home.controller.notesExpanded && !home.controller.isSelectionMode
+        source: "qrc:/features/translator/widgets/translator_side_button.qml"
+        Connections {
+            target: translatorButton.item
+            function onClicked() { if (home.navigator) home.navigator.push("translator", {}) }
+        }
+    }
+
     MiniRecordButton {
         anchors.right: parent.right
         anchors.bottom: parent.bottom

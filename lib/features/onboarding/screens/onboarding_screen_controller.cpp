@@ -279,8 +279,9 @@ void OnboardingScreenController::pointerUp(int pointerId) {
 void OnboardingScreenController::pointerCancel(int pointerId) { presses_.cancel(pointerId); }
 
 void OnboardingScreenController::lifecycleChanged(const QString& state) {
+    if (!shown()) return;  // the pages were left; the home screen follows the lifecycle now
     log(QStringLiteral("lifecycle=%1 page=%2 saved=%3").arg(state).arg(page_).arg(flag(keyCapture_->isSaved())));
-    if (state != QLatin1String("resumed") || page_ != 1 || !shown()) return;
+    if (state != QLatin1String("resumed") || page_ != 1) return;
     if (keyCapture_->isSaved() || keyCapture_->isSaving()) return;
     keyCapture_->clearAutoDetectAttempted();
     auto retrying = keyCapture_->retryClipboardDetect();

@@ -165,6 +165,14 @@ TEST_F(OnboardingScreenControllerTest, ComingBackToTheAppOnTheProviderPageLooksA
     EXPECT_TRUE(printed.contains("[ONBOARD] lifecycle=resumed page=0 saved=false"));
     EXPECT_TRUE(printed.contains("[ONBOARD] lifecycle=resumed page=1 saved=true"));
     EXPECT_FALSE(printed.join('\n').contains(kKey));
+
+    // Once the pages are left they no longer follow the application.
+    awaitTask(controller->leave(true));
+    printed.clear();
+    Logger::setPrinter([&printed](const QString& line) { printed << line; });
+    controller->lifecycleChanged("resumed");
+    Logger::resetPrinter();
+    EXPECT_TRUE(printed.isEmpty());
 }
 
 TEST_F(OnboardingScreenControllerTest, ClosingTheSettingsMovesOnWhateverWasSetThere) {

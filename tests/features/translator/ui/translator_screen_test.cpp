@@ -304,6 +304,7 @@ TEST_P(TranslatorScreen, TurnsInBothDirectionsAreStoredReopenedAppendedAndDelete
 TEST_P(TranslatorScreen, LeavingMidTurnStopsAndDiscardsTheRecording) {
     ASSERT_TRUE(navigator->push("translator"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("translatorPairSave") != nullptr; }, 5000));
+    QTest::qWait(400);  // the sheet has risen into place
     click("translatorPairSave");
     QTest::qWait(300);
     const int before = filesRecorded();
