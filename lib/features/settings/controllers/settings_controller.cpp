@@ -1,7 +1,6 @@
 #include "features/settings/controllers/settings_controller.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QTimer>
 #include <exception>
 
@@ -31,6 +30,10 @@ SettingsController::SettingsController(SettingsService& settings, DesktopNotifie
     QTimer::singleShot(0, this, [this] { runForScreen(loadSettings()); });
 }
 
+// The screens and the tray start writes that outlive them: the container may delete this
+// controller while the store still answers, and nothing of it may be touched then.
+SettingsController::~SettingsController() { *alive_ = false; }
+
 void SettingsController::setState(SettingsState next) {
     if (next == state_) return;
     state_ = std::move(next);
@@ -43,21 +46,19 @@ void SettingsController::editState(const Change& change) {
     setState(std::move(next));
 }
 
-// The coroutines below run on by themselves (runForScreen) and may outlive the
-// controller: after every wait they stop short once it is gone.
 QCoro::Task<void> SettingsController::update(Change change, Write write) {
-    QPointer<SettingsController> self(this);
     const SettingsState before = state_;
     SettingsState after = state_;
     change(after);
     setState(after);
+    auto alive = alive_;
     std::exception_ptr failure;
     try {
         co_await write();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !self) co_return;
+    if (!failure || !*alive) co_return;
     SettingsState undone = state_;
     undone.undoChange(before, after);
     setState(std::move(undone));
@@ -67,48 +68,32 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
 // ---- Loading ---------------------------------------------------------------------------
 
 QCoro::Task<void> SettingsController::loadSettings() {
-    QPointer<SettingsController> self(this);
+    auto alive = alive_;
+    SettingsService& settings = _settings;
     try {
-        const SettingsSnapshot s = co_await _settings.loadSnapshot();
-        if (!self) co_return;
+        const SettingsSnapshot s = co_await settings.loadSnapshot();
+        if (!*alive) co_return;
         SettingsState next = state_;
-        next.autoTranscribeImports = co_await _settings.getAutoTranscribeImports();
-        if (!self) co_return;
-        next.selectedElevenLabsModel = co_await _settings.getElevenLabsModel();
-        if (!self) co_return;
-        next.diarize = co_await _settings.getDiarize();
-        if (!self) co_return;
-        next.diarizeImports = co_await _settings.getDiarizeImports();
-        if (!self) co_return;
-        next.numSpeakers = co_await _settings.getNumSpeakers();
-        if (!self) co_return;
-        next.autoAssignProject = co_await _settings.getAutoAssignProject();
-        if (!self) co_return;
-        next.autoExtractTasks = co_await _settings.getAutoExtractTasks();
-        if (!self) co_return;
-        next.quickNotesAiProcessing = co_await _settings.getQuickNotesAiProcessing();
-        if (!self) co_return;
-        next.quickNotesAutoCopy = co_await _settings.getQuickNotesAutoCopy();
-        if (!self) co_return;
-        next.desktopAutoPaste = co_await _settings.getDesktopAutoPaste();
-        if (!self) co_return;
-        next.scratchpadAutoDeleteHours = co_await _settings.getScratchpadAutoDeleteHours();
-        if (!self) co_return;
-        next.exportContentType = co_await _settings.getExportContentType();
-        if (!self) co_return;
-        next.callRecordingRootMode = co_await _settings.getCallRecordingRootMode();
-        if (!self) co_return;
-        next.autoCallRecording = co_await _settings.getAutoCallRecording();
-        if (!self) co_return;
-        next.audioInputDeviceId = co_await _settings.getAudioInputDeviceId();
-        if (!self) co_return;
-        next.audioInputDeviceLabel = co_await _settings.getAudioInputDeviceLabel();
-        if (!self) co_return;
-        next.audioOutputDeviceId = co_await _settings.getAudioOutputDeviceId();
-        if (!self) co_return;
-        next.audioOutputDeviceLabel = co_await _settings.getAudioOutputDeviceLabel();
-        if (!self) co_return;
+        next.autoTranscribeImports = co_await settings.getAutoTranscribeImports();
+        next.selectedElevenLabsModel = co_await settings.getElevenLabsModel();
+        next.diarize = co_await settings.getDiarize();
+        next.diarizeImports = co_await settings.getDiarizeImports();
+        next.numSpeakers = co_await settings.getNumSpeakers();
+        next.autoAssignProject = co_await settings.getAutoAssignProject();
+        next.autoExtractTasks = co_await settings.getAutoExtractTasks();
+        next.quickNotesAiProcessing = co_await settings.getQuickNotesAiProcessing();
+        next.quickNotesAutoCopy = co_await settings.getQuickNotesAutoCopy();
+        next.desktopAutoPaste = co_await settings.getDesktopAutoPaste();
+        next.scratchpadAutoDeleteHours = co_await settings.getScratchpadAutoDeleteHours();
+        next.exportContentType = co_await settings.getExportContentType();
+        next.callRecordingRootMode = co_await settings.getCallRecordingRootMode();
+        next.autoCallRecording = co_await settings.getAutoCallRecording();
+        next.audioInputDeviceId = co_await settings.getAudioInputDeviceId();
+        next.audioInputDeviceLabel = co_await settings.getAudioInputDeviceLabel();
+        next.audioOutputDeviceId = co_await settings.getAudioOutputDeviceId();
+        next.audioOutputDeviceLabel = co_await settings.getAudioOutputDeviceLabel();
 
+        if (!*alive) co_return;
         next.isLoading = false;
         next.elevenLabsKey = s.elevenLabsApiKey.value_or(QString());
         next.anthropicKey = s.anthropicApiKey.value_or(QString());
@@ -160,7 +145,7 @@ QCoro::Task<void> SettingsController::loadSettings() {
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] Error loading settings: ") + text);
-        if (!self) co_return;
+        if (!*alive) co_return;
         editState([&text](SettingsState& s) {
             s.isLoading = false;
             s.error = text;
@@ -259,15 +244,13 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         (pasteSwitch ? s.desktopAutoPaste : s.quickNotesAutoCopy) = on;
         if (pullsOther) (pasteSwitch ? s.quickNotesAutoCopy : s.desktopAutoPaste) = on;
     };
-    // Holds the store, not the controller: it goes on writing after a wait.
-    SettingsService* store = &_settings;
-    Write write = [store, pasteSwitch, on, pullsOther]() -> QCoro::Task<void> {
-        auto own = pasteSwitch ? store->setDesktopAutoPaste(on) : store->setQuickNotesAutoCopy(on);
+    Write write = [&settings = _settings, pasteSwitch, on, pullsOther]() -> QCoro::Task<void> {
+        auto own = pasteSwitch ? settings.setDesktopAutoPaste(on) : settings.setQuickNotesAutoCopy(on);
         co_await own;
         if (!pullsOther) co_return;
         std::exception_ptr failure;
         try {
-            auto other = pasteSwitch ? store->setQuickNotesAutoCopy(on) : store->setDesktopAutoPaste(on);
+            auto other = pasteSwitch ? settings.setQuickNotesAutoCopy(on) : settings.setDesktopAutoPaste(on);
             co_await other;
         } catch (...) {
             failure = std::current_exception();
@@ -276,17 +259,17 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         // Put the first key back, so the store never holds paste on with copy off.
         try {
             const bool oldOwn = !on;
-            auto back = pasteSwitch ? store->setDesktopAutoPaste(oldOwn) : store->setQuickNotesAutoCopy(oldOwn);
+            auto back = pasteSwitch ? settings.setDesktopAutoPaste(oldOwn) : settings.setQuickNotesAutoCopy(oldOwn);
             co_await back;
         } catch (...) {
             print(QStringLiteral("[SettingsController] Could not restore the clipboard switch after a failed write"));
         }
         std::rethrow_exception(failure);
     };
-    QPointer<SettingsController> self(this);
+    auto alive = alive_;
     auto updating = update(std::move(change), std::move(write));
     co_await updating;
-    if (self) _notifyDesktopService();
+    if (*alive) _notifyDesktopService();
 }
 
 void SettingsController::_notifyDesktopService() {
@@ -346,16 +329,16 @@ void SettingsController::toggleShowFirecrawlKey() {
 }
 
 QCoro::Task<void> SettingsController::saveApiKeys() {
-    QPointer<SettingsController> self(this);
-    SettingsService* store = &_settings;
     const SettingsState edited = state_;
-    co_await store->setElevenLabsApiKey(edited.elevenLabsKey);
-    co_await store->setAnthropicApiKey(edited.anthropicKey);
-    co_await store->setOpenAIApiKey(edited.openAIKey);
-    co_await store->setGeminiApiKey(edited.geminiKey);
-    co_await store->setGroqApiKey(edited.groqKey);
-    co_await store->setFirecrawlApiKey(edited.firecrawlKey);
-    if (!self) co_return;
+    auto alive = alive_;
+    SettingsService& settings = _settings;
+    co_await settings.setElevenLabsApiKey(edited.elevenLabsKey);
+    co_await settings.setAnthropicApiKey(edited.anthropicKey);
+    co_await settings.setOpenAIApiKey(edited.openAIKey);
+    co_await settings.setGeminiApiKey(edited.geminiKey);
+    co_await settings.setGroqApiKey(edited.groqKey);
+    co_await settings.setFirecrawlApiKey(edited.firecrawlKey);
+    if (!*alive) co_return;
 
     if (state_.selectedProvider == TranscriptionProvider::none) {
         std::optional<TranscriptionProvider> chosen;
@@ -369,7 +352,7 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
         if (chosen) {
             auto choosing = setTranscriptionProvider(*chosen);
             co_await choosing;
-            if (!self) co_return;
+            if (!*alive) co_return;
         }
     }
 
@@ -401,9 +384,9 @@ void SettingsController::revert() {
 }
 
 QCoro::Task<void> SettingsController::clearAllApiKeys() {
-    QPointer<SettingsController> self(this);
+    auto alive = alive_;
     co_await _settings.clearAll();
-    if (!self) co_return;
+    if (!*alive) co_return;
     editState([](SettingsState& s) {
         for (QString* key : {&s.elevenLabsKey, &s.anthropicKey, &s.openAIKey, &s.geminiKey, &s.groqKey,
                              &s.firecrawlKey, &s.originalElevenLabsKey, &s.originalAnthropicKey,
@@ -416,13 +399,13 @@ QCoro::Task<void> SettingsController::clearAllApiKeys() {
 // ---- The screens' entry points ---------------------------------------------------------
 
 QCoro::Task<void> SettingsController::reportFailures(QCoro::Task<void> task) {
-    QPointer<SettingsController> self(this);
+    auto alive = alive_;
     try {
         co_await std::move(task);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] ") + text);
-        if (self) emit errorOccurred(text);
+        if (*alive) emit errorOccurred(text);
     }
 }
 

@@ -454,6 +454,19 @@ TEST_F(SettingsControllerTest, AFailingDesktopNotificationIsPrintedAndTheSetterS
     EXPECT_EQ(row("desktop_auto_paste"), "false");
 }
 
+// The tray and the screens start writes and leave; the container may delete the controller
+// before the store answers.
+TEST_F(SettingsControllerTest, AWriteThatEndsAfterTheControllerIsGoneTouchesNothingOfIt) {
+    auto c = loadedController(*settings);
+    c->mirrorDesktopSetting(QStringLiteral("quick_notes_auto_copy"), false);
+    c.reset();
+    for (int i = 0; i < 500 && row("desktop_auto_paste") != "false"; ++i) QTest::qWait(10);
+    EXPECT_EQ(row("quick_notes_auto_copy"), "false");
+    EXPECT_EQ(row("desktop_auto_paste"), "false") << "the write goes on to its end";
+    QTest::qWait(50);
+    EXPECT_EQ(desktopReloads, 0) << "a deleted controller notified the desktop service";
+}
+
 TEST_F(SettingsControllerTest, TheScreensChangeSettingsByFieldName) {
     auto& c = controller();
     QSignalSpy errors(&c, &SettingsController::errorOccurred);
