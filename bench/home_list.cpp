@@ -13,6 +13,7 @@
 #include <QQuickView>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
@@ -165,18 +166,38 @@ void run(int count, bool print = true) {
     screenDeps.snackbars = &rig.snackbars;
     screenDeps.texts = [&rig]() -> const L10n& { return rig.l10n.current(); };
     HomeScreenController screen(screenDeps);
-    bool listDrawn = false;
-    double firstFrame = 0;
+    const double controllersMade = opening.nsecsElapsed() / 1e6;
     double firstRows = 0;
     QObject::connect(&home, &HomeController::stateChanged, &view, [&] {
         if (firstRows == 0 && !home.isLoading() && home.noteCount() > 0) firstRows = opening.nsecsElapsed() / 1e6;
     });
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (listDrawn || home.isLoading() || home.noteCount() == 0) return;
-        listDrawn = true;
-        firstFrame = opening.nsecsElapsed() / 1e6;
-    });
+    // A frame counts once its scene holds a card: the render thread's signals run while the
+    // GUI thread waits for the sync, so the tree can be read then. A swap that merely
+    // arrives after the rows (the loading state's frame) does not count.
+    std::atomic<qint64> listSyncedAt{0};
+    std::atomic<qint64> listDrawnAt{0};
+    QQuickItem* homeRoot = nullptr;
+    QObject::connect(
+        &view, &QQuickWindow::afterSynchronizing, &view,
+        [&] {
+            if (listSyncedAt != 0 || !homeRoot) return;
+            QQuickItem* list = findItem(homeRoot, QStringLiteral("homeNotesList"));
+            if (!list || !list->isVisible()) return;
+            for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+                if (row->objectName().startsWith(QStringLiteral("note_card_")) && row->isVisible()) {
+                    listSyncedAt = opening.nsecsElapsed();
+                    return;
+                }
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [&] {
+            if (listSyncedAt != 0 && listDrawnAt == 0) listDrawnAt = opening.nsecsElapsed();
+        },
+        Qt::DirectConnection);
     QQmlComponent homeComponent(view.engine(), QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
+    const double screenLoaded = opening.nsecsElapsed() / 1e6;
     std::unique_ptr<QQuickItem> homeScreen(qobject_cast<QQuickItem*>(
         homeComponent.createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(&home)},
                                                {"screen", QVariant::fromValue<QObject*>(&screen)}})));
@@ -184,9 +205,13 @@ void run(int count, bool print = true) {
         std::printf("the home screen could not be created: %s\n", qPrintable(homeComponent.errorString()));
         return;
     }
+    const double screenCreated = opening.nsecsElapsed() / 1e6;
     homeScreen->setParentItem(view.contentItem());
     homeScreen->setSize(view.size());
-    while (!listDrawn) QTest::qWait(1);
+    homeRoot = homeScreen.get();
+    while (listDrawnAt == 0) QTest::qWait(1);
+    const double firstFrame = listDrawnAt / 1e6;
+    const double listSynced = listSyncedAt / 1e6;
     QSignalSpy loaded(&home, &HomeController::notesLoaded);
     if (loaded.isEmpty()) loaded.wait(120000);
     const double allRows = opening.nsecsElapsed() / 1e6;
@@ -215,7 +240,9 @@ void run(int count, bool print = true) {
     std::printf("  bare SQLite read of ids and titles: %8.1f ms\n", bare);
     std::printf("  (a new window's own first frame:    %8.1f ms, not counted)\n", windowFrame);
     std::printf("  home screen to first list frame:    %8.1f ms   ratio %.2f (goal <= 3)\n", firstFrame, firstFrame / bare);
-    std::printf("    of which the controller's first rows: %5.1f ms\n", firstRows);
+    std::printf("    split, each from the opening:  controllers %.1f, screen's types loaded %.1f, created %.1f,\n"
+                "      first rows in %.1f, list frame synced %.1f, drawn %.1f ms\n",
+                controllersMade, screenLoaded, screenCreated, firstRows, listSynced, firstFrame);
     std::printf("  every row read (behind the list):   %8.1f ms\n", allRows);
     std::printf("  scroll p95, home list:              %8.1f ms   (cards %.0f px)\n", homeP95, rowHeight);
     std::printf("  scroll p95, bare list:              %8.1f ms   ratio %.2f (goal <= 1.5)\n", bareP95, homeP95 / bareP95);
@@ -233,6 +260,11 @@ int main(int argc, char** argv) {
     // One small run first, so that the figures do not carry the process's one-time QML
     // compilation, which the application pays at start-up, before its first screen.
     run(200, false);
-    for (const int count : {10'000, 100'000}) run(count);
+    // Counts on the command line run those sizes alone (`bench_home_list 10000`).
+    QList<int> counts;
+    for (const QString& argument : app.arguments().mid(1))
+        if (const int count = argument.toInt(); count > 0) counts << count;
+    if (counts.isEmpty()) counts = {10'000, 100'000};
+    for (const int count : counts) run(count);
     return 0;
 }
