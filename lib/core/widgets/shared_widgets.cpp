@@ -33,6 +33,7 @@ constexpr SharedView kViews[] = {
     {"ConfirmDialog", "confirm_dialog.qml"},
     {"TextInputDialog", "text_input_dialog.qml"},
     {"ProgressDialog", "progress_dialog.qml"},
+    {"PopupLoader", "popup_loader.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
     // The home list's views.
     {"NoteCard", "features/notes/widgets/note_card.qml"},

@@ -13,6 +13,8 @@ namespace quillora {
 struct ActiveNotesPage {
     // Notes of these projects are left out (notes without a project are always in).
     QStringList excludedProjectIds;
+    // Notes of locked projects are left out too, as the store has them at the time of reading.
+    bool excludeLockedProjects = false;
     // The pinned notes (all of them) instead of a page of the others.
     bool pinned = false;
     // The last row of the previous page; none for the first page.

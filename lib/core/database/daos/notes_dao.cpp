@@ -71,6 +71,8 @@ QList<Note> NotesDao::getActiveNotesPage(const SqlConnection& db, const ActiveNo
         }
         where += QStringLiteral(" AND (project_id IS NULL OR +project_id NOT IN (") + marks.join(',') + QStringLiteral("))");
     }
+    if (page.excludeLockedProjects)
+        where += QStringLiteral(" AND (project_id IS NULL OR +project_id NOT IN (SELECT id FROM projects WHERE is_locked = 1))");
     if (page.pinned)
         return notesWhere(db, where + QStringLiteral(" AND is_pinned = 1"), args, QStringLiteral(" ORDER BY recorded_at DESC, id DESC"));
     where += QStringLiteral(" AND +is_pinned = 0");

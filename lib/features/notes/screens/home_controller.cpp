@@ -39,7 +39,9 @@ HomeController::HomeController(Dependencies dependencies, QObject* parent)
     searchDebounce_.setSingleShot(true);
     searchDebounce_.setInterval(searchDebounceMs);
     connect(&searchDebounce_, &QTimer::timeout, this, [this] { startReload(); });
-    QTimer::singleShot(0, this, [this] { _initializeData(); });
+    // Started here rather than on the next turn of the event loop: the database reads while
+    // the screen that shows the list is still being built.
+    _initializeData();
 }
 
 HomeController::~HomeController() { searchDebounce_.stop(); }
@@ -65,12 +67,16 @@ std::optional<VoiceNote> HomeController::noteAt(int row) const {
 
 QCoro::Task<void> HomeController::_initializeData() {
     QPointer<HomeController> self(this);
-    co_await _loadProjects();
+    // The list's first rows and the view preferences need no project: they are asked for
+    // now, queued behind the projects, so that all of it is in before the first frame.
+    auto projects = _loadProjects();
+    std::optional<FirstRows> firstRows = _askForFirstRows();
+    auto preferences = _loadPreferences();
+    co_await projects;
     if (!self) co_return;
     // The loaders catch their own failures, so one failing does not stop the others.
-    auto notes = loadNotes();
+    auto notes = _loadNotes(std::move(firstRows));
     auto tags = _loadTags();
-    auto preferences = _loadPreferences();
     auto pending = _loadPendingTasksCount();
     auto highlights = _loadNoteIdsWithTasks();
     co_await notes;
@@ -155,7 +161,9 @@ QCoro::Task<void> HomeController::_loadPreferences() {
     }
 }
 
-QCoro::Task<void> HomeController::loadNotes() {
+QCoro::Task<void> HomeController::loadNotes() { return _loadNotes(std::nullopt); }
+
+QCoro::Task<void> HomeController::_loadNotes(std::optional<FirstRows> firstRows) {
     QPointer<HomeController> self(this);
     const quint64 generation = ++reloadGeneration_;
     log(QStringLiteral("loadNotes called, currentProjectId=") + state_.currentProjectId.value_or(QStringLiteral("null")));
@@ -163,7 +171,7 @@ QCoro::Task<void> HomeController::loadNotes() {
     try {
         // The all-notes list can be long: it shows its first rows before it has read all.
         if (state_.searchQuery.isEmpty() && !state_.currentProjectId && state_.selectedTagIds.isEmpty()) {
-            if (!co_await _loadAllNotesInPages(generation) || !self) co_return;
+            if (!co_await _loadAllNotesInPages(generation, std::move(firstRows)) || !self) co_return;
         } else {
             QList<VoiceNote> notes = co_await _fetchNotesByCurrentFilter();
             if (!self) co_return;
@@ -194,17 +202,35 @@ void HomeController::_finishReload(QList<VoiceNote> notes) {
     emit notesLoaded();
 }
 
-QCoro::Task<bool> HomeController::_loadAllNotesInPages(quint64 generation) {
-    QPointer<HomeController> self(this);
+ActiveNotesPage HomeController::_allNotesQuery() const {
     ActiveNotesPage page;
     page.excludedProjectIds = QStringList{SystemProjectIds::scratchpad, SystemProjectIds::calls};
-    if (!deps_.vault->hasKey()) page.excludedProjectIds += lockedProjectIds().values();
+    page.excludeLockedProjects = !deps_.vault->hasKey();
+    return page;
+}
+
+HomeController::FirstRows HomeController::_askForFirstRows() const {
+    ActiveNotesPage page = _allNotesQuery();
+    FirstRows rows;
+    rows.withKey = deps_.vault->hasKey();
     page.pinned = true;
-    QList<VoiceNote> notes = co_await deps_.notes->getActiveNotesPage(page);
-    if (!self || generation != reloadGeneration_) co_return false;
+    rows.pinned = deps_.notes->getActiveNotesPage(page);
     page.pinned = false;
     page.limit = firstPageRows;
-    QList<VoiceNote> rows = co_await deps_.notes->getActiveNotesPage(page);
+    rows.page = deps_.notes->getActiveNotesPage(page);
+    return rows;
+}
+
+QCoro::Task<bool> HomeController::_loadAllNotesInPages(quint64 generation, std::optional<FirstRows> firstRows) {
+    QPointer<HomeController> self(this);
+    // Rows read before the vault opened or closed answer another question.
+    if (firstRows && firstRows->withKey != deps_.vault->hasKey()) firstRows.reset();
+    if (!firstRows) firstRows = _askForFirstRows();
+    ActiveNotesPage page = _allNotesQuery();
+    QList<VoiceNote> notes = co_await std::move(firstRows->pinned);
+    if (!self || generation != reloadGeneration_) co_return false;
+    page.limit = firstPageRows;
+    QList<VoiceNote> rows = co_await std::move(firstRows->page);
     if (!self || generation != reloadGeneration_) co_return false;
     notes += rows;
     // The first rows are shown at once; the rest follow behind them, appended.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/database/daos/active_notes_page.h"
 #include "features/notes/screens/auto_transcribe_result.h"
 #include "features/notes/screens/home_state.h"
 #include "features/notes/screens/synthesis_result.h"
@@ -81,7 +82,8 @@ public:
     static constexpr int firstPageRows = 60;
     static constexpr int laterPageRows = 4000;
 
-    // Schedules the initial load for when the current event-loop step ends.
+    // Starts the initial load: its queries are on their way before the constructor returns,
+    // and its results are published once the event loop runs.
     explicit HomeController(Dependencies dependencies, QObject* parent = nullptr);
     ~HomeController() override;
 
@@ -169,6 +171,14 @@ signals:
     void initialLoadFinished();
 
 private:
+    // The all-notes list's pinned rows and first page, asked for ahead of the projects.
+    struct FirstRows {
+        QCoro::Task<QList<VoiceNote>> pinned;
+        QCoro::Task<QList<VoiceNote>> page;
+        // Whether the vault's key was in memory when they were asked for.
+        bool withKey = false;
+    };
+
     QObject* notesModelObject() const;
     void publish(const HomeStateChanges& changes);
     void startReload();
@@ -179,8 +189,14 @@ private:
     QCoro::Task<void> _loadPendingTasksCount();
     QCoro::Task<void> _loadNoteIdsWithTasks();
     QCoro::Task<QList<VoiceNote>> _fetchNotesByCurrentFilter();
-    // The all-notes list page by page; false when a newer reload took over.
-    QCoro::Task<bool> _loadAllNotesInPages(quint64 generation);
+    QCoro::Task<void> _loadNotes(std::optional<FirstRows> firstRows);
+    // The all-notes list's query (without its page); locked projects are left out while
+    // the vault's key is not in memory.
+    ActiveNotesPage _allNotesQuery() const;
+    FirstRows _askForFirstRows() const;
+    // The all-notes list page by page, its first rows from `firstRows` when they still
+    // answer the question; false when a newer reload took over.
+    QCoro::Task<bool> _loadAllNotesInPages(quint64 generation, std::optional<FirstRows> firstRows);
     void _finishReload(QList<VoiceNote> notes);
     QCoro::Task<QList<VoiceNote>> _fetchNotesForSearch(QString query);
     QCoro::Task<QList<VoiceNote>> _searchInLockedProject(QString projectId, QString query);

@@ -6,7 +6,9 @@ import Quillora
 
 // The home screen: the header (or the selection's), the search bar while searching, the
 // recording area, and the notes list or the locked project's view below it; the
-// selection's action bar along the bottom in selection mode.
+// selection's action bar along the bottom in selection mode. What the first frame does not
+// show (the search field, the locked view, the selection's bar, sheets and dialogs) is
+// made when it is first needed.
 Rectangle {
     id: home
     objectName: "homeScreen"
@@ -59,14 +61,13 @@ Rectangle {
             parts: home.parts
             onTagFilterClicked: home.screen.openTagFilter()
         }
-        HomeSearchBar {
-            id: searchBar
+        // Made while searching only, so a search starts from an empty field.
+        Loader {
             Layout.fillWidth: true
-            visible: home.controller.isSearching
-            onQueryChanged: text => home.controller.setSearchQuery(text)
-            Connections {
-                target: home.controller
-                function onStateChanged() { if (!home.controller.isSearching && searchBar.text.length > 0) searchBar.text = "" }
+            active: home.controller.isSearching
+            visible: active
+            sourceComponent: HomeSearchBar {
+                onQueryChanged: text => home.controller.setSearchQuery(text)
             }
         }
         Item { implicitHeight: AppTheme.spacingXs }
@@ -115,13 +116,16 @@ Rectangle {
                 }
             }
 
-            LockedProjectView {
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: recordingArea.bottom
                 anchors.bottom: parent.bottom
-                visible: home.lockedView
-                onUnlockClicked: if (home.homeNavigation) home.homeNavigation.unlockVault()
+                active: home.lockedView
+                visible: active
+                sourceComponent: LockedProjectView {
+                    onUnlockClicked: if (home.homeNavigation) home.homeNavigation.unlockVault()
+                }
             }
             NotesSection {
                 id: notes
@@ -136,13 +140,16 @@ Rectangle {
                 onRewriteRequested: noteId => { if (home.selection) home.selection.rewriteNote(noteId) }
             }
 
-            MiniRecordButton {
+            Loader {
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: AppTheme.spacingM
-                visible: home.controller.notesExpanded && !home.controller.isSelectionMode
-                recording: home.screen.isRecording
-                onClicked: home.screen.onMiniRecordTap()
+                active: home.controller.notesExpanded && !home.controller.isSelectionMode
+                visible: active
+                sourceComponent: MiniRecordButton {
+                    recording: home.screen.isRecording
+                    onClicked: home.screen.onMiniRecordTap()
+                }
             }
             // The way into the interpreter, beside the middle of the recording area.
             Loader {
@@ -163,20 +170,23 @@ Rectangle {
         }
     }
 
-    SelectionActionBar {
+    Loader {
         id: actionBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: home.controller.isSelectionMode
-        selectedCount: home.controller.selectedCount
-        onCopyClicked: if (home.selection) home.selection.copySelected()
-        onRewriteClicked: if (home.selection) home.selection.rewriteSelected()
-        onMergeClicked: if (home.selection) home.selection.mergeSelected()
-        onMoveClicked: if (home.selection) home.selection.moveSelected()
-        onShareClicked: if (home.selection) home.selection.shareSelected()
-        onDeleteClicked: if (home.selection) home.selection.deleteSelected()
-        onCloseClicked: home.controller.clearSelection()
+        active: home.controller.isSelectionMode
+        visible: active
+        sourceComponent: SelectionActionBar {
+            selectedCount: home.controller.selectedCount
+            onCopyClicked: if (home.selection) home.selection.copySelected()
+            onRewriteClicked: if (home.selection) home.selection.rewriteSelected()
+            onMergeClicked: if (home.selection) home.selection.mergeSelected()
+            onMoveClicked: if (home.selection) home.selection.moveSelected()
+            onShareClicked: if (home.selection) home.selection.shareSelected()
+            onDeleteClicked: if (home.selection) home.selection.deleteSelected()
+            onCloseClicked: home.controller.clearSelection()
+        }
     }
 
     // The questions asked once after the first frame: the provider picker, then whether
@@ -197,19 +207,23 @@ Rectangle {
         onLoaded: item.open()
     }
 
-    ConfirmDialog {
+    PopupLoader {
         id: notConfigured
-        objectName: "transcriptionNotConfiguredDialog"
-        title: l10n.t.transcriptionNotConfigured
-        message: l10n.t.transcriptionNotConfiguredDesc
-        confirmText: l10n.t.openSettings
-        cancelText: l10n.t.cancel
-        onAnswered: openSettings => home.startupChecks.answerNotConfigured(openSettings)
-        onDismissed: home.startupChecks.answerNotConfigured(false)
+        sourceComponent: Component {
+            ConfirmDialog {
+                objectName: "transcriptionNotConfiguredDialog"
+                title: l10n.t.transcriptionNotConfigured
+                message: l10n.t.transcriptionNotConfiguredDesc
+                confirmText: l10n.t.openSettings
+                cancelText: l10n.t.cancel
+                onAnswered: openSettings => home.startupChecks.answerNotConfigured(openSettings)
+                onDismissed: home.startupChecks.answerNotConfigured(false)
+            }
+        }
     }
     Connections {
         target: home.startupChecks
-        function onNotConfiguredChanged() { if (home.startupChecks.notConfiguredShown) notConfigured.ask() }
+        function onNotConfiguredChanged() { if (home.startupChecks.notConfiguredShown) notConfigured.get().ask() }
     }
 
     HomeSheets { screen: home.screen }

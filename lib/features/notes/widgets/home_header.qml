@@ -16,16 +16,19 @@ Item {
 
     implicitHeight: controller.isSelectionMode ? selectionHeader.implicitHeight : row.implicitHeight
 
-    SelectionModeHeader {
+    Loader {
         id: selectionHeader
         anchors.left: parent.left
         anchors.right: parent.right
-        visible: header.controller.isSelectionMode
-        selectedCount: header.controller.selectedCount
-        totalCount: header.controller.noteCount
-        onBackClicked: header.controller.clearSelection()
-        onSelectAllClicked: header.controller.selectAll()
-        onDeselectAllClicked: header.controller.clearSelection()
+        active: header.controller.isSelectionMode
+        visible: active
+        sourceComponent: SelectionModeHeader {
+            selectedCount: header.controller.selectedCount
+            totalCount: header.controller.noteCount
+            onBackClicked: header.controller.clearSelection()
+            onSelectAllClicked: header.controller.selectAll()
+            onDeselectAllClicked: header.controller.clearSelection()
+        }
     }
 
     RowLayout {

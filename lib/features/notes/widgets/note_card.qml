@@ -6,6 +6,8 @@ import Quillora
 // One note of the home list, detailed or (compact) in one row. It shows what it is
 // given and hands every action back: tap, long press, the selection mark, play, rewrite.
 // Marked states: selected, has a task, playing, being transcribed.
+// A list builds many of these before its first frame, so only the layout in use and the
+// parts a note has are created (loaders), not every variant hidden.
 Item {
     id: card
     property string noteId
@@ -49,7 +51,7 @@ Item {
     Rectangle {
         id: frame
         width: parent.width
-        implicitHeight: (card.compact ? compactRow.implicitHeight : detailed.implicitHeight) + (card.compact ? 20 : 28)
+        implicitHeight: layout.height + (card.compact ? 20 : 28)
         height: implicitHeight
         radius: card.compact ? 10 : 16
         color: card.selected ? AppTheme.alpha(AppTheme.primary, card.compact ? 0.2 : 0.14)
@@ -70,14 +72,20 @@ Item {
             onPressAndHold: card.longPressed()
         }
 
-        // Detailed layout ------------------------------------------------------------
+        Loader {
+            id: layout
+            x: card.compact ? 12 : 14
+            y: card.compact ? (frame.height - height) / 2 : 14
+            width: frame.width - 2 * x
+            height: item ? item.implicitHeight : 0
+            sourceComponent: card.compact ? compactLayout : detailedLayout
+        }
+    }
+
+    // Detailed layout ----------------------------------------------------------------
+    Component {
+        id: detailedLayout
         ColumnLayout {
-            id: detailed
-            visible: !card.compact
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 14
             spacing: 10
 
             RowLayout {
@@ -108,23 +116,37 @@ Item {
                     elide: Text.ElideRight
                     Accessible.role: Accessible.Heading
                 }
-                Icon { visible: card.isPinned; name: "push_pin"; size: 18; color: AppTheme.primary }
-                Icon { visible: card.hasTask; name: "check_circle_outline"; size: 18; color: AppTheme.success }
-                Rectangle {
-                    visible: card.projectIcon.length > 0
-                    implicitWidth: 28
-                    implicitHeight: 24
-                    radius: 6
-                    color: AppTheme.alpha(card.badgeTint, 0.15)
-                    EmojiText { anchors.centerIn: parent; text: card.projectIcon; size: 14 }
+                Loader {
+                    active: card.isPinned
+                    visible: active
+                    sourceComponent: Icon { name: "push_pin"; size: 18; color: AppTheme.primary }
                 }
-                BusyIndicator {
-                    objectName: "noteTranscribing"
-                    visible: card.transcribing
-                    running: visible
-                    implicitWidth: 16
-                    implicitHeight: 16
-                    padding: 0
+                Loader {
+                    active: card.hasTask
+                    visible: active
+                    sourceComponent: Icon { name: "check_circle_outline"; size: 18; color: AppTheme.success }
+                }
+                Loader {
+                    active: card.projectIcon.length > 0
+                    visible: active
+                    sourceComponent: Rectangle {
+                        implicitWidth: 28
+                        implicitHeight: 24
+                        radius: 6
+                        color: AppTheme.alpha(card.badgeTint, 0.15)
+                        EmojiText { anchors.centerIn: parent; text: card.projectIcon; size: 14 }
+                    }
+                }
+                Loader {
+                    active: card.transcribing
+                    visible: active
+                    sourceComponent: BusyIndicator {
+                        objectName: "noteTranscribing"
+                        running: true
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        padding: 0
+                    }
                 }
                 Label {
                     text: card.durationText
@@ -133,13 +155,25 @@ Item {
                 }
             }
 
-            // Text of a transcribed note: its summary, else its transcript.
-            ColumnLayout {
+            // Text of a transcribed note (its summary, else its transcript); else the
+            // player of a recording not transcribed yet.
+            Loader {
                 Layout.fillWidth: true
-                visible: card.hasText
-                spacing: 6
-                RowLayout {
-                    visible: card.hasSummary
+                active: card.hasText || card.hasAudio
+                visible: active
+                sourceComponent: card.hasText ? textPart : playerPart
+            }
+        }
+    }
+
+    Component {
+        id: textPart
+        ColumnLayout {
+            spacing: 6
+            Loader {
+                active: card.hasSummary
+                visible: active
+                sourceComponent: RowLayout {
                     spacing: AppTheme.spacingXs
                     Icon { name: "auto_awesome"; size: 14; color: AppTheme.primary }
                     Label {
@@ -149,30 +183,33 @@ Item {
                         font.weight: Font.DemiBold
                     }
                 }
+            }
+            Label {
+                objectName: "noteText"
+                Layout.fillWidth: true
+                text: card.hasSummary ? card.summary : card.transcript
+                color: AppTheme.textSecondary
+                font.pixelSize: AppTheme.fontBody
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: AppTheme.spacingXs
+                Icon { name: "mic"; size: 14; color: AppTheme.textMuted }
                 Label {
-                    objectName: "noteText"
-                    Layout.fillWidth: true
-                    text: card.hasSummary ? card.summary : card.transcript
-                    color: AppTheme.textSecondary
-                    font.pixelSize: AppTheme.fontBody
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
+                    visible: card.providerName.length > 0
+                    text: "(" + card.providerName + ")"
+                    color: AppTheme.textMuted
+                    font.pixelSize: AppTheme.fontCaption
                 }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: AppTheme.spacingXs
-                    Icon { name: "mic"; size: 14; color: AppTheme.textMuted }
-                    Label {
-                        visible: card.providerName.length > 0
-                        text: "(" + card.providerName + ")"
-                        color: AppTheme.textMuted
-                        font.pixelSize: AppTheme.fontCaption
-                    }
-                    Item { Layout.fillWidth: true }
-                    AbstractButton {
+                Item { Layout.fillWidth: true }
+                Loader {
+                    active: card.canRewrite
+                    visible: active
+                    sourceComponent: AbstractButton {
                         objectName: "noteRewrite"
-                        visible: card.canRewrite
                         implicitHeight: 26
                         implicitWidth: rewriteRow.implicitWidth + 16
                         Accessible.role: Accessible.Button
@@ -192,75 +229,71 @@ Item {
                         }
                         onClicked: card.rewriteClicked()
                     }
-                    Icon { visible: card.hasAudio; name: "play_circle_outline"; size: 18; color: AppTheme.textMuted }
+                }
+                Icon { visible: card.hasAudio; name: "play_circle_outline"; size: 18; color: AppTheme.textMuted }
+            }
+        }
+    }
+
+    Component {
+        id: playerPart
+        ColumnLayout {
+            spacing: 6
+            Label {
+                Layout.fillWidth: true
+                visible: card.transcript.length > 0
+                text: card.transcript
+                color: AppTheme.textMuted
+                font.pixelSize: AppTheme.fontBody
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: AppTheme.spacingM
+                AbstractButton {
+                    objectName: "notePlay"
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    Accessible.role: Accessible.Button
+                    Accessible.name: card.playing && card.isPlaying ? "pause" : "play"
+                    background: Rectangle {
+                        radius: 16
+                        color: card.playing ? AppTheme.primary : AppTheme.alpha(AppTheme.textPrimary, 0.1)
+                    }
+                    contentItem: Icon { name: card.playing && card.isPlaying ? "pause" : "play_arrow"; size: 20 }
+                    onClicked: card.playClicked()
+                }
+                WaveformWidget {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 24
+                    progress: card.progress
+                    playing: card.playing
                 }
             }
-
-            // A recording not transcribed yet: its player.
-            ColumnLayout {
+            Rectangle {
                 Layout.fillWidth: true
-                visible: !card.hasText && card.hasAudio
-                spacing: 6
-                Label {
-                    Layout.fillWidth: true
-                    visible: card.transcript.length > 0
-                    text: card.transcript
-                    color: AppTheme.textMuted
-                    font.pixelSize: AppTheme.fontBody
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: AppTheme.spacingM
-                    AbstractButton {
-                        objectName: "notePlay"
-                        implicitWidth: 32
-                        implicitHeight: 32
-                        Accessible.role: Accessible.Button
-                        Accessible.name: card.playing && card.isPlaying ? "pause" : "play"
-                        background: Rectangle {
-                            radius: 16
-                            color: card.playing ? AppTheme.primary : AppTheme.alpha(AppTheme.textPrimary, 0.1)
-                        }
-                        contentItem: Icon { name: card.playing && card.isPlaying ? "pause" : "play_arrow"; size: 20 }
-                        onClicked: card.playClicked()
-                    }
-                    WaveformWidget {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 24
-                        progress: card.progress
-                        playing: card.playing
-                    }
-                }
+                implicitHeight: 3
+                radius: 1.5
+                color: AppTheme.alpha(AppTheme.textPrimary, 0.1)
                 Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: 3
+                    width: parent.width * Math.max(0, Math.min(1, card.progress))
+                    height: parent.height
                     radius: 1.5
-                    color: AppTheme.alpha(AppTheme.textPrimary, 0.1)
-                    Rectangle {
-                        width: parent.width * Math.max(0, Math.min(1, card.progress))
-                        height: parent.height
-                        radius: 1.5
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: AppTheme.primary }
-                            GradientStop { position: 1; color: AppTheme.rewrite }
-                        }
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: AppTheme.primary }
+                        GradientStop { position: 1; color: AppTheme.rewrite }
                     }
                 }
             }
         }
+    }
 
-        // Compact layout -------------------------------------------------------------
+    // Compact layout -----------------------------------------------------------------
+    Component {
+        id: compactLayout
         RowLayout {
-            id: compactRow
-            visible: card.compact
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
             spacing: AppTheme.spacingS
 
             Rectangle {
@@ -277,9 +310,21 @@ Item {
                 Accessible.checked: card.selected
                 TapHandler { onTapped: card.selectionToggled() }
             }
-            Icon { visible: card.isPinned; name: "push_pin"; size: 16; color: AppTheme.primary }
-            Icon { visible: card.hasTask; name: "check_circle_outline"; size: 16; color: AppTheme.success }
-            Icon { visible: card.hasSummary; name: "auto_awesome"; size: 16; color: AppTheme.primary }
+            Loader {
+                active: card.isPinned
+                visible: active
+                sourceComponent: Icon { name: "push_pin"; size: 16; color: AppTheme.primary }
+            }
+            Loader {
+                active: card.hasTask
+                visible: active
+                sourceComponent: Icon { name: "check_circle_outline"; size: 16; color: AppTheme.success }
+            }
+            Loader {
+                active: card.hasSummary
+                visible: active
+                sourceComponent: Icon { name: "auto_awesome"; size: 16; color: AppTheme.primary }
+            }
             Label {
                 objectName: "noteLine"
                 readonly property bool fromText: card.hasSummary || card.transcript.length > 0
@@ -292,30 +337,39 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            Rectangle {
-                visible: card.projectIcon.length > 0
-                implicitWidth: 22
-                implicitHeight: 20
-                radius: 5
-                color: AppTheme.alpha(card.badgeTint, 0.15)
-                EmojiText { anchors.centerIn: parent; text: card.projectIcon; size: 12 }
+            Loader {
+                active: card.projectIcon.length > 0
+                visible: active
+                sourceComponent: Rectangle {
+                    implicitWidth: 22
+                    implicitHeight: 20
+                    radius: 5
+                    color: AppTheme.alpha(card.badgeTint, 0.15)
+                    EmojiText { anchors.centerIn: parent; text: card.projectIcon; size: 12 }
+                }
             }
-            IconButton {
-                visible: card.canRewrite
-                iconName: "style"
-                iconSize: 16
-                iconColor: AppTheme.rewrite
-                toolTip: l10n.t.rewriteInStyle
-                implicitWidth: 28
-                implicitHeight: 28
-                onClicked: card.rewriteClicked()
+            Loader {
+                active: card.canRewrite
+                visible: active
+                sourceComponent: IconButton {
+                    iconName: "style"
+                    iconSize: 16
+                    iconColor: AppTheme.rewrite
+                    toolTip: l10n.t.rewriteInStyle
+                    implicitWidth: 28
+                    implicitHeight: 28
+                    onClicked: card.rewriteClicked()
+                }
             }
-            BusyIndicator {
-                visible: card.transcribing
-                running: visible
-                implicitWidth: 14
-                implicitHeight: 14
-                padding: 0
+            Loader {
+                active: card.transcribing
+                visible: active
+                sourceComponent: BusyIndicator {
+                    running: true
+                    implicitWidth: 14
+                    implicitHeight: 14
+                    padding: 0
+                }
             }
             Label {
                 text: card.durationText

@@ -16,15 +16,16 @@ Item {
 
     readonly property bool bottomRoom: controller.isSelectionMode || controller.notesExpanded
 
-    LoadingState {
-        objectName: "notesLoadingState"
+    Loader {
         anchors.fill: parent
-        visible: section.controller.isLoading
+        active: section.controller.isLoading
+        sourceComponent: LoadingState { objectName: "notesLoadingState" }
     }
-    NotesEmptyState {
+    Loader {
         anchors.fill: parent
         anchors.bottomMargin: section.bottomRoom ? 80 : 0
-        visible: !section.controller.isLoading && section.controller.noteCount === 0
+        active: !section.controller.isLoading && section.controller.noteCount === 0
+        sourceComponent: NotesEmptyState {}
     }
     ListView {
         id: list

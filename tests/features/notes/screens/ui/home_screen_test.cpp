@@ -220,6 +220,9 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     click(find("homeSearchButton"));
     rig.waitForNotes();
     EXPECT_EQ(rig.listedIds().size(), 6);
+    // The list applies the reload at its next frame; until then it still holds the search's
+    // cards (n3 was not among them), which it then replaces.
+    QTRY_VERIFY(find(AppKeys::noteCard("n3")) != nullptr);
 
     QQuickItem* card = find(AppKeys::noteCard("n0"));
     ASSERT_TRUE(card);
