@@ -147,25 +147,8 @@ void run(int count, bool print = true) {
 
     QElapsedTimer opening;
     opening.start();
-    HomeController::Dependencies deps;
-    deps.notes = &rig.notes;
-    deps.projects = &rig.projects;
-    deps.tags = &rig.tags;
-    deps.tasks = &rig.tasks;
-    deps.settings = &rig.settings;
-    deps.merge = &rig.merge;
-    deps.queue = &rig.queue;
-    deps.vault = &rig.vault;
-    HomeController home(deps);
-    HomeScreenController::Dependencies screenDeps;
-    screenDeps.home = &home;
-    screenDeps.notes = &rig.notes;
-    screenDeps.recorder = &rig.recorder;
-    screenDeps.settings = &rig.settings;
-    screenDeps.queue = &rig.queue;
-    screenDeps.snackbars = &rig.snackbars;
-    screenDeps.texts = [&rig]() -> const L10n& { return rig.l10n.current(); };
-    HomeScreenController screen(screenDeps);
+    HomeController home(rig.homeDependencies());
+    HomeScreenController screen(rig.screenDependencies(home));
     const double controllersMade = opening.nsecsElapsed() / 1e6;
     double firstRows = 0;
     QObject::connect(&home, &HomeController::stateChanged, &view, [&] {

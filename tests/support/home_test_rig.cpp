@@ -54,23 +54,25 @@ HomeTestRig::~HomeTestRig() {
 }
 
 HomeScreenController& HomeTestRig::screen() {
-    if (!screen_) {
-        HomeScreenController::Dependencies deps;
-        deps.home = &home();
-        deps.notes = &notes;
-        deps.recorder = &recorder;
-        deps.settings = &settings;
-        deps.queue = &queue;
-        deps.snackbars = &snackbars;
-        deps.projects = &projects;
-        deps.tags = &tags;
-        deps.audioImport = audioImport;
-        deps.copyText = [this](const QString& text) { clipboard << text; };
-        deps.texts = [this]() -> const L10n& { return l10n.current(); };
-        deps.clock = [this] { return database.now(); };
-        screen_ = std::make_unique<HomeScreenController>(std::move(deps));
-    }
+    if (!screen_) screen_ = std::make_unique<HomeScreenController>(screenDependencies(home()));
     return *screen_;
+}
+
+HomeScreenController::Dependencies HomeTestRig::screenDependencies(HomeController& home) {
+    HomeScreenController::Dependencies deps;
+    deps.home = &home;
+    deps.notes = &notes;
+    deps.recorder = &recorder;
+    deps.settings = &settings;
+    deps.queue = &queue;
+    deps.snackbars = &snackbars;
+    deps.projects = &projects;
+    deps.tags = &tags;
+    deps.audioImport = audioImport;
+    deps.copyText = [this](const QString& text) { clipboard << text; };
+    deps.texts = [this]() -> const L10n& { return l10n.current(); };
+    deps.clock = [this] { return database.now(); };
+    return deps;
 }
 
 void HomeTestRig::startRecording() {
@@ -93,20 +95,7 @@ QStringList HomeTestRig::messages() const { return shown; }
 
 HomeController& HomeTestRig::home(bool record) {
     if (!home_) {
-        HomeController::Dependencies deps;
-        deps.notes = &notes;
-        deps.projects = &projects;
-        deps.tags = &tags;
-        deps.tasks = &tasks;
-        deps.settings = &settings;
-        deps.merge = &merge;
-        deps.queue = &queue;
-        deps.vault = &vault;
-        deps.lockVault = [this] { vault.unlocked = false; };
-        deps.database = &database.db();
-        deps.clock = [this] { return database.now(); };
-        deps.makeLlm = makeLlm;
-        home_ = std::make_unique<HomeController>(std::move(deps));
+        home_ = std::make_unique<HomeController>(homeDependencies());
         if (record) {
             HomeController* home = home_.get();
             QObject::connect(home, &HomeController::stateChanged, home, [this, home] {
@@ -117,6 +106,31 @@ HomeController& HomeTestRig::home(bool record) {
         done.wait(5000);
     }
     return *home_;
+}
+
+HomeController::Dependencies HomeTestRig::homeDependencies(TestDatabase& database, NotesRepository& notes,
+                                                          ProjectsRepository& projects, TagsRepository& tags,
+                                                          TasksRepository& tasks, SettingsService& settings,
+                                                          VaultCipher& vault) {
+    HomeController::Dependencies deps;
+    deps.notes = &notes;
+    deps.projects = &projects;
+    deps.tags = &tags;
+    deps.tasks = &tasks;
+    deps.settings = &settings;
+    deps.vault = &vault;
+    deps.database = &database.db();
+    deps.clock = [&database] { return database.now(); };
+    return deps;
+}
+
+HomeController::Dependencies HomeTestRig::homeDependencies() {
+    HomeController::Dependencies deps = homeDependencies(database, notes, projects, tags, tasks, settings, vault);
+    deps.merge = &merge;
+    deps.queue = &queue;
+    deps.lockVault = [this] { vault.unlocked = false; };
+    deps.makeLlm = makeLlm;
+    return deps;
 }
 
 void HomeTestRig::waitForNotes(int timeoutMs) {

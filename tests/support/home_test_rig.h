@@ -63,6 +63,19 @@ public:
         }
     };
 
+    // What a home controller is made with over these repositories, settings and vault, with
+    // the test database's clock (merge, queue, vault lock and language model stay unset).
+    static HomeController::Dependencies homeDependencies(TestDatabase& database, NotesRepository& notes,
+                                                         ProjectsRepository& projects, TagsRepository& tags,
+                                                         TasksRepository& tasks, SettingsService& settings,
+                                                         VaultCipher& vault);
+    // This rig's: the above with its merge and queue, a lock that drops the fake vault's
+    // key, and `makeLlm`.
+    HomeController::Dependencies homeDependencies();
+    // What a home page's controller over `home` is made with: this rig's store, scripted
+    // microphone, queue, messages, clipboard and texts.
+    HomeScreenController::Dependencies screenDependencies(HomeController& home);
+
     // The controller, made on first use; its initial load has ended when this returns.
     // With `record`, `published` holds every state from the first on.
     HomeController& home(bool record = false);

@@ -20,14 +20,12 @@
 #include "core/services/transcription/unified_transcription_service.h"
 #include "core/testing/app_keys.h"
 #include "core/utils/logger.h"
-#include "core/widgets/shared_widgets.h"
 #include "features/notes/screens/notes_list_model.h"
 #include "servers/stt_provider_server.h"
 #include "support/home_page_parts_rig.h"
+#include "support/home_screen_window.h"
 #include "support/home_test_rig.h"
 #include "support/item_finder.h"
-#include "support/screen_text_audit.h"
-#include "support/screenshots.h"
 
 namespace quillora::test {
 namespace {
@@ -60,7 +58,6 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
         Logger::setPrinter([](const QString&) {});
-        SharedWidgets::registerQmlTypes();
         rig.l10n.setLocale(code());
         ASSERT_TRUE(server.listen());
         server.respondAlways([] {
@@ -74,9 +71,6 @@ protected:
         stt = std::make_unique<UnifiedTranscriptionService>(sttSettings, realtime, local, &network, endpoints);
         rig.transcriberOverride = stt.get();
         rig.home();
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        rig.l10n.attachTo(view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
     }
     void TearDown() override {
         // A job still running transcribes through `stt`, which goes before the rig does.
@@ -90,19 +84,9 @@ protected:
     QString code() const { return QString::fromLatin1(GetParam()); }
 
     QQuickItem* show(QSize size) {
-        view.resize(size);
-        if (!view.rootObject()) {
-            view.setInitialProperties({{"controller", QVariant::fromValue<QObject*>(&rig.home())},
-                                       {"screen", QVariant::fromValue<QObject*>(&rig.screen())},
-                                       {"parts", QVariant::fromValue<QObject*>(&parts.parts())}});
-            view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
-            EXPECT_EQ(view.status(), QQuickView::Ready)
-                << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
-            view.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
-        }
-        QTest::qWait(100);
-        return view.rootObject();
+        QQuickItem* root = window.show(size, 100);
+        EXPECT_TRUE(root) << window.error.toStdString();
+        return root;
     }
     // The overlay (menus, sheets) too.
     QQuickItem* find(const QString& name) const { return findItem(view.contentItem(), name); }
@@ -117,11 +101,9 @@ protected:
         QQuickItem* root = show(size);
         ASSERT_TRUE(root);
         QTest::qWait(150);
-        ASSERT_TRUE(saveScreenshot(view, QStringLiteral("home_%1_%2_%3x%4").arg(state, code()).arg(size.width()).arg(size.height())));
-        const QStringList missing = ScreenTextAudit::missingGlyphs(root);
-        EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
-        const QStringList clipped = ScreenTextAudit::clippedTexts(root);
-        EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        const QStringList problems =
+            window.picture(QStringLiteral("home_%1_%2_%3x%4").arg(state, code()).arg(size.width()).arg(size.height()));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
     void addNotes(int count) {
         const QStringList texts = transcriptsIn(code());
@@ -149,7 +131,8 @@ protected:
     SpeechToTextEndpoints endpoints;
     std::unique_ptr<UnifiedTranscriptionService> stt;
     HomePagePartsRig parts{rig};
-    QQuickView view;
+    HomeScreenWindow window{parts};
+    QQuickView& view = window.view;
 };
 
 TEST_P(HomeScreenTest, ARecordingInTheWindowBecomesTheTopCardAndGetsItsTranscript) {

@@ -15,13 +15,11 @@
 #include "core/database/system_project_ids.h"
 #include "core/testing/app_keys.h"
 #include "core/utils/logger.h"
-#include "core/widgets/shared_widgets.h"
 #include "features/notes/widgets/note_detail_views.h"
 #include "servers/llm_provider_replies.h"
 #include "support/home_page_parts_rig.h"
+#include "support/home_screen_window.h"
 #include "support/item_finder.h"
-#include "support/screen_text_audit.h"
-#include "support/screenshots.h"
 
 namespace quillora::test {
 namespace {
@@ -41,13 +39,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
         Logger::setPrinter([](const QString&) {});
-        SharedWidgets::registerQmlTypes();
         NoteDetailViews::registerQmlTypes();
         rig.l10n.setLocale(code());
         TaskWaiter::wait(rig.database.db().initBuiltInWritingStyles());
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        rig.l10n.attachTo(view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
     }
     void TearDown() override { Logger::resetPrinter(); }
 
@@ -71,19 +65,9 @@ protected:
     }
 
     QQuickItem* show(QSize size = QSize(900, 760)) {
-        view.resize(size);
-        if (!view.rootObject()) {
-            view.setInitialProperties({{"controller", QVariant::fromValue<QObject*>(&rig.home())},
-                                       {"screen", QVariant::fromValue<QObject*>(&rig.screen())},
-                                       {"parts", QVariant::fromValue<QObject*>(&parts.parts())}});
-            view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
-            EXPECT_EQ(view.status(), QQuickView::Ready)
-                << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
-            view.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
-        }
-        QTest::qWait(150);
-        return view.rootObject();
+        QQuickItem* root = window.show(size, 150);
+        EXPECT_TRUE(root) << window.error.toStdString();
+        return root;
     }
     // Drawn items only: a hidden button of the bar is not there for a person.
     QQuickItem* find(const QString& name) const {
@@ -116,16 +100,14 @@ protected:
     void picture(const QString& state) {
         SCOPED_TRACE(state.toStdString());
         QTest::qWait(350);
-        ASSERT_TRUE(saveScreenshot(view, QStringLiteral("home_%1_%2").arg(state, code())));
-        const QStringList missing = ScreenTextAudit::missingGlyphs(view.contentItem());
-        EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
-        const QStringList clipped = ScreenTextAudit::clippedTexts(view.contentItem());
-        EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        const QStringList problems = window.picture(QStringLiteral("home_%1_%2").arg(state, code()));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
 
     HomeTestRig rig;
     HomePagePartsRig parts{rig};
-    QQuickView view;
+    HomeScreenWindow window{parts};
+    QQuickView& view = window.view;
 };
 
 TEST_P(HomeSelectionScreenTest, SelectedNotesAreMovedMergedRewrittenAndDeleted) {

@@ -16,6 +16,7 @@
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/projects_screen_controller.h"
 #include "note_pages_rig.h"
+#include "support/home_test_rig.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -91,15 +92,9 @@ protected:
     }
     // The home list's owner over the same store and vault.
     HomeController& homeController() {
-        HomeController::Dependencies deps;
-        deps.notes = &rig.notes;
-        deps.projects = &rig.projects;
-        deps.tags = &rig.tags;
-        deps.tasks = &rig.tasks;
-        deps.settings = &rig.settings;
-        deps.vault = &rig.vault;
+        HomeController::Dependencies deps = HomeTestRig::homeDependencies(
+            rig.database, rig.notes, rig.projects, rig.tags, rig.tasks, rig.settings, rig.vault);
         deps.lockVault = [this] { rig.vault.lock(); };
-        deps.database = &rig.database.db();
         home = std::make_unique<HomeController>(std::move(deps));
         QSignalSpy done(home.get(), &HomeController::initialLoadFinished);
         done.wait(5000);

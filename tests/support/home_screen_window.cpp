@@ -1,0 +1,47 @@
+#include "support/home_screen_window.h"
+
+#include <QQmlEngine>
+#include <QTest>
+
+#include "core/widgets/shared_widgets.h"
+#include "support/home_page_parts_rig.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
+
+namespace quillora::test {
+
+HomeScreenWindow::HomeScreenWindow(HomePagePartsRig& parts) : parts_(parts) {
+    SharedWidgets::registerQmlTypes();
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    parts.rig.l10n.attachTo(view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+}
+
+QQuickItem* HomeScreenWindow::show(QSize size, int settleMs) {
+    view.resize(size);
+    if (!view.rootObject()) {
+        HomeTestRig& rig = parts_.rig;
+        view.setInitialProperties({{"controller", QVariant::fromValue<QObject*>(&rig.home())},
+                                   {"screen", QVariant::fromValue<QObject*>(&rig.screen())},
+                                   {"parts", QVariant::fromValue<QObject*>(&parts_.parts())}});
+        view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
+        if (view.status() != QQuickView::Ready) {
+            error = view.errors().isEmpty() ? QStringLiteral("not ready") : view.errors().first().toString();
+            return nullptr;
+        }
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            error = QStringLiteral("the window was never exposed");
+            return nullptr;
+        }
+    }
+    QTest::qWait(settleMs);
+    return view.rootObject();
+}
+
+QStringList HomeScreenWindow::picture(const QString& name) {
+    if (!saveScreenshot(view, name)) return {QStringLiteral("no picture saved for ") + name};
+    return ScreenTextAudit::missingGlyphs(view.contentItem()) + ScreenTextAudit::clippedTexts(view.contentItem());
+}
+
+}  // namespace quillora::test

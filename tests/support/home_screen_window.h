@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QQuickView>
+#include <QSize>
+#include <QStringList>
+
+namespace quillora::test {
+
+class HomePagePartsRig;
+
+// The home screen in a real window under the X server, over a HomeTestRig's controllers
+// and a HomePagePartsRig's view models, in the rig's language.
+class HomeScreenWindow {
+public:
+    explicit HomeScreenWindow(HomePagePartsRig& parts);
+
+    // Opens the screen the first time, at `size`, and lets it settle for `settleMs`; its
+    // root, or null (with the error in `error`) when it could not be made.
+    QQuickItem* show(QSize size, int settleMs);
+    // Saves the picture `name` under build/screenshots/ and answers what the glyph and
+    // clipping checks found on it, one line each (empty: nothing).
+    QStringList picture(const QString& name);
+
+    QQuickView view;
+    QString error;
+
+private:
+    HomePagePartsRig& parts_;
+};
+
+}  // namespace quillora::test
