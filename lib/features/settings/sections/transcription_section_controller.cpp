@@ -53,6 +53,8 @@ TranscriptionSectionController::TranscriptionSectionController(SettingsControlle
                                                                Dependencies deps, QObject* parent)
     : QObject(parent), settings_(settings), l10n_(l10n), deps_(std::move(deps)) {
     connect(&settings_, &SettingsController::stateChanged, this, &TranscriptionSectionController::refreshLocalState);
+    // A reload after a sheet closed may change no value, but the files may have changed.
+    connect(&settings_, &SettingsController::loadFinished, this, &TranscriptionSectionController::refreshLocalState);
     connect(&l10n_, &L10nScope::languageChanged, this, &TranscriptionSectionController::changed);
     refreshLocalState();
 }
