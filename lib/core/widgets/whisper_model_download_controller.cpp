@@ -1,5 +1,6 @@
 #include "core/widgets/whisper_model_download_controller.h"
 
+#include <QPointer>
 #include <cmath>
 #include <qcoro/qcorosignal.h>
 
@@ -129,22 +130,28 @@ QString WhisperModelDownloadController::actionText() const {
 void WhisperModelDownloadController::chooseAndDownload(const QString& modelName) {
     const std::optional<WhisperModel> model = modelNamed(modelName);
     if (!model || running_) return;
-    auto task = [](WhisperModelDownloadController* self, std::shared_ptr<bool> alive, WhisperModel m) -> QCoro::Task<void> {
-        try {
-            if (self->deps_.settings) co_await self->deps_.settings->setWhisperLocalModel(WhisperModels::name(m));
-            if (!*alive) co_return;
-            if (self->deps_.settingsController)
-                co_await self->deps_.settingsController->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
-        } catch (...) {
-            if (!*alive) co_return;
-            emit self->message(exceptionText(std::current_exception()), QStringLiteral("error"), 4000);
-            emit self->finished(false);
-            co_return;
-        }
-        if (!*alive) co_return;
-        co_await self->runDownload(m);
-    }(this, alive_, *model);
+    auto task = runChooseAndDownload(*model);
     Q_UNUSED(task);
+}
+
+QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperModel model) {
+    std::shared_ptr<bool> alive = alive_;
+    std::optional<QString> failure;
+    try {
+        if (deps_.settings) co_await deps_.settings->setWhisperLocalModel(WhisperModels::name(model));
+        if (*alive && deps_.settingsController)
+            co_await deps_.settingsController->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!*alive) co_return;
+    if (failure) {
+        emit message(*failure, QStringLiteral("error"), 4000);
+        emit finished(false);
+        co_return;
+    }
+    const bool done = co_await runDownload(model);
+    Q_UNUSED(done);
 }
 
 void WhisperModelDownloadController::download(const QString& modelName) {
@@ -173,7 +180,8 @@ QCoro::Task<bool> WhisperModelDownloadController::runDownload(WhisperModel model
     running_ = true;
     emit progressChanged();
     bool done = false;
-    const bool wifiOnly = deps_.settings ? co_await deps_.settings->getWifiOnlyDownload() : true;
+    bool wifiOnly = true;
+    if (deps_.settings) wifiOnly = co_await deps_.settings->getWifiOnlyDownload();
     if (!*alive) co_return false;
     const bool wifi = deps_.isOnWifi ? deps_.isOnWifi() : true;
     const bool mobile = deps_.isOnMobileData ? deps_.isOnMobileData() : false;
@@ -212,14 +220,16 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
     std::optional<QString> failure;
     try {
         if (!deps_.downloads || !deps_.bridge) throw std::runtime_error("No model downloader");
-        result = co_await deps_.downloads->downloadModel(
-            model, *deps_.bridge, [this, alive](qint64 r, std::optional<qint64> t, std::optional<double> f) {
-                if (!*alive || !progressOpen_) return;
-                received_ = r;
-                total_ = t;
-                fraction_ = f;
-                emit progressChanged();
-            });
+        // A named callback: a lambda temporary inside a co_await is destroyed twice by this compiler.
+        QPointer<WhisperModelDownloadController> self(this);
+        ModelDownloadService::Progress onProgress = [self](qint64 r, std::optional<qint64> t, std::optional<double> f) {
+            if (!self || !self->progressOpen_) return;
+            self->received_ = r;
+            self->total_ = t;
+            self->fraction_ = f;
+            emit self->progressChanged();
+        };
+        result = co_await deps_.downloads->downloadModel(model, *deps_.bridge, std::move(onProgress));
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -81,6 +81,7 @@ public:
     // Asks and downloads only.
     Q_INVOKABLE void download(const QString& modelName);
     QCoro::Task<bool> runDownload(WhisperModel model);
+    QCoro::Task<void> runChooseAndDownload(WhisperModel model);
     // The answer to the question last asked (true: go on).
     Q_INVOKABLE void answer(bool proceed);
     // The progress dialog's button: cancel while running, close after an error.

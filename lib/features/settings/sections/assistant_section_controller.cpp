@@ -98,7 +98,8 @@ QCoro::Task<void> AssistantSectionController::loadSettings() {
     emit changed();
     syncPicker();
     try {
-        const QString model = s ? co_await s->getTtsModelId() : QString();
+        QString model;
+        if (s) model = co_await s->getTtsModelId();
         if (!*alive) co_return;
         modelId_ = model;
     } catch (...) {

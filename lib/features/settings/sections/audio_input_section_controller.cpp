@@ -14,6 +14,22 @@
 namespace quillora {
 
 namespace {
+
+// A plain function: coroutine lambdas with parameters are unsafe with this compiler.
+QCoro::Task<void> storeDevice(SettingsController& settings, std::optional<QString> id, std::optional<QString> label) {
+    try {
+        co_await settings.setAudioInputDevice(id, label);
+    } catch (...) {
+        emit settings.errorOccurred(exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> stopQuietly(AudioRecorderService& recorder) {
+    try {
+        co_await recorder.stopMicrophoneLevelTest();
+    } catch (...) {
+    }
+}
 const QString kPermissionDenied = QStringLiteral("Microphone permission was denied.");
 }
 
@@ -138,13 +154,7 @@ void AudioInputSectionController::chooseIndex(int index) {
     } else if (index != 0) {
         return;
     }
-    auto storing = [](SettingsController& s, std::optional<QString> i, std::optional<QString> l) -> QCoro::Task<void> {
-        try {
-            co_await s.setAudioInputDevice(i, l);
-        } catch (...) {
-            emit s.errorOccurred(exceptionText(std::current_exception()));
-        }
-    }(settings_, id, label);
+    auto storing = storeDevice(settings_, id, label);
     Q_UNUSED(storing);
 }
 
@@ -271,12 +281,7 @@ void AudioInputSectionController::release() {
     const bool running = starting_ || testing_ || stopping_ || session_;
     session_.clear();
     if (running) {
-        auto stop = [](AudioRecorderService& r) -> QCoro::Task<void> {
-            try {
-                co_await r.stopMicrophoneLevelTest();
-            } catch (...) {
-            }
-        }(recorder_);
+        auto stop = stopQuietly(recorder_);
         Q_UNUSED(stop);
     }
 }

@@ -12,6 +12,15 @@ namespace quillora {
 
 namespace {
 
+// A plain function: coroutine lambdas with parameters are unsafe with this compiler.
+QCoro::Task<void> storeDevice(SettingsController& settings, std::optional<QString> id, std::optional<QString> label) {
+    try {
+        co_await settings.setAudioOutputDevice(id, label);
+    } catch (...) {
+        emit settings.errorOccurred(exceptionText(std::current_exception()));
+    }
+}
+
 enum class Kind { speaker, earpiece, bluetooth, headphones, hdmi, other };
 
 Kind kindOf(const QString& label) {
@@ -124,13 +133,7 @@ void AudioOutputSectionController::chooseIndex(int index) {
     } else if (index != 0) {
         return;
     }
-    auto storing = [](SettingsController& s, std::optional<QString> i, std::optional<QString> l) -> QCoro::Task<void> {
-        try {
-            co_await s.setAudioOutputDevice(i, l);
-        } catch (...) {
-            emit s.errorOccurred(exceptionText(std::current_exception()));
-        }
-    }(settings_, id, label);
+    auto storing = storeDevice(settings_, id, label);
     Q_UNUSED(storing);
 }
 

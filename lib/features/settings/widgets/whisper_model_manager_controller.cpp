@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,15 @@ QString lineOf(WhisperModel model, const L10n& t) {
     case WhisperModel::largeV3: return t.whisperModelLargeV3Description();
     case WhisperModel::largeV3Turbo: return t.whisperModelTurboDescription();
     default: return QString();
+    }
+}
+
+// A plain function: coroutine lambdas with parameters are unsafe with this compiler.
+QCoro::Task<void> storeChoice(SettingsService& settings, QString value) {
+    try {
+        co_await settings.setWhisperLocalModel(value);
+    } catch (...) {
+        log(QStringLiteral("Storing the choice failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -197,13 +207,7 @@ void WhisperModelManagerController::select(const QString& name) {
     const std::optional<WhisperModel> model = modelNamed(name);
     if (!model) return;
     std::shared_ptr<bool> alive = alive_;
-    auto storing = [](SettingsService& settings, QString value) -> QCoro::Task<void> {
-        try {
-            co_await settings.setWhisperLocalModel(value);
-        } catch (...) {
-            log(QStringLiteral("Storing the choice failed: ") + exceptionText(std::current_exception()));
-        }
-    }(settings_, name);
+    auto storing = storeChoice(settings_, name);
     Q_UNUSED(storing);
     const std::optional<WhisperModel> previous = modelNamed(selected_);
     selected_ = name;
@@ -228,15 +232,18 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
     emit stateChanged();
     log(QStringLiteral("Starting download of ") + name);
     try {
-        co_await downloads_.downloadModel(model, bridge_,
-                                          [this, alive, model](qint64 r, std::optional<qint64> t, std::optional<double> f) {
-                                              if (!*alive || !transfers_.contains(model)) return;
-                                              Transfer& transfer = transfers_[model];
-                                              transfer.received = r;
-                                              if (t) transfer.total = t;
-                                              transfer.fraction = f;
-                                              rowChanged(model);
-                                          });
+        // A named callback: a lambda temporary inside a co_await is destroyed twice by this compiler.
+        ModelDownloadService::Progress onProgress = [self = QPointer<WhisperModelManagerController>(this), model](
+                                                        qint64 r, std::optional<qint64> t, std::optional<double> f) {
+            if (!self || !self->transfers_.contains(model)) return;
+            Transfer& transfer = self->transfers_[model];
+            transfer.received = r;
+            if (t) transfer.total = t;
+            transfer.fraction = f;
+            self->rowChanged(model);
+        };
+        const bool accepted = co_await downloads_.downloadModel(model, bridge_, std::move(onProgress));
+        Q_UNUSED(accepted);
         if (!*alive) co_return;
         log(QStringLiteral("Download completed for ") + name + QStringLiteral(", refreshing status..."));
         refreshDownloaded();
