@@ -45,6 +45,7 @@ constexpr SharedView kViews[] = {
     {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
+    {"WhisperModelDownloadDialogs", "core/widgets/whisper_model_download_dialogs.qml"},
 };
 }  // namespace
 
