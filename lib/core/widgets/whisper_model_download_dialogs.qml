@@ -15,6 +15,11 @@ Item {
 
     Connections {
         target: root.flow
+        // Opened and closed by hand: a popup's own close would undo a binding of `visible`.
+        function onProgressChanged() {
+            if (root.flow.progressOpen && !progress.visible) progress.open()
+            else if (!root.flow.progressOpen && progress.visible) progress.close()
+        }
         function onQuestionRequested(kind, title, text, confirmText, cancelText) {
             question.kind = kind
             question.title = title
@@ -132,7 +137,6 @@ Item {
     DarkDialog {
         id: progress
         objectName: "whisperDownloadProgress"
-        visible: root.flow.progressOpen
         width: Math.min(460, parent ? parent.width - 2 * AppTheme.spacingXl : 460)
         closePolicy: Popup.NoAutoClose
         title: root.flow.progressTitle
