@@ -28,6 +28,7 @@
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "features/onboarding/screens/onboarding_screen_controller.h"
+#include "app/onboarding_screen_factory.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
@@ -63,12 +64,11 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     titleBar_ = std::make_unique<DesktopTitleBarController>(container_.read(desktopWindowProvider));
     OnboardingService* service = &container_.read(onboardingServiceProvider);
     if (!onboarding_) onboarding_ = [service] { return checkStatus(service); };
-    onboardingScreen_ = std::make_unique<OnboardingScreenController>(*service, OnboardingDiagnostics::instance());
+    onboardingNavigator_ = std::make_unique<Navigator>(container_, onboardingRoutes());
     modelRejected_ = std::make_unique<ModelRejectedListenerController>();
     navigator_ = std::make_unique<Navigator>(container_, RouteTable::standard());
     appLock_ = std::make_unique<AppLockWrapperController>(AppLockService::instance(),
                                                           AppLockWrapperController::storedSettings(), &l10n_);
-    connect(onboardingScreen_.get(), &OnboardingScreenController::finished, this, &QuilloraApp::onOnboardingComplete);
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
@@ -82,7 +82,22 @@ QuilloraApp::~QuilloraApp() {
 
 QObject* QuilloraApp::titleBar() const { return titleBar_.get(); }
 
-QObject* QuilloraApp::onboarding() const { return onboardingScreen_.get(); }
+QObject* QuilloraApp::onboarding() const { return onboardingNavigator_.get(); }
+
+QList<RouteDefinition> QuilloraApp::onboardingRoutes() {
+    QList<RouteDefinition> routes = RouteTable::standard();
+    QPointer<QuilloraApp> self(this);
+    routes.append({onboardingRoute, QStringLiteral("qrc:/features/onboarding/screens/onboarding_screen.qml"), {},
+                   [self](RouteContext& context) -> QVariantMap {
+                       auto* screen = OnboardingScreenFactory::createScreen(context.container, context.navigator,
+                                                                            context.view, context.pageScope);
+                       if (self)
+                           QObject::connect(screen, &OnboardingScreenController::finished, self.data(),
+                                            &QuilloraApp::onOnboardingComplete);
+                       return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(screen)}};
+                   }});
+    return routes;
+}
 
 QObject* QuilloraApp::modelRejected() const { return modelRejected_.get(); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/navigation/route_definition.h"
 #include "app/onboarding_gate.h"
 
 class QWindow;
@@ -18,7 +19,6 @@ class DesktopTitleBarController;
 class L10nScope;
 class ModelRejectedListenerController;
 class Navigator;
-class OnboardingScreenController;
 class ProviderContainer;
 class SummaryCatchUp;
 
@@ -41,6 +41,8 @@ public:
     // The catalogue's languages: "cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt",
     // "ru", "sk", "uk", "zh"; "en" is the fallback.
     static const QStringList& supportedLanguages();
+    // The first page of the onboarding navigator.
+    static inline const QString onboardingRoute = QStringLiteral("onboarding");
 
     // Without a check, the first-run status of the container's onboarding service decides.
     QuilloraApp(ProviderContainer& container, L10nScope& l10n, OnboardingCheck onboarding = {},
@@ -54,8 +56,9 @@ public:
     bool showOnboarding() const { return showOnboarding_; }
     QString localeName() const { return locale_; }
     QObject* titleBar() const;
-    // The first-run pages' state.
+    // The navigator of the first-run pages (the settings open above them).
     QObject* onboarding() const;
+    Navigator& onboardingNavigator() { return *onboardingNavigator_; }
     // The listener for rejected models around the home screen.
     QObject* modelRejected() const;
     // The window's navigator, with the home screen as its first page.
@@ -88,6 +91,8 @@ signals:
 
 private:
     QObject* navigatorObject() const;
+    // The standard routes and the first-run pages as the first page.
+    QList<RouteDefinition> onboardingRoutes();
     // Whether the home chain or the lock screen shows.
     QObject* appLockObject() const;
     QCoro::Task<void> _loadLocale();
@@ -101,7 +106,7 @@ private:
     std::unique_ptr<AppLifecycleObserver> lifecycle_;
     std::unique_ptr<SummaryCatchUp> summaries_;
     std::unique_ptr<DesktopTitleBarController> titleBar_;
-    std::unique_ptr<OnboardingScreenController> onboardingScreen_;
+    std::unique_ptr<Navigator> onboardingNavigator_;
     std::unique_ptr<ModelRejectedListenerController> modelRejected_;
     std::unique_ptr<Navigator> navigator_;
     std::unique_ptr<AppLockWrapperController> appLock_;

@@ -47,7 +47,7 @@ Rectangle {
     // Which screen shows below the title bar.
     property string shown: ""
     function showScreen() {
-        const next = root.app.loading ? "" : (root.app.showOnboarding ? "qrc:/features/onboarding/screens/onboarding_screen.qml"
+        const next = root.app.loading ? "" : (root.app.showOnboarding ? "qrc:/app/onboarding_host.qml"
                                                                       : "qrc:/app/home_chain.qml")
         if (next === shown)
             return
@@ -55,7 +55,7 @@ Rectangle {
         if (next === "")
             screen.source = ""
         else if (root.app.showOnboarding)
-            screen.setSource(next, { controller: root.app.onboarding })
+            screen.setSource(next, { navigator: root.app.onboarding })
         else
             screen.setSource(next, { navigator: root.app.navigator, rejections: root.app.modelRejected,
                                      appLock: root.app.appLock })

@@ -4,7 +4,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
+#include <chrono>
 #include <optional>
+#include <qcoro/qcorosignal.h>
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/app_version.h"
@@ -83,9 +86,9 @@ QCoro::Task<void> AppRunner::_runApp() {
     l10n_ = new L10nScope(QString(), this);
     l10n_->attachTo(engine_);
 
+    AppBootstrap bootstrap(config_.steps);
     std::optional<BootstrapError> failure;
     try {
-        AppBootstrap bootstrap(config_.steps);
         auto sequence = bootstrap.run();
         co_await sequence;
         QCoreApplication::setApplicationVersion(AppVersion::current());
@@ -100,7 +103,14 @@ QCoro::Task<void> AppRunner::_runApp() {
     }
     if (!failure) {
         emit finished(true);
-        co_return;
+        try {
+            co_await _firstFrame();
+            auto housekeeping = bootstrap.runAfterFirstFrame();
+            co_await housekeeping;
+            co_return;
+        } catch (const BootstrapError& e) {
+            failure = e;
+        }
     }
 
     const QString source = QStringLiteral("bootstrap");
@@ -112,6 +122,20 @@ QCoro::Task<void> AppRunner::_runApp() {
     _show(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
           {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(errorController_)}});
     emit finished(false);
+}
+
+QCoro::Task<void> AppRunner::_firstFrame() {
+    // A window hidden to the tray draws nothing, and one that is shown but not mapped may
+    // draw nothing for a long while: the housekeeping then runs at once or after a short wait.
+    constexpr std::chrono::milliseconds longestWait{2000};
+    if (!window_ || !window_->isVisible()) co_return;
+    // frameSwapped comes from the render thread: awaiting it directly would resume the
+    // housekeeping there. The timer's own thread (this one) takes the frame instead.
+    QTimer wake;
+    wake.setSingleShot(true);
+    connect(window_.data(), &QQuickWindow::frameSwapped, &wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
+    wake.start(longestWait);
+    co_await qCoro(&wake, &QTimer::timeout);
 }
 
 bool AppRunner::_showRootView() {

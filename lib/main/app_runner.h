@@ -39,7 +39,8 @@ public:
     AppRunner(QQuickWindow* window, QStringList arguments, Config config, CrashLogService& crashLog,
               CrashReportClient& crashReports, QObject* parent = nullptr);
 
-    // The whole start; completes once the root view or the error screen is shown.
+    // The whole start; completes once the root view or the error screen is shown and the
+    // housekeeping after the first frame has run.
     QCoro::Task<void> main();
 
     QQmlEngine* engine() const { return engine_; }
@@ -54,6 +55,8 @@ signals:
 
 private:
     QCoro::Task<void> _runApp();
+    // Completes once the window has drawn the root view, or at once without a shown window.
+    QCoro::Task<void> _firstFrame();
     void _chainErrorHooks();
     QQuickItem* _show(const QString& url, const QVariantMap& properties);
     bool _showRootView();

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/storage/app_storage_directory_resolver.h"
+#include "support/queue_drain.h"
 
 namespace quillora::test {
 
@@ -49,10 +50,7 @@ HomeTestRig::~HomeTestRig() {
     screen_.reset();
     home_.reset();
     // A job still being transcribed would wake up in a transcriber that is gone.
-    if (queue.isBusy() || !queue.getQueuedNoteIds().isEmpty()) {
-        QSignalSpy drained(&queue, &TranscriptionQueue::drained);
-        drained.wait(10000);
-    }
+    waitForQueueDrained(queue);
 }
 
 HomeScreenController& HomeTestRig::screen() {
@@ -64,6 +62,10 @@ HomeScreenController& HomeTestRig::screen() {
         deps.settings = &settings;
         deps.queue = &queue;
         deps.snackbars = &snackbars;
+        deps.projects = &projects;
+        deps.tags = &tags;
+        deps.audioImport = audioImport;
+        deps.copyText = [this](const QString& text) { clipboard << text; };
         deps.texts = [this]() -> const L10n& { return l10n.current(); };
         deps.clock = [this] { return database.now(); };
         screen_ = std::make_unique<HomeScreenController>(std::move(deps));
@@ -103,6 +105,7 @@ HomeController& HomeTestRig::home(bool record) {
         deps.lockVault = [this] { vault.unlocked = false; };
         deps.database = &database.db();
         deps.clock = [this] { return database.now(); };
+        deps.makeLlm = makeLlm;
         home_ = std::make_unique<HomeController>(std::move(deps));
         if (record) {
             HomeController* home = home_.get();

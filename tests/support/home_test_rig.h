@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/services/audio/audio_import_service.h"
 #include "core/services/llm_service.h"
 #include "core/services/merge/note_merge_service.h"
 #include "core/services/settings/settings_service.h"
@@ -104,6 +105,11 @@ public:
     ScriptedTranscriber transcriber;
     // When set, the queue transcribes through it instead of `transcriber`.
     AudioTranscriber* transcriberOverride = nullptr;
+    // The home controller's language-model client for syntheses (none: they fail).
+    std::function<std::unique_ptr<LLMService>()> makeLlm;
+    // The page's audio import (none: importing audio does nothing) and its clipboard.
+    AudioImportService* audioImport = nullptr;
+    QStringList clipboard;
     TranscriptionQueue queue;
     FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
     FakeRecorderSettings recorderSettings;

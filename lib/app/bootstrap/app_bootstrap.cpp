@@ -15,6 +15,9 @@ AppBootstrap::AppBootstrap(std::vector<BootstrapStep> steps) : steps_(std::move(
 std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& container) {
     using Kind = BootstrapStep::Kind;
     using S = StartupSteps;
+    // Both read every note of the store, which at ten thousand notes costs more than the
+    // rest of start-up; nothing the first screen shows depends on them.
+    constexpr auto later = BootstrapStep::Phase::afterFirstFrame;
     ProviderContainer* c = &container;
     // A step whose failure is only printed is named so that its line reads
     // "[BOOTSTRAP] <name> error: <error>".
@@ -27,8 +30,8 @@ std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& contai
         {QStringLiteral("settingsService"), Kind::core, [c] { return S::initSettings(c); }},
         {QStringLiteral("Cloud auth"), Kind::loggedOnFailure, [c] { return S::initCloudAuth(c); }},
         {QStringLiteral("Device claim"), Kind::loggedOnFailure, [c] { return S::claimSyncDevice(c); }},
-        {QStringLiteral("Audio audit"), Kind::loggedOnFailure, [c] { return S::performAudioAudit(c); }},
-        {QStringLiteral("periodicCleanups"), Kind::core, [c] { return S::startPeriodicCleanups(c); }},
+        {QStringLiteral("Audio audit"), Kind::loggedOnFailure, [c] { return S::performAudioAudit(c); }, later},
+        {QStringLiteral("periodicCleanups"), Kind::core, [c] { return S::startPeriodicCleanups(c); }, later},
         {QStringLiteral("transcriptionQueue"), Kind::core, [c] { return S::initTranscriptionQueue(c); }},
         {QStringLiteral("floatingBubble"), Kind::core, [c] { return S::initFloatingBubble(c); }},
         {QStringLiteral("Notification init"), Kind::loggedOnFailure, [c] { return S::initializeNotifications(c); }},
@@ -37,7 +40,15 @@ std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& contai
 }
 
 QCoro::Task<void> AppBootstrap::run() {
+    co_await _runPhase(BootstrapStep::Phase::beforeFirstFrame);
+    Logger::print(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná"));
+}
+
+QCoro::Task<void> AppBootstrap::runAfterFirstFrame() { co_await _runPhase(BootstrapStep::Phase::afterFirstFrame); }
+
+QCoro::Task<void> AppBootstrap::_runPhase(BootstrapStep::Phase phase) {
     for (const BootstrapStep& step : steps_) {
+        if (step.phase != phase) continue;
         std::optional<ErrorDetails> failure;
         try {
             auto running = step.run();
@@ -50,7 +61,6 @@ QCoro::Task<void> AppBootstrap::run() {
             throw BootstrapError(step.name, failure->type, failure->error, failure->stackTrace);
         Logger::print(QStringLiteral("[BOOTSTRAP] ") + step.name + QStringLiteral(" error: ") + failure->error);
     }
-    Logger::print(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná"));
 }
 
 }  // namespace quillora

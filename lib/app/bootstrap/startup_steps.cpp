@@ -14,7 +14,7 @@
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
-#include "features/notes/services/note_exporter.h"
+#include "features/notes/services/locked_export_registry.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/desktop/queue_status_bridge.h"
 #include "core/services/notifications/notification_service.h"
@@ -95,7 +95,7 @@ QCoro::Task<void> StartupSteps::startPeriodicCleanups(ProviderContainer* c) {
     c->read(trashCleanupServiceProvider).startPeriodicCleanup();
     c->read(scratchpadCleanupServiceProvider).startPeriodicCleanup();
     // Plain text of locked notes that a crash left in the temporary folder.
-    NoteExporter::purgeLeftovers(NoteExporter::systemPlatform().registryPath);
+    LockedExportRegistry::system().purge();
     co_return;
 }
 

@@ -1,16 +1,37 @@
 #include "app/navigation/route_recipes.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "app/navigation/navigator.h"
 #include "app/quillora_app.h"
 #include "app/app_lifecycle_observer.h"
+#include "app/onboarding_screen_factory.h"
+#include "features/notes/screens/home_startup_checks.h"
+#include "features/onboarding/widgets/onboarding_widgets.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/settings_service.h"
+#include "features/notes/screens/digest_screen_controller.h"
 #include "features/notes/screens/projects_screen_controller.h"
+#include "app/bootstrap/app_version.h"
+#include "core/services/llm/settings_service_llm_settings.h"
+#include "core/services/llm_service.h"
+#include "features/notes/screens/tasks_screen_controller.h"
 #include "features/auth/account_screens.h"
+#include "features/help/screens/help_assistant_controller.h"
+#include "features/help/screens/help_screen_content.h"
+#include "core/database/app_database.h"
+#include "core/services/translation/translation_pipeline_service.h"
+#include "core/services/tts/tts_service.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/translator/screens/conversation_history_controller.h"
+#include "features/translator/screens/translator_controller.h"
+#include "features/translator/widgets/translator_views.h"
 #include "features/auth/login_controller.h"
 #include "features/settings/screens/active_devices_controller.h"
 #include "features/settings/sections/sync_section_controller.h"
@@ -27,6 +48,19 @@
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
+
+namespace {
+
+// The texts of the window the page opens in, in its language of the moment.
+std::function<const L10n&()> pageTexts(RouteContext& context) {
+    QPointer<L10nScope> scope = L10nScope::find(context.view);
+    return [scope]() -> const L10n& {
+        static const L10nScope fallback(QStringLiteral("en"));
+        return scope ? scope->current() : fallback.current();
+    };
+}
+
+}  // namespace
 
 QVariantMap RouteRecipes::projects(RouteContext& context) {
     ProviderContainer& c = context.container;
@@ -46,8 +80,30 @@ QVariantMap RouteRecipes::projects(RouteContext& context) {
     d.exportContentType = [settings]() { return settings->getExportContentType(); };
     d.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
     d.shareFile = [](QString path, QString text) { return ShareUtils::shareFile(path, text); };
+    d.lockedExports = LockedExportRegistry::system();
     const QString selected = context.arguments.value(QStringLiteral("selectedProjectId")).toString();
     auto* controller = new ProjectsScreenController(std::move(d), selected, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::tasks(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    TasksScreenController::Dependencies d;
+    d.tasks = &c.read(tasksRepositoryProvider);
+    d.notes = &c.read(notesRepositoryProvider);
+    d.projects = &c.read(projectsRepositoryProvider);
+    d.messages = &context.navigator.snackbars();
+    d.l10n = L10nScope::find(context.view);
+    auto* controller = new TasksScreenController(std::move(d), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::digest(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    DigestScreenController::Dependencies d;
+    d.notes = &c.read(notesRepositoryProvider);
+    d.tasks = &c.read(tasksRepositoryProvider);
+    auto* controller = new DigestScreenController(std::move(d), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 
@@ -64,16 +120,21 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     deps.desktop = &c.read(desktopServiceProvider);
     deps.bubble = &c.read(floatingBubbleServiceProvider);
     deps.player = &c.read(playerNotifierProvider);
-    QPointer<L10nScope> scope = L10nScope::find(context.view);
-    deps.texts = [scope]() -> const L10n& {
-        static const L10nScope fallback(QStringLiteral("en"));
-        return scope ? scope->current() : fallback.current();
+    deps.projects = &c.read(projectsRepositoryProvider);
+    deps.tags = &c.read(tagsRepositoryProvider);
+    deps.audioImport = &c.read(audioImportServiceProvider);
+    deps.copyText = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     };
+    deps.texts = pageTexts(context);
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
+    OnboardingWidgets::registerQmlTypes();
+    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
-            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)}};
+            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
+            {QStringLiteral("startupChecks"), QVariant::fromValue<QObject*>(checks)}};
 }
 
 QVariantMap RouteRecipes::login(RouteContext& context) {
@@ -134,6 +195,55 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},
             {QStringLiteral("syncController"),
              QVariant::fromValue<QObject*>(AccountScreens::syncSection(context.container, context.pageScope))}};
+}
+
+QVariantMap RouteRecipes::help(RouteContext& context) {
+    auto* content = new HelpScreenContent(AppVersion::current(), context.pageScope);
+    return {{QStringLiteral("content"), QVariant::fromValue<QObject*>(content)}};
+}
+
+QVariantMap RouteRecipes::helpAssistant(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    LLMServiceOptions options;
+    options.endpoints = c.read(serviceEndpointsProvider).llm;
+    HelpAssistantController::Dependencies deps;
+    deps.llm = std::make_shared<LLMService>(
+        std::make_shared<SettingsServiceLlmSettings>(c.read(settingsServiceProvider)), options);
+    deps.texts = pageTexts(context);
+    auto* controller = new HelpAssistantController(std::move(deps), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::translator(RouteContext& context) {
+    TranslatorViews::registerQmlTypes();
+    ProviderContainer& c = context.container;
+    AudioRecorderService* recorder = &c.read(audioRecorderServiceProvider);
+    TranslationPipelineService* pipeline = &c.read(translationPipelineServiceProvider);
+    TtsService* tts = &c.read(ttsServiceProvider);
+    TranslatorController::Dependencies deps;
+    deps.settings = &c.read(settingsServiceProvider);
+    deps.conversations = &c.read(appDatabaseProvider).conversationsDao();
+    deps.startRecording = [recorder] { return recorder->startRecording(std::nullopt, false); };
+    deps.stopRecording = [recorder] { return recorder->stopRecording(); };
+    deps.recorderError = [recorder] { return recorder->lastError; };
+    deps.translateTurn = [pipeline](QString path, TranslationPipelineService::PartialCallback onPartial,
+                                    std::optional<QString> source, QString target) {
+        return pipeline->translateTurn(std::move(path), std::move(onPartial), std::move(source), std::move(target));
+    };
+    deps.speak = [tts](QString text, QString language) { tts->speak(std::move(text), std::move(language)); };
+    deps.stopSpeaking = [tts] { tts->stopSpeaking(); };
+    deps.setClipboard = [](QString text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+    deps.texts = pageTexts(context);
+    auto* controller = new TranslatorController(std::move(deps), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
+}
+
+QVariantMap RouteRecipes::conversationHistory(RouteContext& context) {
+    auto* controller = new ConversationHistoryController(context.container.read(appDatabaseProvider).conversationsDao(),
+                                                         pageTexts(context), context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 
 }  // namespace quillora

@@ -12,6 +12,8 @@ class RouteRecipes {
 public:
     static QVariantMap home(RouteContext& context);
     static QVariantMap projects(RouteContext& context);
+    static QVariantMap tasks(RouteContext& context);
+    static QVariantMap digest(RouteContext& context);
     static QVariantMap login(RouteContext& context);
     static QVariantMap syncSettings(RouteContext& context);
     static QVariantMap activeDevices(RouteContext& context);
@@ -20,6 +22,12 @@ public:
     static QVariantMap noteDetail(RouteContext& context);
     // Optional argument "section": "apiKeys", "transcription" or "llm" opens that group.
     static QVariantMap settings(RouteContext& context);
+    static QVariantMap help(RouteContext& context);
+    // The interpreter over the shared recorder, the translation pipeline and speech output.
+    static QVariantMap translator(RouteContext& context);
+    static QVariantMap conversationHistory(RouteContext& context);
+    // The assistant's chat with a language-model client of its own.
+    static QVariantMap helpAssistant(RouteContext& context);
 };
 
 }  // namespace quillora

@@ -202,6 +202,10 @@ QCoro::Task<int> AppDatabase::countNotesByProject(std::optional<QString> project
     return run([projectId](const SqlConnection& db) { return NotesDao::countNotesByProject(db, projectId); });
 }
 
+QCoro::Task<QHash<QString, int>> AppDatabase::countNotesPerProject() {
+    return run([](const SqlConnection& db) { return NotesDao::countNotesPerProject(db); });
+}
+
 QCoro::Task<int> AppDatabase::countTrashedNotes() {
     return run([](const SqlConnection& db) { return NotesDao::countTrashedNotes(db); });
 }

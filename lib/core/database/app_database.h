@@ -112,6 +112,7 @@ public:
     QCoro::Task<std::optional<Note>> getNoteById(QString id);
     QCoro::Task<QList<Project>> getLockedProjects();
     QCoro::Task<int> countNotesByProject(std::optional<QString> projectId);
+    QCoro::Task<QHash<QString, int>> countNotesPerProject();
     QCoro::Task<int> countTrashedNotes();
     QCoro::Task<int> countArchivedNotes();
     QCoro::Task<void> insertNote(NotesCompanion note);

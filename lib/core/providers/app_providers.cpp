@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 
 #include "app/dictation/dictation_callbacks.h"
+#include "features/notes/services/locked_export_registry.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/database/app_database.h"
 #include "core/platform/method_channel.h"
@@ -20,6 +21,8 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/services/audio/audio_audit_service.h"
+#include "core/services/audio/audio_import_service.h"
+#include "core/services/audio/qt_audio_file_picker.h"
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/audio/io_realtime_web_socket.h"
@@ -365,6 +368,15 @@ const Provider<AudioAuditService> audioAuditServiceProvider(QStringLiteral("audi
                                                                     AppStorageDirectoryResolver::instance());
                                                             });
 
+const Provider<AudioFilePicker> audioFilePickerProvider(
+    QStringLiteral("audioFilePickerProvider"),
+    [](ProviderContainer&) -> std::shared_ptr<AudioFilePicker> { return std::make_shared<QtAudioFilePicker>(); });
+
+const Provider<AudioImportService> audioImportServiceProvider(
+    QStringLiteral("audioImportServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<AudioImportService>(AppStorageDirectoryResolver::instance(), c.read(audioFilePickerProvider));
+    });
+
 // One per container (the process has one): made like `getInstance`, but over this
 // container's repository and settings, so a test's container never reaches another's.
 const Provider<AudioCleanupService> audioCleanupServiceProvider(
@@ -560,8 +572,10 @@ const Provider<TranslationPipelineService> translationPipelineServiceProvider(
 
 const Provider<ProjectExportService> projectExportServiceProvider(
     QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {
+        ProjectExportService::Options options;
+        options.lockedArchiveStarting = [](const QString& path) { LockedExportRegistry::system().remember(path); };
         return std::make_shared<ProjectExportService>(c.read(notesRepositoryProvider), c.read(projectsRepositoryProvider),
-                                                      AppStorageDirectoryResolver::instance());
+                                                      AppStorageDirectoryResolver::instance(), options);
     });
 
 }  // namespace quillora

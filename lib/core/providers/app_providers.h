@@ -9,6 +9,8 @@ namespace quillora {
 class AppDatabase;
 class AudioAuditService;
 class AudioCleanupService;
+class AudioFilePicker;
+class AudioImportService;
 class AudioPlayerService;
 class AudioRecorderService;
 class MethodChannel;
@@ -95,6 +97,9 @@ extern const Provider<AudioPlayerService> audioPlayerServiceProvider;
 extern const Provider<MethodChannel> audioConverterChannelProvider;
 extern const Provider<AudioAuditService> audioAuditServiceProvider;
 extern const Provider<AudioCleanupService> audioCleanupServiceProvider;
+// The open-file dialog for audio, and the import of picked files into the recordings folder.
+extern const Provider<AudioFilePicker> audioFilePickerProvider;
+extern const Provider<AudioImportService> audioImportServiceProvider;
 extern const Provider<TranscriptionQueue> transcriptionQueueProvider;
 // The queue's view of the notes, over the notes repository.
 extern const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider;

@@ -29,6 +29,7 @@ QCoro::Task<void> ServiceEndpoints::load(AppDatabase& database) {
     apply(geminiKey, llm.gemini);
     apply(whisperModelsKey, whisperModels);
     whisperLibraryPath = rows.value(whisperLibraryKey).trimmed();
+    apply(demoDatabaseKey, demoDatabase);
     parakeet = ParakeetEndpoints::fromSettings(rows);
     apply(BackendConfig::urlKey, backend.url);
     backend.anonKey = rows.value(BackendConfig::anonKeyKey).trimmed();

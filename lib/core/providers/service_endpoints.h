@@ -27,12 +27,15 @@ struct ServiceEndpoints {
     static inline const QString whisperModelsKey = QStringLiteral("whisper_models_base_url");
     // A whisper.cpp shared library to use instead of the one beside the program.
     static inline const QString whisperLibraryKey = QStringLiteral("whisper_library_path");
+    // The sample database the first-run pages offer to import.
+    static inline const QString demoDatabaseKey = QStringLiteral("demo_database_url");
 
     SpeechToTextEndpoints speechToText;
     QUrl elevenLabsRealtime{QStringLiteral("wss://api.elevenlabs.io")};
     LLMEndpoints llm;
     QUrl whisperModels{QStringLiteral("https://huggingface.co/ggerganov")};
     QString whisperLibraryPath;
+    QUrl demoDatabase{QStringLiteral("https://raw.githubusercontent.com/quillora-samples/demo-data/main/quillora_demo.db")};
     ParakeetEndpoints parakeet;
     // No backend unless both its rows are set: sync then stays offline.
     BackendConfig backend;

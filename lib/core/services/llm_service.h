@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "core/services/llm/api_key_test_result.h"
+#include "core/services/llm/chat_message.h"
+#include "core/services/llm/chat_response.h"
 #include "core/services/llm/llm_endpoints.h"
 #include "core/services/llm/llm_exception.h"
 #include "core/services/llm/llm_http_transport.h"
@@ -106,6 +108,13 @@ public:
     QCoro::Task<LLMResponse> synthesizeProject(QStringList transcripts, QStringList taskTitles);
     QCoro::Task<LLMResponse> translate(QString text, std::optional<QString> sourceLanguage, QString targetLanguage);
 
+    // One turn of the help chat: `messages` is the conversation so far, oldest first, the
+    // new question last; it is sent with the help assistant's instructions to the
+    // standard model of the available provider, cut to the newest part that fits the
+    // model. Never throws: every failure is an unsuccessful response with its message.
+    QCoro::Task<ChatResponse> chatWithTools(QList<ChatMessage> messages);
+    static constexpr int helpChatMaxTokens = 1024;
+
     static QString noApiKeyMessage() { return QStringLiteral("No LLM API key configured"); }
 
 private:
@@ -132,6 +141,9 @@ private:
     QCoro::Task<LLMProvider> resolveProviderForModel(QString modelId, LLMProvider provider);
     QCoro::Task<std::optional<QString>> storedModelFor(LLMTaskType type);
     static LLMModel modelFromConfig(const LLMModelConfig& config);
+    // One help-chat request in `provider`'s format; throws LLMException for provider failures.
+    QCoro::Task<ChatResponse> _chatWithTools(LLMProvider provider, QList<ChatMessage> messages, LLMModel model,
+                                             int maxTokens);
 
     std::shared_ptr<LLMSettings> settings_;
     LLMServiceOptions options_;

@@ -6,12 +6,21 @@ import Quillora
 
 // A modal panel rising from the bottom of the window, at most 640 wide and 90 % of the
 // window high, with rounded top corners and an optional title; children form its
-// content (a long content scrolls). Esc or a click outside closes it unless `persistent`.
+// content (a long content scrolls), `fixedContent` stays above it. Esc or a click
+// outside closes it unless `persistent`. A sheet given a `heightFraction` takes that
+// share of the window's height and its handle drags it between the two limits.
 Popup {
     id: sheet
     property string title
     property bool persistent: false
+    property real heightFraction: -1
+    property real minHeightFraction: 0.3
+    property real maxHeightFraction: 0.95
     default property alias content: body.data
+    property alias fixedContent: fixed.data
+    readonly property bool resizable: heightFraction >= 0
+    property real _openFraction: -1
+    onAboutToShow: if (resizable) { if (_openFraction < 0) _openFraction = heightFraction; heightFraction = _openFraction }
 
     parent: Overlay.overlay
     // A popup in the overlay does not inherit the page's theme.
@@ -24,7 +33,8 @@ Popup {
     width: parent ? Math.min(640, parent.width) : 640
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    height: parent ? Math.min(column.implicitHeight + topPadding + bottomPadding, parent.height * 0.9) : 0
+    height: !parent ? 0 : resizable ? parent.height * heightFraction
+                                    : Math.min(column.implicitHeight + topPadding + bottomPadding, parent.height * 0.9)
     padding: 0
     topPadding: AppTheme.spacingS
     bottomPadding: AppTheme.spacingL
@@ -45,41 +55,66 @@ Popup {
         }
     }
 
-    contentItem: Flickable {
-        clip: true
-        contentHeight: column.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            width: parent.width
-            spacing: 0
-            // The drag handle every sheet carries, as a hint of what it is.
+    contentItem: ColumnLayout {
+        id: column
+        spacing: 0
+        // The drag handle every sheet carries, as a hint of what it is.
+        Item {
+            Layout.fillWidth: true
+            Layout.bottomMargin: AppTheme.spacingS
+            implicitHeight: sheet.resizable ? 16 : 4
             Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: AppTheme.spacingS
-                implicitWidth: 40
-                implicitHeight: 4
+                anchors.centerIn: parent
+                width: 40
+                height: 4
                 radius: 2
                 color: AppTheme.alpha(AppTheme.textPrimary, 0.24)
             }
-            Label {
-                Layout.fillWidth: true
-                Layout.leftMargin: AppTheme.spacingXl
-                Layout.rightMargin: AppTheme.spacingXl
-                Layout.bottomMargin: AppTheme.spacingS
-                visible: sheet.title.length > 0
-                text: sheet.title
-                color: AppTheme.textPrimary
-                font.pixelSize: AppTheme.fontHeading + 2
-                font.weight: Font.DemiBold
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.Heading
+            MouseArea {
+                anchors.fill: parent
+                enabled: sheet.resizable
+                cursorShape: enabled ? Qt.SizeVerCursor : Qt.ArrowCursor
+                property real startY
+                property real startFraction
+                onPressed: mouse => { startY = mapToItem(null, mouse.x, mouse.y).y; startFraction = sheet.heightFraction }
+                onPositionChanged: mouse => {
+                    const moved = mapToItem(null, mouse.x, mouse.y).y - startY
+                    const fraction = startFraction - moved / sheet.parent.height
+                    sheet.heightFraction = Math.max(sheet.minHeightFraction, Math.min(sheet.maxHeightFraction, fraction))
+                }
             }
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
+            Layout.bottomMargin: AppTheme.spacingS
+            visible: sheet.title.length > 0
+            text: sheet.title
+            color: AppTheme.textPrimary
+            font.pixelSize: AppTheme.fontHeading + 2
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+        }
+        ColumnLayout {
+            id: fixed
+            Layout.fillWidth: true
+            spacing: 0
+        }
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: body.implicitHeight
+            clip: true
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
             ColumnLayout {
                 id: body
-                Layout.fillWidth: true
+                width: scroller.width
                 spacing: 0
             }
         }

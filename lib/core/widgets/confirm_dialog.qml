@@ -14,6 +14,8 @@ Dialog {
     property string confirmText: l10n.t.confirm
     property string cancelText: l10n.t.cancel
     property bool destructive: false
+    // The confirming button's colour; red for a destructive action unless set.
+    property color confirmColor: destructive ? AppTheme.error : AppTheme.primary
     signal answered(bool confirmed)
     signal dismissed()
 
@@ -67,7 +69,7 @@ Dialog {
             Layout.bottomMargin: AppTheme.spacingM
             text: dialog.confirmText
             highlighted: true
-            Material.accent: dialog.destructive ? AppTheme.error : AppTheme.primary
+            Material.accent: dialog.confirmColor
             onClicked: dialog.answer(true)
         }
     }

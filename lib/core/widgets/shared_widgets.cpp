@@ -32,6 +32,7 @@ constexpr SharedView kViews[] = {
     {"BottomSheet", "bottom_sheet.qml"},
     {"ConfirmDialog", "confirm_dialog.qml"},
     {"TextInputDialog", "text_input_dialog.qml"},
+    {"ProgressDialog", "progress_dialog.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
     // The home list's views.
     {"NoteCard", "features/notes/widgets/note_card.qml"},
@@ -43,9 +44,20 @@ constexpr SharedView kViews[] = {
     {"MiniRecordButton", "features/notes/widgets/mini_record_button.qml"},
     {"RecordingPanel", "features/notes/widgets/recording_panel.qml"},
     {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
+    // The home screen's sheets and dialogs.
+    {"SynthesisResultBottomSheet", "features/notes/widgets/synthesis_result_bottom_sheet.qml"},
+    {"TagFilterBottomSheet", "features/notes/widgets/tag_filter_bottom_sheet.qml"},
+    {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},
+    {"HomeSheets", "features/notes/widgets/home_sheets.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
     {"WhisperModelDownloadDialogs", "core/widgets/whisper_model_download_dialogs.qml"},
+    // The projects page's sheets and dialogs.
+    {"ProjectOptionsSheet", "features/notes/widgets/project_options_sheet.qml"},
+    {"ProjectExportSheet", "features/notes/widgets/project_export_sheet.qml"},
+    {"ProjectZipDialog", "features/notes/widgets/project_zip_dialog.qml"},
+    {"ProjectEditDialog", "features/notes/widgets/project_edit_dialog.qml"},
+    {"ProjectContextDialog", "features/notes/widgets/project_context_dialog.qml"},
 };
 }  // namespace
 

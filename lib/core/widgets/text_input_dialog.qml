@@ -10,12 +10,16 @@ import Quillora
 Dialog {
     id: dialog
     property string message
+    // Shows the message as an error (a failed save, for instance).
+    property bool messageIsError: false
     property string text
     property string placeholder
     property string confirmText: l10n.t.ok
     property string cancelText: l10n.t.cancel
     property bool allowEmpty: false
     property bool multiline: false
+    // How many lines the multi-line field shows before it scrolls (0: a fixed 140 px).
+    property int visibleLines: 0
     property int maximumLength: 32767
     signal submitted(string text)
     signal cancelled()
@@ -58,7 +62,7 @@ Dialog {
             Layout.fillWidth: true
             visible: dialog.message.length > 0
             text: dialog.message
-            color: AppTheme.textSecondary
+            color: dialog.messageIsError ? AppTheme.error : AppTheme.textSecondary
             font.pixelSize: AppTheme.fontBody
             wrapMode: Text.Wrap
         }
@@ -75,8 +79,11 @@ Dialog {
         }
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: 140
+            Layout.preferredHeight: dialog.visibleLines > 0
+                                    ? dialog.visibleLines * areaMetrics.lineSpacing + area.topPadding + area.bottomPadding
+                                    : 140
             visible: dialog.multiline
+            FontMetrics { id: areaMetrics; font: area.font }
             TextArea {
                 id: area
                 objectName: "textInputDialogArea"

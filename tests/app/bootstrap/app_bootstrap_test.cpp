@@ -47,6 +47,28 @@ TEST_F(AppBootstrapTest, RunsEveryStepInOrderAndLogsFailuresOfLoggedSteps) {
                                     "[BOOTSTRAP] Aplikácia inicializovaná"}));
 }
 
+TEST_F(AppBootstrapTest, StepsAfterTheFirstFrameRunOnlyInTheirOwnPhaseInOrder) {
+    std::vector<BootstrapStep> steps{step("a", BootstrapStep::Kind::core, false),
+                                     step("audit", BootstrapStep::Kind::loggedOnFailure, true),
+                                     step("b", BootstrapStep::Kind::core, false),
+                                     step("cleanups", BootstrapStep::Kind::core, false),
+                                     step("broken", BootstrapStep::Kind::core, true),
+                                     step("never", BootstrapStep::Kind::core, false)};
+    for (std::size_t i : {1, 3, 4, 5}) steps[i].phase = BootstrapStep::Phase::afterFirstFrame;
+    AppBootstrap bootstrap(steps);
+    TaskWaiter::wait(bootstrap.run());
+    EXPECT_EQ(ran, (QStringList{"a", "b"}));
+    EXPECT_EQ(printed, QStringList{"[BOOTSTRAP] Aplikácia inicializovaná"});
+    try {
+        TaskWaiter::wait(bootstrap.runAfterFirstFrame());
+        FAIL() << "expected a BootstrapError";
+    } catch (const BootstrapError& e) {
+        EXPECT_EQ(e.step(), QStringLiteral("broken"));
+    }
+    EXPECT_EQ(ran, (QStringList{"a", "b", "audit", "cleanups", "broken"}));
+    EXPECT_EQ(printed.value(1), QStringLiteral("[BOOTSTRAP] audit error: audit broke"));
+}
+
 TEST_F(AppBootstrapTest, AFailingCoreStepStopsTheSequenceWithItsErrorAndTrace) {
     AppBootstrap bootstrap({step("database", BootstrapStep::Kind::core, true), step("later", BootstrapStep::Kind::core, false)});
     try {

@@ -2,6 +2,7 @@
 // diagnostic lines in their order, the seeds, and a database that cannot be opened.
 #include <QDir>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
@@ -9,10 +10,15 @@
 #include "core/database/app_database.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/audio/audio_cleanup_service.h"
+#include "core/services/cleanup/scratchpad_cleanup_service.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/desktop/desktop_service.h"
+#include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
+#include "features/notes/services/locked_export_registry.h"
 #include "features/notes/services/notes_repository.h"
 #include "support/startup_lines.h"
 #include "support/task_waiter.h"
@@ -32,6 +38,16 @@ protected:
         });
     }
     void TearDown() override {
+        // The first clean-up passes start with the sequence and read the store; they end
+        // before the store they read goes away.
+        auto settle = [this](const auto& provider) {
+            if (!container.exists(provider)) return;
+            auto& cleanup = container.read(provider);
+            for (int i = 0; i < 500 && cleanup.isPassRunning(); ++i) QTest::qWait(10);
+        };
+        settle(audioCleanupServiceProvider);
+        settle(trashCleanupServiceProvider);
+        settle(scratchpadCleanupServiceProvider);
         container.dispose();
         Logger::resetPrinter();
     }
@@ -56,6 +72,7 @@ TEST_F(StartupSequenceTest, AFreshStartPrintsItsStepsInOrderAndSeedsTheStore) {
     useDatabase(database.db());
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
 
     EXPECT_EQ(linesOf({"[BOOTSTRAP]", "[CLOUD_AUTH]"}).join('\n').toStdString(),
               quillora::test::expectedStartupLines()
@@ -73,6 +90,10 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
     useDatabase(database.db());
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    // The audit and the clean-ups read every note: they wait for the first frame.
+    EXPECT_FALSE(container.exists(audioAuditServiceProvider));
+    EXPECT_FALSE(container.exists(audioCleanupServiceProvider));
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
     const QStringList order = container.creationOrder();
     const auto at = [&order](const char* name) { return order.indexOf(QString::fromLatin1(name)); };
     const QList<const char*> expected{"appDatabaseProvider",
@@ -80,16 +101,16 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
                                       "syncMasterKeyServiceProvider",
                                       "vaultServiceProvider",
                                       "notesRepositoryProvider",
-                                      "audioAuditServiceProvider",
-                                      "audioCleanupServiceProvider",
-                                      "trashCleanupServiceProvider",
-                                      "scratchpadCleanupServiceProvider",
                                       "transcriptionQueueProvider",
                                       "elevenLabsRealtimeTranscriptionServiceProvider",
                                       "audioRecorderServiceProvider",
                                       "floatingBubbleServiceProvider",
                                       "tasksRepositoryProvider",
-                                      "desktopServiceProvider"};
+                                      "desktopServiceProvider",
+                                      "audioAuditServiceProvider",
+                                      "audioCleanupServiceProvider",
+                                      "trashCleanupServiceProvider",
+                                      "scratchpadCleanupServiceProvider"};
     for (int i = 0; i < expected.size(); ++i) {
         ASSERT_GE(at(expected[i]), 0) << expected[i] << " was not created";
         if (i > 0) EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i - 1] << " before " << expected[i];
@@ -106,10 +127,32 @@ TEST_F(StartupSequenceTest, AnAuditThatFixesANotePrintsItsLine) {
     TaskWaiter::wait(notes.saveNote(lost));
     AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
     TaskWaiter::wait(bootstrap.run());
+    EXPECT_TRUE(TaskWaiter::wait(notes.getNoteById(QStringLiteral("lost")))->hasAudio());
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
     EXPECT_EQ(linesOf({"[BOOTSTRAP] Audio audit"}).size(), 1);
     EXPECT_TRUE(linesOf({"[BOOTSTRAP] Audio audit"}).value(0).startsWith(
         QStringLiteral("[BOOTSTRAP] Audio audit: fixed 1 notes, deleted 0 orphans, freed ")));
     EXPECT_FALSE(TaskWaiter::wait(notes.getNoteById(QStringLiteral("lost")))->hasAudio());
+}
+
+TEST_F(StartupSequenceTest, ALockedProjectsArchiveThatARunLeftBehindIsGoneAfterTheNextStart) {
+    useDatabase(database.db());
+    TaskWaiter::wait(database.db().initSystemProjects());
+    database.execute("INSERT INTO projects (id, name, icon, color, is_locked) VALUES ('p', 'Secret', 'S', '#22C55E', 1)");
+    database.execute("INSERT INTO notes (id, title, transcript_raw, project_id) VALUES ('n', 'T', 'the words', 'p')");
+    // The run that wrote it ended before the share sheet was done: nothing deleted it.
+    const ProjectExportResult written =
+        TaskWaiter::wait(container.read(projectExportServiceProvider).exportProject(QStringLiteral("p"), false));
+    ASSERT_TRUE(written.success);
+    const QString archive = written.filePath.value();
+    ASSERT_TRUE(QFile::exists(archive));
+    ASSERT_TRUE(LockedExportRegistry::system().files().contains(archive));
+
+    AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+    TaskWaiter::wait(bootstrap.run());
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_TRUE(LockedExportRegistry::system().files().isEmpty());
 }
 
 TEST_F(StartupSequenceTest, AnUnopenableDatabaseStopsStartUpBeforeTheDesktopExists) {

@@ -21,6 +21,7 @@
 #include "features/notes/services/notes_repository.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
+#include "support/queue_drain.h"
 
 using namespace quillora;
 using namespace quillora::test;
@@ -57,10 +58,7 @@ protected:
         return TaskWaiter::wait(notes.getNotesByProject(QStringLiteral("system-scratchpad-project")));
     }
     qint64 count(const char* sql) { return fromSql<qint64>(database.scalar(QString::fromLatin1(sql))); }
-    void waitForQueue() {
-        QSignalSpy drained(&queue, &TranscriptionQueue::drained);
-        if (queue.isBusy() || !queue.getQueuedNoteIds().isEmpty()) ASSERT_TRUE(drained.wait(5000));
-    }
+    void waitForQueue() { ASSERT_TRUE(waitForQueueDrained(queue, 5000)); }
 
     TestDatabase database;
     QTemporaryDir recordings;

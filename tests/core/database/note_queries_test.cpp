@@ -78,6 +78,9 @@ TEST_F(NoteLists, EachListHasItsRowsInItsOrder) {
     for (const auto& c : cases) EXPECT_EQ(ids(c.rows), c.expected) << c.name;
     EXPECT_EQ(awaitTask(t.db().countNotesByProject(std::nullopt)), 2);
     EXPECT_EQ(awaitTask(t.db().countNotesByProject(QString("work"))), 1);
+    // One pass for every project: archived and trashed notes do not count, the inbox is no
+    // project, and a project whose notes are all in the trash is absent.
+    EXPECT_EQ(awaitTask(t.db().countNotesPerProject()), (QHash<QString, int>{{"work", 1}}));
     EXPECT_EQ(awaitTask(t.db().countTrashedNotes()), 2);
     EXPECT_EQ(awaitTask(t.db().countArchivedNotes()), 1);
 }

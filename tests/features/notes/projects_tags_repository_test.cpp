@@ -38,7 +38,11 @@ TEST_F(ProjectsRepositoryTest, CountsFollowTheNotesPlaces) {
     EXPECT_EQ(awaitTask(repo.getInboxCount()), 1);
     EXPECT_EQ(awaitTask(repo.getNotesCountForProject(std::nullopt)), awaitTask(repo.getInboxCount()));
     EXPECT_EQ(awaitTask(repo.getArchiveCount()), 2);
-    EXPECT_EQ(awaitTask(repo.getAllProjects()).size(), 3);
+    // The list of all projects carries the same counts as the single reads.
+    QHash<QString, int> listed;
+    for (const ProjectModel& p : awaitTask(repo.getAllProjects())) listed.insert(p.id, p.notesCount);
+    EXPECT_EQ(listed, (QHash<QString, int>{{"system-scratchpad-project", 1}, {"system-trash-project", 0},
+                                           {"system-calls-project", 0}}));
 }
 
 TEST_F(ProjectsRepositoryTest, SystemProjectsCannotBeDeleted) {

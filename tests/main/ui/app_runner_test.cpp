@@ -34,6 +34,9 @@
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/traced_error.h"
+#include "core/services/settings/preferences_store.h"
+#include "fakes/in_memory_preferences_store.h"
+#include "features/onboarding/services/onboarding_service.h"
 #include "servers/loopback_http_server.h"
 #include "support/startup_lines.h"
 #include "support/task_waiter.h"
@@ -71,6 +74,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void TearDown() override {
+        // The home page's first reads may still be queued on the store's worker: they end
+        // before the store and the services they resume into go.
+        // Housekeeping starts after the first frame and may only now begin its passes.
+        for (int i = 0; i < 5; ++i) {
+            TaskWaiter::wait(database.db().getAllSettings());
+            QTest::qWait(20);
+        }
+        runner.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The runner chained handlers that point at this test's log and client.
         ErrorHooks::setToolkitErrorHandler(savedToolkit);
         ErrorHooks::setUncaughtErrorHandler(savedUncaught);
@@ -119,6 +131,18 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     onboarding = []() -> QCoro::Task<OnboardingDecision> {
         co_return OnboardingDecision{QStringLiteral("OnboardingStatus.fullyConfigured"), false};
     };
+    // A set-up installation (the provider picker already offered, a local model in place),
+    // so that no start-up question dims the home screen whose colours are looked at.
+    auto preferences = std::make_shared<quillora::test::InMemoryPreferencesStore>();
+    preferences->setString(OnboardingService::providerPickerShownKey, QStringLiteral("true"));
+    container.overrideWithValue(preferencesStoreProvider, std::static_pointer_cast<PreferencesStore>(preferences));
+    TaskWaiter::wait(database.db().setSetting(QStringLiteral("transcription_provider"), QStringLiteral("whisperLocal")));
+    TaskWaiter::wait(database.db().setSetting(QStringLiteral("whisper_local_model"), QStringLiteral("base")));
+    QDir().mkpath(root.filePath(QStringLiteral("support")));
+    QFile model(root.filePath(QStringLiteral("support/ggml-base.bin")));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(QByteArray(1'100'000, 'm'));
+    model.close();
     run(AppBootstrap::standardSteps(container));
     ASSERT_FALSE(runner->failed());
     ASSERT_NE(runner->view(), nullptr);

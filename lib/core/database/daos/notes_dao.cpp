@@ -18,6 +18,9 @@ const QString NotesDao::inboxContext = QStringLiteral("__inbox__");
 namespace {
 
 const QString kActive = QStringLiteral("is_archived = 0 AND trashed_at IS NULL");
+// The same rows for queries that also name a project: the unary plus keeps the planner on
+// the project index, where it would otherwise walk every unarchived note for the flag.
+const QString kActiveInProject = QStringLiteral("+is_archived = 0 AND +trashed_at IS NULL");
 const QString kPinnedThenNewest = QStringLiteral(" ORDER BY is_pinned DESC, recorded_at DESC");
 const QString kNewest = QStringLiteral(" ORDER BY recorded_at DESC");
 
@@ -81,7 +84,7 @@ QList<Note> NotesDao::getActiveNotesPage(const SqlConnection& db, const ActiveNo
 
 QList<Note> NotesDao::getNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId) {
     QList<SqlValue> args;
-    const QString where = kActive + QStringLiteral(" AND ") + projectCondition(projectId, args);
+    const QString where = kActiveInProject + QStringLiteral(" AND ") + projectCondition(projectId, args);
     return notesWhere(db, where, args, kPinnedThenNewest);
 }
 
@@ -116,7 +119,15 @@ QList<Project> NotesDao::getLockedProjects(const SqlConnection& db) {
 
 int NotesDao::countNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId) {
     QList<SqlValue> args;
-    return count(db, kActive + QStringLiteral(" AND ") + projectCondition(projectId, args), args);
+    return count(db, kActiveInProject + QStringLiteral(" AND ") + projectCondition(projectId, args), args);
+}
+
+QHash<QString, int> NotesDao::countNotesPerProject(const SqlConnection& db) {
+    QHash<QString, int> counts;
+    Statement st = db.prepare(QStringLiteral("SELECT project_id, COUNT(*) FROM notes WHERE project_id IS NOT NULL AND ") +
+                              kActiveInProject + QStringLiteral(" GROUP BY project_id"));
+    while (st.step()) counts.insert(fromSql<QString>(st.column(0)), int(fromSql<qint64>(st.column(1))));
+    return counts;
 }
 
 int NotesDao::countTrashedNotes(const SqlConnection& db) { return count(db, QStringLiteral("trashed_at IS NOT NULL")); }
@@ -345,7 +356,7 @@ QList<Note> NotesDao::searchNotesInContext(const SqlConnection& db, const QStrin
     if (context == inboxContext)
         scope += QStringLiteral(" AND project_id IS NULL");
     else if (context)
-        scope += QStringLiteral(" AND ") + projectCondition(context, args);
+        scope = kActiveInProject + QStringLiteral(" AND ") + projectCondition(context, args);
     return search(db, query, scope, args);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     static QList<Project> getLockedProjects(const SqlConnection& db);
 
     static int countNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId);
+    // The active notes of every project that has any, keyed by project id, in one pass.
+    static QHash<QString, int> countNotesPerProject(const SqlConnection& db);
     static int countTrashedNotes(const SqlConnection& db);
     static int countArchivedNotes(const SqlConnection& db);
 

@@ -9,7 +9,10 @@ namespace quillora {
 PeriodicCleanup::PeriodicCleanup(TimerScheduler& timers, Clock clock, HoursSource hours, QString tag)
     : timers_(timers), clock_(std::move(clock)), hours_(std::move(hours)), log_(std::move(tag)) {}
 
-PeriodicCleanup::~PeriodicCleanup() { stopPeriodicCleanup(); }
+PeriodicCleanup::~PeriodicCleanup() {
+    *alive_ = false;
+    stopPeriodicCleanup();
+}
 
 void PeriodicCleanup::startPeriodicCleanup() {
     stopPeriodicCleanup();
@@ -35,20 +38,22 @@ QCoro::Task<void> PeriodicCleanup::performCleanupNow() {
         co_return;
     }
     passRunning_ = true;
+    const std::shared_ptr<bool> alive = alive_;
     try {
         int hours = 24;
         if (hours_) hours = co_await hours_();
+        if (!*alive) co_return;
         if (hours > 0) {
             // Elapsed hours, so a daylight-saving change does not stretch or shorten them.
             const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
             co_await pass(now.addSecs(-static_cast<qint64>(hours) * 3600));
         }
     } catch (const std::exception& e) {
-        log_.debug(QStringLiteral("Pass failed: ") + QString::fromUtf8(e.what()));
+        if (*alive) log_.debug(QStringLiteral("Pass failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        log_.debug(QStringLiteral("Pass failed"));
+        if (*alive) log_.debug(QStringLiteral("Pass failed"));
     }
-    passRunning_ = false;
+    if (*alive) passRunning_ = false;
 }
 
 }  // namespace quillora

@@ -26,6 +26,8 @@ public:
     void startPeriodicCleanup();
     void stopPeriodicCleanup();
     bool isRunning() const { return timer_ != nullptr; }
+    // A pass has started and not yet ended.
+    bool isPassRunning() const { return passRunning_; }
     // One pass; completes when it is done.
     QCoro::Task<void> performCleanupNow();
 
@@ -43,6 +45,8 @@ private:
     Logger log_;
     std::shared_ptr<TimerHandle> timer_;
     bool passRunning_ = false;
+    // False once the object is gone: a pass still waiting on the store then ends quietly.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillora

@@ -191,6 +191,7 @@ QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString pr
     if (archive.isEmpty()) co_return ProjectExportResult::failure(QStringLiteral("Chyba pri vytváraní ZIP archívu"));
 
     const QString path = QDir(temporaryDirectory()).filePath(archiveFileName(project->name, time.toMSecsSinceEpoch()));
+    if (project->isLocked && options_.lockedArchiveStarting) options_.lockedArchiveStarting(path);
     auto writing = QtConcurrent::run(writeWholeFile, path, archive);
     co_await writing;
     co_return ProjectExportResult{true, path, std::nullopt, int(notes.size()), archive.size()};

@@ -37,6 +37,9 @@ public:
         std::function<QDateTime()> clock;
         // What reading an archive may inflate.
         ZipArchiveReader::Limits archiveLimits;
+        // Told the path of a locked project's archive before it is written: the archive
+        // holds the notes in clear, so it must be found again if it is never deleted.
+        std::function<void(const QString& path)> lockedArchiveStarting;
     };
 
     ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,

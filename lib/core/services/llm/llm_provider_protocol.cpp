@@ -97,18 +97,14 @@ LLMResponse readGroq(const QByteArray& body, const QString& modelName) {
 
 }  // namespace
 
-LLMHttpRequest LLMProviderProtocol::chatRequest(const LLMEndpoints& endpoints, LLMProvider provider,
-                                                const QString& apiKey, const QString& modelId, const QString& prompt,
-                                                int maxTokens, bool jsonMode) {
+LLMHttpRequest LLMProviderProtocol::chatEndpoint(const LLMEndpoints& endpoints, LLMProvider provider,
+                                                 const QString& apiKey, const QString& modelId) {
     LLMHttpRequest request;
     request.secret = apiKey;
     switch (provider) {
     case LLMProvider::anthropic:
         request.url = endpoints.url(provider, QStringLiteral("/v1/messages"));
         request.headers = {{"Content-Type", kJson}, {"x-api-key", apiKey.toUtf8()}, {"anthropic-version", "2023-06-01"}};
-        request.body = OrderedJson::object({{QStringLiteral("model"), OrderedJson::string(modelId)},
-                                            {QStringLiteral("max_tokens"), OrderedJson::number(maxTokens)},
-                                            {QStringLiteral("messages"), userMessages(prompt)}});
         break;
     case LLMProvider::openai:
     case LLMProvider::groq:
@@ -116,13 +112,32 @@ LLMHttpRequest LLMProviderProtocol::chatRequest(const LLMEndpoints& endpoints, L
                                                   ? QStringLiteral("/v1/chat/completions")
                                                   : QStringLiteral("/openai/v1/chat/completions"));
         request.headers = {{"Content-Type", kJson}, {"Authorization", "Bearer " + apiKey.toUtf8()}};
-        request.body = chatCompletionsBody(provider, modelId, prompt, maxTokens, jsonMode);
         break;
     case LLMProvider::gemini:
         // The key goes in a header: a URL ends up in proxies' and error texts.
         request.url = endpoints.url(provider, QStringLiteral("/v1beta/models/") + modelId +
                                                   QStringLiteral(":generateContent"));
         request.headers = {{"Content-Type", kJson}, {"x-goog-api-key", apiKey.toUtf8()}};
+        break;
+    }
+    return request;
+}
+
+LLMHttpRequest LLMProviderProtocol::chatRequest(const LLMEndpoints& endpoints, LLMProvider provider,
+                                                const QString& apiKey, const QString& modelId, const QString& prompt,
+                                                int maxTokens, bool jsonMode) {
+    LLMHttpRequest request = chatEndpoint(endpoints, provider, apiKey, modelId);
+    switch (provider) {
+    case LLMProvider::anthropic:
+        request.body = OrderedJson::object({{QStringLiteral("model"), OrderedJson::string(modelId)},
+                                            {QStringLiteral("max_tokens"), OrderedJson::number(maxTokens)},
+                                            {QStringLiteral("messages"), userMessages(prompt)}});
+        break;
+    case LLMProvider::openai:
+    case LLMProvider::groq:
+        request.body = chatCompletionsBody(provider, modelId, prompt, maxTokens, jsonMode);
+        break;
+    case LLMProvider::gemini:
         request.body = OrderedJson::object(
             {{QStringLiteral("contents"),
               OrderedJson::array({OrderedJson::object(

@@ -16,6 +16,9 @@ public:
     // Groq's qwen models take at most this many output tokens.
     static constexpr int groqQwenMaxTokens = 16384;
 
+    // The chat endpoint of `provider` with its key headers, without a body.
+    static LLMHttpRequest chatEndpoint(const LLMEndpoints& endpoints, LLMProvider provider, const QString& apiKey,
+                                       const QString& modelId);
     static LLMHttpRequest chatRequest(const LLMEndpoints& endpoints, LLMProvider provider, const QString& apiKey,
                                       const QString& modelId, const QString& prompt, int maxTokens, bool jsonMode);
 

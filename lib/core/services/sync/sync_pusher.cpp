@@ -48,52 +48,49 @@ void SyncPusher::addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Rec
     marks.append({record.id, record.updatedAt});
 }
 
-QCoro::Task<int> SyncPusher::pushProjects(QByteArray key) {
-    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingProjects(c); });
-    const QList<Project> rows = co_await reading;
+template <typename Record, typename Read, typename Columns>
+QCoro::Task<int> SyncPusher::pushSealed(QByteArray key, Read read, OrderedJson (*serialize)(const Record&),
+                                        Columns plainColumns, QString table, SyncDao::Records records) {
+    auto reading = db_.run(read);
+    const QList<Record> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
     QJsonArray out;
     QList<SentMark> marks;
-    for (const Project& p : rows)
-        addSealedRow(out, marks, p, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeProject(p)),
-                     QJsonObject{{"is_system", p.isSystem}});
-    auto sending = upsertAndMark(QStringLiteral("sync_projects"), out, SyncDao::Records::projects, marks);
+    for (const Record& record : rows)
+        addSealedRow(out, marks, record, userId, SyncRecordCodec::seal(key, serialize(record)), plainColumns(record));
+    auto sending = upsertAndMark(table, out, records, marks);
     co_return co_await sending;
+}
+
+QCoro::Task<int> SyncPusher::pushProjects(QByteArray key) {
+    return pushSealed(
+        std::move(key), [](const SqlConnection& c) { return SyncDao::pendingProjects(c); },
+        &SyncRecordCodec::serializeProject, [](const Project& p) { return QJsonObject{{"is_system", p.isSystem}}; },
+        QStringLiteral("sync_projects"), Records::projects);
 }
 
 QCoro::Task<int> SyncPusher::pushTags(QByteArray key) {
-    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingTags(c); });
-    const QList<Tag> rows = co_await reading;
-    if (rows.isEmpty()) co_return 0;
-    const QString userId = backend_.requireSession().userId;
-    QJsonArray out;
-    QList<SentMark> marks;
-    for (const Tag& t : rows)
-        addSealedRow(out, marks, t, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeTag(t)),
-                     QJsonObject{{"usage_count", t.usageCount}});
-    auto sending = upsertAndMark(QStringLiteral("sync_tags"), out, SyncDao::Records::tags, marks);
-    co_return co_await sending;
+    return pushSealed(
+        std::move(key), [](const SqlConnection& c) { return SyncDao::pendingTags(c); }, &SyncRecordCodec::serializeTag,
+        [](const Tag& t) { return QJsonObject{{"usage_count", t.usageCount}}; }, QStringLiteral("sync_tags"),
+        Records::tags);
 }
 
 QCoro::Task<int> SyncPusher::pushNotes(QByteArray key) {
-    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingNotes(c); });
-    const QList<Note> rows = co_await reading;
-    if (rows.isEmpty()) co_return 0;
     auto readingSystem = db_.run([](const SqlConnection& c) { return SyncDao::systemProjectIds(c); });
     const QSet<QString> systemIds = co_await readingSystem;
-    const QString userId = backend_.requireSession().userId;
-    QJsonArray out;
-    QList<SentMark> marks;
-    for (const Note& n : rows) {
-        // The system lists exist on every device under fixed ids: only the payload names them.
-        const bool inSystemProject = n.projectId && systemIds.contains(*n.projectId);
-        addSealedRow(out, marks, n, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeNote(n)),
-                     QJsonObject{{"project_id", inSystemProject ? QJsonValue(QJsonValue::Null) : orNull(n.projectId)},
-                                 {"deleted_at", UtcTimeText::json(n.trashedAt)}});
-    }
-    auto sending = upsertAndMark(QStringLiteral("sync_notes"), out, SyncDao::Records::notes, marks);
-    co_return co_await sending;
+    auto pushing = pushSealed(
+        std::move(key), [](const SqlConnection& c) { return SyncDao::pendingNotes(c); },
+        &SyncRecordCodec::serializeNote,
+        [systemIds](const Note& n) {
+            // The system lists exist on every device under fixed ids: only the payload names them.
+            const bool inSystemProject = n.projectId && systemIds.contains(*n.projectId);
+            return QJsonObject{{"project_id", inSystemProject ? QJsonValue(QJsonValue::Null) : orNull(n.projectId)},
+                               {"deleted_at", UtcTimeText::json(n.trashedAt)}};
+        },
+        QStringLiteral("sync_notes"), Records::notes);
+    co_return co_await pushing;
 }
 
 QCoro::Task<int> SyncPusher::pushNoteTags() {
@@ -122,17 +119,11 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
 }
 
 QCoro::Task<int> SyncPusher::pushTasks(QByteArray key) {
-    auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingTasks(c); });
-    const QList<Task> rows = co_await reading;
-    if (rows.isEmpty()) co_return 0;
-    const QString userId = backend_.requireSession().userId;
-    QJsonArray out;
-    QList<SentMark> marks;
-    for (const Task& t : rows)
-        addSealedRow(out, marks, t, userId, SyncRecordCodec::seal(key, SyncRecordCodec::serializeTask(t)),
-                     QJsonObject{{"note_id", t.noteId}, {"is_completed", t.isCompleted}});
-    auto sending = upsertAndMark(QStringLiteral("sync_tasks"), out, SyncDao::Records::tasks, marks);
-    co_return co_await sending;
+    return pushSealed(
+        std::move(key), [](const SqlConnection& c) { return SyncDao::pendingTasks(c); },
+        &SyncRecordCodec::serializeTask,
+        [](const Task& t) { return QJsonObject{{"note_id", t.noteId}, {"is_completed", t.isCompleted}}; },
+        QStringLiteral("sync_tasks"), Records::tasks);
 }
 
 QCoro::Task<int> SyncPusher::pushTombstones(QString kind, QString table) {

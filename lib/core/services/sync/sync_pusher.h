@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/daos/sync_dao.h"
+#include "core/services/sync/sync_record_codec.h"
 
 namespace quillora {
 
@@ -38,6 +39,10 @@ private:
     };
     // Marks the tasks and links of a note deleted for good as deleted on the server.
     QCoro::Task<void> deleteChildrenOfNote(QString noteId, QString deletedAt);
+    // Sends every pending row `read` answers, sealed, beside its `plainColumns`.
+    template <typename Record, typename Read, typename Columns>
+    QCoro::Task<int> pushSealed(QByteArray key, Read read, OrderedJson (*serialize)(const Record&), Columns plainColumns,
+                                QString table, SyncDao::Records records);
     QCoro::Task<int> upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records, QList<SentMark> marks);
     // Adds the columns every encrypted record shares to the record's own plain `columns`.
     template <typename Record>

@@ -2,6 +2,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <functional>
+#include <vector>
+
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
 #include "core/services/sync/backend_client.h"
@@ -78,57 +81,53 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
 QCoro::Task<SyncReport> SyncService::runSteps(QByteArray key) {
     SyncReport report;
     QString step;
+    // Parents go up before their children and come down before them, so a note never
+    // arrives at a peer before the project it lies in.
+    auto tombstones = [this](const char* entity, const char* table) {
+        return [this, entity, table] {
+            return pusher_.pushTombstones(QString::fromLatin1(entity), QString::fromLatin1(table));
+        };
+    };
+    struct PushStep {
+        const char* name;
+        std::function<QCoro::Task<int>()> run;
+        int SyncReport::*count;
+    };
+    const std::vector<PushStep> pushes = {
+        {"push projects", [&] { return pusher_.pushProjects(key); }, &SyncReport::pushed},
+        {"push project deletions", tombstones("project", "sync_projects"), &SyncReport::deletedRemote},
+        {"push tags", [&] { return pusher_.pushTags(key); }, &SyncReport::pushed},
+        {"push tag deletions", tombstones("tag", "sync_tags"), &SyncReport::deletedRemote},
+        {"push notes", [&] { return pusher_.pushNotes(key); }, &SyncReport::pushed},
+        {"push note deletions", tombstones("note", "sync_notes"), &SyncReport::deletedRemote},
+        {"push note-tag links", [&] { return pusher_.pushNoteTags(); }, &SyncReport::pushed},
+        {"push note-tag link deletions", [&] { return pusher_.pushNoteTagTombstones(); }, &SyncReport::deletedRemote},
+        {"push tasks", [&] { return pusher_.pushTasks(key); }, &SyncReport::pushed},
+        {"push task deletions", tombstones("task", "sync_tasks"), &SyncReport::deletedRemote},
+    };
+    struct PullStep {
+        const char* name;
+        std::function<QCoro::Task<SyncPullResult>()> run;
+    };
+    const std::vector<PullStep> pulls = {
+        {"pull projects", [&] { return puller_.pullProjects(key); }},
+        {"pull tags", [&] { return puller_.pullTags(key); }},
+        {"pull notes", [&] { return puller_.pullNotes(key); }},
+        {"pull note-tag links", [&] { return puller_.pullNoteTags(); }},
+        {"pull tasks", [&] { return puller_.pullTasks(key); }},
+    };
     try {
-        step = QStringLiteral("push projects");
-        auto s1 = pusher_.pushProjects(key);
-        report.pushed += co_await s1;
-        step = QStringLiteral("push project deletions");
-        auto s2 = pusher_.pushTombstones(QStringLiteral("project"), QStringLiteral("sync_projects"));
-        report.deletedRemote += co_await s2;
-        step = QStringLiteral("push tags");
-        auto s3 = pusher_.pushTags(key);
-        report.pushed += co_await s3;
-        step = QStringLiteral("push tag deletions");
-        auto s4 = pusher_.pushTombstones(QStringLiteral("tag"), QStringLiteral("sync_tags"));
-        report.deletedRemote += co_await s4;
-        step = QStringLiteral("push notes");
-        auto s5 = pusher_.pushNotes(key);
-        report.pushed += co_await s5;
-        step = QStringLiteral("push note deletions");
-        auto s6 = pusher_.pushTombstones(QStringLiteral("note"), QStringLiteral("sync_notes"));
-        report.deletedRemote += co_await s6;
-        step = QStringLiteral("push note-tag links");
-        auto s7 = pusher_.pushNoteTags();
-        report.pushed += co_await s7;
-        step = QStringLiteral("push note-tag link deletions");
-        auto s8 = pusher_.pushNoteTagTombstones();
-        report.deletedRemote += co_await s8;
-        step = QStringLiteral("push tasks");
-        auto s9 = pusher_.pushTasks(key);
-        report.pushed += co_await s9;
-        step = QStringLiteral("push task deletions");
-        auto s10 = pusher_.pushTombstones(QStringLiteral("task"), QStringLiteral("sync_tasks"));
-        report.deletedRemote += co_await s10;
-        step = QStringLiteral("pull projects");
-        auto s11 = puller_.pullProjects(key);
-        const SyncPullResult r11 = co_await s11;
-        add(report, r11);
-        step = QStringLiteral("pull tags");
-        auto s12 = puller_.pullTags(key);
-        const SyncPullResult r12 = co_await s12;
-        add(report, r12);
-        step = QStringLiteral("pull notes");
-        auto s13 = puller_.pullNotes(key);
-        const SyncPullResult r13 = co_await s13;
-        add(report, r13);
-        step = QStringLiteral("pull note-tag links");
-        auto s14 = puller_.pullNoteTags();
-        const SyncPullResult r14 = co_await s14;
-        add(report, r14);
-        step = QStringLiteral("pull tasks");
-        auto s15 = puller_.pullTasks(key);
-        const SyncPullResult r15 = co_await s15;
-        add(report, r15);
+        for (const PushStep& push : pushes) {
+            step = QString::fromLatin1(push.name);
+            auto running = push.run();
+            report.*push.count += co_await running;
+        }
+        for (const PullStep& pull : pulls) {
+            step = QString::fromLatin1(pull.name);
+            auto running = pull.run();
+            const SyncPullResult result = co_await running;
+            add(report, result);
+        }
     } catch (const std::exception& e) {
         report.error = QString::fromUtf8(e.what());
     } catch (...) {

@@ -142,6 +142,56 @@ Rectangle {
         }
     }
 
+    // The questions asked once after the first frame: the provider picker, then whether
+    // transcription is set up (a HomeStartupChecks; none when the page is shown without).
+    property var startupChecks: null
+    Component.onCompleted: if (startupChecks) Qt.callLater(startupChecks.run)
+
+    Loader {
+        id: pickerSheet
+        objectName: "homeProviderPicker"
+        readonly property var picker: home.startupChecks ? home.startupChecks.picker : null
+        onPickerChanged: {
+            if (picker)
+                setSource("qrc:/features/onboarding/widgets/groq_provider_picker_sheet.qml", { controller: picker })
+            else
+                source = ""
+        }
+        onLoaded: item.open()
+    }
+
+    ConfirmDialog {
+        id: notConfigured
+        objectName: "transcriptionNotConfiguredDialog"
+        title: l10n.t.transcriptionNotConfigured
+        message: l10n.t.transcriptionNotConfiguredDesc
+        confirmText: l10n.t.openSettings
+        cancelText: l10n.t.cancel
+        onAnswered: openSettings => home.startupChecks.answerNotConfigured(openSettings)
+        onDismissed: home.startupChecks.answerNotConfigured(false)
+    }
+    Connections {
+        target: home.startupChecks
+        function onNotConfiguredChanged() { if (home.startupChecks.notConfiguredShown) notConfigured.ask() }
+    }
+
+    HomeSheets { screen: home.screen }
+
+    // The way into the interpreter, in the corner beside the record button.
+    Loader {
+        id: translatorButton
+        objectName: "homeTranslatorButton"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: AppTheme.spacingXl
+        active: !home.controller.notesExpanded && !home.controller.isSelectionMode
+        source: "qrc:/features/translator/widgets/translator_side_button.qml"
+        Connections {
+            target: translatorButton.item
+            function onClicked() { if (home.navigator) home.navigator.push("translator", {}) }
+        }
+    }
+
     MiniRecordButton {
         anchors.right: parent.right
         anchors.bottom: parent.bottom

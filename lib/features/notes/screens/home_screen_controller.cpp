@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <qcoro/qcorotimer.h>
 
+#include "core/helpers/share_intent_service.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/utils/exception_text.h"
 #include "core/services/overlay/floating_bubble_service.h"
@@ -13,9 +14,13 @@
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/screens/home_controller.h"
+#include "features/notes/screens/home_import_controller.h"
+#include "features/notes/screens/home_synthesis_controller.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
+#include "features/notes/widgets/move_to_project_sheet_controller.h"
+#include "features/notes/widgets/tag_filter_sheet_controller.h"
 #include "l10n/l10n.h"
 #include "l10n/localize_transcription_error.h"
 
@@ -55,6 +60,16 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
     connect(&desktopTimer_, &QTimer::timeout, this, [this] {
         desktopDuration_ += std::chrono::seconds(1);
         emit recordingChanged();
+    });
+
+    imports_ = new HomeImportController({deps_.home, deps_.notes, deps_.settings, deps_.queue, deps_.audioImport,
+                                         deps_.snackbars, deps_.texts, deps_.clock},
+                                        this);
+    synthesis_ = new HomeSynthesisController({deps_.home, deps_.notes, deps_.snackbars, deps_.copyText, deps_.texts}, this);
+    // Files another program shared in wait for the page's first frame.
+    QTimer::singleShot(0, this, [this] {
+        const std::optional<QStringList> shared = ShareIntentService::instance().getPendingFiles();
+        if (shared && !shared->isEmpty()) imports_->handleSharedFiles(*shared);
     });
 
     // Jobs already in the queue show their mark from the first frame on.
@@ -116,6 +131,7 @@ HomeScreenController::~HomeScreenController() {
     desktopTimer_.stop();
     for (const auto& connection : connections_) disconnect(connection);
     if (deps_.recorder) deps_.recorder->recordingStoppedCallback = {};
+    ShareIntentService::instance().dispose();
     // A recording left running would make the next start fail: stop it and keep it.
     if (isLocalRecording_ && !isStopping_)
         finishAbandonedRecording(deps_, pendingRecordingPath_, projectIdForNewNote(),
@@ -441,6 +457,40 @@ void HomeScreenController::onResumed() {
     deps_.home->refresh();
     syncFloatingBubbleRecordingState();
 }
+
+// Sheets, imports and synthesis --------------------------------------------------------
+
+QObject* HomeScreenController::importsObject() const { return imports_; }
+QObject* HomeScreenController::synthesisObject() const { return synthesis_; }
+
+void HomeScreenController::openTagFilter() {
+    if (!deps_.tags) return;
+    if (openSheet_) openSheet_->deleteLater();
+    auto* sheet = new TagFilterSheetController({deps_.home, deps_.tags, deps_.snackbars, deps_.texts}, this);
+    openSheet_ = sheet;
+    emit tagFilterRequested(sheet);
+}
+
+void HomeScreenController::openMoveSheet() {
+    if (!deps_.projects) return;
+    if (openSheet_) openSheet_->deleteLater();
+    MoveToProjectSheetController::Dependencies d;
+    d.projects = deps_.projects;
+    d.scratchpadName = texts().scratchpadProjectName();
+    d.callsName = texts().callsProjectName();
+    // The selection may span projects: no place is marked but the inbox.
+    auto* sheet = new MoveToProjectSheetController(
+        std::move(d), std::nullopt, static_cast<int>(deps_.home->state().selectedNoteIds.size()), this);
+    connect(sheet, &MoveToProjectSheetController::chosen, this, &HomeScreenController::moveTargetChosen);
+    openSheet_ = sheet;
+    emit moveSheetRequested(sheet);
+}
+
+void HomeScreenController::importAudioFiles() { imports_->importAudio(); }
+
+void HomeScreenController::importText() { imports_->requestTextImport(); }
+
+void HomeScreenController::startSynthesis() { synthesis_->synthesizeCurrentProject(); }
 
 // Playback -----------------------------------------------------------------------------
 

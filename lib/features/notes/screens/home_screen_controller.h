@@ -13,15 +13,20 @@
 
 namespace quillora {
 
+class AudioImportService;
 class AudioRecorderService;
 class DesktopService;
 class FloatingBubbleService;
 class HomeController;
+class HomeImportController;
+class HomeSynthesisController;
 class L10n;
 class NotesRepository;
 class PlayerNotifier;
+class ProjectsRepository;
 class SettingsService;
 class SnackbarQueue;
+class TagsRepository;
 class TranscriptionQueue;
 struct ElevenLabsRealtimeState;
 struct VoiceNote;
@@ -44,6 +49,9 @@ class HomeScreenController : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playbackChanged)
     // The playback position (0 to 1) in the player's current note.
     Q_PROPERTY(double playbackProgressValue READ playbackProgressValue NOTIFY playbackChanged)
+    // The imports and the project synthesis, with their own signals (home_sheets.qml).
+    Q_PROPERTY(QObject* imports READ importsObject CONSTANT)
+    Q_PROPERTY(QObject* synthesis READ synthesisObject CONSTANT)
 
 public:
     struct Dependencies {
@@ -57,6 +65,12 @@ public:
         DesktopService* desktop = nullptr;
         FloatingBubbleService* bubble = nullptr;
         PlayerNotifier* player = nullptr;
+        // The sheets and imports: the tag filter, the move sheet, the audio picker and
+        // the clipboard of the synthesis sheet.
+        ProjectsRepository* projects = nullptr;
+        TagsRepository* tags = nullptr;
+        AudioImportService* audioImport = nullptr;
+        std::function<void(const QString&)> copyText;
         // The texts of the active language.
         std::function<const L10n&()> texts;
         std::function<QDateTime()> clock;
@@ -85,6 +99,16 @@ public:
     // The application came back to the foreground.
     Q_INVOKABLE void onResumed();
 
+    // Sheets, imports and synthesis. Each sheet is opened through its signal with a
+    // session object the view shows; the move sheet's answer comes as moveTargetChosen.
+    Q_INVOKABLE void openTagFilter();
+    Q_INVOKABLE void openMoveSheet();
+    Q_INVOKABLE void importAudioFiles();
+    Q_INVOKABLE void importText();
+    Q_INVOKABLE void startSynthesis();
+    HomeImportController& imports() { return *imports_; }
+    HomeSynthesisController& synthesis() { return *synthesis_; }
+
     bool isRecording() const;
     bool isLocalRecording() const { return isLocalRecording_; }
     bool isDesktopRecording() const { return isDesktopRecording_; }
@@ -106,6 +130,11 @@ signals:
     void playbackChanged();
     // The list should scroll to its top (a new note was put there).
     void scrollToTopRequested();
+    // A TagFilterSheetController / MoveToProjectSheetController for the view's sheet.
+    void tagFilterRequested(QObject* sheet);
+    void moveSheetRequested(QObject* sheet);
+    // The selected notes' destination: a project id or "__inbox__".
+    void moveTargetChosen(const QString& target);
 
 private:
     enum class ViewKind { normal, trash, otherPseudo };
@@ -128,8 +157,13 @@ private:
     static QCoro::Task<void> finishAbandonedRecording(Dependencies deps, std::optional<QString> pendingPath,
                                                       std::optional<QString> projectId, int seconds);
     std::optional<QString> projectIdForNewNote() const;
+    QObject* importsObject() const;
+    QObject* synthesisObject() const;
 
     Dependencies deps_;
+    HomeImportController* imports_ = nullptr;
+    HomeSynthesisController* synthesis_ = nullptr;
+    QPointer<QObject> openSheet_;
     bool isLocalRecording_ = false;
     std::chrono::seconds localDuration_{0};
     QTimer recordingTimer_;

@@ -22,6 +22,7 @@
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/services/projects_repository.h"
+#include "features/notes/widgets/move_to_project_sheet_controller.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "l10n/localize_transcription_error.h"
@@ -307,27 +308,15 @@ QCoro::Task<void> NoteDetailPageController::toggleArchiveAsync() {
 void NoteDetailPageController::openMoveSheet() { openMoveSheetAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
-    if (!hasNote() || !deps_.projects) co_return;
-    auto alive = alive_;
-    QVariantList rows;
-    try {
-        auto reading = deps_.projects->getAllProjects();
-        const QList<ProjectModel> all = co_await reading;
-        if (!*alive) co_return;
-        for (const ProjectModel& project : all) {
-            // The Trash is reached by deleting, not by moving.
-            if (project.isTrash() || project.isArchived) continue;
-            QString name = project.name;
-            if (project.isScratchpad()) name = l10n().scratchpadProjectName();
-            rows << QVariantMap{{"id", project.id}, {"name", name}, {"icon", project.icon},
-                                {"color", QColor::fromRgba(project.colorValue()).name(QColor::HexArgb)}};
-        }
-    } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
-        co_return;
-    }
-    if (!*alive || !mounted_ || !hasNote()) co_return;
-    emit moveSheetRequested(shownNote()->projectId.value_or(QString()), rows);
+    if (!hasNote() || !deps_.projects || !mounted_) co_return;
+    MoveToProjectSheetController::Dependencies sheet;
+    sheet.projects = deps_.projects;
+    sheet.scratchpadName = l10n().scratchpadProjectName();
+    sheet.callsName = l10n().callsProjectName();
+    auto* session = new MoveToProjectSheetController(std::move(sheet), shownNote()->projectId, std::nullopt, this);
+    connect(session, &MoveToProjectSheetController::chosen, this, &NoteDetailPageController::moveTo);
+    emit moveSheetRequested(session);
+    co_return;
 }
 
 void NoteDetailPageController::moveTo(const QString& target) { moveToAsync(target); }

@@ -14,6 +14,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/llm/llm_provider.h"
 #include "core/services/transcription/transcription_status.h"
 #include "features/notes/models/parsed_task.h"
 #include "features/notes/services/readable_note.h"
@@ -223,9 +224,13 @@ public:
     QCoro::Task<void> confirmDeleteAudioAsync();
     QCoro::Task<void> shareAsync();
     QCoro::Task<void> exportAsAsync(QString extension);
-    QCoro::Task<void> saveTitleAsync();
-    QCoro::Task<void> saveSummaryAsync();
-    QCoro::Task<void> saveTranscriptAsync();
+    enum class EditableField { title, summary, transcript };
+    void refillField(EditableField field);
+    void setFieldEditing(EditableField field, bool editing);
+    void cancelFieldEdit(EditableField field);
+    QCoro::Task<void> saveFieldAsync(EditableField field);
+    // The provider the AI actions use; without one it tells the user to configure a key.
+    QCoro::Task<std::optional<LLMProvider>> configuredProvider();
     QCoro::Task<void> summarizeAsync();
     QCoro::Task<void> generateTagsAsync();
     QCoro::Task<void> applySuggestedTagsAsync(QStringList names);
@@ -316,7 +321,8 @@ signals:
     void replaceRequested(const QString& noteId, const QStringList& noteIds, int noteIndex,
                           const QString& projectFilter, int direction);
     // projects: id, name, icon, color of every project a note may move to.
-    void moveSheetRequested(const QString& currentProjectId, const QVariantList& projects);
+    // The move sheet's session (a MoveToProjectSheetController, owned by the page).
+    void moveSheetRequested(QObject* sheet);
     void confirmPermanentDeleteRequested();
     void confirmDeleteAudioRequested();
     void confirmDeleteTaskRequested();

@@ -62,97 +62,93 @@ QString NoteDetailPageController::stripTitleQuotes(const QString& text) {
 // ---------------------------------------------------------------------------------------
 // Editing
 
-void NoteDetailPageController::startTitleEdit() { deps_.controller->setEditing(true); }
+void NoteDetailPageController::startTitleEdit() { setFieldEditing(EditableField::title, true); }
+void NoteDetailPageController::cancelTitleEdit() { cancelFieldEdit(EditableField::title); }
+void NoteDetailPageController::saveTitle() { saveFieldAsync(EditableField::title); }
 
-void NoteDetailPageController::cancelTitleEdit() {
-    refillFields(true, false, false);
-    deps_.controller->setEditing(false);
+// The summary and the transcript refill their fields when editing starts, because the
+// stored text may have changed (a summary arriving) since the page last filled them.
+void NoteDetailPageController::startSummaryEdit() {
+    refillField(EditableField::summary);
+    setFieldEditing(EditableField::summary, true);
+}
+void NoteDetailPageController::cancelSummaryEdit() { cancelFieldEdit(EditableField::summary); }
+void NoteDetailPageController::saveSummary() { saveFieldAsync(EditableField::summary); }
+
+void NoteDetailPageController::startTranscriptEdit() {
+    refillField(EditableField::transcript);
+    setFieldEditing(EditableField::transcript, true);
+}
+void NoteDetailPageController::cancelTranscriptEdit() { cancelFieldEdit(EditableField::transcript); }
+void NoteDetailPageController::saveTranscript() { saveFieldAsync(EditableField::transcript); }
+
+void NoteDetailPageController::refillField(EditableField field) {
+    refillFields(field == EditableField::title, field == EditableField::transcript,
+                 field == EditableField::summary);
 }
 
-void NoteDetailPageController::saveTitle() { saveTitleAsync(); }
+void NoteDetailPageController::setFieldEditing(EditableField field, bool editing) {
+    switch (field) {
+    case EditableField::title: deps_.controller->setEditing(editing); break;
+    case EditableField::summary: deps_.controller->setEditingSummary(editing); break;
+    case EditableField::transcript: deps_.controller->setEditingTranscript(editing); break;
+    }
+}
 
-QCoro::Task<void> NoteDetailPageController::saveTitleAsync() {
+void NoteDetailPageController::cancelFieldEdit(EditableField field) {
+    refillField(field);
+    setFieldEditing(field, false);
+}
+
+QCoro::Task<void> NoteDetailPageController::saveFieldAsync(EditableField field) {
     if (!hasNote()) co_return;
     auto alive = alive_;
-    const QString text = titleField_.trimmed();
-    if (text == shownNote()->title.value_or(QString())) {
-        deps_.controller->setEditing(false);
+    QString text;
+    QString stored;
+    switch (field) {
+    case EditableField::title:
+        text = titleField_.trimmed();
+        stored = shownNote()->title.value_or(QString());
+        break;
+    case EditableField::summary:
+        text = summaryField_.trimmed();
+        stored = summary();
+        break;
+    case EditableField::transcript:
+        text = transcriptField_.trimmed();
+        stored = transcript();
+        break;
+    }
+    if (text == stored) {
+        setFieldEditing(field, false);
         co_return;
     }
-    auto saving = deps_.controller->saveTitle(text);
-    const bool saved = co_await saving;
+    bool saved = false;
+    switch (field) {
+    case EditableField::title: saved = co_await deps_.controller->saveTitle(text); break;
+    case EditableField::summary: saved = co_await deps_.controller->saveSummary(text); break;
+    case EditableField::transcript: saved = co_await deps_.controller->saveTranscript(text); break;
+    }
     if (!*alive) co_return;
-    if (saved) {
+    if (!saved) {
+        sayError(field == EditableField::title ? l10n().errorSaving(QString()) : l10n().error(QString()));
+        co_return;
+    }
+    switch (field) {
+    case EditableField::title:
         titleField_ = text;
         emit fieldsChanged();
         say(l10n().titleSaved());
-    } else {
-        sayError(l10n().errorSaving(QString()));
+        break;
+    case EditableField::summary: say(l10n().saved()); break;
+    case EditableField::transcript: say(l10n().transcriptSaved()); break;
     }
-}
-
-void NoteDetailPageController::startSummaryEdit() {
-    refillFields(false, false, true);
-    deps_.controller->setEditingSummary(true);
-}
-
-void NoteDetailPageController::cancelSummaryEdit() {
-    refillFields(false, false, true);
-    deps_.controller->setEditingSummary(false);
-}
-
-void NoteDetailPageController::saveSummary() { saveSummaryAsync(); }
-
-QCoro::Task<void> NoteDetailPageController::saveSummaryAsync() {
-    if (!hasNote()) co_return;
-    auto alive = alive_;
-    const QString text = summaryField_.trimmed();
-    if (text == summary()) {
-        deps_.controller->setEditingSummary(false);
-        co_return;
-    }
-    auto saving = deps_.controller->saveSummary(text);
-    const bool saved = co_await saving;
-    if (!*alive) co_return;
-    if (saved)
-        say(l10n().saved());
-    else
-        sayError(l10n().error(QString()));
 }
 
 void NoteDetailPageController::copySummary() {
     if (!hasSummary()) return;
     if (deps_.copyText) deps_.copyText(summary());
     say(l10n().copiedToClipboard());
-}
-
-void NoteDetailPageController::startTranscriptEdit() {
-    refillFields(false, true, false);
-    deps_.controller->setEditingTranscript(true);
-}
-
-void NoteDetailPageController::cancelTranscriptEdit() {
-    refillFields(false, true, false);
-    deps_.controller->setEditingTranscript(false);
-}
-
-void NoteDetailPageController::saveTranscript() { saveTranscriptAsync(); }
-
-QCoro::Task<void> NoteDetailPageController::saveTranscriptAsync() {
-    if (!hasNote()) co_return;
-    auto alive = alive_;
-    const QString text = transcriptField_.trimmed();
-    if (text == transcript()) {
-        deps_.controller->setEditingTranscript(false);
-        co_return;
-    }
-    auto saving = deps_.controller->saveTranscript(text);
-    const bool saved = co_await saving;
-    if (!*alive) co_return;
-    if (saved)
-        say(l10n().transcriptSaved());
-    else
-        sayError(l10n().error(QString()));
 }
 
 void NoteDetailPageController::copyTranscript() {
@@ -164,6 +160,15 @@ void NoteDetailPageController::copyTranscript() {
 void NoteDetailPageController::copyText(const QString& text) {
     if (deps_.copyText) deps_.copyText(text);
     say(l10n().rewriteCopied());
+}
+
+QCoro::Task<std::optional<LLMProvider>> NoteDetailPageController::configuredProvider() {
+    auto alive = alive_;
+    auto finding = deps_.llm->getAvailableProvider();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!*alive) co_return std::nullopt;
+    if (!provider) sayError(l10n().configureLlmApiKey());
+    co_return provider;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -178,13 +183,9 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
     }
     auto alive = alive_;
     NoteDetailController* controller = deps_.controller;
-    auto finding = deps_.llm->getAvailableProvider();
+    auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return;
-    if (!provider) {
-        sayError(l10n().configureLlmApiKey());
-        co_return;
-    }
+    if (!*alive || !provider) co_return;
     controller->setSummarizing(true);
     const QString text = transcript();
     const std::optional<QString> context = state().project ? state().project->context : std::nullopt;
@@ -248,13 +249,9 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
     }
     auto alive = alive_;
     NoteDetailController* controller = deps_.controller;
-    auto finding = deps_.llm->getAvailableProvider();
+    auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return;
-    if (!provider) {
-        sayError(l10n().configureLlmApiKey());
-        co_return;
-    }
+    if (!*alive || !provider) co_return;
     controller->setGeneratingTags(true);
     QStringList vocabulary;
     for (const TagModel& tag : state().allTags) vocabulary << tag.name;
@@ -398,13 +395,9 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         co_return;
     }
     if (!*alive || !style) co_return;
-    auto finding = deps_.llm->getAvailableProvider();
+    auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return;
-    if (!provider) {
-        sayError(l10n().configureLlmApiKey());
-        co_return;
-    }
+    if (!*alive || !provider) co_return;
     const VoiceNote source = *shownNote();
     VoiceNote placeholder;
     placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -32,7 +32,7 @@ Page {
             if (screen.navigator)
                 screen.navigator.replace("noteDetail", {noteId: noteId, noteIds: noteIds, index: noteIndex, projectId: projectFilter})
         }
-        function onMoveSheetRequested(currentProjectId, projects) { moveSheet.show(currentProjectId, projects) }
+        function onMoveSheetRequested(sheet) { moveSheet.show(sheet) }
         function onStylePickerRequested(styles) { stylePicker.show(styles) }
         function onRewriteResultRequested(text, icon, name) { rewriteResult.show(text, icon, name) }
         function onConfirmPermanentDeleteRequested() { permanentDeleteDialog.ask() }
@@ -206,7 +206,7 @@ Page {
         ListTile { Layout.fillWidth: true; iconName: "summarize"; title: l10n.t.ttsReadSummary; onClicked: { readChoice.close(); screen.controller.readAloud("summary") } }
     }
     NoteExportSheet { id: exportSheet; page: screen.controller }
-    NoteMoveSheet { id: moveSheet; page: screen.controller }
+    NoteMoveSheet { id: moveSheet }
     WritingStylePicker { id: stylePicker; page: screen.controller }
     RewriteResultSheet { id: rewriteResult; page: screen.controller }
     CreateTaskDialog { id: taskDialog; page: screen.controller }

@@ -30,7 +30,7 @@ Rectangle {
                 objectName: "newProjectButton"
                 iconName: "add"
                 toolTip: l10n.t.newProject
-                onClicked: createDialog.ask("")
+                onClicked: { page.current = ({}); editDialog.ask(null) }
             }
         }
 
@@ -51,30 +51,38 @@ Rectangle {
             spacing: AppTheme.spacingS
             topMargin: AppTheme.spacingL
             bottomMargin: 96
-            model: page.controller.tiles
+            reuseItems: true
+            model: page.controller.tileRows
             delegate: Column {
-                id: row
-                required property var modelData
+                id: tileRow
+                required property var row
                 required property int index
+                readonly property var modelData: tileRow.row
                 width: list.width
                 spacing: AppTheme.spacingS
 
                 SectionHeader {
                     width: parent.width
-                    visible: row.modelData.kind === "project" && (row.index === 0 || list.model[row.index - 1].kind !== "project")
+                    visible: tileRow.modelData.kind === "project" && (tileRow.index === 0 || page.controller.tileRows.at(tileRow.index - 1).kind !== "project")
                     text: l10n.t.projects + "  " + page.controller.userProjectCount
                 }
 
                 Rectangle {
-                    objectName: "tile_" + (row.modelData.id || "all")
+                    objectName: "tile_" + (tileRow.modelData.id || "all")
                     x: AppTheme.spacingL
                     width: parent.width - 2 * AppTheme.spacingL
                     height: 60
                     radius: AppTheme.radiusCard
-                    readonly property color accent: row.modelData.color
-                    color: row.modelData.highlighted ? AppTheme.alpha(accent, 0.15) : AppTheme.card
-                    border.width: row.modelData.highlighted ? 2 : 0
-                    border.color: accent
+                    readonly property color accent: tileRow.modelData.color
+                    Accessible.role: Accessible.Button
+                    Accessible.name: tileRow.modelData.name + ", " + tileRow.modelData.count
+                    color: tileRow.modelData.highlighted ? AppTheme.alpha(accent, 0.15) : AppTheme.card
+                    border.width: tileRow.modelData.highlighted || activeFocus ? 2 : 0
+                    border.color: activeFocus && !tileRow.modelData.highlighted ? AppTheme.textSecondary : accent
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: if (page.navigator) page.navigator.back(tileRow.modelData.result)
+                    Keys.onEnterPressed: if (page.navigator) page.navigator.back(tileRow.modelData.result)
+                    Keys.onMenuPressed: if (tileRow.modelData.kind === "project") page.openOptions(tileRow.modelData)
 
                     RowLayout {
                         anchors.fill: parent
@@ -85,18 +93,19 @@ Rectangle {
                             width: 40; height: 40
                             radius: AppTheme.radiusField
                             color: AppTheme.alpha(parent.parent.accent, 0.2)
-                            EmojiText { anchors.centerIn: parent; text: row.modelData.icon; size: 20 }
+                            EmojiText { anchors.centerIn: parent; text: tileRow.modelData.icon; size: 20 }
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: row.modelData.name
+                            text: tileRow.modelData.name
                             elide: Text.ElideRight
                             color: AppTheme.textPrimary
                             font.pixelSize: AppTheme.fontHeading
-                            font.bold: row.modelData.highlighted
+                            font.bold: tileRow.modelData.highlighted
                         }
                         Icon {
-                            visible: row.modelData.locked === true
+                            objectName: "tileLock_" + tileRow.modelData.id
+                            visible: tileRow.modelData.locked === true
                             name: "lock"
                             size: AppTheme.iconSizeDense
                             color: AppTheme.warning
@@ -109,31 +118,32 @@ Rectangle {
                             Label {
                                 id: countLabel
                                 anchors.centerIn: parent
-                                text: row.modelData.count
+                                text: tileRow.modelData.count
                                 color: AppTheme.textPrimary
                                 font.pixelSize: AppTheme.fontCaption
                             }
                         }
                         Icon {
-                            visible: row.modelData.kind !== "project"
+                            visible: tileRow.modelData.kind !== "project"
                             name: "chevron_right"
                             color: AppTheme.textMuted
                         }
                         IconButton {
-                            visible: row.modelData.kind === "project"
+                            objectName: "tileMore_" + tileRow.modelData.id
+                            visible: tileRow.modelData.kind === "project"
                             iconName: "more_vert"
-                            toolTip: row.modelData.name
-                            onClicked: page.openOptions(row.modelData)
+                            toolTip: tileRow.modelData.name
+                            onClicked: page.openOptions(tileRow.modelData)
                         }
                     }
                     MouseArea {
                         anchors.fill: parent
                         z: -1
                         acceptedButtons: Qt.LeftButton
-                        onClicked: if (page.navigator) page.navigator.back(row.modelData.result)
+                        onClicked: if (page.navigator) page.navigator.back(tileRow.modelData.result)
                         onPressAndHold: {
-                            if (row.modelData.kind === "project") page.openOptions(row.modelData)
-                            else if (row.modelData.kind === "trash" && row.modelData.count >= 1) trashSheet.open()
+                            if (tileRow.modelData.kind === "project") page.openOptions(tileRow.modelData)
+                            else if (tileRow.modelData.kind === "trash" && tileRow.modelData.count >= 1) trashSheet.open()
                         }
                     }
                 }
@@ -149,140 +159,96 @@ Rectangle {
         }
     }
 
-    RoundButton {
+    MiniRecordButton {
         objectName: "projectsRecordButton"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: AppTheme.spacingXl
-        width: 64; height: 64
-        highlighted: true
-        Accessible.name: l10n.t.record
-        Icon { anchors.centerIn: parent; name: "mic"; color: AppTheme.onPrimary }
+        width: 56; height: 56
         onClicked: if (page.navigator) page.navigator.back({ action: "record" })
     }
 
-    function openOptions(tile) { page.current = tile; options.open() }
+    function openOptions(tile) { page.current = tile; options.project = tile; options.open() }
 
-    BottomSheet {
+    ProjectOptionsSheet {
         id: options
-        objectName: "projectOptions"
-        title: page.current.icon + " " + page.current.name
-        Label {
-            Layout.fillWidth: true
-            Layout.leftMargin: AppTheme.spacingL
-            text: page.current.count + " " + l10n.t.notes
-                  + (page.current.synthesizedAt ? "\n" + l10n.tr("lastSynthesized", [page.current.synthesizedAt]) : "")
-            color: AppTheme.textSecondary
+        onEditRequested: editDialog.ask(page.current)
+        onContextRequested: contextDialog.ask(page.current.context || "")
+        onViewSynthesisRequested: page.controller.viewSynthesis(page.current.id)
+        onSynthesisRequested: page.controller.synthesize(page.current.id)
+        onLockRequested: {
+            if (page.current.locked) removeLockDialog.ask()
+            else page.controller.lockProject(page.current.id)
         }
-        ListTile {
-            Layout.fillWidth: true
-            iconName: "edit"
-            title: l10n.t.edit
-            onClicked: { options.close(); createDialog.ask(page.current.id) }
-        }
-        ListTile {
-            Layout.fillWidth: true
-            iconName: "psychology"
-            iconColor: page.current.hasContext ? AppTheme.primary : AppTheme.textSecondary
-            title: l10n.t.aiContext
-            subtitle: page.current.hasContext ? l10n.tr("projectAiContextSetSubtitle", [page.current.context.length])
-                                              : l10n.t.projectAiContextEmptySubtitle
-            onClicked: { options.close(); contextDialog.ask(page.current.context || "") }
-        }
-        ListTile {
-            Layout.fillWidth: true
-            visible: page.current.hasSynthesis === true
-            iconName: "article"
-            title: l10n.t.viewSynthesis
-            onClicked: { options.close(); page.controller.viewSynthesis(page.current.id) }
-        }
-        ListTile {
-            Layout.fillWidth: true
-            iconName: "auto_awesome"
-            title: page.current.hasSynthesis ? l10n.t.regenerateSynthesis : l10n.t.synthesizeProject
-            onClicked: { options.close(); page.controller.synthesize(page.current.id) }
-        }
-        ListTile {
-            objectName: "lockEntry"
-            Layout.fillWidth: true
-            iconName: page.current.locked ? "lock_open" : "lock"
-            title: page.current.locked ? l10n.t.vaultRemoveLock : l10n.t.vaultLockProject
-            onClicked: {
-                options.close()
-                if (page.current.locked) removeLockDialog.ask()
-                else page.controller.lockProject(page.current.id)
-            }
-        }
-        ListTile {
-            Layout.fillWidth: true
-            iconName: "text_snippet"
-            title: l10n.t.shareAsText
-            subtitle: l10n.t.shareAsTextDesc
-            onClicked: { options.close(); page.controller.shareAsText(page.current.id) }
-        }
-        ListTile {
-            Layout.fillWidth: true
-            iconName: "folder_zip"
-            title: l10n.t.exportAsZip
-            subtitle: l10n.t.exportAsZipDesc
-            onClicked: { options.close(); includeAudio.checked = false; zipDialog.ask() }
-        }
-        ListTile {
-            Layout.fillWidth: true
-            iconName: "delete"
-            destructive: true
-            title: l10n.t.delete
-            onClicked: { options.close(); deleteDialog.ask() }
-        }
+        onExportRequested: { exportSheet.project = page.current; exportSheet.open() }
+        onDeleteRequested: deleteDialog.ask()
+    }
+    ProjectExportSheet {
+        id: exportSheet
+        onTextRequested: page.controller.shareAsText(page.current.id)
+        onArchiveRequested: zipDialog.askFresh()
+    }
+    ProjectZipDialog {
+        id: zipDialog
+        onExportRequested: includeAudio => page.controller.exportZip(page.current.id, includeAudio)
     }
 
     BottomSheet {
         id: trashSheet
-        title: "🗑️ " + l10n.t.trash
+        objectName: "trashOptions"
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
+            Layout.bottomMargin: AppTheme.spacingM
+            spacing: AppTheme.spacingM
+            EmojiText { text: "🗑️"; size: 32 }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: l10n.t.trash
+                    font.bold: true
+                    font.pixelSize: AppTheme.fontHeading
+                    color: AppTheme.textPrimary
+                    Accessible.role: Accessible.Heading
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: l10n.tr("trashedNotesCount", [page.controller.trashCount])
+                    color: AppTheme.textSecondary
+                    font.pixelSize: AppTheme.fontCaption
+                }
+            }
+        }
         ListTile {
+            objectName: "emptyTrashEntry"
             Layout.fillWidth: true
             iconName: "delete_forever"
             destructive: true
             title: l10n.t.emptyTrash
-            subtitle: l10n.tr("trashedNotesCount", [page.controller.trashCount])
             onClicked: { trashSheet.close(); emptyTrashDialog.ask() }
         }
     }
 
-    TextInputDialog {
-        id: createDialog
-        property string editing: ""
-        function ask(id) {
-            editing = id
-            const p = id ? page.controller.project(id) : null
-            title = id ? l10n.t.editProject : l10n.t.newProject
-            confirmText = id ? l10n.t.save : l10n.t.create
-            placeholder = l10n.t.projectName
-            open()
-            text = p ? p.name : ""
-        }
-        onSubmitted: value => {
-            if (editing) {
-                const p = page.controller.project(editing)
-                page.controller.editProject(editing, value, p.icon, p.colorText)
-            } else {
-                page.controller.createProject(value, page.controller.iconChoices[0], page.controller.colorChoices[0])
-            }
+    ProjectEditDialog {
+        id: editDialog
+        iconChoices: page.controller.iconChoices
+        colorChoices: page.controller.colorChoices
+        onSubmitted: (name, icon, color) => {
+            if (editing) page.controller.editProject(page.current.id, name, icon, color)
+            else page.controller.createProject(name, icon, color)
         }
     }
-    TextInputDialog {
+    ProjectContextDialog {
         id: contextDialog
-        function ask(initial) { text = initial; open() }
-        title: l10n.t.aiContext
-        message: l10n.t.aiContextHelpText + "\n" + l10n.t.aiContextExamples
-        placeholder: l10n.t.editContextPlaceholder
-        confirmText: l10n.t.save
-        multiline: true
-        allowEmpty: true
-        onSubmitted: value => page.controller.saveContext(page.current.id, value)
+        onSaved: text => page.controller.saveContext(page.current.id, text)
+        onCleared: page.controller.clearContext(page.current.id)
     }
     ConfirmDialog {
         id: deleteDialog
+        objectName: "deleteProjectDialog"
         title: l10n.t.deleteProject
         message: l10n.tr("deleteProjectConfirm", [page.current.name || "", page.current.count || 0])
         confirmText: l10n.t.delete
@@ -295,23 +261,17 @@ Rectangle {
         title: l10n.t.vaultRemoveLock
         message: l10n.t.vaultRemoveLockConfirm
         confirmText: l10n.t.vaultRemoveLock
+        confirmColor: AppTheme.warning
         onAnswered: yes => { if (yes) page.controller.removeLock(page.current.id) }
     }
     ConfirmDialog {
         id: emptyTrashDialog
+        objectName: "emptyTrashDialog"
         title: l10n.t.emptyTrash
         message: l10n.tr("emptyTrashConfirm", [page.controller.trashCount])
         confirmText: l10n.t.delete
         destructive: true
         onAnswered: yes => { if (yes) page.controller.emptyTrash() }
-    }
-    ConfirmDialog {
-        id: zipDialog
-        title: l10n.t.exportAsZip
-        message: includeAudio.checked ? l10n.t.includeAudioFilesWarning : ""
-        confirmText: l10n.t.export
-        onAnswered: yes => { if (yes) page.controller.exportZip(page.current.id, includeAudio.checked) }
-        CheckBox { id: includeAudio; text: l10n.t.includeAudioFiles }
     }
 
     VaultPasswordDialog {

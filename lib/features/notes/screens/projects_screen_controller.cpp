@@ -1,7 +1,6 @@
 #include "features/notes/screens/projects_screen_controller.h"
 
 #include <QColor>
-#include <QFile>
 #include <qcoro/qcorosignal.h>
 
 #include "core/database/app_database.h"
@@ -11,6 +10,7 @@
 #include "core/utils/string_formatter_util.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/synthesis_notes.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
@@ -37,7 +37,7 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 }  // namespace
 
 ProjectsScreenController::ProjectsScreenController(Dependencies deps, QString selectedProjectId, QObject* parent)
-    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)) {}
+    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)), tileRows_(this) {}
 
 QStringList ProjectsScreenController::iconChoices() {
     static const QStringList icons = QString::fromUtf8("📁 📂 📋 📝 💼 🎯 ⭐ 🔖 🏠 💡 🎨 🎵 📚 🔬 💻 📱 🚀 ⚙️ 🛠️ 📊 💰 🎓 ✈️ 🏃")
@@ -90,15 +90,25 @@ QCoro::Task<void> ProjectsScreenController::load() {
     loading_ = true;
     emit changed();
     try {
+        // A page closed meanwhile takes its dependencies with it: stop at once.
         ProjectsRepository& projects = *deps_.projects;
+        NotesRepository& notes = *deps_.notes;
         const QList<ProjectModel> all = co_await projects.getAllProjects();
+        if (!self) co_return;
         const int inbox = co_await projects.getInboxCount();
+        if (!self) co_return;
         const int archive = co_await projects.getArchiveCount();
-        const int trashed = co_await deps_.notes->countTrashedNotes();
+        if (!self) co_return;
+        const int trashed = co_await notes.countTrashedNotes();
+        if (!self) co_return;
         const auto trash = co_await projects.getTrashProject();
+        if (!self) co_return;
         const auto scratchpad = co_await projects.getScratchpadProject();
+        if (!self) co_return;
         const int scratchpadCount = scratchpad ? co_await projects.getNotesCountForProject(scratchpad->id) : 0;
+        if (!self) co_return;
         const auto calls = co_await projects.getCallsProject();
+        if (!self) co_return;
         const int callsCount = calls ? co_await projects.getNotesCountForProject(calls->id) : 0;
         if (!self) co_return;
 
@@ -124,6 +134,13 @@ QCoro::Task<void> ProjectsScreenController::load() {
             tiles_ << tile(QStringLiteral("trash"), std::nullopt, trashId, l.trash(), QString::fromUtf8("🗑️"), trashRed, trashed);
         for (const ProjectModel& p : userProjects_)
             tiles_ << tile(QStringLiteral("project"), p, p.id, p.name, p.icon, p.colorValue(), p.notesCount);
+        QList<QVariantMap> rows;
+        for (const QVariant& t : tiles_) {
+            QVariantMap row = t.toMap();
+            row.insert(QStringLiteral("key"), row.value("kind").toString() + QLatin1Char(':') + row.value("id").toString());
+            rows << row;
+        }
+        tileRows_.setRows(rows);
     } catch (const std::exception& e) {
         if (!self) co_return;
         say(texts().errorLoading(textOf(e)), QStringLiteral("error"));
@@ -288,6 +305,7 @@ QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
     }
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
+    if (!self) co_return;
     if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
     co_await load();
 }
@@ -302,6 +320,7 @@ QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
     }
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
+    if (!self) co_return;
     if (deps_.vaultUnlocked) deps_.vaultUnlocked(deps_.vault->isUnlocked());
     co_await load();
 }
@@ -323,15 +342,19 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
             co_return;
         }
         const QString path = *result.filePath;
-        // The archive of a locked project holds its notes in clear: it lives only while shared.
-        if (target->isLocked && deps_.trackLockedExport) deps_.trackLockedExport(path, true);
         const QString text = target->icon + QLatin1Char(' ') + target->name + QStringLiteral(" - ") +
                              l.exportProjectStats(result.notesCount, StringFormatterUtil::formatBytes(result.fileSize));
-        co_await deps_.shareFile(path, text);
-        if (target->isLocked) {
-            QFile::remove(path);
-            if (deps_.trackLockedExport) deps_.trackLockedExport(path, false);
+        // Kept apart from the page: the archive goes even when the page closed meanwhile.
+        const LockedExportRegistry lockedExports = deps_.lockedExports;
+        std::exception_ptr failure;
+        try {
+            co_await deps_.shareFile(path, text);
+        } catch (...) {
+            failure = std::current_exception();
         }
+        // The archive of a locked project holds its notes in clear: it lives only while shared.
+        if (target->isLocked) lockedExports.discard(path);
+        if (failure) std::rethrow_exception(failure);
         if (self) say(l.exportProjectSuccess(), QStringLiteral("info"));
     } catch (const std::exception& e) {
         if (!self) co_return;
@@ -349,6 +372,7 @@ void ProjectsScreenController::shareAsText(const QString& id) {
         emit self->busyStarted(l.exportingProject());
         try {
             const QString type = co_await self->deps_.exportContentType();
+            if (!self) co_return;
             const ProjectTextExportResult result = co_await self->deps_.exports->exportProjectAsText(id, type);
             if (!self) co_return;
             emit self->busyEnded();
@@ -403,12 +427,8 @@ void ProjectsScreenController::viewSynthesis(const QString& id) {
         try {
             const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
             if (!self) co_return;
-            std::optional<VoiceNote> last;
-            for (const VoiceNote& n : notes)
-                if (n.transcriptionProvider == QLatin1String("synthesis") ||
-                    n.title.value_or(QString()).contains(QStringLiteral("[Syntéza]")) ||
-                    n.title.value_or(QString()).contains(QStringLiteral("[Synthesis]")))
-                    last = n;
+            // The newest one: the list puts pinned notes first, so its order says nothing.
+            std::optional<VoiceNote> last = SynthesisNotes::newest(notes);
             if (!last) {
                 if (!present(target->synthesisText)) {
                     self->say(self->texts().noNotesToSynthesize(), QStringLiteral("error"));

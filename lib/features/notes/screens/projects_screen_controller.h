@@ -7,8 +7,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/widgets/keyed_rows_model.h"
 #include "features/notes/models/project_model.h"
 #include "features/notes/screens/synthesis_result.h"
+#include "features/notes/services/locked_export_registry.h"
 
 namespace quillora {
 
@@ -30,6 +32,8 @@ class ProjectsScreenController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // The same tiles for the page's list (role `row`), updated in place on a reload.
+    Q_PROPERTY(QObject* tileRows READ tileRowsObject CONSTANT)
     Q_PROPERTY(int userProjectCount READ userProjectCount NOTIFY changed)
     Q_PROPERTY(int trashCount READ trashCount NOTIFY changed)
     Q_PROPERTY(QString selectedProjectId READ selectedProjectId CONSTANT)
@@ -49,8 +53,9 @@ public:
         std::function<QCoro::Task<QString>()> exportContentType;
         std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
         std::function<QCoro::Task<void>(QString path, QString text)> shareFile;
-        // Records a file holding a locked project's plain text until it is deleted.
-        std::function<void(QString path, bool keep)> trackLockedExport;
+        // Where the export service lists a locked project's archive; it is deleted (and
+        // unlisted) once the share sheet is done with it.
+        LockedExportRegistry lockedExports{QString()};
         std::function<void(bool unlocked)> vaultUnlocked;
     };
 
@@ -110,6 +115,7 @@ signals:
     void openNote(const QString& noteId);
 
 private:
+    QObject* tileRowsObject() { return &tileRows_; }
     L10n texts() const;
     void say(const QString& text, const QString& kind);
     std::optional<ProjectModel> find(const QString& id) const;
@@ -124,6 +130,7 @@ private:
     QString selected_;
     bool loading_ = true;
     QVariantList tiles_;
+    KeyedRowsModel tileRows_;
     QList<ProjectModel> userProjects_;
     int trashCount_ = 0;
     bool waitingForPassword_ = false;

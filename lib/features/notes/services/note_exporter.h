@@ -45,9 +45,6 @@ public:
     static Platform systemPlatform();
 
 private:
-    void remember(const QString& path) const;
-    void forget(const QString& path) const;
-
     Platform platform_;
 };
 

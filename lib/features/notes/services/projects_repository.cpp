@@ -45,10 +45,9 @@ QCoro::Task<std::optional<ProjectModel>> ProjectsRepository::withActiveCount(std
 
 QCoro::Task<QList<ProjectModel>> ProjectsRepository::getAllProjects() {
     QList<ProjectModel> models;
-    for (const auto& row : co_await db_.getAllProjects()) {
-        const int count = co_await db_.countNotesByProject(row.id);
-        models << ProjectModel::fromDb(row, count);
-    }
+    const QList<Project> rows = co_await db_.getAllProjects();
+    const QHash<QString, int> counts = co_await db_.countNotesPerProject();
+    for (const auto& row : rows) models << ProjectModel::fromDb(row, counts.value(row.id));
     co_return models;
 }
 

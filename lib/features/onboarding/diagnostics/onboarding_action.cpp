@@ -20,4 +20,12 @@ QString onboardingActionName(OnboardingAction action) {
     return QString();
 }
 
+std::optional<OnboardingAction> onboardingActionFromName(const QString& name) {
+    for (int value = 0; value <= static_cast<int>(OnboardingAction::complete); ++value) {
+        const auto action = static_cast<OnboardingAction>(value);
+        if (onboardingActionName(action) == name) return action;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace quillora {
 
@@ -22,5 +23,7 @@ enum class OnboardingAction {
 
 // The value's name ("welcomeContinue"): the subject of a report.
 QString onboardingActionName(OnboardingAction action);
+// The value of that name, or none.
+std::optional<OnboardingAction> onboardingActionFromName(const QString& name);
 
 }  // namespace quillora

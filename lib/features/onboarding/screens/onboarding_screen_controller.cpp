@@ -1,55 +1,291 @@
 #include "features/onboarding/screens/onboarding_screen_controller.h"
 
-#include <QDebug>
+#include <QCoreApplication>
 
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/transcription_provider.h"
+#include "core/services/transcription/whisper/whisper_model.h"
 #include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
+#include "core/widgets/snackbar_queue.h"
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
+#include "features/onboarding/services/demo_database_import.h"
+#include "features/onboarding/services/groq_set_up.h"
 #include "features/onboarding/services/onboarding_service.h"
+#include "features/settings/widgets/whisper_model_dialogs_controller.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora {
 
-OnboardingScreenController::OnboardingScreenController(OnboardingService& service,
-                                                       OnboardingDiagnostics& diagnostics, QObject* parent)
-    : QObject(parent), service_(service), diagnostics_(diagnostics) {}
+namespace {
+void log(const QString& line) { Logger::print(QStringLiteral("[ONBOARD] ") + line); }
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+}  // namespace
 
-void OnboardingScreenController::setBusy(bool busy) {
-    if (busy == busy_) return;
-    busy_ = busy;
-    emit busyChanged();
+OnboardingScreenController::OnboardingScreenController(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {
+    L10nScope* l10n = deps_.l10n;
+    const auto texts = [l10n](QString (L10n::*message)() const) -> std::function<QString()> {
+        return [l10n, message] { return l10n ? (l10n->current().*message)() : QString(); };
+    };
+    GroqKeyCapture::Options options;
+    options.validate = deps_.validateGroqKey;
+    options.store = [this](QString key) { return storeGroqSetUp(std::move(key)); };
+    options.readClipboard = deps_.readClipboard;
+    options.openUrl = deps_.openUrl;
+    options.texts = {texts(&L10n::onboardingKeyVerifying), texts(&L10n::onboardingGroqKeyInvalid),
+                     texts(&L10n::onboardingKeySaveFailed), texts(&L10n::onboardingClipboardEmpty)};
+    options.logPrefix = QStringLiteral("[ONBOARD]");
+    options.verbose = true;
+    OnboardingDiagnostics* diagnostics = deps_.diagnostics;
+    options.responded = [diagnostics](OnboardingAction action) { diagnostics->recordResponse(action); };
+    options.wait = deps_.wait;
+    keyCapture_ = std::make_unique<GroqKeyCapture>(std::move(options));
+}
+
+OnboardingScreenController::~OnboardingScreenController() {
+    if (!left_) deps_.diagnostics->recordPageResponse();
+}
+
+QObject* OnboardingScreenController::keyCaptureObject() const { return keyCapture_.get(); }
+
+QObject* OnboardingScreenController::whisperDialogsObject() const { return deps_.whisperDialogs; }
+
+QCoro::Task<void> OnboardingScreenController::start() {
+    QPointer<OnboardingScreenController> self(this);
+    bool offered = false;
+    try {
+        if (deps_.demoOffered) {
+            auto asking = deps_.demoOffered();
+            offered = co_await asking;
+        }
+    } catch (...) {
+        log(QStringLiteral("configuration check failed: ") + exceptionText(std::current_exception()));
+    }
+    if (!self || !shown()) co_return;
+    showDemoCard_ = offered;
+    emit changed();
+}
+
+void OnboardingScreenController::showPage(int page) {
+    if (page < 0 || page >= pages || page == page_) return;
+    deps_.diagnostics->recordPageResponse();
+    page_ = page;
+    emit pageChanged();
+    if (page == 1) {
+        keyCapture_->clearAutoDetectAttempted();
+        auto attempt = keyCapture_->tryAutoApplyFromClipboard();
+        Q_UNUSED(attempt);
+    }
+}
+
+void OnboardingScreenController::nextPage() {
+    if (page_ < pages - 1) showPage(page_ + 1);
+}
+
+void OnboardingScreenController::continueAfterSetup() {
+    if (keyCapture_->isSaved() && page_ == 1)
+        showPage(3);
+    else
+        nextPage();
+}
+
+QCoro::Task<void> OnboardingScreenController::storeGroqSetUp(QString key) {
+    return GroqSetUp::store(*deps_.settings, std::move(key));
+}
+
+void OnboardingScreenController::submitKey() {
+    deps_.diagnostics->recordInteraction(OnboardingAction::saveGroqKey, page_);
+    keyCapture_->save();
+}
+
+void OnboardingScreenController::openProviderSettings() {
+    auto running = openSettingsAsync(OnboardingAction::openProviderSettings);
+    Q_UNUSED(running);
+}
+
+void OnboardingScreenController::openAiSettings() {
+    auto running = openSettingsAsync(OnboardingAction::openAiSettings);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> OnboardingScreenController::openSettingsAsync(OnboardingAction action) {
+    QPointer<OnboardingScreenController> self(this);
+    if (!deps_.openSettings) co_return;
+    auto opening = deps_.openSettings();
+    deps_.diagnostics->recordResponse(action);
+    co_await opening;
+    // Whatever was set there, closing the settings moves the pages on.
+    if (self && shown()) nextPage();
+}
+
+void OnboardingScreenController::downloadWhisper() {
+    auto running = downloadWhisperAsync();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> OnboardingScreenController::downloadWhisperAsync() {
+    QPointer<OnboardingScreenController> self(this);
+    WhisperModelDialogsController* dialogs = deps_.whisperDialogs;
+    if (!dialogs || !dialogs->dialog().isEmpty()) co_return;
+    auto picking = dialogs->pickModel();
+    deps_.diagnostics->recordResponse(OnboardingAction::downloadWhisper);
+    const std::optional<WhisperModel> model = co_await picking;
+    if (!self || !shown() || !model) co_return;
+    try {
+        auto storingModel = deps_.settings->setWhisperLocalModel(WhisperModels::name(*model));
+        co_await storingModel;
+        auto storingProvider = deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+        co_await storingProvider;
+    } catch (...) {
+        if (self && shown()) showError(exceptionText(std::current_exception()));
+        co_return;
+    }
+    if (!self || !shown()) co_return;
+    auto downloading = dialogs->download(*model);
+    const bool downloaded = co_await downloading;
+    if (downloaded && self && shown()) nextPage();
 }
 
 void OnboardingScreenController::complete() {
-    auto running = completeAsync();
+    auto running = leave(true);
     Q_UNUSED(running);
 }
 
 void OnboardingScreenController::skip() {
-    auto running = skipAsync();
+    auto running = leave(false);
     Q_UNUSED(running);
 }
 
-QCoro::Task<void> OnboardingScreenController::completeAsync() { return finish(true); }
-QCoro::Task<void> OnboardingScreenController::skipAsync() { return finish(false); }
-
-QCoro::Task<void> OnboardingScreenController::finish(bool completed) {
+QCoro::Task<void> OnboardingScreenController::leave(bool completed) {
+    if (left_) co_return;
+    left_ = true;
+    keyCapture_->setShown(false);
+    if (deps_.whisperDialogs) deps_.whisperDialogs->setShown(false);
     const OnboardingAction action = completed ? OnboardingAction::complete : OnboardingAction::skip;
-    diagnostics_.recordInteraction(action, pageIndex_);
-    if (busy_) co_return;  // the first press is still being stored
-    setBusy(true);
-    diagnostics_.recordResponse(action);
     const OnboardingAsyncOperation operation =
         completed ? OnboardingAsyncOperation::completePersistence : OnboardingAsyncOperation::skipPersistence;
-    try {
-        auto storing = completed ? service_.completeOnboarding() : service_.skipOnboarding();
-        auto watched = diagnostics_.monitor(operation, std::move(storing), pageIndex_);
-        co_await watched;
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("[ONBOARD] Could not store the first-run flag: ") +
-                                  exceptionText(std::current_exception());
-    }
-    setBusy(false);
-    diagnostics_.recordPageResponse();
+    OnboardingDiagnostics& diagnostics = *deps_.diagnostics;
+    auto storing = completed ? deps_.service->completeOnboarding() : deps_.service->skipOnboarding();
+    auto watched = diagnostics.monitor(operation, std::move(storing), page_);
+    QPointer<OnboardingScreenController> self(this);
+    // The home screen does not wait for the flag: a flag that cannot be stored only
+    // brings the pages back at the next start.
     emit finished();
+    diagnostics.recordResponse(action);
+    diagnostics.recordPageResponse();
+    if (self) presses_.clear();
+    try {
+        co_await std::move(watched);
+    } catch (...) {
+        log(QStringLiteral("Could not store the first-run flag: ") + exceptionText(std::current_exception()));
+    }
+}
+
+void OnboardingScreenController::importDemo() {
+    auto running = importDemoAsync();
+    Q_UNUSED(running);
+}
+
+void OnboardingScreenController::setDemoDialog(const QString& dialog) {
+    demoDialog_ = dialog;
+    emit changed();
+}
+
+void OnboardingScreenController::showError(const QString& text) {
+    if (!shown() || !deps_.snackbars) return;
+    SnackbarQueue::Message message;
+    message.text = text;
+    message.kind = QStringLiteral("error");
+    deps_.snackbars->show(std::move(message));
+}
+
+QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
+    if (importingDemo_ || !showDemoCard_ || !deps_.demoImport) co_return;
+    QPointer<OnboardingScreenController> self(this);
+    importingDemo_ = true;
+    emit changed();
+    deps_.diagnostics->recordResponse(OnboardingAction::importDemo);
+    setDemoDialog(QStringLiteral("progress"));
+    L10nScope* l10n = deps_.l10n;
+    const auto say = [l10n](QString (L10n::*message)() const) { return l10n ? (l10n->current().*message)() : QString(); };
+    std::unique_ptr<DemoDatabaseImport> import = deps_.demoImport();
+    QString failure;
+    try {
+        auto fetching = import->download();
+        auto watched = deps_.diagnostics->monitor(OnboardingAsyncOperation::demoDownload, std::move(fetching), page_,
+                                                  std::chrono::seconds(30));
+        const int status = co_await std::move(watched);
+        if (!self || !shown()) co_return;
+        if (status != 200) {
+            setDemoDialog(QString());
+            showError(l10n ? l10n->current().onboardingDemoDownloadFailed(QString::number(status)) : QString::number(status));
+        } else {
+            auto installing = import->install();
+            const DemoDatabaseImport::Result result = co_await installing;
+            if (!self || !shown()) co_return;
+            switch (result.outcome) {
+            case DemoDatabaseImport::Outcome::invalidFormat:
+                setDemoDialog(QString());
+                showError(say(&L10n::onboardingDemoInvalidFormat));
+                break;
+            case DemoDatabaseImport::Outcome::downloadFailed:
+            case DemoDatabaseImport::Outcome::failed:
+                failure = result.error;
+                break;
+            case DemoDatabaseImport::Outcome::imported:
+                // The old store is closed: from here the only way on is a restart.
+                auto marking = deps_.service->completeOnboarding();
+                co_await marking;
+                if (!self || !shown()) co_return;
+                setDemoDialog(QStringLiteral("imported"));
+                break;
+            }
+        }
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!self || !shown()) co_return;
+    if (!failure.isEmpty()) {
+        setDemoDialog(QString());
+        showError(QStringLiteral("Error: ") + failure);
+    }
+    importingDemo_ = false;
+    emit changed();
+}
+
+void OnboardingScreenController::restartNow() {
+    if (deps_.exitApplication)
+        deps_.exitApplication();
+    else
+        QCoreApplication::exit(0);
+}
+
+void OnboardingScreenController::pointerDown(const QString& action, int pointerId, double x, double y,
+                                             bool primaryOnly) {
+    presses_.down(pointerId, action, QPointF(x, y), primaryOnly);
+}
+
+void OnboardingScreenController::pointerMove(int pointerId, double x, double y) {
+    presses_.move(pointerId, QPointF(x, y));
+}
+
+void OnboardingScreenController::pointerUp(int pointerId) {
+    const std::optional<QString> name = presses_.up(pointerId);
+    if (!name) return;
+    if (const auto action = onboardingActionFromName(*name)) deps_.diagnostics->recordInteraction(*action, page_);
+}
+
+void OnboardingScreenController::pointerCancel(int pointerId) { presses_.cancel(pointerId); }
+
+void OnboardingScreenController::lifecycleChanged(const QString& state) {
+    if (!shown()) return;  // the pages were left; the home screen follows the lifecycle now
+    log(QStringLiteral("lifecycle=%1 page=%2 saved=%3").arg(state).arg(page_).arg(flag(keyCapture_->isSaved())));
+    if (state != QLatin1String("resumed") || page_ != 1) return;
+    if (keyCapture_->isSaved() || keyCapture_->isSaving()) return;
+    keyCapture_->clearAutoDetectAttempted();
+    auto retrying = keyCapture_->retryClipboardDetect();
+    Q_UNUSED(retrying);
 }
 
 }  // namespace quillora

@@ -1,49 +1,137 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
+
+#include "features/onboarding/diagnostics/onboarding_action.h"
+#include "features/onboarding/widgets/groq_key_capture.h"
+#include "features/onboarding/widgets/onboarding_press_tracker.h"
 
 namespace quillora {
 
+class DemoDatabaseImport;
+class L10nScope;
 class OnboardingDiagnostics;
 class OnboardingService;
+class SettingsService;
+class SnackbarQueue;
+class WhisperModelDialogsController;
 
-// The state behind the first-run page until its full set of pages exists: finishing or
-// skipping stores the matching flag (watched by the diagnostics) and then asks the root
-// view, through `finished`, to show the home screen. A flag that cannot be stored does not
-// keep the user on the page: the pages then simply come back on the next start.
+// The first-run pages: welcome, the choice of a provider (a Groq key, the user's own
+// provider, a local Whisper model, later, or the sample database), the optional AI page
+// and the features. Leaving, by finishing or skipping, stores its flag in the background
+// and hands over to the home screen at once (`finished`). Every tracked press feeds the
+// first-run diagnostics, which watch for presses that get no answer; they see which
+// control was pressed and on which page, never what was typed.
 class OnboardingScreenController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int pageIndex READ pageIndex NOTIFY pageIndexChanged)
-    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY pageChanged)
+    Q_PROPERTY(int pageCount READ pageCount CONSTANT)
+    Q_PROPERTY(bool showDemoCard READ showDemoCard NOTIFY changed)
+    Q_PROPERTY(bool importingDemo READ importingDemo NOTIFY changed)
+    // "", "progress" (downloading) or "imported" (the restart notice).
+    Q_PROPERTY(QString demoDialog READ demoDialog NOTIFY changed)
+    Q_PROPERTY(QObject* keyCapture READ keyCaptureObject CONSTANT)
+    Q_PROPERTY(QObject* whisperDialogs READ whisperDialogsObject CONSTANT)
+    Q_PROPERTY(QString aiStudioAddress READ aiStudioAddress CONSTANT)
+
 public:
-    OnboardingScreenController(OnboardingService& service, OnboardingDiagnostics& diagnostics,
-                               QObject* parent = nullptr);
+    static constexpr int pages = 4;
 
-    int pageIndex() const { return pageIndex_; }
-    bool isBusy() const { return busy_; }
+    struct Dependencies {
+        OnboardingService* service = nullptr;
+        OnboardingDiagnostics* diagnostics = nullptr;
+        SettingsService* settings = nullptr;
+        L10nScope* l10n = nullptr;
+        SnackbarQueue* snackbars = nullptr;
+        // Groq's answer to a key (the capture's check).
+        std::function<QCoro::Task<bool>(QString key)> validateGroqKey;
+        std::function<std::optional<QString>()> readClipboard;  // default: the system's
+        std::function<bool(const QUrl&)> openUrl;                // default: the desktop's
+        GroqKeyCapture::Wait wait;                               // default: a timer
+        // Whether the sample database may be offered: nothing to transcribe with is set
+        // up and the store holds no note.
+        std::function<QCoro::Task<bool>()> demoOffered;
+        std::function<std::unique_ptr<DemoDatabaseImport>()> demoImport;
+        // Opens the settings screen and completes once it has been closed.
+        std::function<QCoro::Task<void>()> openSettings;
+        WhisperModelDialogsController* whisperDialogs = nullptr;
+        std::function<void()> exitApplication;  // default: the event loop ends
+    };
 
+    explicit OnboardingScreenController(Dependencies dependencies, QObject* parent = nullptr);
+    ~OnboardingScreenController() override;
+
+    int currentPage() const { return page_; }
+    int pageCount() const { return pages; }
+    bool showDemoCard() const { return showDemoCard_; }
+    bool importingDemo() const { return importingDemo_; }
+    QString demoDialog() const { return demoDialog_; }
+    GroqKeyCapture& keyCapture() { return *keyCapture_; }
+    QString aiStudioAddress() const { return QStringLiteral("aistudio.google.com/app/apikey"); }
+
+    // The offline-model dialogs the local-Whisper path shows.
+    void setWhisperDialogs(WhisperModelDialogsController* dialogs) { deps_.whisperDialogs = dialogs; }
+
+    // The configuration check; the demo card shows once it allows it.
+    QCoro::Task<void> start();
+
+    // The view arrived on `page` (a button or a swipe).
+    Q_INVOKABLE void showPage(int page);
+    Q_INVOKABLE void nextPage();
+    // After a saved key: straight to the features, past the AI page.
+    Q_INVOKABLE void continueAfterSetup();
+    Q_INVOKABLE void openProviderSettings();
+    Q_INVOKABLE void openAiSettings();
+    Q_INVOKABLE void downloadWhisper();
+    Q_INVOKABLE void importDemo();
     Q_INVOKABLE void complete();
     Q_INVOKABLE void skip();
+    // Enter in the key field.
+    Q_INVOKABLE void submitKey();
+    // The restart notice's button.
+    Q_INVOKABLE void restartNow();
 
-    QCoro::Task<void> completeAsync();
-    QCoro::Task<void> skipAsync();
+    // Pointer events of a tracked control (`action` is its OnboardingAction's name).
+    Q_INVOKABLE void pointerDown(const QString& action, int pointerId, double x, double y, bool primaryOnly);
+    Q_INVOKABLE void pointerMove(int pointerId, double x, double y);
+    Q_INVOKABLE void pointerUp(int pointerId);
+    Q_INVOKABLE void pointerCancel(int pointerId);
+
+    // The application's lifecycle ("resumed", "paused", ...).
+    void lifecycleChanged(const QString& state);
+
+    QCoro::Task<void> openSettingsAsync(OnboardingAction action);
+    QCoro::Task<void> downloadWhisperAsync();
+    QCoro::Task<void> importDemoAsync();
+    QCoro::Task<void> leave(bool completed);
 
 signals:
-    void pageIndexChanged();
-    void busyChanged();
-    // The user has finished or skipped the pages.
+    void pageChanged();
+    void changed();
+    // The user is done with the pages: the home screen takes over.
     void finished();
 
 private:
-    QCoro::Task<void> finish(bool completed);
-    void setBusy(bool busy);
+    QObject* keyCaptureObject() const;
+    QObject* whisperDialogsObject() const;
+    QCoro::Task<void> storeGroqSetUp(QString key);
+    void showError(const QString& text);
+    void setDemoDialog(const QString& dialog);
+    bool shown() const { return !left_; }
 
-    OnboardingService& service_;
-    OnboardingDiagnostics& diagnostics_;
-    int pageIndex_ = 0;
-    bool busy_ = false;
+    Dependencies deps_;
+    std::unique_ptr<GroqKeyCapture> keyCapture_;
+    OnboardingPressTracker presses_;
+    int page_ = 0;
+    bool showDemoCard_ = false;
+    bool importingDemo_ = false;
+    QString demoDialog_;
+    bool left_ = false;
 };
 
 }  // namespace quillora

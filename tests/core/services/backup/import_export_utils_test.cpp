@@ -19,60 +19,23 @@
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "servers/loopback_http_server.h"
-#include "support/test_database.h"
+#include "support/backup_test_store.h"
 
 namespace quillora::test {
 namespace {
 
-class RecordingShareSheet : public ShareSheet {
-public:
-    QStringList files;
-    QString subject;
-    bool fail = false;
-    QCoro::Task<void> shareText(QString, QString) override { co_return; }
-    QCoro::Task<void> shareFiles(QStringList paths, QString s) override {
-        if (fail) throw std::runtime_error("no share target");
-        files = paths;
-        subject = s;
-        co_return;
-    }
-};
-
-class ImportExportUtilsTest : public ::testing::Test {
+class ImportExportUtilsTest : public ::testing::Test, protected BackupTestStore {
 protected:
     ImportExportUtilsTest()
-        : notes(t.db(), vault, [this] { return QStringList{work.path()}; }),
-          projects(t.db()),
-          exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}}),
-          utils(view,
-                {&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); },
-                 [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); }},
-                lookupL10n("en")) {
-        Logger::setPrinter([](const QString&) {});
-        awaitTask(t.db().initSystemProjects());
-        t.execute("INSERT INTO notes (id, title) VALUES ('live', 'Live note')");
-    }
-    ~ImportExportUtilsTest() override { Logger::resetPrinter(); }
+        : utils(view, utilsDependencies([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); }),
+                lookupL10n("en")) {}
 
-    QString liveNoteTitle(const QString& file) {
-        SqlConnection db = SqlConnection::open(file);
-        return fromSql<QString>(db.scalar("SELECT group_concat(id) FROM notes").value_or(SqlValue{}));
-    }
     bool liveDatabaseOpen() {
         try {
             return fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes")) >= 0;
         } catch (...) {
             return false;
         }
-    }
-    // A restorable backup holding one note "restored".
-    QString backupFile(const QString& name) {
-        const QString path = work.filePath(name);
-        TestDatabase other;
-        other.execute("INSERT INTO notes (id) VALUES ('restored')");
-        awaitTask(other.db().checkpoint());
-        QFile::copy(other.path(), path);
-        return path;
     }
     QString rawFile(const QString& name, const QByteArray& bytes) {
         const QString path = work.filePath(name);
@@ -87,15 +50,6 @@ protected:
         return f.readAll();
     }
 
-    TestDatabase t;
-    FakeVaultService vault;
-    QTemporaryDir work;
-    QTemporaryDir temp;
-    NotesRepository notes;
-    ProjectsRepository projects;
-    ProjectExportService exporter;
-    QNetworkAccessManager network;
-    RecordingShareSheet share;
     FakeImportExportView view;
     ImportExportUtils utils;
 };
@@ -106,7 +60,7 @@ TEST_F(ImportExportUtilsTest, BackupIsHandedToTheShareSheet) {
     ASSERT_EQ(share.files.size(), 1);
     EXPECT_EQ(QFileInfo(share.files[0]).fileName(), "quillora_backup_2026-12-14T09-05-07.db");
     EXPECT_EQ(share.subject, "Quillora Backup 2026-12-14T09-05-07");
-    EXPECT_EQ(liveNoteTitle(share.files[0]), "live");
+    EXPECT_EQ(noteIds(share.files[0]), "live");
 }
 
 TEST_F(ImportExportUtilsTest, BackupFailuresBecomeRedSnackbars) {
@@ -126,8 +80,8 @@ TEST_F(ImportExportUtilsTest, FileRestoreReplacesTheDatabaseAndAsksForARestart) 
     EXPECT_EQ(view.events, (QStringList{"confirm", "loading: Importing database...", "hide", "restart"}));
     EXPECT_TRUE(view.pickExtensions.isEmpty());
     EXPECT_FALSE(liveDatabaseOpen());
-    EXPECT_EQ(liveNoteTitle(t.path()), "restored");
-    EXPECT_EQ(liveNoteTitle(QFileInfo(t.path()).dir().filePath("quillora_backup_before_import.db")), "live");
+    EXPECT_EQ(noteIds(t.path()), "restored");
+    EXPECT_EQ(noteIds(QFileInfo(t.path()).dir().filePath("quillora_backup_before_import.db")), "live");
 }
 
 TEST_F(ImportExportUtilsTest, FileRestoreRefusesWrongFilesBeforeChangingAnything) {
@@ -157,7 +111,7 @@ TEST_F(ImportExportUtilsTest, FileRestoreRefusesWrongFilesBeforeChangingAnything
     EXPECT_TRUE(view.events[3].startsWith("error: Import failed: The database file cannot be read"))
         << view.events[3].toStdString();
     EXPECT_TRUE(liveDatabaseOpen());
-    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+    EXPECT_EQ(noteIds(t.path()), "live");
 }
 
 TEST_F(ImportExportUtilsTest, FileRestoreEndsQuietlyWhenCancelledOrLeft) {
@@ -219,7 +173,7 @@ TEST_F(UrlRestoreTest, RefusedDownloadsKeepTheLiveDatabase) {
     EXPECT_EQ(view.events.filter("restart").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
     EXPECT_TRUE(liveDatabaseOpen());
-    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+    EXPECT_EQ(noteIds(t.path()), "live");
 }
 
 TEST_F(UrlRestoreTest, DownloadedBackupIsRestoredAndRemoved) {
@@ -231,7 +185,7 @@ TEST_F(UrlRestoreTest, DownloadedBackupIsRestoredAndRemoved) {
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "GET");
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
-    EXPECT_EQ(liveNoteTitle(t.path()), "restored");
+    EXPECT_EQ(noteIds(t.path()), "restored");
 }
 
 // Each round comes back to the address dialog with its reason; nothing is kept and the
@@ -264,7 +218,7 @@ TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
     EXPECT_EQ(server.requests().size(), 4);
     EXPECT_EQ(view.events.filter("restart").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
-    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+    EXPECT_EQ(noteIds(t.path()), "live");
 }
 
 TEST_F(UrlRestoreTest, CancellingTheDownloadGoesBackToTheAddress) {
@@ -286,7 +240,7 @@ TEST_F(UrlRestoreTest, CancellingTheDownloadGoesBackToTheAddress) {
     ASSERT_EQ(view.urlDialogs.size(), 2);
     EXPECT_EQ(view.urlDialogs[1], qMakePair(url("/backup.db"), QString()));
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
-    EXPECT_EQ(liveNoteTitle(t.path()), "live");
+    EXPECT_EQ(noteIds(t.path()), "live");
 }
 
 TEST_F(UrlRestoreTest, LeavingTheScreenDuringTheDownloadDeletesIt) {

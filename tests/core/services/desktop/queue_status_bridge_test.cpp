@@ -13,6 +13,7 @@
 #include "core/services/transcription/transcription_queue.h"
 #include "desktop_test_rig.h"
 #include "support/task_waiter.h"
+#include "support/queue_drain.h"
 
 namespace quillora::test {
 namespace {
@@ -51,10 +52,8 @@ protected:
         notes.notes.insert(noteId, {noteId, std::nullopt, std::nullopt});
         // What the desktop reads back once the job completed: the note as the queue wrote it.
         rig.transcripts.insert(noteId, textOf(noteId));
-        QSignalSpy drained(queue.get(), &TranscriptionQueue::drained);
         ASSERT_TRUE(TaskWaiter::wait(queue->enqueue({noteId, audioOf(noteId), 5'000'000}, options)));
-        // The queue may already have finished while the enqueue was awaited.
-        if (drained.isEmpty()) ASSERT_TRUE(drained.wait(10000)) << "the queue did not finish";
+        ASSERT_TRUE(waitForQueueDrained(*queue)) << "the queue did not finish";
         rig.timers.advance(DesktopService::pasteDelayMs);
     }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include "support/queue_drain.h"
 
 namespace quillora::test {
 
@@ -53,11 +54,7 @@ public:
     bool enqueue(const QString& id, TranscriptionQueue::EnqueueOptions options = {}) {
         return waitForTask(queue->enqueue(note(id), options));
     }
-    void waitDrained() {
-        if (!queue->isBusy() && queue->getQueuedNoteIds().isEmpty()) return;
-        QSignalSpy drained(queue.get(), &TranscriptionQueue::drained);
-        ASSERT_TRUE(drained.wait(10000)) << "the queue did not finish";
-    }
+    void waitDrained() { ASSERT_TRUE(waitForQueueDrained(*queue)) << "the queue did not finish"; }
 
     QList<TranscriptionJobStatus> statusesOf(const QString& noteId) const {
         QList<TranscriptionJobStatus> out;

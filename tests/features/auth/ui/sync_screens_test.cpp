@@ -1,6 +1,7 @@
 // The account and sync screens over the real services and the loopback backend: sign in
 // with a code, set sync up with a passphrase, run a sync, list and release this device;
 // with pictures of every step in English and Czech.
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickItem>
@@ -61,6 +62,8 @@ protected:
             co_return DeviceCryptoService::fromSecret("sync screens test");
         });
         awaitTask(settings->initWithDatabase(t.db()));
+        // A user with a language-model key: the home screen asks no start-up question.
+        awaitTask(settings->setAnthropicApiKey(QStringLiteral("sk-ant-sync-screens-test-key")));
         awaitTask(t.db().initSystemProjects());
         auto endpoints = std::make_shared<ServiceEndpoints>();
         endpoints->backend = BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey};
@@ -86,6 +89,8 @@ protected:
     }
     void TearDown() override {
         navigator.reset();
+        // The pages' own objects go with a deferred delete and still use the services.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         container.dispose();
     }
 

@@ -16,6 +16,7 @@
 #include "fakes/fake_recorder_settings.h"
 #include "features/notes/screens/home_list_hooks.h"
 #include "features/notes/screens/note_detail_fixture.h"
+#include "features/notes/widgets/move_to_project_sheet_controller.h"
 #include "features/notes/screens/note_detail_format.h"
 #include "features/notes/screens/note_detail_page_controller.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -352,18 +353,28 @@ TEST_F(NoteDetailPageTest, MovingToTheSameProjectOrTheInboxWithoutOneDoesNothing
     EXPECT_EQ(said.size(), 1u);
 }
 
-TEST_F(NoteDetailPageTest, TheMoveSheetOffersTheProjectsButNotTheTrash) {
+TEST_F(NoteDetailPageTest, TheMoveSheetOffersTheProjectsButNotTheTrashAndMovesOnAChoice) {
     const ProjectModel work = run(projects.createProject("Work", "FF0000", "💼"));
+    const ProjectModel home = run(projects.createProject("Home", "00FF00", "🏠"));
     saveNote("n", {.projectId = work.id});
     auto p = page("n");
     QSignalSpy sheet(p.get(), &NoteDetailPageController::moveSheetRequested);
     run(p->openMoveSheetAsync());
     ASSERT_EQ(sheet.count(), 1);
-    EXPECT_EQ(sheet.at(0).at(0).toString(), work.id);
+    auto* session = qobject_cast<MoveToProjectSheetController*>(sheet.at(0).at(0).value<QObject*>());
+    ASSERT_TRUE(session);
+    QSignalSpy loaded(session, &MoveToProjectSheetController::loadingChanged);
+    if (session->isLoading()) ASSERT_TRUE(loaded.wait(2000));
+    EXPECT_EQ(session->currentProjectIdText(), work.id);
+    EXPECT_FALSE(session->inboxIsCurrent());
     QStringList ids;
-    for (const QVariant& row : sheet.at(0).at(1).toList()) ids << row.toMap().value("id").toString();
+    for (const ProjectModel& project : session->projects()) ids << project.id;
     EXPECT_TRUE(ids.contains(work.id));
     EXPECT_FALSE(ids.contains("system-trash-project"));
+
+    session->choose(home.id);
+    for (int i = 0; i < 100 && run(notes.getNoteById("n"))->projectId != home.id; ++i) QTest::qWait(10);
+    EXPECT_EQ(run(notes.getNoteById("n"))->projectId, home.id);
 }
 
 TEST_F(NoteDetailPageTest, ArchivingClosesThePageAndUnarchivingKeepsIt) {
@@ -399,7 +410,7 @@ TEST_F(NoteDetailPageTest, TheTitleEditorSavesTrimmedRefusesEmptyAndCancelRestor
     auto p = page("n");
     p->startTitleEdit();
     p->setTitleField("   ");
-    run(p->saveTitleAsync());
+    run(p->saveFieldAsync(NoteDetailPageController::EditableField::title));
     EXPECT_TRUE(p->isEditing());
     p->setTitleField("typed");
     p->cancelTitleEdit();
@@ -407,14 +418,34 @@ TEST_F(NoteDetailPageTest, TheTitleEditorSavesTrimmedRefusesEmptyAndCancelRestor
     EXPECT_FALSE(p->isEditing());
     p->startTitleEdit();
     p->setTitleField(" Old ");
-    run(p->saveTitleAsync());
+    run(p->saveFieldAsync(NoteDetailPageController::EditableField::title));
     EXPECT_FALSE(p->isEditing());
     EXPECT_EQ(texts(), QStringList{"Error saving: "});
     p->startTitleEdit();
     p->setTitleField(" Fresh ");
-    run(p->saveTitleAsync());
+    run(p->saveFieldAsync(NoteDetailPageController::EditableField::title));
     EXPECT_EQ(texts().last(), "Title saved");
     EXPECT_EQ(run(notes.getNoteById("n"))->title, QString("Fresh"));
+}
+
+TEST_F(NoteDetailPageTest, SummaryAndTranscriptEditorsSaveTrimmedAndCancelRestores) {
+    using Field = NoteDetailPageController::EditableField;
+    saveNote("n", {.transcript = QString("old text"), .summary = QString("old sum")});
+    auto p = page("n");
+    p->startSummaryEdit();
+    p->setSummaryField("typed");
+    p->cancelSummaryEdit();
+    EXPECT_EQ(p->summaryField(), "old sum");
+    p->startTranscriptEdit();
+    p->setTranscriptField(" new text ");
+    run(p->saveFieldAsync(Field::transcript));
+    p->startSummaryEdit();
+    p->setSummaryField(" new sum ");
+    run(p->saveFieldAsync(Field::summary));
+    EXPECT_EQ(texts(), (QStringList{"Transcript saved", "Saved!"}));
+    const auto stored = run(notes.getNoteById("n"));
+    EXPECT_EQ(stored->transcript, QString("new text"));
+    EXPECT_EQ(stored->summary, QString("new sum"));
 }
 
 TEST_F(NoteDetailPageTest, AQuickRecordingRunningWhenThePageClosesIsStoppedAndSaved) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
+#include "core/storage/app_storage_directory_resolver.h"
 #include "core/widgets/snackbar_queue.h"
 #include "fakes/in_memory_secure_storage.h"
 #include "features/notes/screens/projects_screen_controller.h"
@@ -37,14 +42,18 @@ protected:
                   "VALUES ('gone', 'T', 'system-trash-project', 'work', 1)");
     }
 
-    std::unique_ptr<ProjectsScreenController> make(const QString& selected = QString()) {
+    // The store, the vault and the message bar; no model, export or share sheet.
+    ProjectsScreenController::Dependencies deps() {
         ProjectsScreenController::Dependencies d;
         d.projects = &projects;
         d.database = &t.db();
         d.notes = &notes;
         d.vault = &vault;
         d.messages = &messages;
-        auto c = std::make_unique<ProjectsScreenController>(d, selected);
+        return d;
+    }
+    std::unique_ptr<ProjectsScreenController> make(const QString& selected = QString()) {
+        auto c = std::make_unique<ProjectsScreenController>(deps(), selected);
         awaitTask(c->load());
         return c;
     }
@@ -143,12 +152,7 @@ TEST_F(ProjectsScreenControllerTest, DeletingALockedProjectOpensItsNotesFirst) {
 
 TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReusesIt) {
     auto c = make();
-    ProjectsScreenController::Dependencies d;
-    d.projects = &projects;
-    d.database = &t.db();
-    d.notes = &notes;
-    d.vault = &vault;
-    d.messages = &messages;
+    ProjectsScreenController::Dependencies d = deps();
     d.synthesize = [](QString) -> QCoro::Task<SynthesisResult> { co_return SynthesisResult::success("The whole story"); };
     ProjectsScreenController withModel(d, QString());
     awaitTask(withModel.load());
@@ -168,6 +172,120 @@ TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReuse
     awaitTask(empty.load());
     awaitTask(empty.synthesizeTask("home"));
     EXPECT_EQ(messages.text(), "No notes to synthesize");
+}
+
+TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
+    auto c = make();
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    t.execute("CREATE TRIGGER refuse BEFORE UPDATE ON projects BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QSignalSpy changed(c.get(), &ProjectsScreenController::changed);
+    ASSERT_TRUE(c->editProject("work", "Renamed", "W", "#22C55E"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !c->loading(), 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_TRUE(shown.last()[0].toString().contains("disk full")) << shown.last()[0].toString().toStdString();
+    EXPECT_GE(changed.count(), 2);  // the reload ran
+    EXPECT_EQ(tileOf(*c, "project", "work")["name"], "Work");
+}
+
+TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhenNoNoteHasThatText) {
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    QString contentType = "transcript";
+    QStringList shared;
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.exportContentType = [&]() -> QCoro::Task<QString> { co_return contentType; };
+    d.shareText = [&](QString text, QString subject) -> QCoro::Task<void> {
+        shared << subject + "\n" + text;
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_TRUE(shared[0].startsWith("H Home\n")) << shared[0].toStdString();
+    EXPECT_TRUE(shared[0].contains("words"));
+    EXPECT_EQ(shown.last()[0], "Project exported successfully");
+
+    // No note of the project has a summary: the service's own error, and nothing shared.
+    contentType = "summary";
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_FALSE(shown.last()[0].toString().startsWith("Export failed"));
+    EXPECT_EQ(shared.size(), 1);
+}
+
+TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsShared) {
+    QTemporaryDir temp;
+    const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));
+    ProjectExportService::Options options;
+    options.temporaryDirectory = [&] { return temp.filePath("out"); };
+    options.lockedArchiveStarting = [&](const QString& path) { registry.remember(path); };
+    QDir().mkpath(temp.filePath("out"));
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), options);
+    t.execute("UPDATE projects SET is_locked = 1 WHERE id = 'work'");
+
+    struct Sharing {
+        QString path;
+        bool existed = false;
+        bool listed = false;
+    } seen;
+    bool shareFails = false;
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.lockedExports = registry;
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<void> {
+        seen = {path, QFile::exists(path), registry.files().contains(path)};
+        if (shareFails) throw std::runtime_error("the share sheet closed");
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+
+    // Locked: listed before it was written, deleted and unlisted once shared.
+    awaitTask(c.exportZipTask("work", false));
+    EXPECT_TRUE(seen.existed);
+    EXPECT_TRUE(seen.listed);
+    EXPECT_FALSE(QFile::exists(seen.path));
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_EQ(messages.text(), "Project exported successfully");
+
+    // A share sheet that fails takes the archive with it, and says so.
+    shareFails = true;
+    awaitTask(c.exportZipTask("work", false));
+    EXPECT_TRUE(seen.existed);
+    EXPECT_FALSE(QFile::exists(seen.path));
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_EQ(messages.text(), "Export failed: the share sheet closed");
+
+    // The page closes while the share sheet is open: the archive still goes, and the
+    // closed page says nothing.
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<void> {
+        seen = {path, QFile::exists(path), registry.files().contains(path)};
+        QTimer sheet;
+        sheet.setSingleShot(true);
+        sheet.start(300);
+        co_await sheet;
+    };
+    seen = {};
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    auto* page = new ProjectsScreenController(d, QString());
+    awaitTask(page->load());
+    page->exportZip("work", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.path.isEmpty() && QFile::exists(seen.path), 2000);
+    delete page;
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(seen.path), 2000);
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Not locked: the archive is the user's, left for the share sheet's target.
+    shareFails = false;
+    awaitTask(c.exportZipTask("home", false));
+    EXPECT_FALSE(seen.listed);
+    EXPECT_TRUE(QFile::exists(seen.path));
 }
 
 }  // namespace

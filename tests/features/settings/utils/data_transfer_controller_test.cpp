@@ -21,7 +21,7 @@
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_http_server.h"
-#include "support/test_database.h"
+#include "support/backup_test_store.h"
 
 namespace quillora::test {
 namespace {
@@ -36,17 +36,11 @@ public:
     }
 };
 
-class DataTransferTest : public ::testing::Test {
+class DataTransferTest : public ::testing::Test, protected BackupTestStore {
 protected:
-    DataTransferTest()
-        : notes(t.db(), vault, [this] { return QStringList{work.path()}; }),
-          projects(t.db()),
-          exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}}) {
-        Logger::setPrinter([](const QString&) {});
-        awaitTask(t.db().initSystemProjects());
-        t.execute("INSERT INTO notes (id, title) VALUES ('live', 'Live note')");
+    DataTransferTest() {
         DataTransferController::Dependencies deps;
-        deps.utils = {&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); }, {}};
+        deps.utils = utilsDependencies();
         deps.filePicker = &picker;
         deps.l10n = &l10n;
         deps.exitApplication = [this] { ++exits; };
@@ -54,7 +48,6 @@ protected:
         QObject::connect(controller.get(), &DataTransferController::message,
                          [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
     }
-    ~DataTransferTest() override { Logger::resetPrinter(); }
 
     bool waitFor(const std::function<bool()>& done, int ms = 5000) {
         for (int waited = 0; waited < ms && !done(); waited += 10) QTest::qWait(10);
@@ -63,28 +56,6 @@ protected:
     bool waitForDialog(const QString& name) { return waitFor([&] { return controller->dialog() == name; }); }
     bool waitIdle() { return waitFor([&] { return !controller->busy(); }); }
 
-    QString backupFile(const QString& name) {
-        const QString path = work.filePath(name);
-        TestDatabase other;
-        other.execute("INSERT INTO notes (id) VALUES ('restored')");
-        awaitTask(other.db().checkpoint());
-        QFile::copy(other.path(), path);
-        return path;
-    }
-    QString noteIds(const QString& file) {
-        SqlConnection db = SqlConnection::open(file);
-        return fromSql<QString>(db.scalar("SELECT group_concat(id) FROM notes").value_or(SqlValue{}));
-    }
-
-    TestDatabase t;
-    FakeVaultService vault;
-    QTemporaryDir work;
-    QTemporaryDir temp;
-    NotesRepository notes;
-    ProjectsRepository projects;
-    ProjectExportService exporter;
-    QNetworkAccessManager network;
-    RecordingShareSheet share;
     ScriptedFilePicker picker;
     L10nScope l10n{QStringLiteral("en")};
     std::shared_ptr<DataTransferController> controller;

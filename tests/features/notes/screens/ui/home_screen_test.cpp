@@ -77,7 +77,14 @@ protected:
         rig.l10n.attachTo(view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
     }
-    void TearDown() override { Logger::resetPrinter(); }
+    void TearDown() override {
+        // A job still running transcribes through `stt`, which goes before the rig does.
+        if (rig.queue.isBusy() || !rig.queue.getQueuedNoteIds().isEmpty()) {
+            QSignalSpy drained(&rig.queue, &TranscriptionQueue::drained);
+            drained.wait(10000);
+        }
+        Logger::resetPrinter();
+    }
 
     QString code() const { return QString::fromLatin1(GetParam()); }
 

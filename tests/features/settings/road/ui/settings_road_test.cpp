@@ -26,6 +26,7 @@
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
 #include "servers/stt_provider_server.h"
+#include "support/app_window_rig.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
 #include "support/task_waiter.h"
@@ -51,27 +52,15 @@ protected:
         // A user who has chosen no engine yet; the OpenAI host is the loopback server.
         TaskWaiter::wait(database.db().setSetting(ServiceEndpoints::openAiKey, stt.baseUrl().toString()));
         TaskWaiter::wait(database.db().setSetting(QStringLiteral("transcription_provider"), QStringLiteral("none")));
-        container.overrideWithValue(appDatabaseProvider,
-                                    std::shared_ptr<AppDatabase>(&database.db(), [](AppDatabase*) {}));
-        AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
-        TaskWaiter::wait(bootstrap.run());
-
-        SharedWidgets::registerQmlTypes();
-        l10n.attachTo(view.engine());
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(900, 1000);
-        view.setInitialProperties({{"navigator", QVariant::fromValue<QObject*>(&navigator)},
-                                   {"rejections", QVariant::fromValue<QObject*>(&rejections)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/app/home_chain.qml")));
-        ASSERT_EQ(view.status(), QQuickView::Ready);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
+        // A language-model key (which chooses no engine) keeps the home screen's start-up
+        // questions away from this road.
+        const QString failure = rig.start(QSize(900, 1000), [this] {
+            TaskWaiter::wait(container.read(settingsServiceProvider).setAnthropicApiKey(QStringLiteral("sk-ant-road-0123456789")));
+        });
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     void TearDown() override {
-        view.setSource(QUrl());
-        container.dispose();
+        rig.stop();
         Logger::resetPrinter();
     }
 
@@ -96,13 +85,12 @@ protected:
         QTest::qWait(30);
     }
 
-    TestDatabase database;
-    ProviderContainer container;
     SttProviderServer stt;
-    L10nScope l10n{QStringLiteral("en")};
-    Navigator navigator{container, RouteTable::standard()};
-    ModelRejectedListenerController rejections;
-    QQuickView view;
+    AppWindowRig rig;
+    TestDatabase& database = rig.database;
+    ProviderContainer& container = rig.container;
+    Navigator& navigator = rig.navigator;
+    QQuickView& view = rig.view;
 };
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "app/navigation/navigator_page_wait.h"
+
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+
+#include "app/navigation/navigator.h"
+
+namespace quillora {
+
+QCoro::Task<bool> NavigatorPageWait::pushAndAwaitClose(Navigator& navigator, QString route, QVariantMap arguments) {
+    QPointer<Navigator> guard(&navigator);
+    if (!navigator.push(route, arguments)) co_return false;
+    const int opened = navigator.depth();
+    // Pages opened from that page close first; it is left once the stack is below it.
+    while (guard && guard->depth() >= opened) co_await qCoro(guard.data(), &Navigator::pageClosed);
+    co_return true;
+}
+
+}  // namespace quillora

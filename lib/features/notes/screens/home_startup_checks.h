@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+#include "features/onboarding/widgets/groq_provider_picker_controller.h"
+
+namespace quillora {
+
+class OnboardingService;
+
+// The two questions the home screen asks once after its first frame. A user without any
+// language-model key is offered the provider picker, once per installation (the flag is
+// stored before it opens, so it never comes back however it is left). Then, unless the
+// picker is still due or a key exists, a user whose transcription is not set up is told
+// so and may open the transcription settings.
+class HomeStartupChecks : public QObject {
+    Q_OBJECT
+    // The open picker's controller; null while none is open.
+    Q_PROPERTY(QObject* picker READ pickerObject NOTIFY pickerChanged)
+    Q_PROPERTY(bool notConfiguredShown READ notConfiguredShown NOTIFY notConfiguredChanged)
+
+public:
+    struct Dependencies {
+        OnboardingService* onboarding = nullptr;
+        std::function<QCoro::Task<bool>()> hasAnyApiKey;
+        std::function<QCoro::Task<bool>()> isTranscriptionConfigured;
+        // A new picker with the home screen's three answers, owned by `parent`.
+        std::function<GroqProviderPickerController*(QObject* parent)> makePicker;
+        // Opens the settings at `section` and completes once they are closed.
+        std::function<QCoro::Task<void>(QString section)> openSettings;
+        std::function<QCoro::Task<void>()> refresh;
+    };
+
+    explicit HomeStartupChecks(Dependencies dependencies, QObject* parent = nullptr);
+
+    QObject* pickerObject() const;
+    GroqProviderPickerController* picker() const { return picker_; }
+    bool notConfiguredShown() const { return notConfiguredShown_; }
+
+    // Runs both checks, in order; the second run of a screen does nothing.
+    Q_INVOKABLE void run();
+    QCoro::Task<void> runAsync();
+    // The not-configured dialog's answer: true opens the transcription settings.
+    Q_INVOKABLE void answerNotConfigured(bool openSettings);
+
+signals:
+    void pickerChanged();
+    void notConfiguredChanged();
+    void notConfiguredAnswered(bool openSettings);
+
+private:
+    QCoro::Task<void> _checkGroqProviderPicker();
+    QCoro::Task<void> _checkTranscriptionConfig();
+
+    Dependencies deps_;
+    QPointer<GroqProviderPickerController> picker_;
+    bool ran_ = false;
+    bool groqPickerChecked_ = false;
+    bool notConfiguredShown_ = false;
+};
+
+}  // namespace quillora

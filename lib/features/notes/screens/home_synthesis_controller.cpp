@@ -1,0 +1,95 @@
+#include "features/notes/screens/home_synthesis_controller.h"
+
+#include "core/widgets/snackbar_queue.h"
+#include "features/notes/screens/home_controller.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/synthesis_notes.h"
+#include "features/notes/widgets/synthesis_result_sheet_controller.h"
+#include "l10n/l10n.h"
+
+namespace quillora {
+
+namespace {
+std::optional<ProjectModel> currentProject(const HomeState& state) {
+    if (!state.currentProjectId) return std::nullopt;
+    const auto found = state.projectsMap.constFind(*state.currentProjectId);
+    if (found == state.projectsMap.constEnd()) return std::nullopt;
+    return *found;
+}
+
+QCoro::Task<void> saveSynthesis(NotesRepository* notes, QString projectId, QString name, QString text) {
+    co_await SynthesisNotes::saveOnce(*notes, projectId, name, text);
+}
+}  // namespace
+
+HomeSynthesisController::HomeSynthesisController(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {}
+
+HomeSynthesisController::~HomeSynthesisController() { *alive_ = false; }
+
+SynthesisResultSheetController* HomeSynthesisController::shownResult() const { return result_.data(); }
+
+void HomeSynthesisController::synthesizeCurrentProject() {
+    const HomeState& state = deps_.home->state();
+    if (!state.currentProjectId) return;
+    const std::optional<ProjectModel> project = currentProject(state);
+    if (project && !project->synthesisText.value_or(QString()).isEmpty()) {
+        const QString date = project->synthesizedAt ? project->synthesizedAt->toString(QStringLiteral("d.M.yyyy")) : QString();
+        emit choiceRequested(date);
+        return;
+    }
+    doSynthesis();
+}
+
+void HomeSynthesisController::viewStoredSynthesis() {
+    const std::optional<ProjectModel> project = currentProject(deps_.home->state());
+    if (!project || project->synthesisText.value_or(QString()).isEmpty()) return;
+    showResult(*project->synthesisText);
+}
+
+void HomeSynthesisController::regenerate() { doSynthesis(); }
+
+QCoro::Task<void> HomeSynthesisController::doSynthesis() {
+    const std::optional<QString> projectId = deps_.home->state().currentProjectId;
+    if (!projectId || isSynthesizing_) co_return;
+    auto alive = alive_;
+    isSynthesizing_ = true;
+    emit synthesizingChanged();
+    emit progressStarted(deps_.texts().synthesizing());
+    const SynthesisResult result = co_await deps_.home->synthesizeProject(*projectId);
+    if (!*alive) co_return;
+    isSynthesizing_ = false;
+    emit synthesizingChanged();
+    emit progressEnded();
+    const auto say = [this](const QString& text) {
+        deps_.snackbars->show({text, QStringLiteral("error"), messageMs, {}, {}, {}});
+    };
+    if (result.hasNoTranscripts()) {
+        say(deps_.texts().noNotesToSynthesize());
+    } else if (result.isSuccess() && result.synthesis()) {
+        showResult(*result.synthesis());
+    } else {
+        const QString message = result.errorMessage().value_or(QString());
+        say(message.isEmpty() ? deps_.texts().unknownError() : message);
+    }
+}
+
+void HomeSynthesisController::showResult(const QString& text) {
+    const HomeState& state = deps_.home->state();
+    const QString projectId = state.currentProjectId.value_or(QString());
+    const QString icon = state.currentProjectIcon.value_or(QString());
+    const QString name = state.currentProjectName.value_or(QString());
+    SynthesisResultSheetController::Dependencies d;
+    NotesRepository* notes = deps_.notes;
+    const QString noteName = name.isEmpty() ? QStringLiteral("Project") : name;
+    // Not a coroutine itself: its captures would die with the sheet while the save runs.
+    d.saveAsNote = [notes, projectId, noteName, text]() { return saveSynthesis(notes, projectId, noteName, text); };
+    d.copyText = deps_.copyText;
+    d.snackbars = deps_.snackbars;
+    d.texts = deps_.texts;
+    if (result_) result_->deleteLater();
+    result_ = new SynthesisResultSheetController(std::move(d), icon, name, text, this);
+    emit resultRequested(result_);
+}
+
+}  // namespace quillora

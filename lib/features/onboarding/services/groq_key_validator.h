@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+class LLMHttpTransport;
+
+// Asks Groq whether it accepts a key: the model list with the key as bearer token. Only a
+// 200 counts; any other status, a time-out or a failed request is a refusal. The lines it
+// prints carry the key's length, never the key.
+class GroqKeyValidator {
+public:
+    static constexpr std::chrono::milliseconds timeout{10000};
+    static constexpr int loggedBodyChars = 200;
+
+    struct Options {
+        // Groq's API host (a setting, so tests can use a loopback server).
+        QUrl host{QStringLiteral("https://api.groq.com")};
+        // "[ONBOARD]" or "[GROQ_PICKER]".
+        QString logPrefix = QStringLiteral("[ONBOARD]");
+        // Whether the reply's start is printed too.
+        bool logBody = true;
+    };
+
+    explicit GroqKeyValidator(Options options);
+    ~GroqKeyValidator();
+
+    QCoro::Task<bool> validate(QString key);
+
+    // The reply as the diagnostic line shows it: the first 200 characters and "…".
+    static QString shortBody(const QString& body);
+
+private:
+    void log(const QString& line) const;
+
+    Options options_;
+    std::unique_ptr<LLMHttpTransport> transport_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include "features/onboarding/widgets/groq_key_capture.h"
+
+namespace quillora {
+
+// The sheet that offers a user without any language-model key three ways on: a Groq key
+// (checked, then handed to `onSaveGroqKey`), the user's own provider in the settings, or
+// going on without one. It stores nothing itself and closes only through those three.
+class GroqProviderPickerController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* keyCapture READ keyCaptureObject CONSTANT)
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY closed)
+    // The save button's text once the key is stored.
+    Q_PROPERTY(QString savedText READ savedText CONSTANT)
+    Q_PROPERTY(QString pasteToolTip READ pasteToolTip CONSTANT)
+
+public:
+    static constexpr int closeDelayMs = 600;
+
+    struct Options {
+        std::function<QCoro::Task<bool>(QString key)> validateGroqKey;
+        std::function<QCoro::Task<void>(QString key)> onSaveGroqKey;
+        std::function<QCoro::Task<void>()> onOpenOwnProvider;
+        std::function<QCoro::Task<void>()> onSkip;
+        std::function<std::optional<QString>()> readClipboard;  // default: the system's
+        std::function<bool(const QUrl&)> openUrl;                // default: the desktop's
+        GroqKeyCapture::Wait wait;                               // default: a timer
+    };
+
+    explicit GroqProviderPickerController(Options options, QObject* parent = nullptr);
+    ~GroqProviderPickerController() override;
+
+    GroqKeyCapture& keyCapture() { return *keyCapture_; }
+    bool isOpen() const { return open_; }
+    QString savedText() const { return QStringLiteral("Uložené"); }
+    QString pasteToolTip() const { return QStringLiteral("Vložiť zo schránky"); }
+
+    // The sheet's first frame: the clipboard is looked at for a key.
+    Q_INVOKABLE void shown();
+    // The application is back in the foreground: a key copied meanwhile is picked up.
+    Q_INVOKABLE void resumed();
+    Q_INVOKABLE void openOwnProvider();
+    Q_INVOKABLE void skip();
+
+    QCoro::Task<void> openOwnProviderAsync();
+    QCoro::Task<void> skipAsync();
+
+signals:
+    // The sheet is to close; emitted once.
+    void closed();
+
+private:
+    QObject* keyCaptureObject() const;
+    QCoro::Task<void> closeAfterSave();
+    void close();
+
+    Options options_;
+    std::unique_ptr<GroqKeyCapture> keyCapture_;
+    bool open_ = true;
+};
+
+}  // namespace quillora

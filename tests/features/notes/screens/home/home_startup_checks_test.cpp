@@ -1,0 +1,160 @@
+// The home screen's two start-up questions: the provider picker, offered once per
+// installation to a user without any language-model key, and then the notice that
+// transcription is not set up.
+#include "features/notes/screens/home_startup_checks.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/services/settings/settings_test_fixture.h"
+#include "features/onboarding/services/onboarding_service.h"
+#include "features/onboarding/widgets/groq_provider_picker_controller.h"
+
+namespace quillora::test {
+
+namespace {
+
+class HomeStartupChecksTest : public SettingsTest {
+protected:
+    std::unique_ptr<HomeStartupChecks> make() {
+        HomeStartupChecks::Dependencies d;
+        d.onboarding = &service;
+        d.hasAnyApiKey = [this]() -> QCoro::Task<bool> { co_return hasKey; };
+        d.isTranscriptionConfigured = [this]() -> QCoro::Task<bool> { co_return configured; };
+        d.makePicker = [this](QObject* parent) {
+            // The flag is already stored when the sheet opens.
+            flagWhenShown = preferences->values.value(OnboardingService::providerPickerShownKey).toString();
+            GroqProviderPickerController::Options o;
+            o.validateGroqKey = [](QString) -> QCoro::Task<bool> { co_return false; };
+            o.readClipboard = [] { return std::optional<QString>(); };
+            o.wait = [](int) -> QCoro::Task<void> { co_return; };
+            return new GroqProviderPickerController(std::move(o), parent);
+        };
+        d.openSettings = [this](QString section) -> QCoro::Task<void> {
+            events << "settings:" + section;
+            co_return;
+        };
+        d.refresh = [this]() -> QCoro::Task<void> {
+            events << "refresh";
+            co_return;
+        };
+        return std::make_unique<HomeStartupChecks>(std::move(d));
+    }
+
+    OnboardingService service{*settings, preferences};
+    bool hasKey = false;
+    bool configured = false;
+    QString flagWhenShown;
+    QStringList events;
+};
+
+}  // namespace
+
+TEST_F(HomeStartupChecksTest, AUserWithAKeyIsAskedNothing) {
+    hasKey = true;
+    auto checks = make();
+    QSignalSpy pickers(checks.get(), &HomeStartupChecks::pickerChanged);
+    QSignalSpy notices(checks.get(), &HomeStartupChecks::notConfiguredChanged);
+    awaitTask(checks->runAsync());
+    EXPECT_EQ(pickers.count(), 0);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_TRUE(awaitTask(service.shouldShowGroqProviderPicker()));
+}
+
+TEST_F(HomeStartupChecksTest, ThePickerComesOnceThenTheNoticeOpensTheTranscriptionSettings) {
+    auto checks = make();
+    auto running = checks->runAsync();
+    QTRY_VERIFY(checks->picker() != nullptr);
+    EXPECT_EQ(flagWhenShown, "true");
+    EXPECT_FALSE(checks->notConfiguredShown()) << "the notice waits for the picker";
+    checks->picker()->skip();
+    QTRY_VERIFY(checks->notConfiguredShown());
+    EXPECT_EQ(checks->picker(), nullptr);
+    checks->answerNotConfigured(true);
+    awaitTask(std::move(running));
+    EXPECT_EQ(events, (QStringList{"settings:transcription", "refresh"}));
+
+    // A second home screen of the installation sees no picker, only the notice, which a
+    // dismissal simply closes.
+    auto again = make();
+    QSignalSpy pickers(again.get(), &HomeStartupChecks::pickerChanged);
+    events.clear();
+    auto second = again->runAsync();
+    QTRY_VERIFY(again->notConfiguredShown());
+    again->answerNotConfigured(false);
+    awaitTask(std::move(second));
+    EXPECT_EQ(pickers.count(), 0);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(HomeStartupChecksTest, AConfiguredTranscriptionNeedsNoNotice) {
+    awaitTask(service.markGroqProviderPickerShown());
+    configured = true;
+    auto checks = make();
+    QSignalSpy notices(checks.get(), &HomeStartupChecks::notConfiguredChanged);
+    awaitTask(checks->runAsync());
+    EXPECT_EQ(notices.count(), 0);
+}
+
+TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {
+    const QString key = QStringLiteral("gsk_") + QString(44, QLatin1Char('p'));
+    QStringList calls;
+    QList<int> waits;
+    bool ownFails = false;
+    GroqProviderPickerController::Options o;
+    o.validateGroqKey = [key](QString given) -> QCoro::Task<bool> { co_return given == key; };
+    o.onSaveGroqKey = [&](QString given) -> QCoro::Task<void> {
+        calls << "save:" + given;
+        co_return;
+    };
+    o.onOpenOwnProvider = [&]() -> QCoro::Task<void> {
+        calls << "own";
+        if (ownFails) throw std::runtime_error("settings could not open");
+        co_return;
+    };
+    o.onSkip = [&]() -> QCoro::Task<void> {
+        calls << "skip";
+        co_return;
+    };
+    std::optional<QString> clipboard = key;
+    o.readClipboard = [&] { return clipboard; };
+    o.wait = [&](int ms) -> QCoro::Task<void> {
+        waits << ms;
+        co_return;
+    };
+
+    {  // A key already on the clipboard is picked up after the first frame and closes the sheet.
+        GroqProviderPickerController picker(o);
+        QSignalSpy closed(&picker, &GroqProviderPickerController::closed);
+        picker.shown();
+        QTRY_COMPARE(closed.count(), 1);
+        EXPECT_EQ(calls, QStringList{"save:" + key});
+        EXPECT_EQ(waits, (QList<int>{300, 600}));
+        EXPECT_EQ(picker.keyCapture().keyStatus(), "");
+    }
+    calls.clear();
+    clipboard.reset();
+    {  // The fixed texts, and a failing own-provider answer that keeps it open.
+        GroqProviderPickerController picker(o);
+        QSignalSpy closed(&picker, &GroqProviderPickerController::closed);
+        TaskWaiter::wait(picker.keyCapture().pasteFromClipboard());
+        EXPECT_EQ(picker.keyCapture().keyError(), QStringLiteral("Schránka je prázdna"));
+        picker.keyCapture().setKeyText("x");
+        EXPECT_EQ(picker.keyCapture().keyError(), "") << "an edit clears the red line";
+        ownFails = true;
+        TaskWaiter::wait(picker.openOwnProviderAsync());
+        EXPECT_EQ(closed.count(), 0);
+        ownFails = false;
+        TaskWaiter::wait(picker.openOwnProviderAsync());
+        EXPECT_EQ(closed.count(), 1);
+    }
+    {
+        GroqProviderPickerController picker(o);
+        QSignalSpy closed(&picker, &GroqProviderPickerController::closed);
+        TaskWaiter::wait(picker.skipAsync());
+        EXPECT_EQ(closed.count(), 1);
+    }
+    EXPECT_EQ(calls, (QStringList{"own", "own", "skip"}));
+}
+
+}  // namespace quillora::test

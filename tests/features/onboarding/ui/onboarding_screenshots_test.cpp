@@ -1,0 +1,82 @@
+// Pictures of every first-run page, the offline-model picker and the provider picker
+// sheet in English, Slovak and Japanese (build/screenshots/), each checked for characters
+// no font draws and for texts that do not fit.
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/services/transcription/transcription_provider.h"
+#include "features/onboarding/ui/onboarding_app_fixture.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
+
+namespace quillora::test {
+
+namespace {
+
+class OnboardingScreenshotsTest : public OnboardingAppTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Saves the window as it is now and checks the texts a person would see.
+    void picture(const QString& name) {
+        QTest::qWait(500);  // slides and dialogs settle
+        const QString file = name + "_" + QString::fromLatin1(GetParam());
+        EXPECT_TRUE(saveScreenshot(page->view(), file)) << file.toStdString();
+        QQuickItem* root = page->view().contentItem();
+        const QStringList missing = ScreenTextAudit::missingGlyphs(root);
+        EXPECT_TRUE(missing.isEmpty()) << file.toStdString() << ":\n" << missing.join('\n').toStdString();
+        const QStringList clipped = ScreenTextAudit::clippedTexts(root);
+        EXPECT_TRUE(clipped.isEmpty()) << file.toStdString() << ":\n" << clipped.join('\n').toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_P(OnboardingScreenshotsTest, EveryPageAndThePickerSheet) {
+    TaskWaiter::wait(settings->setAppLanguage(QString::fromLatin1(GetParam())));
+    TaskWaiter::wait(settings->setTranscriptionProvider(TranscriptionProvider::groq));
+    start();
+    ASSERT_TRUE(onPage(0));
+    picture("onboarding_welcome");
+    click("onboardingContinue");
+    ASSERT_TRUE(onPage(1));
+    picture("onboarding_provider");
+
+    // A refused key shows its red line under the save button.
+    click("groqKeyField");
+    for (const QChar c : QStringLiteral("gsk_") + QString(40, 'w')) QTest::keyClick(&page->view(), c.toLatin1());
+    QTest::keyClick(&page->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return item("groqKeyError") != nullptr; }));
+    picture("onboarding_provider_key_refused");
+
+    click("onboardingWhisper");
+    ASSERT_TRUE(waitFor([&] { return item("whisperModelPickerDownload") != nullptr; }));
+    picture("onboarding_whisper_picker");
+    click("whisperModelPickerCancel");
+    ASSERT_TRUE(waitFor([&] { return item("whisperModelPickerDownload") == nullptr; }));
+
+    click("onboardingLater");
+    ASSERT_TRUE(onPage(2));
+    picture("onboarding_ai");
+    click("onboardingSkipAi");
+    ASSERT_TRUE(onPage(3));
+    picture("onboarding_features");
+
+    click("onboarding-skip");
+    ASSERT_TRUE(homeShown());
+    ASSERT_TRUE(waitFor([&] { return item("groqProviderPickerSheet") != nullptr; }));
+    picture("provider_picker_sheet");
+}
+
+// The smallest window the application allows: the pages scroll, nothing is cut off.
+TEST_P(OnboardingScreenshotsTest, TheProviderPageInTheSmallestWindow) {
+    windowSize = QSize(600, 500);
+    TaskWaiter::wait(settings->setAppLanguage(QString::fromLatin1(GetParam())));
+    start();
+    click("onboardingContinue");
+    ASSERT_TRUE(onPage(1));
+    picture("onboarding_provider_600x500");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OnboardingScreenshotsTest, ::testing::Values("en", "sk", "ja"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace quillora::test
