@@ -7,45 +7,21 @@
 #include <memory>
 
 #include "support/pg_connection.h"
-#include "support/private_postgres.h"
+#include "support/postgres_backend.h"
 
 namespace quillora::test {
 namespace {
 
 using Value = PgConnection::Value;
 
-QString readSource(const QString& relative) {
-    QFile file(QStringLiteral(QUILLORA_SOURCE_DIR "/") + relative);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-// The server is started once for the program; every test gets a database of its own.
-PrivatePostgres* server = nullptr;
-
 class BackendSchemaTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server = new PrivatePostgres();
-        if (!server->start()) {
-            startError = server->error();
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
+    // Every test gets a database of its own on the program's private server.
     void SetUp() override {
-        ASSERT_NE(server, nullptr) << startError.toStdString();
-        static int counter = 0;
-        const QString name = QStringLiteral("backend_%1").arg(++counter);
-        PgConnection(server->connectionString()).exec(QStringLiteral("create database %1").arg(name));
-        db = std::make_unique<PgConnection>(server->connectionString(name));
-        db->execScript(readSource("tests/backend/auth_shim.sql"));
-        db->execScript(readSource("backend/schema.sql"));
+        QString error;
+        const QString connection = PostgresBackend::freshDatabase(&error);
+        ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+        db = std::make_unique<PgConnection>(connection);
         alice = addUser("alice@example.org");
         bob = addUser("bob@example.org");
     }
@@ -87,7 +63,6 @@ protected:
         return as(userId, QStringLiteral("select count(*) from public.%1").arg(table)).value()->toInt();
     }
 
-    static inline QString startError;
     std::unique_ptr<PgConnection> db;
     QString alice;
     QString bob;
@@ -103,7 +78,7 @@ const char* const kRecordTables[] = {"sync_projects", "sync_tags", "sync_notes",
 
 TEST_F(BackendSchemaTest, ApplyingTheSchemaAgainKeepsTheRows) {
     as(alice, kInsertRecord[2], {"n1", alice});
-    db->execScript(readSource("backend/schema.sql"));
+    db->execScript(PostgresBackend::schema());
     EXPECT_EQ(count(alice, "sync_notes"), 1);
     EXPECT_EQ(failureOf(bob, "select * from public.sync_notes"), "");
     EXPECT_EQ(count(bob, "sync_notes"), 0) << "the policies were lost on the second run";

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "core/services/sync/utc_time_text.h"
+#include "servers/postgres_backend_store.h"
+#include "support/postgres_backend.h"
 
 namespace quillora::test {
 
@@ -93,6 +95,24 @@ LoopbackBackendServer::LoopbackBackendServer(QObject* parent)
     http_.setHandler([this](const Request& request) { return handle(request); });
 }
 
+LoopbackBackendServer::~LoopbackBackendServer() = default;
+
+bool LoopbackBackendServer::keepStateInPostgres(QString* error) {
+    const QString connectionString = PostgresBackend::freshDatabase(error);
+    if (connectionString.isEmpty()) return false;
+    try {
+        postgres_ = std::make_unique<PostgresBackendStore>(connectionString);
+        return true;
+    } catch (const PgError& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString LoopbackBackendServer::accountOf(const QString& userId) const {
+    return postgres_ ? postgres_->accountOf(userId) : userId;
+}
+
 int LoopbackBackendServer::count(const QByteArray& method, const QByteArray& pathEnd) const {
     int n = 0;
     for (const auto& r : http_.requests())
@@ -121,17 +141,20 @@ void LoopbackBackendServer::stamp(const QString& table, QJsonObject& row, const 
 }
 
 void LoopbackBackendServer::putRaw(const QString& table, QJsonObject row) {
+    if (postgres_) return postgres_->putRaw(table, std::move(row));
     if (isSyncTable(table) && !row.contains(changeStamp)) stamp(table, row, nowText());
     tables_[table].append(row);
 }
 
 QJsonArray LoopbackBackendServer::rows(const QString& table) const {
+    if (postgres_) return postgres_->rows(table);
     QJsonArray out;
     for (const auto& row : tables_.value(table)) out.append(row);
     return out;
 }
 
 QJsonArray LoopbackBackendServer::rowsOf(const QString& userId, const QString& table) const {
+    if (postgres_) return postgres_->rowsOf(userId, table);
     QJsonArray out;
     for (const auto& row : tables_.value(table))
         if (row.value("user_id").toString() == userId) out.append(row);
@@ -173,9 +196,16 @@ Response LoopbackBackendServer::handle(const Request& request) {
     const auto query = queryOf(request.target);
     if (name.startsWith("rpc/")) {
         const QJsonObject params = QJsonDocument::fromJson(request.body).object();
-        return rpc(user, name.mid(4), params);
+        return postgres_ ? postgres_->rpc(user, name.mid(4), params) : rpc(user, name.mid(4), params);
     }
     if (!knownTables.contains(name)) return error(404, QStringLiteral("relation \"%1\" does not exist").arg(name));
+    if (postgres_) {
+        if (request.method == "GET") return postgres_->select(user, name, query);
+        if (request.method == "POST") return postgres_->write(user, name, request, query);
+        if (request.method == "PATCH") return postgres_->patch(user, name, request, query);
+        if (request.method == "DELETE") return postgres_->remove(user, name, query);
+        return error(405, "method not allowed");
+    }
     if (request.method == "GET") return select(user, name, query);
     if (request.method == "POST") return write(user, name, request, query);
     if (request.method == "PATCH") return patch(user, name, request, query);

@@ -6,12 +6,15 @@
 #include <QMap>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "servers/loopback_http_server.h"
 #include "servers/loopback_sign_in.h"
 
 namespace quillora::test {
+
+class PostgresBackendStore;
 
 // An in-memory stand-in for the hosted backend's REST interface: the sync tables, the
 // master-key table, the device registry and its two procedures. Like the real service it
@@ -20,7 +23,10 @@ namespace quillora::test {
 // times with their offset and refuses requests without the project key or a known,
 // unexpired token; its sign-in endpoints (`signIn()`) issue such tokens. Every insert and
 // update of a sync table gets the backend's own change stamp, `server_updated_at`, from
-// the server's clock; a value a client sends for it is ignored.
+// the server's clock; a value a client sends for it is ignored. With `keepStateInPostgres`
+// the tables live in PostgreSQL instead, under the repository's schema, and each request
+// runs as the token's user, so the schema's own policies decide (the change stamps then
+// come from the database's clock, not `setClock`).
 class LoopbackBackendServer : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +38,12 @@ public:
     static inline const QString anonKey = QStringLiteral("loopback-anon-key");
 
     explicit LoopbackBackendServer(QObject* parent = nullptr);
+    ~LoopbackBackendServer() override;
+
+    // Keeps the tables in a fresh database of the program's private PostgreSQL; false
+    // with `error` saying why when none can be had.
+    bool keepStateInPostgres(QString* error = nullptr);
+    bool inPostgres() const { return postgres_ != nullptr; }
 
     bool listen() { return http_.listen(); }
     QUrl baseUrl() const { return http_.baseUrl(); }
@@ -52,6 +64,9 @@ public:
     // Every stored row of a table (all users), as the backend would answer it.
     QJsonArray rows(const QString& table) const;
     QJsonArray rowsOf(const QString& userId, const QString& table) const;
+    // The account id the backend keeps for a user name of the test ("alice"): itself in
+    // memory, a fixed uuid in PostgreSQL.
+    QString accountOf(const QString& userId) const;
     // Puts a row in with no checks (another client's writing, or damage). A sync-table row
     // without a change stamp gets the server's now; one that carries a stamp keeps it
     // (a transaction that committed after later stamps were handed out).
@@ -82,6 +97,7 @@ private:
     Interceptor interceptor_;
     std::function<QDateTime()> clock_;
     LoopbackSignIn signIn_;
+    std::unique_ptr<PostgresBackendStore> postgres_;
 };
 
 }  // namespace quillora::test

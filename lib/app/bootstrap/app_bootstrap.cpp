@@ -33,6 +33,7 @@ std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& contai
         {QStringLiteral("Audio audit"), Kind::loggedOnFailure, [c] { return S::performAudioAudit(c); }, later},
         {QStringLiteral("periodicCleanups"), Kind::core, [c] { return S::startPeriodicCleanups(c); }, later},
         {QStringLiteral("transcriptionQueue"), Kind::core, [c] { return S::initTranscriptionQueue(c); }},
+        {QStringLiteral("Dictation recovery"), Kind::loggedOnFailure, [c] { return S::recoverInterruptedDictation(c); }},
         {QStringLiteral("floatingBubble"), Kind::core, [c] { return S::initFloatingBubble(c); }},
         {QStringLiteral("Notification init"), Kind::loggedOnFailure, [c] { return S::initializeNotifications(c); }},
         {QStringLiteral("Desktop service init"), Kind::loggedOnFailure, [c] { return S::initializeDesktopService(c); }},

@@ -2,6 +2,8 @@
 
 #include "app/bootstrap/app_version.h"
 #include "app/dictation/dictation_callbacks.h"
+#include "app/dictation/quick_note_saver.h"
+#include "core/storage/app_storage_directory_resolver.h"
 #include "core/database/app_database.h"
 #include "core/database/system_project_ids.h"
 #include "core/providers/app_providers.h"
@@ -103,6 +105,12 @@ QCoro::Task<void> StartupSteps::initTranscriptionQueue(ProviderContainer* c) {
     c->read(notesRepositoryProvider);
     TranscriptionQueue& queue = c->read(transcriptionQueueProvider);
     co_await queue.init(&c->read(transcriptionNoteStoreProvider));
+}
+
+QCoro::Task<void> StartupSteps::recoverInterruptedDictation(ProviderContainer* c) {
+    // Before the desktop service listens: a new dictation would write a journal of its own.
+    const QString folder = co_await AppStorageDirectoryResolver::instance().audioDirectory();
+    co_await c->read(quickNoteSaverProvider).recoverInterrupted(folder);
 }
 
 QCoro::Task<void> StartupSteps::initFloatingBubble(ProviderContainer* c) {

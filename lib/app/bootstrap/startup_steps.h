@@ -20,6 +20,7 @@ public:
     static QCoro::Task<void> performAudioAudit(ProviderContainer* c);
     static QCoro::Task<void> startPeriodicCleanups(ProviderContainer* c);
     static QCoro::Task<void> initTranscriptionQueue(ProviderContainer* c);
+    static QCoro::Task<void> recoverInterruptedDictation(ProviderContainer* c);
     static QCoro::Task<void> initFloatingBubble(ProviderContainer* c);
     static QCoro::Task<void> initializeNotifications(ProviderContainer* c);
     static QCoro::Task<void> initializeDesktopService(ProviderContainer* c);

@@ -1,5 +1,6 @@
 #include "app/dictation/dictation_callbacks.h"
 
+#include "app/dictation/dictation_journal.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/utils/exception_text.h"
 #include "core/services/settings/settings_service.h"
@@ -35,6 +36,8 @@ QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
         path_ = co_await _startRecorder();
         if (path_) {
             startedAt_ = now();
+            if (!DictationJournal::begin({*path_, *startedAt_}))
+                Logger::print(QStringLiteral("[DESKTOP] The recording's journal could not be written"));
             Logger::print(QStringLiteral("[DESKTOP] Recording started: ") + *path_);
             co_return true;
         }
@@ -54,9 +57,11 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
     Logger::print(QStringLiteral("[DESKTOP] Stopping recording from hotkey"));
     const std::optional<QString> path = co_await recorder_.stopRecording();
     const qint64 durationMs = startedAt_ ? std::max<qint64>(0, startedAt_->msecsTo(now())) : 0;
+    const std::optional<QString> started = path_;
     path_.reset();
     startedAt_.reset();
     if (!path) {
+        if (started) DictationJournal::end(*started);
         if (recorder_.lastError) {
             const QString error = *recorder_.lastError;
             Logger::print(QStringLiteral("[DESKTOP] Recording failed: ") + error);

@@ -1,7 +1,10 @@
 #include "app/dictation/quick_note_saver.h"
 
+#include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 
+#include "app/dictation/dictation_journal.h"
 #include "core/database/system_project_ids.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
@@ -12,14 +15,25 @@
 namespace quillora {
 
 namespace {
-// Runs detached: a failing insert of the job must not vanish unseen.
+// Runs detached: a failing insert of the job must not vanish unseen. Once the job is in
+// the store (or refused) the recording needs no finishing at the next start.
 QCoro::Task<void> enqueueLogged(TranscriptionQueue* queue, TranscriptionQueue::NoteToTranscribe note,
                                 TranscriptionQueue::EnqueueOptions options) {
     try {
         co_await queue->enqueue(note, options);
+        if (note.audioPath) DictationJournal::end(*note.audioPath);
     } catch (const std::exception& e) {
         Logger::print(QStringLiteral("[DESKTOP] Enqueue failed: ") + Logger::sanitize(QString::fromUtf8(e.what())));
     }
+}
+
+TranscriptionQueue::EnqueueOptions quickNoteOptions(const QString& language) {
+    TranscriptionQueue::EnqueueOptions options;
+    options.language = language;
+    options.skipAiProcessing = true;
+    options.copyToClipboard = true;
+    options.useRealtimeResult = true;
+    return options;
 }
 }  // namespace
 
@@ -38,16 +52,42 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
     Logger::print(QStringLiteral("[DESKTOP] Note saved: ") + note.id);
 
     const bool autoTranscribe = co_await settings_.getAutoTranscribe();
-    if (!autoTranscribe) co_return std::nullopt;
+    if (!autoTranscribe) {
+        DictationJournal::end(audioPath);
+        co_return std::nullopt;
+    }
     const QString language = co_await settings_.getDefaultLanguage();
-    TranscriptionQueue::EnqueueOptions options;
-    options.language = language;
-    options.skipAiProcessing = true;
-    options.copyToClipboard = true;
-    options.useRealtimeResult = true;
-    enqueueLogged(&queue_, {note.id, note.audioPath, durationMs * 1000}, options);
+    enqueueLogged(&queue_, {note.id, note.audioPath, durationMs * 1000}, quickNoteOptions(language));
     Logger::print(QStringLiteral("[DESKTOP] Enqueued for transcription"));
     co_return note.id;
+}
+
+QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
+    const std::optional<DictationJournal::Entry> entry = DictationJournal::read(directory);
+    if (!entry) co_return;
+    const QFileInfo file(entry->audioPath);
+    if (!file.exists() || file.size() == 0) {
+        Logger::print(QStringLiteral("[DESKTOP] Interrupted recording left no audio: ") + entry->audioPath);
+        DictationJournal::end(entry->audioPath);
+        co_return;
+    }
+    Logger::print(QStringLiteral("[DESKTOP] Finishing an interrupted recording: ") + entry->audioPath);
+    std::optional<VoiceNote> saved;
+    for (const VoiceNote& note : co_await notes_.getAllNotesGlobal())
+        if (note.audioPath && QFileInfo(*note.audioPath) == file) saved = note;
+    if (!saved) {
+        // The encoder writes until the recording stops, so the file's last change is its end.
+        const qint64 durationMs = std::max<qint64>(0, entry->startedAt.msecsTo(file.lastModified()));
+        co_await saveAndEnqueue(entry->audioPath, durationMs);
+        co_return;
+    }
+    if (!saved->isTranscribed && !queue_.isNoteInQueue(saved->id) && co_await settings_.getAutoTranscribe()) {
+        const QString language = co_await settings_.getDefaultLanguage();
+        const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(saved->duration).count();
+        co_await queue_.enqueue({saved->id, saved->audioPath, micros}, quickNoteOptions(language));
+        Logger::print(QStringLiteral("[DESKTOP] Enqueued for transcription"));
+    }
+    DictationJournal::end(entry->audioPath);
 }
 
 }  // namespace quillora

@@ -24,6 +24,10 @@ public:
     // Saves the note (a failure of the store reaches the caller) and starts the job
     // without waiting for it; answers the id of the note queued, none when nothing was.
     QCoro::Task<std::optional<QString>> saveAndEnqueue(QString audioPath, qint64 durationMs);
+    // Finishes a hotkey recording that the process did not live to save: the note and its
+    // job as the stop would have made them, whatever of them is still missing. Nothing
+    // when `directory` holds no journal of a recording under way.
+    QCoro::Task<void> recoverInterrupted(QString directory);
 
 private:
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }

@@ -5,6 +5,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
+#include <QQuickWindow>
 
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
@@ -40,9 +41,13 @@ Navigator::Navigator(ProviderContainer& container, QList<RouteDefinition> routes
     : QObject(parent), container_(container), routes_(std::move(routes)), snackbars_(std::make_unique<SnackbarQueue>()) {}
 
 Navigator::~Navigator() {
+    // The pages' controllers hold services of the container, which may go right after
+    // the navigator: they go now, not at the next turn of the event loop.
     while (!stack_.empty()) {
-        release(std::move(stack_.back()));
+        std::unique_ptr<Entry> entry = std::move(stack_.back());
         stack_.pop_back();
+        entry->scope.reset();
+        release(std::move(entry));
     }
 }
 
@@ -50,7 +55,22 @@ QObject* Navigator::snackbarsObject() const { return snackbars_.get(); }
 
 void Navigator::attach(QQuickItem* stackView, const QString& rootRoute) {
     stackView_ = stackView;
+    if (stackView_) {
+        keepKeysOnStack(stackView_->window());
+        connect(stackView_, &QQuickItem::windowChanged, this, &Navigator::keepKeysOnStack);
+    }
     if (stackView_ && stack_.empty() && !rootRoute.isEmpty()) push(rootRoute);
+}
+
+void Navigator::keepKeysOnStack(QQuickWindow* window) {
+    if (!window) return;
+    // A closing popup hands the focus to the window's bare content item, where Esc and
+    // the back key would reach no page: the stack takes it back.
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] {
+        QQuickItem* focused = window->activeFocusItem();
+        if (stackView_ && stackView_->isVisible() && (!focused || focused == window->contentItem()))
+            stackView_->forceActiveFocus();
+    });
 }
 
 const RouteDefinition* Navigator::find(const QString& route) const {

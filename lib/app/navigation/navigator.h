@@ -68,6 +68,7 @@ private:
     };
 
     QObject* snackbarsObject() const;
+    void keepKeysOnStack(QQuickWindow* window);
     const RouteDefinition* find(const QString& route) const;
     bool checkArguments(const RouteDefinition& route, const QVariantMap& given, QVariantMap& checked) const;
     std::unique_ptr<Entry> makeEntry(const QString& route, const QVariantMap& arguments);

@@ -51,16 +51,15 @@ namespace quillora {
 
 namespace {
 
-// The texts of the window the page opens in, in its language of the moment.
-std::function<const L10n&()> pageTexts(RouteContext& context) {
+}  // namespace
+
+std::function<const L10n&()> RouteRecipes::pageTexts(RouteContext& context) {
     QPointer<L10nScope> scope = L10nScope::find(context.view);
     return [scope]() -> const L10n& {
         static const L10nScope fallback(QStringLiteral("en"));
         return scope ? scope->current() : fallback.current();
     };
 }
-
-}  // namespace
 
 QVariantMap RouteRecipes::projects(RouteContext& context) {
     ProviderContainer& c = context.container;
@@ -105,36 +104,6 @@ QVariantMap RouteRecipes::digest(RouteContext& context) {
     d.tasks = &c.read(tasksRepositoryProvider);
     auto* controller = new DigestScreenController(std::move(d), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
-}
-
-QVariantMap RouteRecipes::home(RouteContext& context) {
-    ProviderContainer& c = context.container;
-    HomeController* home = &c.read(homeProvider);
-    HomeScreenController::Dependencies deps;
-    deps.home = home;
-    deps.notes = &c.read(notesRepositoryProvider);
-    deps.recorder = &c.read(audioRecorderServiceProvider);
-    deps.settings = &c.read(settingsServiceProvider);
-    deps.queue = &c.read(transcriptionQueueProvider);
-    deps.snackbars = &context.navigator.snackbars();
-    deps.desktop = &c.read(desktopServiceProvider);
-    deps.bubble = &c.read(floatingBubbleServiceProvider);
-    deps.player = &c.read(playerNotifierProvider);
-    deps.projects = &c.read(projectsRepositoryProvider);
-    deps.tags = &c.read(tagsRepositoryProvider);
-    deps.audioImport = &c.read(audioImportServiceProvider);
-    deps.copyText = [](const QString& text) {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-    };
-    deps.texts = pageTexts(context);
-    auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
-    if (QuilloraApp* app = QuilloraApp::current())
-        QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
-    OnboardingWidgets::registerQmlTypes();
-    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope);
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
-            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
-            {QStringLiteral("startupChecks"), QVariant::fromValue<QObject*>(checks)}};
 }
 
 QVariantMap RouteRecipes::login(RouteContext& context) {

@@ -47,8 +47,17 @@ constexpr SharedView kViews[] = {
     // The home screen's sheets and dialogs.
     {"SynthesisResultBottomSheet", "features/notes/widgets/synthesis_result_bottom_sheet.qml"},
     {"TagFilterBottomSheet", "features/notes/widgets/tag_filter_bottom_sheet.qml"},
-    {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},
     {"HomeSheets", "features/notes/widgets/home_sheets.qml"},
+    {"HomeHeader", "features/notes/widgets/home_header.qml"},
+    {"SelectionModeHeader", "features/notes/widgets/selection_mode_header.qml"},
+    {"SelectionActionBar", "features/notes/widgets/selection_action_bar.qml"},
+    {"HomeOverflowMenu", "features/notes/widgets/home_overflow_menu.qml"},
+    {"LockedProjectView", "features/notes/widgets/locked_project_view.qml"},
+    {"HomeDialogs", "features/notes/widgets/home_dialogs.qml"},
+    // Shared by the home screen and the note page.
+    {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},
+    {"WritingStylePicker", "features/notes/widgets/writing_style_picker.qml"},
+    {"RewriteResultSheet", "features/notes/widgets/rewrite_result_sheet.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
     {"WhisperModelDownloadDialogs", "core/widgets/whisper_model_download_dialogs.qml"},

@@ -200,6 +200,8 @@ Page {
         property bool busy: false
         property string iconName
         property string text
+        // A disabled button's face dims with its fill, so it stays readable.
+        readonly property color faceColor: enabled ? AppTheme.onPrimary : AppTheme.textMuted
         spacing: AppTheme.spacingS
         Item { Layout.fillWidth: true }
         BusyIndicator {
@@ -212,11 +214,11 @@ Page {
             visible: !parent.busy
             name: parent.iconName
             size: AppTheme.iconSizeDense
-            color: AppTheme.onPrimary
+            color: parent.faceColor
         }
         Label {
             text: parent.text
-            color: AppTheme.onPrimary
+            color: parent.faceColor
             font.pixelSize: AppTheme.fontBody
             font.weight: Font.DemiBold
             elide: Text.ElideRight

@@ -230,6 +230,15 @@ TEST_F(NavigatorTest, ReplaceSwapsTheTopPageAndPopToRootLeavesTheFirst) {
     EXPECT_EQ(stackView()->property("depth").toInt(), 1);
 }
 
+TEST_F(NavigatorTest, ANavigatorThatGoesTakesItsPagesControllersAtOnce) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.push("list"));
+    ASSERT_EQ(controllers_.size(), 1);
+    navigator_.reset();
+    // No turn of the event loop: what the container owns may be gone by the next one.
+    EXPECT_TRUE(controllers_[0].isNull());
+}
+
 TEST(NavigatorDetached, RefusesToMoveWithoutAStackView) {
     ProviderContainer container;
     Navigator nav(container, {});

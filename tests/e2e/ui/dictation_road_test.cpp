@@ -4,6 +4,7 @@
 // pasted with Ctrl+V into a small focused window of this process.
 #include <QClipboard>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -138,8 +139,43 @@ TEST_F(DictationRoadTest, WithoutAutomaticTranscriptionEachDictationIsANoteAndTh
     EXPECT_TRUE(road->jobs().isEmpty());
     EXPECT_TRUE(road->engine().requests().isEmpty());
     EXPECT_TRUE(road->target().text().isEmpty());
-    EXPECT_FALSE(road->keyboard().capsLocked());
+    // The lock is put back over the channel while the note is saved: either may end first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !road->keyboard().capsLocked(); }, 2000)) << "CapsLock stays on";
 }
+
+// The program killed with SIGKILL at a moment after the key's release, named by the line it
+// has just printed; at the next start the recording is a note with its job, and transcribed.
+class KilledAfterRelease : public DictationRoadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledAfterRelease, TheRecordingBecomesANoteWithItsJobAtTheNextStart) {
+    startRoad();
+    if (IsSkipped() || HasFatalFailure()) return;
+    road->keyboard().setCapsLock(false);
+    hold();
+    ASSERT_TRUE(road->app().waitForLine(QString::fromLatin1(GetParam()), 10000)) << road->app().output().toStdString();
+    road->app().kill();
+    const QString before = road->app().output();
+    ASSERT_TRUE(road->engine().requests().isEmpty()) << "the upload had begun before the kill; the program said:\n"
+                                                     << before.toStdString();
+
+    QString why;
+    ASSERT_TRUE(road->restart(&why)) << why.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scratchpadNotes().size() == 1 && scratchpadNotes()[0].isTranscribed; }, 20000))
+        << "before the kill:\n" << before.toStdString() << "\nafter the restart:\n" << road->app().output().toStdString();
+    const Note note = scratchpadNotes()[0];
+    ASSERT_TRUE(note.audioPath.has_value());
+    EXPECT_TRUE(QFileInfo(*note.audioPath).size() > 0);
+    EXPECT_GT(AudioFixtures::probeSeconds(*note.audioPath), 0.5) << "the recording does not play";
+    EXPECT_EQ(note.transcriptRaw, road->options().transcript);
+    QStringList jobNotes;
+    for (const TranscriptionJob& job : road->jobs()) jobNotes << job.noteId;
+    EXPECT_EQ(jobNotes, QStringList{note.id});
+    EXPECT_FALSE(QFile::exists(QFileInfo(*note.audioPath).dir().filePath(QStringLiteral(".dictation_in_progress.json"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStepOfTheStop, KilledAfterRelease,
+                         ::testing::Values("[DESKTOP] Stopping recording from hotkey", "[DESKTOP] Note saved"),
+                         [](const auto& info) { return info.index == 0 ? std::string("WhileStopping") : std::string("OnceSaved"); });
 
 }  // namespace
 }  // namespace quillora::test

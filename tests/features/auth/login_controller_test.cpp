@@ -11,7 +11,12 @@ namespace {
 
 class LoginControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    // The backend's tables in PostgreSQL, so the schema's own policies meet the client.
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
+        ASSERT_TRUE(server.listen());
+    }
     LoopbackBackendServer server;
 };
 

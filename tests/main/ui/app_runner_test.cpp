@@ -149,7 +149,8 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     EXPECT_EQ(runner->view()->objectName(), AppKeys::appRoot());
     EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---")));
     EXPECT_TRUE(server.requests().isEmpty());
-    auto* badge = runner->view()->findChild<QQuickItem*>(QStringLiteral("homeMicBadge"));
+    // The record button's ring is drawn in the accent colour.
+    auto* badge = runner->view()->findChild<QQuickItem*>(QStringLiteral("recordButton"));
     ASSERT_NE(badge, nullptr) << "the home screen is not shown";
     // The home screen sits inside the listener for rejected models.
     auto* listener = runner->view()->findChild<QQuickItem*>(QStringLiteral("modelRejectedListener"));
@@ -160,6 +161,12 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     // The app lock reads its setting before the notes show; until then a loading mark stands in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000)) << "the home screen stays hidden";
     QTest::qWait(100);
+    // A first start without any key offers the AI provider; the colours are those beneath.
+    if (auto* picker = runner->view()->findChild<QObject*>(QStringLiteral("homeProviderPicker"))) {
+        QTest::qWait(400);
+        if (auto* sheet = picker->property("item").value<QObject*>()) QMetaObject::invokeMethod(sheet, "close");
+        QTest::qWait(400);
+    }
 
     const QImage shot = window.grabWindow();
     shot.save(QStringLiteral(QUILLORA_BIN_DIR "/../root_view.png"));
@@ -168,7 +175,7 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
         const QPointF p = item->mapToScene(local) * scale;
         return shot.pixelColor(int(p.x()), int(p.y())).rgb();
     };
-    EXPECT_EQ(pixelAt(badge, {5, 18}), AppTheme::primary().rgb());
+    EXPECT_EQ(pixelAt(badge, {badge->width() / 2, 1.5}), AppTheme::primary().rgb());
     EXPECT_EQ(pixelAt(runner->view(), {runner->view()->width() - 4, runner->view()->height() - 4}),
               AppTheme::screenBackground().rgb());
     EXPECT_EQ(pixelAt(titleBar, {titleBar->width() / 2, 2}), QColor(0x1A, 0x1A, 0x2E).rgb());

@@ -86,8 +86,14 @@ bool DictationRoad::prepareStore(QString* why) {
     return true;
 }
 
-bool DictationRoad::start(QString* why) {
-    if (!prepareStore(why)) return false;
+bool DictationRoad::start(QString* why) { return prepareStore(why) && launch(why); }
+
+bool DictationRoad::restart(QString* why) {
+    app_.reset();
+    return launch(why);
+}
+
+bool DictationRoad::launch(QString* why) {
     app_ = std::make_unique<QuilloraProcess>(environment_);
     if (!app_->start(options_.arguments)) {
         *why = QStringLiteral("build/bin/quillora did not start");

@@ -41,6 +41,8 @@ public:
     // Prepares the store, starts the program and waits until it listens for the hotkey
     // and the target window has the focus; on failure `why` says what went wrong.
     bool start(QString* why);
+    // Starts the program again on the store it left, once the running one has ended.
+    bool restart(QString* why);
 
     // CapsLock as a user presses it, through xdotool.
     static void capsLockDown();
@@ -62,6 +64,7 @@ public:
 
 private:
     bool prepareStore(QString* why);
+    bool launch(QString* why);
     AppDatabase& reader();
 
     Options options_;

@@ -59,6 +59,12 @@ std::optional<int> QuilloraProcess::stop() {
     return std::nullopt;
 }
 
+void QuilloraProcess::kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
 QString QuilloraProcess::output() const {
     QStringList texts;
     for (const Line& line : lines_) texts << line.text;

@@ -31,6 +31,8 @@ public:
     bool isRunning() const { return process_.state() == QProcess::Running; }
     // Asks the program to end, then ends it; the exit code, or none when it had to be killed.
     std::optional<int> stop();
+    // Ends the program at once with SIGKILL, as a crash or a power cut would.
+    void kill();
     // Everything printed so far, for failure messages.
     QString output() const;
 

@@ -1,12 +1,9 @@
 #include "core/services/cloud/auth_http_client.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 #include <QUrlQuery>
-#include <QCoroNetworkReply>
 
+#include "core/network/http_exchange.h"
 #include "core/services/cloud/cloud_auth_exception.h"
 
 namespace quillora {
@@ -28,12 +25,7 @@ QString messageOf(const QByteArray& body, int status) {
 }  // namespace
 
 AuthHttpClient::AuthHttpClient(BackendConfig config, QNetworkAccessManager* network)
-    : config_(std::move(config)), network_(network) {
-    if (!network_) {
-        ownNetwork_ = std::make_unique<QNetworkAccessManager>();
-        network_ = ownNetwork_.get();
-    }
-}
+    : config_(std::move(config)), exchange_(std::make_unique<HttpExchange>(network)) {}
 
 AuthHttpClient::~AuthHttpClient() = default;
 
@@ -59,27 +51,16 @@ QCoro::Task<QJsonObject> AuthHttpClient::post(QString path, QList<QPair<QString,
                          "Bearer " + (accessToken.isEmpty() ? config_.anonKey : accessToken).toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* raw = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
-        timedOut = true;
-        raw->abort();
-    });
-    timer.start(timeout_);
-    if (!raw->isFinished()) co_await raw;
-    timer.stop();
-
-    if (timedOut) throw CloudAuthException(Kind::network, QStringLiteral("The sign-in server did not answer in time"));
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw CloudAuthException(Kind::network,
-                                 redact(QStringLiteral("Could not reach the sign-in server: ") + raw->errorString(), accessToken));
-    const QByteArray answer = raw->readAll();
-    const int code = status.toInt();
+    auto sending = exchange_->send(request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                   HttpTimeouts{timeout_, std::nullopt});
+    const HttpOutcome outcome = co_await sending;
+    if (outcome.kind == HttpOutcomeKind::timedOut)
+        throw CloudAuthException(Kind::network, QStringLiteral("The sign-in server did not answer in time"));
+    if (!outcome.answered())
+        throw CloudAuthException(Kind::network, redact(QStringLiteral("Could not reach the sign-in server: ") +
+                                                           outcome.errorText, accessToken));
+    const QByteArray& answer = outcome.body;
+    const int code = outcome.status;
     if (code < 200 || code >= 300) throw CloudAuthException(Kind::rejected, redact(messageOf(answer, code), accessToken), code);
     if (answer.trimmed().isEmpty()) co_return QJsonObject();
     QJsonParseError error;

@@ -14,6 +14,8 @@ class QNetworkAccessManager;
 
 namespace quillora {
 
+class HttpExchange;
+
 // The sign-in server's JSON calls below "<backend>/auth/v1/". Each carries the project
 // key, and the access token where one is given. Failures raise CloudAuthException with
 // the server's message; neither the key nor a token is ever part of one.
@@ -32,8 +34,7 @@ private:
     QString redact(QString text, const QString& accessToken) const;
 
     BackendConfig config_;
-    QNetworkAccessManager* network_;
-    std::unique_ptr<QNetworkAccessManager> ownNetwork_;
+    std::unique_ptr<HttpExchange> exchange_;
     std::chrono::milliseconds timeout_{30000};
 };
 

@@ -43,7 +43,8 @@ QCoro::Task<void> DesktopService::init(StartCallback onStart, StopCallback onSto
     }
     machine_.setCallbacks(std::move(onStart), std::move(onStop));
     try {
-        co_await tray_.loadSettings();
+        auto loading = tray_.loadSettings();
+        if (!co_await loading) co_return;
         tray_.setupWindow();
         tray_.setupTray();
         co_await _initHotkeys();
@@ -55,8 +56,8 @@ QCoro::Task<void> DesktopService::init(StartCallback onStart, StopCallback onSto
 }
 
 QCoro::Task<void> DesktopService::reloadSettings() {
-    co_await tray_.loadSettings();
-    tray_.updateMenu();
+    auto loading = tray_.loadSettings();
+    if (co_await loading) tray_.updateMenu();
 }
 
 QCoro::Task<void> DesktopService::_initHotkeys() {

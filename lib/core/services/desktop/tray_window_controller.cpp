@@ -35,22 +35,33 @@ TrayWindowController::TrayWindowController(const DesktopServiceDependencies& dep
     : deps_(deps), dictationState_(std::move(dictationState)), quit_(std::move(quit)) {}
 
 TrayWindowController::~TrayWindowController() {
+    *alive_ = false;
     if (tooltipTimer_) tooltipTimer_->cancel();
 }
 
-QCoro::Task<void> TrayWindowController::loadSettings() {
-    if (!deps_.settings) co_return;
+QCoro::Task<bool> TrayWindowController::loadSettings() {
+    if (!deps_.settings) co_return true;
     // Copying and pasting are on unless switched off; the others only when switched on.
     auto read = [this](QString key, bool whenAbsent) -> QCoro::Task<bool> {
         const auto value = co_await deps_.settings->readSetting(key);
         if (!value) co_return whenAbsent;
         co_return whenAbsent ? *value != QStringLiteral("false") : *value == QStringLiteral("true");
     };
-    _autoCopy = co_await read(QStringLiteral("quick_notes_auto_copy"), true);
-    _autoPaste = co_await read(QStringLiteral("desktop_auto_paste"), true);
-    _soundNotification = co_await read(QStringLiteral("desktop_sound_notification"), false);
-    _useLightIcons = co_await read(QStringLiteral("desktop_light_icons"), false);
-    _tagAudioEvents = co_await read(QStringLiteral("desktop_tag_audio_events"), false);
+    // A settings change reloads these while the store answers; the service may be torn
+    // down (the application quitting) before it does.
+    auto alive = alive_;
+    const bool autoCopy = co_await read(QStringLiteral("quick_notes_auto_copy"), true);
+    const bool autoPaste = co_await read(QStringLiteral("desktop_auto_paste"), true);
+    const bool soundNotification = co_await read(QStringLiteral("desktop_sound_notification"), false);
+    const bool useLightIcons = co_await read(QStringLiteral("desktop_light_icons"), false);
+    const bool tagAudioEvents = co_await read(QStringLiteral("desktop_tag_audio_events"), false);
+    if (!*alive) co_return false;
+    _autoCopy = autoCopy;
+    _autoPaste = autoPaste;
+    _soundNotification = soundNotification;
+    _useLightIcons = useLightIcons;
+    _tagAudioEvents = tagAudioEvents;
+    co_return true;
 }
 
 void TrayWindowController::setupWindow() {

@@ -30,7 +30,8 @@ public:
     TrayWindowController(const TrayWindowController&) = delete;
     TrayWindowController& operator=(const TrayWindowController&) = delete;
 
-    QCoro::Task<void> loadSettings();
+    // False when this controller was destroyed while the settings were read.
+    QCoro::Task<bool> loadSettings();
     void setupWindow();
     void setupTray();
     void release();
@@ -70,6 +71,7 @@ private:
     std::function<void()> quit_;
     Logger log_{QStringLiteral("DESKTOP")};
     std::shared_ptr<TimerHandle> tooltipTimer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DesktopState trayState_ = DesktopState::ready;
 
     bool _autoCopy = true;

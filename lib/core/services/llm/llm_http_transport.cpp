@@ -2,14 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStringDecoder>
-#include <QTimer>
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 
-#include "core/helpers/single_send_body.h"
+#include "core/network/http_exchange.h"
 #include "core/services/llm/llm_reply_inspection.h"
 #include "core/utils/secret_redactor.h"
 
@@ -50,13 +46,13 @@ QString LLMHttpReply::bodyText() const {
 }
 
 LLMHttpTransport::LLMHttpTransport(Waiter waiter, std::chrono::milliseconds defaultTimeout)
-    : waiter_(std::move(waiter)), defaultTimeout_(defaultTimeout), network_(std::make_unique<QNetworkAccessManager>()) {
+    : waiter_(std::move(waiter)), defaultTimeout_(defaultTimeout), exchange_(std::make_unique<HttpExchange>()) {
     if (!waiter_) waiter_ = [](std::chrono::milliseconds wait) { return QCoro::sleepFor(wait); };
 }
 
 LLMHttpTransport::~LLMHttpTransport() = default;
 
-void LLMHttpTransport::close() { network_.reset(); }
+void LLMHttpTransport::close() { exchange_->close(); }
 
 LLMException LLMHttpTransport::errorFromReply(const LLMHttpReply& reply, const QString& secret) {
     const QString body = reply.bodyText();
@@ -79,7 +75,8 @@ QCoro::Task<LLMHttpReply> LLMHttpTransport::postWithRetry(LLMHttpRequest request
         } catch (const LLMException& e) {
             failure = e;
         }
-        if (!failure->isTransient()) throw *failure;
+        // A closed client answers every attempt the same way: retrying only waits.
+        if (!failure->isTransient() || exchange_->isClosed()) throw *failure;
         last = failure;
         if (attempt < maxAttempts) {
             co_await waiter_(wait);
@@ -105,46 +102,31 @@ QCoro::Task<LLMHttpReply> LLMHttpTransport::get(LLMHttpRequest request,
 // coroutines whose arguments make temporaries are started in a statement of their own.
 QCoro::Task<LLMHttpReply> LLMHttpTransport::send(bool post, LLMHttpRequest request,
                                                  std::chrono::milliseconds timeout) {
-    if (!network_) throw LLMException(LLMErrorType::networkError, QStringLiteral("HTTP client error: client closed"));
     QNetworkRequest http(request.url);
     for (const auto& [name, value] : request.headers) http.setRawHeader(name, value);
-    QNetworkReply* raw = SingleSendBody::sendKeyed(*network_, http, post ? "POST" : "GET", request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
-        timedOut = true;
-        raw->abort();
-    });
-    timer.start(timeout);
-    if (!raw->isFinished()) co_await raw;
-    timer.stop();
-
-    if (timedOut) {
+    auto sending = exchange_->send(http, post ? "POST" : "GET", request.body, HttpTimeouts{timeout, std::nullopt});
+    const HttpOutcome outcome = co_await sending;
+    const QString detail = SecretRedactor::redact(outcome.errorText, {request.secret});
+    switch (outcome.kind) {
+    case HttpOutcomeKind::answered:
+        break;
+    case HttpOutcomeKind::timedOut: {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-        throw LLMException(LLMErrorType::timeout,
-                           QStringLiteral("Request timed out after %1s").arg(seconds));
+        throw LLMException(LLMErrorType::timeout, QStringLiteral("Request timed out after %1s").arg(seconds));
     }
-    const QNetworkReply::NetworkError error = raw->error();
-    // Codes below 200 are the connection's and the proxy's failures; a reply cut
-    // off mid-body lands here too even though its status line arrived.
-    if (error != QNetworkReply::NoError &&
-        (error < QNetworkReply::ContentAccessDenied || error == QNetworkReply::ContentReSendError)) {
-        throw LLMException(LLMErrorType::networkError,
-                           SecretRedactor::redact(QStringLiteral("Network error: ") + SingleSendBody::errorText(*raw),
-                                                  {request.secret}));
-    }
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw LLMException(LLMErrorType::networkError,
-                           SecretRedactor::redact(QStringLiteral("HTTP client error: ") + raw->errorString(), {request.secret}));
+    case HttpOutcomeKind::cancelled:
+        throw LLMException(LLMErrorType::networkError, QStringLiteral("HTTP client error: client closed"));
+    case HttpOutcomeKind::malformed:
+        throw LLMException(LLMErrorType::networkError, QStringLiteral("HTTP client error: ") + detail);
+    case HttpOutcomeKind::unreachable:
+    case HttpOutcomeKind::tls:
+    case HttpOutcomeKind::connectionLost:
+        throw LLMException(LLMErrorType::networkError, QStringLiteral("Network error: ") + detail);
     }
     LLMHttpReply result;
-    result.status = status.toInt();
-    result.body = raw->readAll();
-    result.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.status = outcome.status;
+    result.body = outcome.body;
+    result.contentType = outcome.contentType;
     co_return result;
 }
 

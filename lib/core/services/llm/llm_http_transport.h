@@ -13,9 +13,9 @@
 
 #include "core/services/llm/llm_exception.h"
 
-class QNetworkAccessManager;
-
 namespace quillora {
+
+class HttpExchange;
 
 using LLMHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -63,7 +63,7 @@ public:
     // The failure a non-200 reply stands for.
     static LLMException errorFromReply(const LLMHttpReply& reply, const QString& secret);
 
-    // Ends the network manager; later requests fail as network errors.
+    // Ends the client: requests in flight and later ones fail as network errors.
     void close();
 
     std::chrono::milliseconds defaultTimeout() const { return defaultTimeout_; }
@@ -73,7 +73,7 @@ private:
 
     Waiter waiter_;
     std::chrono::milliseconds defaultTimeout_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<HttpExchange> exchange_;
 };
 
 }  // namespace quillora

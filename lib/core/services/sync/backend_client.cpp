@@ -1,14 +1,10 @@
 #include "core/services/sync/backend_client.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
-#include "core/helpers/single_send_body.h"
+#include "core/network/http_exchange.h"
 #include "core/services/sync/backend_exception.h"
 
 namespace quillora {
@@ -33,12 +29,7 @@ QString errorTextOf(const QByteArray& body, int status) {
 }  // namespace
 
 BackendClient::BackendClient(BackendConfig config, SessionSource session, QNetworkAccessManager* network)
-    : config_(std::move(config)), session_(std::move(session)), network_(network) {
-    if (!network_) {
-        ownNetwork_ = std::make_unique<QNetworkAccessManager>();
-        network_ = ownNetwork_.get();
-    }
-}
+    : config_(std::move(config)), session_(std::move(session)), exchange_(std::make_unique<HttpExchange>(network)) {}
 
 BackendClient::~BackendClient() = default;
 
@@ -85,28 +76,14 @@ QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray verb, QUrl url,
     request.setRawHeader("Accept", "application/json");
     if (!prefer.isEmpty()) request.setRawHeader("Prefer", prefer);
     if (!body.isEmpty() || verb != "GET") request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* raw = SingleSendBody::sendKeyed(*network_, request, verb, body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
-        timedOut = true;
-        raw->abort();
-    });
-    timer.start(timeout_);
-    if (!raw->isFinished()) co_await raw;
-    timer.stop();
-
-    if (timedOut)
+    auto sending = exchange_->send(request, verb, body, HttpTimeouts{timeout_, std::nullopt});
+    const HttpOutcome outcome = co_await sending;
+    if (outcome.kind == HttpOutcomeKind::timedOut)
         throw BackendException(Kind::network, QStringLiteral("backend did not answer within %1 s")
                                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()));
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || (raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ContentAccessDenied))
-        throw BackendException(Kind::network,
-                               redact(QStringLiteral("backend unreachable: ") + SingleSendBody::errorText(*raw), session));
-    Reply result{status.toInt(), raw->readAll()};
+    if (!outcome.answered())
+        throw BackendException(Kind::network, redact(QStringLiteral("backend unreachable: ") + outcome.errorText, session));
+    Reply result{outcome.status, outcome.body};
     if (result.status >= 200 && result.status < 300) co_return result;
     const QString text = redact(errorTextOf(result.body, result.status), session);
     if (result.status == 401 || result.status == 403)

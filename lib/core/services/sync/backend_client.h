@@ -19,6 +19,8 @@ class QNetworkAccessManager;
 
 namespace quillora {
 
+class HttpExchange;
+
 // One read of a backend table: the named columns, an optional "column > value" filter
 // and an optional order by one column (nulls last). All matching rows come back.
 struct BackendSelect {
@@ -75,8 +77,7 @@ private:
 
     BackendConfig config_;
     SessionSource session_;
-    QNetworkAccessManager* network_;
-    std::unique_ptr<QNetworkAccessManager> ownNetwork_;
+    std::unique_ptr<HttpExchange> exchange_;
     std::chrono::milliseconds timeout_{30000};
 };
 

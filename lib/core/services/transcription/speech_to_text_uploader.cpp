@@ -1,18 +1,12 @@
 #include "core/services/transcription/speech_to_text_uploader.h"
 
-#include "core/helpers/single_send_body.h"
+#include "core/network/http_exchange.h"
+#include "core/network/single_send_body.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 #include <memory>
 
 namespace quillora {
@@ -34,11 +28,6 @@ QHttpPart formField(const QByteArray& name, const QByteArray& value) {
     return part;
 }
 
-QString networkErrorName(QNetworkReply::NetworkError error) {
-    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return key ? QString::fromLatin1(key) : QStringLiteral("error %1").arg(int(error));
-}
-
 }  // namespace
 
 QUrl SpeechToTextEndpoints::join(const QUrl& base, const QString& path) {
@@ -58,66 +47,36 @@ QCoro::Task<SpeechToTextUploader::Response> SpeechToTextUploader::post(const QUr
     if (!file->open(QIODevice::ReadOnly))
         throw SpeechToTextTransportError("the audio file could not be opened for reading");
 
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     QHttpPart filePart;
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QByteArray("form-data; name=\"file\"; filename=\"") + safeFileName(filePath) + '"');
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     // A recording is uploaded once per attempt: the network layer may not send it again.
-    auto* body = new SingleSendBody(std::move(file), multipart);
+    auto* body = new SingleSendBody(std::move(file), multipart.get());
     filePart.setBodyDevice(body);
     multipart->append(filePart);
     for (const auto& [name, value] : fields) multipart->append(formField(name, value));
 
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    // Redirects could carry the key header to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    QPointer<QNetworkReply> reply = _network->post(request, multipart);
-    multipart->setParent(reply);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Not shared: the uploader is made for one request and may go before the answer.
+    HttpExchange exchange(_network);
+    const HttpTimeouts timeouts{std::chrono::milliseconds(_headTimeoutMs), std::chrono::milliseconds(_bodyTimeoutMs)};
+    auto posting = exchange.post(request, std::move(multipart), timeouts);
+    const HttpOutcome outcome = co_await posting;
 
-    // One timer, first for the head, then restarted for the body once the head is in.
-    struct Watch {
-        bool headReceived = false;
-        bool timedOut = false;
-    };
-    auto watch = std::make_shared<Watch>();
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, watch] {
-        watch->timedOut = true;
-        reply->abort();
-    });
-    const int bodyTimeoutMs = _bodyTimeoutMs;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&timer, watch, bodyTimeoutMs] {
-        if (watch->headReceived) return;
-        watch->headReceived = true;
-        timer.start(bodyTimeoutMs);
-    });
-    timer.start(_headTimeoutMs);
-
-    co_await reply.data();
-    timer.stop();
-
-    if (watch->timedOut)
-        throw SpeechToTextTransportError(watch->headReceived ? "timed out while reading the response body"
-                                                             : "timed out waiting for the response");
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    // Qt reports HTTP error statuses as content, protocol or server errors, but a complete
-    // answer still has its status; network and proxy errors mean it is missing or cut short.
-    const bool brokenAnswer = error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-    if (brokenAnswer || !status.isValid())
-        throw SpeechToTextTransportError(QStringLiteral("network error %1").arg(networkErrorName(error)).toStdString());
+    if (outcome.kind == HttpOutcomeKind::timedOut)
+        throw SpeechToTextTransportError(outcome.headReceived ? "timed out while reading the response body"
+                                                              : "timed out waiting for the response");
+    if (!outcome.answered())
+        throw SpeechToTextTransportError(QStringLiteral("network error %1").arg(outcome.errorName()).toStdString());
 
     Response response;
-    response.status = status.toInt();
-    response.body = reply->readAll();
-    response.elapsedMs = stopwatch.elapsed();
+    response.status = outcome.status;
+    response.body = outcome.body;
+    response.elapsedMs = outcome.elapsedMs;
     co_return response;
 }
 

@@ -1,15 +1,9 @@
 #include "core/services/tts/cloud_speech_synthesizer.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QScopeGuard>
-#include <QTimer>
-#include <QCoroNetworkReply>
 #include <stdexcept>
 
+#include "core/network/http_exchange.h"
 #include "core/services/llm/ordered_json.h"
-#include "core/helpers/single_send_body.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/logger.h"
 
@@ -36,16 +30,11 @@ QString providerLabel(TtsProvider provider) {
 }  // namespace
 
 CloudSpeechSynthesizer::CloudSpeechSynthesizer(TtsEndpoints endpoints)
-    : endpoints_(std::move(endpoints)), network_(std::make_unique<QNetworkAccessManager>()) {}
+    : endpoints_(std::move(endpoints)), exchange_(std::make_unique<HttpExchange>()) {}
 
 CloudSpeechSynthesizer::~CloudSpeechSynthesizer() { close(); }
 
-void CloudSpeechSynthesizer::close() {
-    // Aborting lets each waiting request resume with a failure before its client goes.
-    const QList<QNetworkReply*> pending = inFlight_;
-    for (QNetworkReply* reply : pending) reply->abort();
-    network_.reset();
-}
+void CloudSpeechSynthesizer::close() { exchange_->close(); }
 
 QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::synthesize(SpeechRequest request) {
     if (request.apiKey.isEmpty()) co_return std::nullopt;
@@ -54,7 +43,7 @@ QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::synthesize(Speech
 }
 
 QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::send(SpeechRequest request) {
-    if (!network_) throw std::runtime_error("The speech client is closed");
+    if (exchange_->isClosed()) throw std::runtime_error("The speech client is closed");
     const QString label = providerLabel(request.provider);
     QNetworkRequest http;
     QByteArray body;
@@ -78,42 +67,23 @@ QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::send(SpeechReques
     http.setRawHeader("Content-Type", kJson);
     kLog.debug(QStringLiteral(" %1 TTS: %2 chars, voice=%3").arg(label).arg(request.text.size()).arg(request.voice));
 
-    QNetworkReply* raw = SingleSendBody::sendKeyed(*network_, http, "POST", body);
-    // The client may go (close) while the reply is awaited; its replies go with it.
-    const QPointer<QNetworkReply> alive(raw);
-    const auto release = qScopeGuard([alive] {
-        if (alive) alive->deleteLater();
-    });
-    inFlight_.append(raw);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, raw, [&timedOut, raw] {
-        timedOut = true;
-        raw->abort();
-    });
-    timer.start(endpoints_.timeout);
-    if (!raw->isFinished()) co_await raw;
-    timer.stop();
-    inFlight_.removeAll(raw);
-    if (!alive) throw std::runtime_error("The speech client is closed");
-
+    const std::chrono::milliseconds timeout = endpoints_.timeout;
+    auto sending = exchange_->send(http, "POST", body, HttpTimeouts{timeout, std::nullopt});
+    const HttpOutcome outcome = co_await sending;
     const QStringList secrets{request.apiKey};
-    if (timedOut) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(endpoints_.timeout).count();
+    if (outcome.kind == HttpOutcomeKind::cancelled) throw std::runtime_error("The speech client is closed");
+    if (outcome.kind == HttpOutcomeKind::timedOut) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
         throw std::runtime_error(QStringLiteral("%1 TTS timed out after %2s").arg(label).arg(seconds).toStdString());
     }
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || (raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ContentAccessDenied)) {
+    if (!outcome.answered())
         throw std::runtime_error(
-            SecretRedactor::redact(QStringLiteral("Network error: ") + SingleSendBody::errorText(*raw), secrets)
-                .toStdString());
-    }
-    const QByteArray payload = raw->readAll();
-    if (status.toInt() != 200) {
+            SecretRedactor::redact(QStringLiteral("Network error: ") + outcome.errorText, secrets).toStdString());
+    const QByteArray& payload = outcome.body;
+    if (outcome.status != 200) {
         kLog.error(QStringLiteral(" %1 TTS failed: %2 %3")
                        .arg(label)
-                       .arg(status.toInt())
+                       .arg(outcome.status)
                        .arg(Logger::truncate(SecretRedactor::redact(QString::fromUtf8(payload), secrets), 500)));
         co_return std::nullopt;
     }

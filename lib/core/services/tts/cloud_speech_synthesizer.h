@@ -9,10 +9,9 @@
 #include "core/services/tts/tts_endpoints.h"
 #include "core/services/tts/tts_provider.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace quillora {
+
+class HttpExchange;
 
 // What one cloud utterance is made of.
 struct SpeechRequest {
@@ -43,8 +42,7 @@ private:
     QCoro::Task<std::optional<QByteArray>> send(SpeechRequest request);
 
     TtsEndpoints endpoints_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-    QList<QNetworkReply*> inFlight_;
+    std::unique_ptr<HttpExchange> exchange_;
 };
 
 }  // namespace quillora

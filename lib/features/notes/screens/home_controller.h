@@ -47,6 +47,7 @@ class HomeController : public QObject {
     Q_PROPERTY(bool isSelectionMode READ isSelectionMode NOTIFY stateChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY stateChanged)
     Q_PROPERTY(int selectedTagCount READ selectedTagCount NOTIFY stateChanged)
+    Q_PROPERTY(bool hasTags READ hasTags NOTIFY stateChanged)
     Q_PROPERTY(bool notesExpanded READ notesExpanded NOTIFY stateChanged)
     Q_PROPERTY(bool isCompactView READ isCompactView NOTIFY stateChanged)
     Q_PROPERTY(int pendingTasksCount READ pendingTasksCount NOTIFY stateChanged)
@@ -152,6 +153,7 @@ public:
     bool isSelectionMode() const { return state_.isSelectionMode(); }
     int selectedCount() const { return static_cast<int>(state_.selectedNoteIds.size()); }
     int selectedTagCount() const { return static_cast<int>(state_.selectedTagIds.size()); }
+    bool hasTags() const { return !state_.allTags.isEmpty(); }
     bool notesExpanded() const { return state_.notesExpanded; }
     bool isCompactView() const { return state_.isCompactView; }
     int pendingTasksCount() const { return state_.pendingTasksCount; }

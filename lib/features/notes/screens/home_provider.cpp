@@ -24,13 +24,15 @@ const Provider<HomeController> homeProvider(QStringLiteral("homeProvider"), [](P
     deps.lockVault = [vault] { vault->lock(); };
     deps.database = &c.read(appDatabaseProvider);
     ProviderContainer* container = &c;
-    deps.makeLlm = [container] {
-        LLMServiceOptions options;
-        options.endpoints = container->read(serviceEndpointsProvider).llm;
-        auto settings = std::make_shared<SettingsServiceLlmSettings>(container->read(settingsServiceProvider));
-        return std::make_unique<LLMService>(settings, options);
-    };
+    deps.makeLlm = [container] { return makeHomeLlm(*container); };
     return std::make_shared<HomeController>(std::move(deps));
 });
+
+std::unique_ptr<LLMService> makeHomeLlm(ProviderContainer& container) {
+    LLMServiceOptions options;
+    options.endpoints = container.read(serviceEndpointsProvider).llm;
+    auto settings = std::make_shared<SettingsServiceLlmSettings>(container.read(settingsServiceProvider));
+    return std::make_unique<LLMService>(settings, options);
+}
 
 }  // namespace quillora

@@ -4,16 +4,22 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// The home screen: the header with the list's chip and the view switches, the search
-// bar while searching, the notes list, and the recording area below it (or the small
-// record button over the expanded list).
+// The home screen: the header (or the selection's), the search bar while searching, the
+// recording area, and the notes list or the locked project's view below it; the
+// selection's action bar along the bottom in selection mode.
 Rectangle {
     id: home
     objectName: "homeScreen"
     color: AppTheme.screenBackground
     required property var controller   // HomeController
     required property var screen       // HomeScreenController
+    property var parts                 // HomePageParts
     property var navigator
+
+    readonly property var selection: parts ? parts.selection : null
+    readonly property var homeNavigation: parts ? parts.navigation : null
+    readonly property bool landscape: width > height
+    readonly property bool lockedView: controller.isCurrentProjectLocked && !controller.isVaultUnlocked
 
     // Esc first leaves the selection, then the search.
     function handleBack() {
@@ -36,78 +42,26 @@ Rectangle {
         target: home.screen
         function onScrollToTopRequested() { notes.list.positionViewAtBeginning() }
     }
-    Connections {
-        target: home.navigator ? home.navigator : null
-        ignoreUnknownSignals: true
-        function onPageClosed(route, result) {
-            if (route !== "projects" || !result) return
-            if (result.action === "record") home.screen.toggleRecording()
-            else home.controller.selectProject(result.id, result.name, result.icon)
-        }
-    }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
+        anchors.leftMargin: home.controller.notesExpanded ? AppTheme.spacingL : AppTheme.spacingXl
+        anchors.rightMargin: anchors.leftMargin
+        anchors.bottomMargin: home.controller.isSelectionMode ? actionBar.height : 0
+        Behavior on anchors.leftMargin { NumberAnimation { duration: 220; easing.type: Easing.InOutQuad } }
         spacing: 0
 
-        RowLayout {
+        HomeHeader {
             Layout.fillWidth: true
-            Layout.leftMargin: AppTheme.spacingL
-            Layout.rightMargin: AppTheme.spacingS
-            Layout.topMargin: AppTheme.spacingS
-            Layout.bottomMargin: AppTheme.spacingS
-            spacing: AppTheme.spacingS
-
-            // The app's mark.
-            Rectangle {
-                objectName: "homeMicBadge"
-                implicitWidth: 36
-                implicitHeight: 36
-                radius: 18
-                color: AppTheme.primary
-                Icon { anchors.centerIn: parent; name: "mic"; size: 20; color: AppTheme.onPrimary }
-            }
-            ProjectSelectorChip {
-                Layout.maximumWidth: home.width * 0.5
-                projectId: home.controller.currentProjectId
-                projectName: home.controller.currentProjectName
-                projectIcon: home.controller.currentProjectIcon
-                noteCount: home.controller.noteCount
-                onClicked: if (home.navigator) home.navigator.push("projects", {})
-            }
-            Item { Layout.fillWidth: true }
-            IconButton {
-                objectName: "homeSearchButton"
-                iconName: home.controller.isSearching ? "search_off" : "search"
-                toolTip: l10n.t.search
-                onClicked: home.controller.toggleSearch()
-            }
-            IconButton {
-                objectName: "homeCompactButton"
-                iconName: home.controller.isCompactView ? "view_agenda" : "view_headline"
-                toolTip: home.controller.isCompactView ? l10n.t.detailedView : l10n.t.compactView
-                onClicked: home.controller.toggleCompactView()
-            }
-            IconButton {
-                objectName: "homeExpandButton"
-                iconName: home.controller.notesExpanded ? "unfold_less" : "unfold_more"
-                toolTip: home.controller.notesExpanded ? l10n.t.collapse : l10n.t.expand
-                onClicked: home.controller.toggleNotesExpanded()
-            }
-            IconButton {
-                objectName: "homeSettingsButton"
-                iconName: "settings"
-                toolTip: l10n.t.settings
-                onClicked: if (home.navigator) home.navigator.push("settings", {})
-            }
+            controller: home.controller
+            screen: home.screen
+            parts: home.parts
+            onTagFilterClicked: home.screen.openTagFilter()
         }
-
         HomeSearchBar {
             id: searchBar
             Layout.fillWidth: true
-            Layout.leftMargin: AppTheme.spacingL
-            Layout.rightMargin: AppTheme.spacingL
-            Layout.bottomMargin: AppTheme.spacingS
             visible: home.controller.isSearching
             onQueryChanged: text => home.controller.setSearchQuery(text)
             Connections {
@@ -115,31 +69,114 @@ Rectangle {
                 function onStateChanged() { if (!home.controller.isSearching && searchBar.text.length > 0) searchBar.text = "" }
             }
         }
+        Item { implicitHeight: AppTheme.spacingXs }
 
-        NotesSection {
-            id: notes
+        Item {
+            id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
-            controller: home.controller
-            screen: home.screen
-            onNoteTapped: noteId => {
-                if (home.navigator) home.navigator.push("noteDetail", { noteId: noteId, projectId: home.controller.currentProjectId })
+
+            property bool settled: false
+            Timer { interval: 300; running: true; onTriggered: body.settled = true }
+            readonly property bool areaHidden: home.controller.notesExpanded || home.controller.isSelectionMode
+                                               || home.controller.isSearching
+            readonly property real areaHeight: home.parts
+                ? home.parts.recordingAreaHeight(height, home.landscape,
+                                                 home.screen.isRealtimeActive && home.screen.liveTranscript.length > 0,
+                                                 areaHidden)
+                : (areaHidden ? 0 : Math.min(height, 280))
+
+            Item {
+                id: recordingArea
+                objectName: "homeRecordingArea"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: body.areaHeight
+                // The page opens at its size; only later changes animate.
+                Behavior on height { enabled: body.settled; NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
+                clip: true
+                opacity: body.areaHidden ? 0 : 1
+                visible: opacity > 0
+                enabled: !body.areaHidden
+                Behavior on opacity { NumberAnimation { duration: 160 } }
+
+                RecordingPanel {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    height: Math.min(implicitHeight, parent.height)
+                    landscape: home.landscape
+                    recording: home.screen.isRecording
+                    pulse: home.pulse
+                    timeText: home.screen.recordingTimeText
+                    liveActive: home.screen.isRealtimeActive
+                    liveText: home.screen.liveTranscript
+                    onTapped: home.screen.toggleRecording()
+                }
+            }
+
+            LockedProjectView {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: recordingArea.bottom
+                anchors.bottom: parent.bottom
+                visible: home.lockedView
+                onUnlockClicked: if (home.homeNavigation) home.homeNavigation.unlockVault()
+            }
+            NotesSection {
+                id: notes
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: recordingArea.bottom
+                anchors.bottom: parent.bottom
+                visible: !home.lockedView
+                controller: home.controller
+                screen: home.screen
+                onNoteTapped: noteId => { if (home.homeNavigation) home.homeNavigation.openNote(noteId) }
+                onRewriteRequested: noteId => { if (home.selection) home.selection.rewriteNote(noteId) }
+            }
+
+            MiniRecordButton {
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: AppTheme.spacingM
+                visible: home.controller.notesExpanded && !home.controller.isSelectionMode
+                recording: home.screen.isRecording
+                onClicked: home.screen.onMiniRecordTap()
+            }
+            // The way into the interpreter, beside the middle of the recording area.
+            Loader {
+                id: translatorButton
+                objectName: "homeTranslatorButton"
+                anchors.right: parent.right
+                anchors.rightMargin: AppTheme.spacingL - column.anchors.rightMargin
+                y: home.controller.notesExpanded ? parent.height - height - AppTheme.spacingM
+                                                 : body.areaHeight / 2 - 28
+                active: !home.controller.isSelectionMode && !home.screen.isRecording
+                        && (home.controller.notesExpanded || body.areaHeight > 0)
+                source: "qrc:/features/translator/widgets/translator_side_button.qml"
+                Connections {
+                    target: translatorButton.item
+                    function onClicked() { if (home.homeNavigation) home.homeNavigation.openTranslator() }
+                }
             }
         }
+    }
 
-        RecordingPanel {
-            Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(implicitHeight, home.height * 0.42)
-            Layout.bottomMargin: AppTheme.spacingL
-            visible: !home.controller.notesExpanded
-            landscape: home.height < 620
-            recording: home.screen.isRecording
-            pulse: home.pulse
-            timeText: home.screen.recordingTimeText
-            liveActive: home.screen.isRealtimeActive
-            liveText: home.screen.liveTranscript
-            onTapped: home.screen.toggleRecording()
-        }
+    SelectionActionBar {
+        id: actionBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: home.controller.isSelectionMode
+        selectedCount: home.controller.selectedCount
+        onCopyClicked: if (home.selection) home.selection.copySelected()
+        onRewriteClicked: if (home.selection) home.selection.rewriteSelected()
+        onMergeClicked: if (home.selection) home.selection.mergeSelected()
+        onMoveClicked: if (home.selection) home.selection.moveSelected()
+        onShareClicked: if (home.selection) home.selection.shareSelected()
+        onDeleteClicked: if (home.selection) home.selection.deleteSelected()
+        onCloseClicked: home.controller.clearSelection()
     }
 
     // The questions asked once after the first frame: the provider picker, then whether
@@ -177,27 +214,8 @@ Rectangle {
 
     HomeSheets { screen: home.screen }
 
-    // The way into the interpreter, in the corner beside the record button.
-    Loader {
-        id: translatorButton
-        objectName: "homeTranslatorButton"
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: AppTheme.spacingXl
-        active: !home.controller.notesExpanded && !home.controller.isSelectionMode
-        source: "qrc:/features/translator/widgets/translator_side_button.qml"
-        Connections {
-            target: translatorButton.item
-            function onClicked() { if (home.navigator) home.navigator.push("translator", {}) }
-        }
-    }
-
-    MiniRecordButton {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: AppTheme.spacingXl
-        visible: home.controller.notesExpanded && !home.controller.isSelectionMode
-        recording: home.screen.isRecording
-        onClicked: home.screen.onMiniRecordTap()
+    HomeDialogs {
+        id: dialogs
+        parts: home.parts
     }
 }

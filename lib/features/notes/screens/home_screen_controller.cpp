@@ -83,6 +83,7 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
     }
     connections_ << connect(deps_.queue, &TranscriptionQueue::statusStream, this, &HomeScreenController::onQueueStatus);
 
+    recorderAlive_ = deps_.recorder;
     QPointer<HomeScreenController> self(this);
     deps_.recorder->recordingStoppedCallback = [self](std::optional<QString> path, int seconds) {
         if (self) self->onRecorderStopped(std::move(path), seconds);
@@ -130,8 +131,9 @@ HomeScreenController::~HomeScreenController() {
     recordingTimer_.stop();
     desktopTimer_.stop();
     for (const auto& connection : connections_) disconnect(connection);
-    if (deps_.recorder) deps_.recorder->recordingStoppedCallback = {};
     ShareIntentService::instance().dispose();
+    if (!recorderAlive_) return;
+    recorderAlive_->recordingStoppedCallback = {};
     // A recording left running would make the next start fail: stop it and keep it.
     if (isLocalRecording_ && !isStopping_)
         finishAbandonedRecording(deps_, pendingRecordingPath_, projectIdForNewNote(),

@@ -164,6 +164,9 @@ private:
     HomeImportController* imports_ = nullptr;
     HomeSynthesisController* synthesis_ = nullptr;
     QPointer<QObject> openSheet_;
+    // The page may outlive the container that owns the recorder (a window torn down in
+    // either order): its destructor touches the recorder only while it exists.
+    QPointer<AudioRecorderService> recorderAlive_;
     bool isLocalRecording_ = false;
     std::chrono::seconds localDuration_{0};
     QTimer recordingTimer_;

@@ -178,8 +178,9 @@ public:
     Q_INVOKABLE void cancelTranscriptEdit();
     Q_INVOKABLE void saveTranscript();
     Q_INVOKABLE void copyTranscript();
-    // The rewrite result's copy button.
+    // The rewrite result's copy and share buttons.
     Q_INVOKABLE void copyText(const QString& text);
+    Q_INVOKABLE void shareText(const QString& text);
 
     // Tags, rewrite and task.
     Q_INVOKABLE void generateTags();

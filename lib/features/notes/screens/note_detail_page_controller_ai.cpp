@@ -6,7 +6,9 @@
 #include <QUuid>
 
 #include "core/providers/note_detail_controller.h"
+#include "core/helpers/share_utils.h"
 #include "core/services/llm_service.h"
+#include "core/widgets/snackbar_queue.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
@@ -15,6 +17,7 @@
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
 #include "features/notes/services/writing_style_repository.h"
+#include "features/notes/widgets/writing_style_picker_rows.h"
 #include "features/notes/services/projects_repository.h"
 
 namespace quillora {
@@ -159,7 +162,22 @@ void NoteDetailPageController::copyTranscript() {
 
 void NoteDetailPageController::copyText(const QString& text) {
     if (deps_.copyText) deps_.copyText(text);
-    say(l10n().rewriteCopied());
+    if (!mounted_) return;
+    // A short confirmation: the sheet it came from is still open.
+    const QString copied = l10n().rewriteCopied();
+    emit message(copied, QStringLiteral("info"), QString());
+    if (deps_.snackbars) deps_.snackbars->show({copied, QStringLiteral("info"), 1000, {}, {}, {}});
+}
+
+void NoteDetailPageController::shareText(const QString& text) {
+    auto alive = alive_;
+    [](QString text, std::shared_ptr<bool> alive, QPointer<NoteDetailPageController> self) -> QCoro::Task<void> {
+        try {
+            co_await ShareUtils::shareText(text, QString());
+        } catch (...) {
+            if (*alive && self) self->sayError(self->l10n().errorSharing(exceptionText(std::current_exception())));
+        }
+    }(text, alive, QPointer<NoteDetailPageController>(this));
 }
 
 QCoro::Task<std::optional<LLMProvider>> NoteDetailPageController::configuredProvider() {
@@ -370,8 +388,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         auto reading = deps_.styles->getStylesForPicker();
         const QList<WritingStyle> styles = co_await reading;
         if (!*alive) co_return;
-        for (const WritingStyle& style : styles)
-            rows << QVariantMap{{"id", style.id}, {"name", style.name}, {"icon", style.icon}};
+        rows = WritingStylePickerRows::from(styles);
     } catch (...) {
         if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
         co_return;
@@ -429,7 +446,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             auto writing = notes->updateTranscript(placeholder.id, *answer.content());
             co_await writing;
             if (*alive && mounted_) {
-                say(l10n().synthesisSavedAsNote());
+                say(l10n().rewriteComplete());
                 emit rewriteResultRequested(*answer.content(), style->icon, style->name);
             }
         } else {

@@ -207,8 +207,16 @@ Page {
     }
     NoteExportSheet { id: exportSheet; page: screen.controller }
     NoteMoveSheet { id: moveSheet }
-    WritingStylePicker { id: stylePicker; page: screen.controller }
-    RewriteResultSheet { id: rewriteResult; page: screen.controller }
+    WritingStylePicker {
+        id: stylePicker
+        onChosen: styleId => screen.controller.rewriteWithStyle(styleId)
+        onManageRequested: if (screen.navigator) screen.navigator.push("settings", { section: "writingStyles" })
+    }
+    RewriteResultSheet {
+        id: rewriteResult
+        onCopyRequested: text => screen.controller.copyText(text)
+        onShareRequested: text => screen.controller.shareText(text)
+    }
     CreateTaskDialog { id: taskDialog; page: screen.controller }
     TagSuggestionsDialog { id: tagSuggestions; page: screen.controller }
     TagSelectorDialog { id: tagSelector; page: screen.controller }

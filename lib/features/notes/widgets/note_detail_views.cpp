@@ -30,8 +30,6 @@ constexpr View kViews[] = {
     {"TagSuggestionsDialog", "tag_suggestions_dialog.qml"},
     {"TagSelectorDialog", "tag_selector_dialog.qml"},
     {"WritingStyleEditor", "writing_style_editor.qml"},
-    {"WritingStylePicker", "writing_style_picker.qml"},
-    {"RewriteResultSheet", "rewrite_result_sheet.qml"},
 };
 }  // namespace
 

@@ -4,28 +4,68 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// The rewritten text, selectable, with copying; it is already stored as a new note.
+// The rewritten text, selectable, with copying and sharing; it is already stored as a
+// new note. `copyRequested` and `shareRequested` carry exactly the rewritten text.
 BottomSheet {
     id: sheet
-    required property var page
+    objectName: "rewrite_result_sheet"
     property string text
     property string styleIcon
     property string styleName
-    objectName: "rewrite_result_sheet"
-    title: l10n.t.rewriteComplete
+    signal copyRequested(string text)
+    signal shareRequested(string text)
 
     function show(newText, icon, name) { text = newText; styleIcon = icon; styleName = name; open() }
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.leftMargin: AppTheme.spacingL
-        Layout.rightMargin: AppTheme.spacingL
+        Layout.leftMargin: AppTheme.spacingXl
+        Layout.rightMargin: AppTheme.spacingM
+        Layout.bottomMargin: AppTheme.spacingS
+        spacing: AppTheme.spacingM
         EmojiText { text: sheet.styleIcon; size: 24 }
-        Label { Layout.fillWidth: true; text: sheet.styleName; color: AppTheme.textSecondary; elide: Text.ElideRight }
-        IconButton { iconName: "content_copy"; toolTip: l10n.t.copy; onClicked: sheet.page.copyText(sheet.text) }
-        IconButton { iconName: "close"; toolTip: l10n.t.cancel; onClicked: sheet.close() }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: l10n.t.rewriteComplete
+                color: AppTheme.textPrimary
+                font.pixelSize: AppTheme.fontHeading + 2
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+            }
+            Label {
+                Layout.fillWidth: true
+                text: sheet.styleName
+                color: AppTheme.textSecondary
+                font.pixelSize: AppTheme.fontCaption
+                elide: Text.ElideRight
+            }
+        }
+        IconButton {
+            objectName: "rewriteResultCopy"
+            iconName: "content_copy"
+            toolTip: l10n.t.copy
+            onClicked: sheet.copyRequested(sheet.text)
+        }
+        IconButton {
+            objectName: "rewriteResultShare"
+            iconName: "share"
+            toolTip: l10n.t.share
+            onClicked: sheet.shareRequested(sheet.text)
+        }
+        IconButton {
+            objectName: "rewriteResultClose"
+            iconName: "close"
+            toolTip: l10n.t.cancel
+            onClicked: sheet.close()
+        }
     }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
     TextEdit {
+        objectName: "rewriteResultText"
         Layout.fillWidth: true
         Layout.margins: AppTheme.spacingL
         text: sheet.text
@@ -33,8 +73,10 @@ BottomSheet {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         color: AppTheme.textPrimary
+        selectionColor: AppTheme.alpha(AppTheme.primary, 0.4)
         font.pixelSize: 15
         Accessible.role: Accessible.EditableText
         Accessible.readOnly: true
+        Accessible.name: sheet.text
     }
 }

@@ -30,6 +30,10 @@ SettingsController::SettingsController(SettingsService& settings, DesktopNotifie
     QTimer::singleShot(0, this, [this] { runForScreen(loadSettings()); });
 }
 
+// The screens and the tray start writes that outlive them: the container may delete this
+// controller while the store still answers, and nothing of it may be touched then.
+SettingsController::~SettingsController() { *alive_ = false; }
+
 void SettingsController::setState(SettingsState next) {
     if (next == state_) return;
     state_ = std::move(next);
@@ -47,13 +51,14 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
     SettingsState after = state_;
     change(after);
     setState(after);
+    auto alive = alive_;
     std::exception_ptr failure;
     try {
         co_await write();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) co_return;
+    if (!failure || !*alive) co_return;
     SettingsState undone = state_;
     undone.undoChange(before, after);
     setState(std::move(undone));
@@ -63,28 +68,32 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
 // ---- Loading ---------------------------------------------------------------------------
 
 QCoro::Task<void> SettingsController::loadSettings() {
+    auto alive = alive_;
+    SettingsService& settings = _settings;
     try {
-        const SettingsSnapshot s = co_await _settings.loadSnapshot();
+        const SettingsSnapshot s = co_await settings.loadSnapshot();
+        if (!*alive) co_return;
         SettingsState next = state_;
-        next.autoTranscribeImports = co_await _settings.getAutoTranscribeImports();
-        next.selectedElevenLabsModel = co_await _settings.getElevenLabsModel();
-        next.diarize = co_await _settings.getDiarize();
-        next.diarizeImports = co_await _settings.getDiarizeImports();
-        next.numSpeakers = co_await _settings.getNumSpeakers();
-        next.autoAssignProject = co_await _settings.getAutoAssignProject();
-        next.autoExtractTasks = co_await _settings.getAutoExtractTasks();
-        next.quickNotesAiProcessing = co_await _settings.getQuickNotesAiProcessing();
-        next.quickNotesAutoCopy = co_await _settings.getQuickNotesAutoCopy();
-        next.desktopAutoPaste = co_await _settings.getDesktopAutoPaste();
-        next.scratchpadAutoDeleteHours = co_await _settings.getScratchpadAutoDeleteHours();
-        next.exportContentType = co_await _settings.getExportContentType();
-        next.callRecordingRootMode = co_await _settings.getCallRecordingRootMode();
-        next.autoCallRecording = co_await _settings.getAutoCallRecording();
-        next.audioInputDeviceId = co_await _settings.getAudioInputDeviceId();
-        next.audioInputDeviceLabel = co_await _settings.getAudioInputDeviceLabel();
-        next.audioOutputDeviceId = co_await _settings.getAudioOutputDeviceId();
-        next.audioOutputDeviceLabel = co_await _settings.getAudioOutputDeviceLabel();
+        next.autoTranscribeImports = co_await settings.getAutoTranscribeImports();
+        next.selectedElevenLabsModel = co_await settings.getElevenLabsModel();
+        next.diarize = co_await settings.getDiarize();
+        next.diarizeImports = co_await settings.getDiarizeImports();
+        next.numSpeakers = co_await settings.getNumSpeakers();
+        next.autoAssignProject = co_await settings.getAutoAssignProject();
+        next.autoExtractTasks = co_await settings.getAutoExtractTasks();
+        next.quickNotesAiProcessing = co_await settings.getQuickNotesAiProcessing();
+        next.quickNotesAutoCopy = co_await settings.getQuickNotesAutoCopy();
+        next.desktopAutoPaste = co_await settings.getDesktopAutoPaste();
+        next.scratchpadAutoDeleteHours = co_await settings.getScratchpadAutoDeleteHours();
+        next.exportContentType = co_await settings.getExportContentType();
+        next.callRecordingRootMode = co_await settings.getCallRecordingRootMode();
+        next.autoCallRecording = co_await settings.getAutoCallRecording();
+        next.audioInputDeviceId = co_await settings.getAudioInputDeviceId();
+        next.audioInputDeviceLabel = co_await settings.getAudioInputDeviceLabel();
+        next.audioOutputDeviceId = co_await settings.getAudioOutputDeviceId();
+        next.audioOutputDeviceLabel = co_await settings.getAudioOutputDeviceLabel();
 
+        if (!*alive) co_return;
         next.isLoading = false;
         next.elevenLabsKey = s.elevenLabsApiKey.value_or(QString());
         next.anthropicKey = s.anthropicApiKey.value_or(QString());
@@ -136,6 +145,7 @@ QCoro::Task<void> SettingsController::loadSettings() {
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] Error loading settings: ") + text);
+        if (!*alive) co_return;
         editState([&text](SettingsState& s) {
             s.isLoading = false;
             s.error = text;
@@ -234,13 +244,13 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         (pasteSwitch ? s.desktopAutoPaste : s.quickNotesAutoCopy) = on;
         if (pullsOther) (pasteSwitch ? s.quickNotesAutoCopy : s.desktopAutoPaste) = on;
     };
-    Write write = [this, pasteSwitch, on, pullsOther]() -> QCoro::Task<void> {
-        auto own = pasteSwitch ? _settings.setDesktopAutoPaste(on) : _settings.setQuickNotesAutoCopy(on);
+    Write write = [&settings = _settings, pasteSwitch, on, pullsOther]() -> QCoro::Task<void> {
+        auto own = pasteSwitch ? settings.setDesktopAutoPaste(on) : settings.setQuickNotesAutoCopy(on);
         co_await own;
         if (!pullsOther) co_return;
         std::exception_ptr failure;
         try {
-            auto other = pasteSwitch ? _settings.setQuickNotesAutoCopy(on) : _settings.setDesktopAutoPaste(on);
+            auto other = pasteSwitch ? settings.setQuickNotesAutoCopy(on) : settings.setDesktopAutoPaste(on);
             co_await other;
         } catch (...) {
             failure = std::current_exception();
@@ -249,16 +259,17 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         // Put the first key back, so the store never holds paste on with copy off.
         try {
             const bool oldOwn = !on;
-            auto back = pasteSwitch ? _settings.setDesktopAutoPaste(oldOwn) : _settings.setQuickNotesAutoCopy(oldOwn);
+            auto back = pasteSwitch ? settings.setDesktopAutoPaste(oldOwn) : settings.setQuickNotesAutoCopy(oldOwn);
             co_await back;
         } catch (...) {
             print(QStringLiteral("[SettingsController] Could not restore the clipboard switch after a failed write"));
         }
         std::rethrow_exception(failure);
     };
+    auto alive = alive_;
     auto updating = update(std::move(change), std::move(write));
     co_await updating;
-    _notifyDesktopService();
+    if (*alive) _notifyDesktopService();
 }
 
 void SettingsController::_notifyDesktopService() {
@@ -319,12 +330,15 @@ void SettingsController::toggleShowFirecrawlKey() {
 
 QCoro::Task<void> SettingsController::saveApiKeys() {
     const SettingsState edited = state_;
-    co_await _settings.setElevenLabsApiKey(edited.elevenLabsKey);
-    co_await _settings.setAnthropicApiKey(edited.anthropicKey);
-    co_await _settings.setOpenAIApiKey(edited.openAIKey);
-    co_await _settings.setGeminiApiKey(edited.geminiKey);
-    co_await _settings.setGroqApiKey(edited.groqKey);
-    co_await _settings.setFirecrawlApiKey(edited.firecrawlKey);
+    auto alive = alive_;
+    SettingsService& settings = _settings;
+    co_await settings.setElevenLabsApiKey(edited.elevenLabsKey);
+    co_await settings.setAnthropicApiKey(edited.anthropicKey);
+    co_await settings.setOpenAIApiKey(edited.openAIKey);
+    co_await settings.setGeminiApiKey(edited.geminiKey);
+    co_await settings.setGroqApiKey(edited.groqKey);
+    co_await settings.setFirecrawlApiKey(edited.firecrawlKey);
+    if (!*alive) co_return;
 
     if (state_.selectedProvider == TranscriptionProvider::none) {
         std::optional<TranscriptionProvider> chosen;
@@ -338,6 +352,7 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
         if (chosen) {
             auto choosing = setTranscriptionProvider(*chosen);
             co_await choosing;
+            if (!*alive) co_return;
         }
     }
 
@@ -369,7 +384,9 @@ void SettingsController::revert() {
 }
 
 QCoro::Task<void> SettingsController::clearAllApiKeys() {
+    auto alive = alive_;
     co_await _settings.clearAll();
+    if (!*alive) co_return;
     editState([](SettingsState& s) {
         for (QString* key : {&s.elevenLabsKey, &s.anthropicKey, &s.openAIKey, &s.geminiKey, &s.groqKey,
                              &s.firecrawlKey, &s.originalElevenLabsKey, &s.originalAnthropicKey,
@@ -382,12 +399,13 @@ QCoro::Task<void> SettingsController::clearAllApiKeys() {
 // ---- The screens' entry points ---------------------------------------------------------
 
 QCoro::Task<void> SettingsController::reportFailures(QCoro::Task<void> task) {
+    auto alive = alive_;
     try {
         co_await std::move(task);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] ") + text);
-        emit errorOccurred(text);
+        if (*alive) emit errorOccurred(text);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -66,6 +67,7 @@ public:
     // Schedules the first load for the next turn of the event loop.
     explicit SettingsController(SettingsService& settings, DesktopNotifier notifyDesktop = {},
                                 QObject* parent = nullptr);
+    ~SettingsController() override;
 
     const SettingsState& state() const { return state_; }
     QVariantMap stateMap() const { return state_.toVariantMap(); }
@@ -149,6 +151,7 @@ private:
 
     SettingsService& _settings;
     DesktopNotifier notifyDesktop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     SettingsState state_;
 };
 

@@ -7,12 +7,14 @@ QString settingsSectionName(SettingsSection section) {
     case SettingsSection::apiKeys: return QStringLiteral("apiKeys");
     case SettingsSection::transcription: return QStringLiteral("transcription");
     case SettingsSection::llm: return QStringLiteral("llm");
+    case SettingsSection::writingStyles: return QStringLiteral("writingStyles");
     }
     return QString();
 }
 
 std::optional<SettingsSection> settingsSectionFromName(const QString& name) {
-    for (SettingsSection s : {SettingsSection::apiKeys, SettingsSection::transcription, SettingsSection::llm})
+    for (SettingsSection s : {SettingsSection::apiKeys, SettingsSection::transcription, SettingsSection::llm,
+                              SettingsSection::writingStyles})
         if (settingsSectionName(s) == name) return s;
     return std::nullopt;
 }
@@ -32,7 +34,8 @@ QList<SettingsGroup> SettingsGroup::all(const L10n& t, std::optional<SettingsSec
          opens(SettingsSection::llm)},
         {QStringLiteral("assistant"), t.assistantSectionTitle(), QString(), QStringLiteral("record_voice_over"),
          QString(), false},
-        {QStringLiteral("writingStyles"), t.rewriteInStyle(), QString(), QStringLiteral("style"), QString(), false},
+        {QStringLiteral("writingStyles"), t.rewriteInStyle(), QString(), QStringLiteral("style"), QString(),
+         opens(SettingsSection::writingStyles)},
         {QStringLiteral("storage"), t.sectionStorage(), QString(), QStringLiteral("storage"), QString(), false},
         {QStringLiteral("quickNotes"), t.quickNotesSection(), QString(), QStringLiteral("bolt"), QString(), false},
         {QStringLiteral("audio"), QStringLiteral("Audio"), QString(), QStringLiteral("headphones"), QString(), false},

@@ -9,9 +9,9 @@
 namespace quillora {
 
 // The groups a caller can ask the settings screen to open expanded.
-enum class SettingsSection { apiKeys, transcription, llm };
+enum class SettingsSection { apiKeys, transcription, llm, writingStyles };
 
-// "apiKeys", "transcription", "llm".
+// "apiKeys", "transcription", "llm", "writingStyles".
 QString settingsSectionName(SettingsSection section);
 std::optional<SettingsSection> settingsSectionFromName(const QString& name);
 

@@ -25,6 +25,8 @@ const QString kAlice = QStringLiteral("alice@example.org");
 class CloudProvidersTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
         ASSERT_TRUE(server.listen());
         settings = std::make_shared<SettingsService>([]() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
             co_return DeviceCryptoService::fromSecret("providers test secret");

@@ -51,7 +51,12 @@ std::string failureOf(F&& f) {
 
 class SyncMasterKeyTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    // The backend's tables in PostgreSQL, so the schema's own policies meet the client.
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
+        ASSERT_TRUE(server.listen());
+    }
     LoopbackBackendServer server;
 };
 
@@ -157,8 +162,12 @@ TEST_F(SyncMasterKeyTest, ReleasingAnswersTrueOnlyForABooleanTrue) {
 
 TEST_F(SyncMasterKeyTest, AMalformedDeviceRowEmptiesTheListAndIsLogged) {
     KeyDevice device(server, "alice", "token-1", "machine-1");
-    server.putRaw("sync_devices", QJsonObject{{"user_id", "alice"}, {"device_id", "d1"}, {"first_seen", "bad"},
-                                              {"last_seen", "2026-01-01T00:00:00Z"}});
+    // PostgreSQL holds no such row: the damage is in the answer.
+    server.setInterceptor([](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method != "GET" || !r.path().endsWith("/sync_devices")) return std::nullopt;
+        return LoopbackHttpServer::Response::json(
+            200, R"([{"user_id":"alice","device_id":"d1","first_seen":"bad","last_seen":"2026-01-01T00:00:00Z"}])");
+    });
     LogCapture log;
     EXPECT_TRUE(TaskWaiter::wait(device.keys->listDeviceSlots()).isEmpty());
     EXPECT_EQ(log.count("[SYNC_KEY] listDeviceSlots failed:"), 1);

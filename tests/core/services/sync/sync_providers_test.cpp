@@ -22,7 +22,10 @@ public:
 
 class SyncProvidersTest : public ::testing::Test {
 protected:
+    // The backend's tables in PostgreSQL, so the schema's own policies meet the client.
     void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
         ASSERT_TRUE(server.listen());
         server.addUser("token-alice", "alice");
         container.overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>(&t.db(), [](AppDatabase*) {}));

@@ -28,7 +28,10 @@ QJsonArray bodyOf(const LoopbackHttpServer::Request& r) { return QJsonDocument::
 
 class SyncPushTest : public ::testing::Test {
 protected:
+    // The backend's tables in PostgreSQL, so the schema's own policies meet the client.
     void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
         ASSERT_TRUE(server.listen());
         device = std::make_unique<SyncTestDevice>(server, "alice", "token-alice");
     }
@@ -65,7 +68,8 @@ TEST_F(SyncPushTest, NewRecordsTravelWithTheirClearColumnsAndSealedPayloads) {
     EXPECT_EQ(project.value("user_id").toString(), "alice");
     EXPECT_EQ(project.value("is_system").toBool(true), false);
     EXPECT_EQ(project.value("updated_at").toString(), utc(T0 + 1));
-    EXPECT_FALSE(project.contains("deleted_at"));
+    EXPECT_TRUE(project.value("deleted_at").isNull() || project.value("deleted_at").isUndefined())
+        << "a live project was stored as deleted";
     EXPECT_EQ(payloadOf(project).value("name").toString(), "Home");
     EXPECT_EQ(payloadOf(project).value("sortOrder").toInt(), 2);
 

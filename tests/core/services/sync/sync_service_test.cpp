@@ -15,7 +15,12 @@ const qint64 T0 = 1'750'000'000;
 
 class SyncServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.listen()); }
+    // The backend's tables in PostgreSQL, so the schema's own policies meet the client.
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
+        ASSERT_TRUE(server.listen());
+    }
     // Every request is answered with an empty list after `delayMs`, so that a run lasts.
     void answerSlowly(int delayMs) {
         server.setInterceptor([delayMs](const LoopbackHttpServer::Request&) -> std::optional<LoopbackHttpServer::Response> {

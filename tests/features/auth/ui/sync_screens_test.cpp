@@ -57,6 +57,10 @@ class SyncScreensTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         SharedWidgets::registerQmlTypes();
+        if (backendConfigured()) {
+            QString error;
+            ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
+        }
         ASSERT_TRUE(server.listen());
         settings = std::make_shared<SettingsService>([]() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
             co_return DeviceCryptoService::fromSecret("sync screens test");
@@ -66,7 +70,11 @@ protected:
         awaitTask(settings->setAnthropicApiKey(QStringLiteral("sk-ant-sync-screens-test-key")));
         awaitTask(t.db().initSystemProjects());
         auto endpoints = std::make_shared<ServiceEndpoints>();
-        endpoints->backend = BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey};
+        // A build without a backend keeps the placeholders it was made with.
+        endpoints->backend = backendConfigured()
+                                 ? BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey}
+                                 : BackendConfig{QUrl(QStringLiteral("https://your-project.invalid")),
+                                                 QStringLiteral("your-anon-key")};
         container.overrideWithValue(serviceEndpointsProvider, endpoints);
         container.overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>(&t.db(), [](AppDatabase*) {}));
         container.overrideWithValue(settingsServiceProvider, settings);
@@ -93,6 +101,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         container.dispose();
     }
+    virtual bool backendConfigured() const { return true; }
 
     QQuickItem* find(const QString& name) {
         // Pages first (the stack keeps the ones below), then the popups of the window.
@@ -232,6 +241,31 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncScreensTest, ::testing::Values("en", "cs"));
+
+class UnconfiguredLoginTest : public SyncScreensTest {
+protected:
+    bool backendConfigured() const override { return false; }
+};
+
+TEST_P(UnconfiguredLoginTest, TheBannerSaysSoAndNothingCanBeSent) {
+    ASSERT_TRUE(navigator->push("login", {}));
+    QQuickItem* banner = waitFor("loginNotConfiguredBanner");
+    ASSERT_NE(banner, nullptr);
+    const QList<QQuickItem*> parts = banner->childItems();
+    ASSERT_FALSE(parts.isEmpty());
+    EXPECT_EQ(parts.first()->property("text").toString(), texts().loginCloudNotConfigured());
+    EXPECT_FALSE(waitFor("loginEmailField")->isEnabled());
+    QQuickItem* send = waitFor("loginSendButton");
+    EXPECT_FALSE(send->isEnabled());
+    click(send);
+    type("loginEmailField", kAlice);
+    QTest::qWait(200);
+    EXPECT_EQ(textOf("loginEmailField"), "") << "a disabled field took the address";
+    EXPECT_TRUE(server.requests().isEmpty()) << "an unconfigured build sent a request";
+    picture("login_unconfigured");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UnconfiguredLoginTest, ::testing::Values("en", "cs"));
 
 }  // namespace
 }  // namespace quillora::test

@@ -454,6 +454,19 @@ TEST_F(SettingsControllerTest, AFailingDesktopNotificationIsPrintedAndTheSetterS
     EXPECT_EQ(row("desktop_auto_paste"), "false");
 }
 
+// The tray and the screens start writes and leave; the container may delete the controller
+// before the store answers.
+TEST_F(SettingsControllerTest, AWriteThatEndsAfterTheControllerIsGoneTouchesNothingOfIt) {
+    auto c = loadedController(*settings);
+    c->mirrorDesktopSetting(QStringLiteral("quick_notes_auto_copy"), false);
+    c.reset();
+    for (int i = 0; i < 500 && row("desktop_auto_paste") != "false"; ++i) QTest::qWait(10);
+    EXPECT_EQ(row("quick_notes_auto_copy"), "false");
+    EXPECT_EQ(row("desktop_auto_paste"), "false") << "the write goes on to its end";
+    QTest::qWait(50);
+    EXPECT_EQ(desktopReloads, 0) << "a deleted controller notified the desktop service";
+}
+
 TEST_F(SettingsControllerTest, TheScreensChangeSettingsByFieldName) {
     auto& c = controller();
     QSignalSpy errors(&c, &SettingsController::errorOccurred);
@@ -470,6 +483,34 @@ TEST_F(SettingsControllerTest, TheScreensChangeSettingsByFieldName) {
     EXPECT_EQ(row("task_reminder_hour"), "6");
     ASSERT_EQ(errors.count(), 2);
     EXPECT_EQ(errors.at(0).first().toString(), "Unknown setting or value: noSuchField");
+}
+
+TEST_F(SettingsControllerTest, AControllerGoneBeforeItsWriteEndsIsNotTouchedByIt) {
+    // A screen's change runs on by itself; the controller may go (its screen closed, a
+    // test ended) while the store is still writing. A write the worker finishes before
+    // the controller goes tells nothing, so the round is tried until one outlives it.
+    int outlived = 0;
+    for (int round = 0; round < 20 && outlived < 3; ++round) {
+        const bool on = round % 2 == 0;
+        int notified = 0;
+        int notifiedWhileAlive = 0;
+        {
+            auto c = std::make_unique<SettingsController>(*settings, [&notified] { ++notified; });
+            QSignalSpy finished(c.get(), &SettingsController::loadFinished);
+            ASSERT_TRUE(finished.wait(5000));
+            c->changeSetting(QStringLiteral("desktopAutoPaste"), on);
+            notifiedWhileAlive = notified;
+        }
+        const QString expected = on ? "true" : "false";
+        for (int i = 0; i < 500 && row("desktop_auto_paste") != expected; ++i) QTest::qWait(10);
+        QTest::qWait(20);
+        ASSERT_EQ(row("desktop_auto_paste"), expected) << "the write itself still ends";
+        if (notifiedWhileAlive == 0) {
+            ++outlived;
+            EXPECT_EQ(notified, 0) << "the desktop was told by a controller that is gone";
+        }
+    }
+    EXPECT_GT(outlived, 0) << "no write outlived its controller";
 }
 
 }  // namespace quillora::test

@@ -297,10 +297,15 @@ TEST_F(SettingsScreenControllerTest, TheRecountSaysHowItEnded) {
 TEST_F(SettingsScreenControllerTest, AFailedWritePutsTheControlBackAndSaysSo) {
     ASSERT_FALSE(controller->state().autoTagging);
     awaitTask(database->close());  // every later write fails
+    // The closed store may refuse before changeSetting returns: the states it went
+    // through tell what the switch showed.
+    QList<bool> shown;
+    QObject::connect(controller.get(), &SettingsController::stateChanged,
+                     [&] { shown << controller->state().autoTagging; });
     controller->changeSetting("autoTagging", true);
-    EXPECT_TRUE(controller->state().autoTagging) << "the switch moves at once";
     for (int i = 0; i < 200 && messages.isEmpty(); ++i) QTest::qWait(10);
-    EXPECT_FALSE(controller->state().autoTagging) << "and goes back when the store refuses";
+    EXPECT_EQ(shown, (QList<bool>{true, false})) << "the switch moves at once and goes back when the store refuses";
+    EXPECT_FALSE(controller->state().autoTagging);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith("error: Error: ")) << messages.first().toStdString();
 }

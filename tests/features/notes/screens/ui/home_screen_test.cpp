@@ -23,6 +23,7 @@
 #include "core/widgets/shared_widgets.h"
 #include "features/notes/screens/notes_list_model.h"
 #include "servers/stt_provider_server.h"
+#include "support/home_page_parts_rig.h"
 #include "support/home_test_rig.h"
 #include "support/item_finder.h"
 #include "support/screen_text_audit.h"
@@ -92,7 +93,8 @@ protected:
         view.resize(size);
         if (!view.rootObject()) {
             view.setInitialProperties({{"controller", QVariant::fromValue<QObject*>(&rig.home())},
-                                       {"screen", QVariant::fromValue<QObject*>(&rig.screen())}});
+                                       {"screen", QVariant::fromValue<QObject*>(&rig.screen())},
+                                       {"parts", QVariant::fromValue<QObject*>(&parts.parts())}});
             view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
             EXPECT_EQ(view.status(), QQuickView::Ready)
                 << (view.errors().isEmpty() ? "" : view.errors().first().toString().toStdString());
@@ -102,7 +104,8 @@ protected:
         QTest::qWait(100);
         return view.rootObject();
     }
-    QQuickItem* find(const QString& name) const { return findItem(view.rootObject(), name); }
+    // The overlay (menus, sheets) too.
+    QQuickItem* find(const QString& name) const { return findItem(view.contentItem(), name); }
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -145,6 +148,7 @@ protected:
     QNetworkAccessManager network;
     SpeechToTextEndpoints endpoints;
     std::unique_ptr<UnifiedTranscriptionService> stt;
+    HomePagePartsRig parts{rig};
     QQuickView view;
 };
 
@@ -221,7 +225,10 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     ASSERT_TRUE(card);
     EXPECT_FALSE(card->property("compact").toBool());
     const qreal tall = card->height();
-    click(find("homeCompactButton"));
+    // The view switch sits in the header's menu.
+    click(find("homeOverflowButton"));
+    QTest::qWait(250);
+    click(find("homeMenu_view_mode"));
     QTRY_VERIFY(card->property("compact").toBool());
     EXPECT_LT(card->height(), tall);
     EXPECT_TRUE(TaskWaiter::wait(rig.settings.getCompactView()));

@@ -1,8 +1,6 @@
-#include "core/helpers/single_send_body.h"
+#include "core/network/single_send_body.h"
 
 #include <QBuffer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace quillora {
 
@@ -42,23 +40,6 @@ qint64 SingleSendBody::readData(char* data, qint64 maxSize) {
 void SingleSendBody::prepare(QNetworkRequest& request, qint64 size) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, size);
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-}
-
-QNetworkReply* SingleSendBody::sendKeyed(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& verb,
-                                         const QByteArray& body) {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (body.isEmpty()) return network.sendCustomRequest(request, verb);
-    prepare(request, body.size());
-    auto* device = new SingleSendBody(body);
-    QNetworkReply* reply = network.sendCustomRequest(request, verb, device);
-    device->setParent(reply);
-    return reply;
-}
-
-QString SingleSendBody::errorText(const QNetworkReply& reply) {
-    if (reply.error() == QNetworkReply::ContentReSendError)
-        return QStringLiteral("the connection closed before the answer arrived");
-    return reply.errorString();
 }
 
 }  // namespace quillora

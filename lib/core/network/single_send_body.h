@@ -6,9 +6,6 @@
 #include <QString>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace quillora {
 
 // The body of a request that uploads or is charged for. When a connection closes after
@@ -31,12 +28,6 @@ public:
     // Prepares `request` for a body of `size` bytes that is streamed as it is, not
     // buffered (a buffered copy could be sent again).
     static void prepare(QNetworkRequest& request, qint64 size);
-    // Sends a request that carries a key: no redirect is followed (it would hand the key
-    // to whoever the server names) and a body is sent once. An empty body sends none.
-    static QNetworkReply* sendKeyed(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& verb,
-                                    const QByteArray& body);
-    // The reply's error text; for a refused second send, what happened.
-    static QString errorText(const QNetworkReply& reply);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

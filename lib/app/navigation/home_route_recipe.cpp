@@ -1,0 +1,135 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include "app/app_lifecycle_observer.h"
+#include "app/navigation/navigator.h"
+#include "app/onboarding_screen_factory.h"
+#include "app/navigation/route_recipes.h"
+#include "app/quillora_app.h"
+#include "core/helpers/share_utils.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/desktop/desktop_service.h"
+#include "core/services/llm_service.h"
+#include "core/services/overlay/floating_bubble_service.h"
+#include "core/services/security/app_lock_service.h"
+#include "core/services/security/vault_service.h"
+#include "core/services/settings/settings_service.h"
+#include "features/notes/screens/home_controller.h"
+#include "features/notes/screens/home_page_parts.h"
+#include "features/notes/screens/home_provider.h"
+#include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/screens/home_startup_checks.h"
+#include "features/onboarding/widgets/onboarding_widgets.h"
+#include "features/notes/services/player_notifier_provider.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+QVariantMap RouteRecipes::home(RouteContext& context) {
+    ProviderContainer& c = context.container;
+    HomeController* home = &c.read(homeProvider);
+    SnackbarQueue* snackbars = &context.navigator.snackbars();
+    PlayerNotifier* player = &c.read(playerNotifierProvider);
+    const std::function<const L10n&()> texts = pageTexts(context);
+    const auto copyText = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+
+    HomeScreenController::Dependencies deps;
+    deps.home = home;
+    deps.notes = &c.read(notesRepositoryProvider);
+    deps.recorder = &c.read(audioRecorderServiceProvider);
+    deps.settings = &c.read(settingsServiceProvider);
+    deps.queue = &c.read(transcriptionQueueProvider);
+    deps.snackbars = snackbars;
+    deps.desktop = &c.read(desktopServiceProvider);
+    deps.bubble = &c.read(floatingBubbleServiceProvider);
+    deps.player = player;
+    deps.projects = &c.read(projectsRepositoryProvider);
+    deps.tags = &c.read(tagsRepositoryProvider);
+    deps.audioImport = &c.read(audioImportServiceProvider);
+    deps.copyText = copyText;
+    deps.texts = texts;
+    auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
+    if (QuilloraApp* app = QuilloraApp::current())
+        QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
+
+    HomeSelectionActions::Dependencies selection;
+    selection.home = home;
+    selection.notes = &c.read(notesRepositoryProvider);
+    selection.projects = &c.read(projectsRepositoryProvider);
+    selection.styles = &c.read(writingStyleRepositoryProvider);
+    selection.settings = &c.read(settingsServiceProvider);
+    selection.snackbars = snackbars;
+    selection.player = player;
+    ProviderContainer* container = &c;
+    selection.makeLlm = [container] { return makeHomeLlm(*container); };
+    selection.copyText = copyText;
+    selection.shareNotes = [](QList<VoiceNote> notes, QString type) { return ShareUtils::shareNotes(notes, type); };
+    QPointer<HomeScreenController> page(screen);
+    selection.openMoveSheet = [page] {
+        if (page) page->openMoveSheet();
+    };
+    selection.texts = texts;
+
+    HomeNavigation::Dependencies navigation;
+    navigation.home = home;
+    navigation.notes = &c.read(notesRepositoryProvider);
+    navigation.projects = &c.read(projectsRepositoryProvider);
+    navigation.player = player;
+    navigation.snackbars = snackbars;
+    Navigator* navigator = &context.navigator;
+    navigation.push = [navigator](const QString& route, const QVariantMap& arguments) {
+        return navigator->push(route, arguments);
+    };
+    navigation.startRecording = [page] {
+        if (page && !page->isRecording()) page->toggleRecording();
+    };
+    VaultService* vault = &c.read(vaultServiceProvider);
+    navigation.vault.hasCachedKey = [vault] { return vault->hasCachedKey(); };
+    navigation.vault.biometricAvailable = [] { return AppLockService::instance().isBiometricAvailable(); };
+    navigation.vault.authenticate = [](QString reason) {
+        return AppLockService::instance().authenticateWithBiometrics(reason);
+    };
+    navigation.vault.unlockWithBiometric = [vault] { return vault->unlockWithBiometric(); };
+    navigation.vault.unlock = [vault](QString password) { return vault->unlock(password); };
+    navigation.texts = texts;
+
+    HomeProjectActions::Dependencies project;
+    project.home = home;
+    project.exports = &c.read(projectExportServiceProvider);
+    project.database = &c.read(appDatabaseProvider);
+    project.snackbars = snackbars;
+    SettingsService* settings = &c.read(settingsServiceProvider);
+    project.exportContentType = [settings] { return settings->getExportContentType(); };
+    project.shareText = [](QString text, QString subject) { return ShareUtils::shareText(text, subject); };
+    project.shareFile = [](QString path, QString subject) { return ShareUtils::shareFile(path, subject); };
+    project.lockedExports = LockedExportRegistry::system();
+    project.texts = texts;
+
+    // The menu's imports and synthesis are the page's own.
+    HomePageParts::MenuHooks hooks;
+    hooks.synthesize = [page] {
+        if (page) page->startSynthesis();
+    };
+    hooks.importAudio = [page] {
+        if (page) page->importAudioFiles();
+    };
+    hooks.importText = [page] {
+        if (page) page->importText();
+    };
+    auto* parts = new HomePageParts(std::move(selection), std::move(navigation), std::move(project),
+                                    std::move(hooks), context.pageScope);
+    QObject::connect(navigator, &Navigator::pageClosed, &parts->navigation(), &HomeNavigation::onPageClosed);
+    QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
+    OnboardingWidgets::registerQmlTypes();
+    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope);
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
+            {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
+            {QStringLiteral("parts"), QVariant::fromValue<QObject*>(parts)},
+            {QStringLiteral("startupChecks"), QVariant::fromValue<QObject*>(checks)}};
+}
+
+}  // namespace quillora

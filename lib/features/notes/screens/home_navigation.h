@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace quillora {
+
+class HomeController;
+class L10n;
+class NotesRepository;
+class PlayerNotifier;
+class ProjectsRepository;
+class SnackbarQueue;
+
+// Where the home screen leads and what it reloads on return: the note page (with the
+// list it was opened from), the projects page (whose answer becomes the list's filter or
+// starts a recording), the tasks, digest, settings and translator pages; and the unlock
+// of a locked project's vault, by biometrics when a key is cached, else by password.
+class HomeNavigation : public QObject {
+    Q_OBJECT
+public:
+    // The vault as the unlock needs it; absent parts answer no.
+    struct Vault {
+        std::function<QCoro::Task<bool>()> hasCachedKey;
+        std::function<QCoro::Task<bool>()> biometricAvailable;
+        std::function<QCoro::Task<bool>(QString reason)> authenticate;
+        std::function<QCoro::Task<bool>()> unlockWithBiometric;
+        std::function<QCoro::Task<bool>(QString password)> unlock;
+    };
+    struct Dependencies {
+        HomeController* home = nullptr;
+        NotesRepository* notes = nullptr;
+        ProjectsRepository* projects = nullptr;
+        PlayerNotifier* player = nullptr;  // optional
+        SnackbarQueue* snackbars = nullptr;
+        // The navigator's push; false when it refused.
+        std::function<bool(const QString& route, const QVariantMap& arguments)> push;
+        // The page's own recording, started from the projects page's record button.
+        std::function<void()> startRecording;
+        Vault vault;
+        std::function<const L10n&()> texts;
+    };
+
+    explicit HomeNavigation(Dependencies dependencies, QObject* parent = nullptr);
+    ~HomeNavigation() override;
+
+    Q_INVOKABLE void openNote(const QString& noteId);
+    Q_INVOKABLE void openProjects();
+    Q_INVOKABLE void openTasks();
+    // `section`: the settings group to open expanded ("writingStyles", ...), or none.
+    Q_INVOKABLE void openSettings(const QString& section = QString());
+    Q_INVOKABLE void openDailyDigest();
+    Q_INVOKABLE void openTranslator();
+    Q_INVOKABLE void unlockVault();
+    // The password dialog's answer; an empty text when it was cancelled.
+    Q_INVOKABLE void providePassword(const QString& password);
+
+    // A page opened from here was left with `result` (the navigator's pageClosed).
+    void onPageClosed(const QString& route, const QVariant& result);
+
+    QCoro::Task<void> openNoteAsync(QString noteId);
+    QCoro::Task<void> unlockVaultAsync();
+    QCoro::Task<void> applyProjectsResult(QVariant result);
+
+signals:
+    // The vault needs the master password: the view shows its unlock dialog.
+    void passwordNeeded();
+    void passwordAnswered(const QString& password);
+
+private:
+    const L10n& texts() const { return deps_.texts(); }
+    bool push(const QString& route, const QVariantMap& arguments = {});
+    QCoro::Task<bool> unlockWithoutPassword();
+    QCoro::Task<void> reloadNotes();
+
+    Dependencies deps_;
+    bool awaitingPassword_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillora

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "features/notes/models/project_model.h"
+#include "features/notes/services/locked_export_registry.h"
+
+namespace quillora {
+
+class AppDatabase;
+class HomeController;
+class L10n;
+class ProjectExportService;
+class SnackbarQueue;
+
+// What the home menu does to the current project: its export (as text through the share
+// sheet, or as an archive without audio) and the editing of its AI context. Both do
+// nothing without a current project known to the home state.
+class HomeProjectActions : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        HomeController* home = nullptr;
+        ProjectExportService* exports = nullptr;
+        AppDatabase* database = nullptr;
+        SnackbarQueue* snackbars = nullptr;
+        std::function<QCoro::Task<QString>()> exportContentType;
+        std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
+        std::function<QCoro::Task<void>(QString path, QString subject)> shareFile;
+        // Where a locked project's archive, its notes in clear, is listed until it goes.
+        LockedExportRegistry lockedExports{QString()};
+        std::function<const L10n&()> texts;
+    };
+
+    static constexpr int messageMs = 2000;
+
+    explicit HomeProjectActions(Dependencies dependencies, QObject* parent = nullptr);
+    ~HomeProjectActions() override;
+
+    // Opens the export sheet (`exportSheetRequested`).
+    Q_INVOKABLE void exportCurrentProject();
+    Q_INVOKABLE void shareAsText();
+    Q_INVOKABLE void exportAsZip();
+    // Opens the context dialog (`contextDialogRequested`).
+    Q_INVOKABLE void editContext();
+    // Blank text removes the context, and still says it was saved.
+    Q_INVOKABLE void saveContext(const QString& text);
+    Q_INVOKABLE void clearContext();
+
+    QCoro::Task<void> shareAsTextAsync();
+    QCoro::Task<void> exportAsZipAsync();
+    QCoro::Task<void> saveContextAsync(QString text);
+    QCoro::Task<void> clearContextAsync();
+
+    std::optional<ProjectModel> currentProject() const;
+
+signals:
+    // The project's icon and the number of notes shown now.
+    void exportSheetRequested(const QString& icon, int shownNotes);
+    // The context as stored (empty for none).
+    void contextDialogRequested(const QString& context);
+    void busyStarted(const QString& text);
+    void busyEnded();
+
+private:
+    const L10n& texts() const { return deps_.texts(); }
+    void say(const QString& text, bool error = false);
+
+    Dependencies deps_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillora
