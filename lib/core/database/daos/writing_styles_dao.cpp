@@ -13,11 +13,12 @@ QCoro::Task<QList<WritingStyle>> WritingStylesDao::getAllStyles() {
     });
 }
 
-QCoro::Task<void> WritingStylesDao::setSortOrders(QStringList orderedIds) {
-    co_await db_.run([orderedIds](const SqlConnection& db) {
+QCoro::Task<bool> WritingStylesDao::setSortOrders(QStringList orderedIds) {
+    return db_.run([orderedIds](const SqlConnection& db) {
         db.transaction([&] {
             for (int i = 0; i < orderedIds.size(); ++i)
-                db.execute(QStringLiteral("UPDATE writing_styles SET sort_order = ? WHERE id = ?"), {qint64(i), orderedIds.at(i)});
+                db.execute(QStringLiteral("UPDATE writing_styles SET sort_order = ? WHERE id = ?"),
+                           {qint64(i), orderedIds.at(i)});
         });
         return true;
     });

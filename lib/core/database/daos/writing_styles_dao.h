@@ -19,7 +19,7 @@ public:
 
     QCoro::Task<QList<WritingStyle>> getAllStyles();
     // Gives the styles of `orderedIds` the sort orders 0, 1, 2, ... in one transaction.
-    QCoro::Task<void> setSortOrders(QStringList orderedIds);
+    QCoro::Task<bool> setSortOrders(QStringList orderedIds);
     // Answers the new row id.
     QCoro::Task<qint64> insertStyle(WritingStylesCompanion style);
     QCoro::Task<int> updateStyle(QString id, WritingStylesCompanion style);
