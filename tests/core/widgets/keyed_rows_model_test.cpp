@@ -9,10 +9,10 @@
 namespace quillora::test {
 namespace {
 
-QList<QVariantMap> rowsOf(const QString& spec) {
+QList<QVariantMap> rowsOf(const QString& layout) {
     // "a b* c": keys in order; a star marks a row whose content differs.
     QList<QVariantMap> rows;
-    for (const QString& part : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& part : layout.split(' ', Qt::SkipEmptyParts)) {
         const bool changed = part.endsWith('*');
         const QString key = changed ? part.chopped(1) : part;
         rows << QVariantMap{{"key", key}, {"label", key + (changed ? "'" : "")}};
