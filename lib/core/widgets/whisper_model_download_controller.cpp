@@ -4,6 +4,9 @@
 #include <cmath>
 #include <qcoro/qcorosignal.h>
 
+#include "core/helpers/network_service.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
@@ -17,6 +20,7 @@ namespace quillora {
 namespace {
 
 const QString kCancel = QStringLiteral("Zrušiť");
+const QString kFirstPick = QStringLiteral("small");
 
 std::optional<WhisperModel> modelNamed(const QString& name) {
     for (WhisperModel m : WhisperModels::all())
@@ -32,6 +36,19 @@ WhisperModelDownloadController::WhisperModelDownloadController(Dependencies deps
 }
 
 WhisperModelDownloadController::~WhisperModelDownloadController() { *alive_ = false; }
+
+WhisperModelDownloadController* WhisperModelDownloadController::fromContainer(ProviderContainer& container,
+                                                                              L10nScope* l10n, QObject* parent) {
+    Dependencies d;
+    d.settings = &container.read(settingsServiceProvider);
+    d.downloads = &container.read(modelDownloadServiceProvider);
+    d.bridge = &container.read(whisperBridgeProvider);
+    d.l10n = l10n;
+    auto network = std::make_shared<NetworkService>();
+    d.isOnWifi = [network] { return network->isOnWifi(); };
+    d.isOnMobileData = [network] { return network->isOnMobileData(); };
+    return new WhisperModelDownloadController(std::move(d), parent);
+}
 
 const QList<WhisperModel>& WhisperModelDownloadController::pickerModels() {
     static const QList<WhisperModel> models{WhisperModel::base, WhisperModel::small, WhisperModel::medium,
@@ -127,6 +144,17 @@ QString WhisperModelDownloadController::actionText() const {
     return cancelling_ ? QStringLiteral("Ruším...") : kCancel;
 }
 
+void WhisperModelDownloadController::pick() {
+    if (running_) return;
+    setPickerSelection(kFirstPick);
+    emit pickerRequested();
+}
+
+void WhisperModelDownloadController::setShown(bool shown) {
+    shown_ = shown;
+    if (!shown && asking_) emit answered(false);
+}
+
 void WhisperModelDownloadController::chooseAndDownload(const QString& modelName) {
     const std::optional<WhisperModel> model = modelNamed(modelName);
     if (!model || running_) return;
@@ -136,16 +164,23 @@ void WhisperModelDownloadController::chooseAndDownload(const QString& modelName)
 
 QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperModel model) {
     std::shared_ptr<bool> alive = alive_;
+    // Busy from the first store on, so a second press cannot start a second flow.
+    running_ = true;
+    emit progressChanged();
     std::optional<QString> failure;
     try {
         if (deps_.settings) co_await deps_.settings->setWhisperLocalModel(WhisperModels::name(model));
         if (*alive && deps_.settingsController)
             co_await deps_.settingsController->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+        else if (*alive && deps_.settings)
+            co_await deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
     if (!*alive) co_return;
     if (failure) {
+        running_ = false;
+        emit progressChanged();
         emit message(*failure, QStringLiteral("error"), 4000);
         emit finished(false);
         co_return;

@@ -15,13 +15,15 @@ namespace quillora {
 class L10n;
 class L10nScope;
 class ModelDownloadService;
+class ProviderContainer;
 class SettingsController;
 class SettingsService;
 class WhisperBridge;
 
-// Choosing an offline Whisper model and fetching it: the picker's rows, the mobile-data
-// warning and the size question, then a progress dialog that can be cancelled. The
-// questions and the dialog are the view's; this object decides what they say and when.
+// Choosing an offline Whisper model and fetching it, for the settings and the first-run
+// pages alike: the picker's rows, the mobile-data warning and the size question, then a
+// progress dialog that can be cancelled. The questions and the dialog are the view's;
+// this object decides what they say and when.
 class WhisperModelDownloadController : public QObject {
     Q_OBJECT
     // model, label, size, description (the picker's five rows)
@@ -40,7 +42,8 @@ class WhisperModelDownloadController : public QObject {
 public:
     struct Dependencies {
         SettingsService* settings = nullptr;
-        // Where the choice is recorded so the open screens follow it; may be null.
+        // Where the choice is recorded so the open screens follow it; when null, the
+        // choice goes to the store directly.
         SettingsController* settingsController = nullptr;
         ModelDownloadService* downloads = nullptr;
         WhisperBridge* bridge = nullptr;
@@ -51,6 +54,9 @@ public:
 
     explicit WhisperModelDownloadController(Dependencies deps, QObject* parent = nullptr);
     ~WhisperModelDownloadController() override;
+    // Over the container's store, download service and bridge, and the system's network.
+    static WhisperModelDownloadController* fromContainer(ProviderContainer& container, L10nScope* l10n,
+                                                         QObject* parent);
 
     static const QList<WhisperModel>& pickerModels();
     static QString pickerLabel(WhisperModel model);
@@ -75,6 +81,8 @@ public:
     QString actionText() const;
     bool busy() const { return running_; }
 
+    // Opens the picker at its first choice; the view answers with chooseAndDownload().
+    Q_INVOKABLE void pick();
     // Records the model as the engine's choice (with the provider set to Whisper offline),
     // then asks and downloads; `finished` tells how it ended.
     Q_INVOKABLE void chooseAndDownload(const QString& modelName);
@@ -86,10 +94,12 @@ public:
     Q_INVOKABLE void answer(bool proceed);
     // The progress dialog's button: cancel while running, close after an error.
     Q_INVOKABLE void pressAction();
-    Q_INVOKABLE void setShown(bool shown) { shown_ = shown; }
+    // The view is gone: an open question counts as declined.
+    Q_INVOKABLE void setShown(bool shown);
 
 signals:
     void textsChanged();
+    void pickerRequested();
     void pickerSelectionChanged();
     void progressChanged();
     // kind "wifi" or "confirm"; the view shows it and calls answer().

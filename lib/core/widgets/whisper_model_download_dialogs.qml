@@ -5,16 +5,18 @@ import QtQuick.Layouts
 import Quillora
 
 // The offline model picker, the two questions before a download and the progress
-// dialog, over a WhisperModelDownloadController. `pick()` opens the picker; a chosen
-// model is recorded and fetched; `flow.finished(downloaded)` tells how it ended.
+// dialog, over a WhisperModelDownloadController. `pick()` (or the flow's own) opens the
+// picker; a chosen model is recorded and fetched; `flow.finished(downloaded)` tells how
+// it ended.
 Item {
     id: root
     required property var flow
 
-    function pick() { picker.open() }
+    function pick() { root.flow.pick() }
 
     Connections {
         target: root.flow
+        function onPickerRequested() { picker.open() }
         // Opened and closed by hand: a popup's own close would undo a binding of `visible`.
         function onProgressChanged() {
             if (root.flow.progressOpen && !progress.visible) progress.open()
@@ -45,62 +47,73 @@ Item {
         id: picker
         objectName: "whisperModelPicker"
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
+        // A short window scrolls the rows rather than pushing the buttons off screen.
+        height: Math.min(implicitHeight, parent ? parent.height - 2 * AppTheme.spacingXl : implicitHeight)
         title: l10n.t.whisperModelPickerTitle
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        contentItem: ColumnLayout {
-            spacing: AppTheme.spacingS
-            Label {
-                Layout.fillWidth: true
-                text: l10n.t.whisperModelPickerHint
-                color: AppTheme.textSecondary
-                wrapMode: Text.Wrap
-            }
-            Repeater {
-                model: root.flow.pickerRows
-                Rectangle {
-                    id: option
-                    required property var modelData
-                    readonly property bool chosen: root.flow.pickerSelection === modelData.model
-                    objectName: "whisperPickerRow_" + modelData.model
+        contentItem: Flickable {
+            implicitHeight: pickerColumn.implicitHeight
+            contentHeight: pickerColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ColumnLayout {
+                id: pickerColumn
+                width: parent.width
+                spacing: AppTheme.spacingS
+                Label {
                     Layout.fillWidth: true
-                    Layout.maximumWidth: 420
-                    implicitHeight: optionRow.implicitHeight + 2 * AppTheme.spacingS
-                    radius: AppTheme.radiusField
-                    color: chosen ? AppTheme.alpha(AppTheme.primary, 0.12) : AppTheme.field
-                    border.color: chosen ? AppTheme.primary : AppTheme.divider
-                    border.width: chosen ? 2 : 1
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: modelData.label
-                    Accessible.checked: chosen
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.flow.pickerSelection = option.modelData.model
-                    }
-                    RowLayout {
-                        id: optionRow
-                        anchors.fill: parent
-                        anchors.margins: AppTheme.spacingS
-                        spacing: AppTheme.spacingS
-                        Icon {
-                            name: option.chosen ? "radio_button_checked" : "radio_button_unchecked"
-                            color: option.chosen ? AppTheme.primary : AppTheme.textMuted
-                            size: AppTheme.iconSizeDense
+                    text: l10n.t.whisperModelPickerHint
+                    color: AppTheme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+                Repeater {
+                    model: root.flow.pickerRows
+                    Rectangle {
+                        id: option
+                        required property var modelData
+                        readonly property bool chosen: root.flow.pickerSelection === modelData.model
+                        objectName: "whisperPickerRow_" + modelData.model
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 420
+                        implicitHeight: optionRow.implicitHeight + 2 * AppTheme.spacingS
+                        radius: AppTheme.radiusField
+                        color: chosen ? AppTheme.alpha(AppTheme.primary, 0.12) : AppTheme.field
+                        border.color: chosen ? AppTheme.primary : AppTheme.divider
+                        border.width: chosen ? 2 : 1
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData.label
+                        Accessible.checked: chosen
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.flow.pickerSelection = option.modelData.model
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            RowLayout {
-                                spacing: AppTheme.spacingS
-                                Label { text: option.modelData.label; color: AppTheme.textPrimary; font.bold: true }
-                                Label { text: option.modelData.size; color: AppTheme.textMuted; font.pixelSize: AppTheme.fontCaption }
+                        RowLayout {
+                            id: optionRow
+                            anchors.fill: parent
+                            anchors.margins: AppTheme.spacingS
+                            spacing: AppTheme.spacingS
+                            Icon {
+                                name: option.chosen ? "radio_button_checked" : "radio_button_unchecked"
+                                color: option.chosen ? AppTheme.primary : AppTheme.textMuted
+                                size: AppTheme.iconSizeDense
                             }
-                            Label {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                text: option.modelData.description
-                                color: AppTheme.textMuted
-                                font.pixelSize: AppTheme.fontCaption
-                                wrapMode: Text.Wrap
+                                spacing: 2
+                                RowLayout {
+                                    spacing: AppTheme.spacingS
+                                    Label { text: option.modelData.label; color: AppTheme.textPrimary; font.bold: true }
+                                    Label { text: option.modelData.size; color: AppTheme.textMuted; font.pixelSize: AppTheme.fontCaption }
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: option.modelData.description
+                                    color: AppTheme.textMuted
+                                    font.pixelSize: AppTheme.fontCaption
+                                    wrapMode: Text.Wrap
+                                }
                             }
                         }
                     }

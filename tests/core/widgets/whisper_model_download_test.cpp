@@ -94,11 +94,14 @@ TEST(DownloadTextsTest, PickerRowsSizesAndByteCounts) {
     QStringList sizes;
     for (WhisperModel m : Flow::pickerModels()) sizes << Flow::pickerLabel(m) + " " + Flow::sizeLabel(WhisperModels::sizeBytes(m));
     EXPECT_EQ(sizes, QStringList({"Base 141 MB", "Small 465 MB", "Medium 1.4 GB", "Large V3 2.9 GB", "Large V3 Turbo 1.5 GB"}));
-    const QList<QPair<qint64, QString>> bytes{{0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1536, "1.5 KB"},
-                                              {1048576, "1.0 MB"}, {qint64(3) << 30, "3.0 GB"}};
+    const QList<QPair<qint64, QString>> bytes{{0, "0 B"},           {1023, "1023 B"},
+                                              {1024, "1.0 KB"},     {1536, "1.5 KB"},
+                                              {1048576, "1.0 MB"},  {3 * 1048576 + 209715, "3.2 MB"},
+                                              {qint64(3) << 30, "3.0 GB"}, {(qint64(5) << 30) / 2, "2.5 GB"}};
     for (const auto& [count, text] : bytes) EXPECT_EQ(Flow::prettyBytes(count), text) << count;
     EXPECT_EQ(Flow::progressTextFor(2048, std::nullopt, std::nullopt), "2.0 KB");
     EXPECT_EQ(Flow::progressTextFor(524288, 1048576, 0.5), "50% • 512.0 KB / 1.0 MB");
+    EXPECT_EQ(Flow::progressTextFor(512, 1024, 0.5), "50% • 512 B / 1.0 KB");
 }
 
 TEST(DownloadTextsTest, ConfirmationCarriesTheLargeModelAndMobileNotes) {
@@ -116,8 +119,57 @@ TEST(DownloadTextsTest, ConfirmationCarriesTheLargeModelAndMobileNotes) {
         EXPECT_EQ(text.contains("Veľký model"), c.large) << WhisperModels::name(c.model).toStdString();
         EXPECT_EQ(text.contains("📱 Sťahujete cez mobilné dáta."), c.mobile);
     }
+    EXPECT_EQ(Flow::confirmationText(WhisperModel::small, false, l10n.current()), "Veľkosť modelu: ~465 MB");
+    EXPECT_TRUE(Flow::confirmationText(WhisperModel::largeV3TurboQ5, false, l10n.current())
+                    .endsWith("\n\n" + l10n.current().whisperTurboQ5Warning()));
     EXPECT_EQ(Flow::confirmationTitle(WhisperModel::largeV3Turbo), "Stiahnuť large-v3-turbo");
     EXPECT_TRUE(Flow::wifiWarningText(WhisperModel::small).contains("Model small má približne 465 MB."));
+}
+
+TEST_F(DownloadFlowTest, ThePickerOpensAtSmallAndALeavingViewDeclinesTheOpenQuestion) {
+    auto flow = make();
+    const QVariantList rows = flow->pickerRows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[3].toMap()["label"], "Large V3");
+    EXPECT_EQ(rows[0].toMap()["description"], l10n.current().whisperModelBaseDescription());
+    QSignalSpy opened(flow.get(), &Flow::pickerRequested);
+    flow->setPickerSelection("medium");
+    flow->setPickerSelection("no-such-model");
+    EXPECT_EQ(flow->pickerSelection(), "medium");
+    flow->pick();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(flow->pickerSelection(), "small") << "each opening starts at the first choice";
+
+    // The first-run pages are left while the size question is open.
+    QSignalSpy finished(flow.get(), &Flow::finished);
+    flow->download("base");
+    waitFor([&] { return !questions.isEmpty(); });
+    flow->setShown(false);
+    ASSERT_TRUE(finished.wait(3000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(flow->busy());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(DownloadFlowTest, WithoutTheSettingsScreenTheChoiceGoesToTheStoreAndTheModelIsInPlace) {
+    Flow::Dependencies deps;
+    deps.settings = settings.get();
+    deps.downloads = downloads.get();
+    deps.bridge = bridge.get();
+    deps.l10n = &l10n;
+    Flow flow(std::move(deps));
+    QObject::connect(&flow, &Flow::questionRequested, &flow,
+                     [&flow] { QMetaObject::invokeMethod(&flow, [&flow] { flow.answer(true); }, Qt::QueuedConnection); });
+    QSignalSpy finished(&flow, &Flow::finished);
+    flow.chooseAndDownload("base");
+    EXPECT_TRUE(flow.busy());
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(row("whisper_local_model"), "base");
+    EXPECT_EQ(row("transcription_provider"), "whisperLocal");
+    EXPECT_TRUE(WhisperModels::isWholeFile(bridge->getPath(WhisperModel::base)));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].path().endsWith("/ggml-base.bin"));
 }
 
 TEST_F(DownloadFlowTest, ConnectionDecidesWhichQuestionsComeFirst) {
