@@ -337,7 +337,7 @@ TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
     // What the dialog's bar and figure show each time the restore reports.
     QList<double> bar;
     QString lastPercent;
-    QObject::connect(transfer.get(), &DataTransferController::changed, page.get(), [&] {
+    QObject::connect(transfer.get(), &DataTransferController::changed, transfer.get(), [&] {
         QQuickItem* progressBar = lookup("dataTransferProgressBar");
         if (!progressBar || !progressBar->isVisible() || progressBar->property("indeterminate").toBool()) return;
         bar << progressBar->property("value").toDouble();
