@@ -139,9 +139,15 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     ASSERT_TRUE(waitForItem("settingsGroup_sync_body"));
     ASSERT_TRUE(waitForItem("syncSignInTile"));
     QTest::qWait(300);  // the group has finished opening
-    EXPECT_TRUE(saveScreenshot(view, QStringLiteral("settings_group_sync_en")));
-    EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()).join('\n').toStdString(), "");
-    EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()).join('\n').toStdString(), "");
+    // The window switches language live; the road goes on in English.
+    for (const QString language : {QStringLiteral("de"), QStringLiteral("hu"), QStringLiteral("en")}) {
+        rig.l10n.setLocale(language);
+        QTest::qWait(200);
+        EXPECT_NE(item("syncSignInTile"), nullptr) << "the open group closed with the change of language";
+        EXPECT_TRUE(saveScreenshot(view, QStringLiteral("settings_group_sync_") + language));
+        EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()).join('\n').toStdString(), "") << language.toStdString();
+        EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()).join('\n').toStdString(), "") << language.toStdString();
+    }
     click("settingsGroup_sync_header");
     click("settingsGroup_apiKeys_header");
     ASSERT_TRUE(waitForItem("settingsKey_openai"));
