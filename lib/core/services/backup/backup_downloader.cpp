@@ -8,6 +8,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/services/backup/database_backup_exception.h"
+#include "core/services/backup/transfer_progress_reporter.h"
 
 namespace quillora {
 
@@ -40,7 +41,8 @@ void BackupDownloader::cancel() {
     if (current_) QMetaObject::invokeMethod(current_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
+QCoro::Task<int> BackupDownloader::download(QUrl url, QString target, TransferProgressCallback progress) {
+    TransferProgressReporter reporter(std::move(progress));
     if (!isAllowedAddress(url)) fail(QStringLiteral("Only secure (https) addresses can be downloaded from"));
     cancelled_ = false;
     QSaveFile file(target);
@@ -85,8 +87,9 @@ QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
         if (file.write(chunk) != chunk.size()) {
             writeFailed = true;
-            stop(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+            return stop(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
         }
+        reporter.report(received, std::max<qint64>(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 0));
     });
     if (!reply->isFinished()) co_await reply;
     current_.clear();
@@ -103,8 +106,16 @@ QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
         if (reply->error() != QNetworkReply::NoError) fail(reply->errorString());
         const QByteArray rest = reply->readAll();
         if (received + rest.size() > limits_.maxBytes) fail(tooLarge);
+        // A connection closed early can end the reply without an error: the start of a
+        // database, cut anywhere, may still pass for a whole one.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && received + rest.size() < announced.toLongLong())
+            fail(QStringLiteral("The download ended after %1 of %2 bytes")
+                     .arg(received + rest.size())
+                     .arg(announced.toLongLong()));
         if (writeFailed || file.write(rest) != rest.size() || !file.commit())
             fail(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+        reporter.report(received + rest.size(), received + rest.size());
     }
     co_return status.toInt();
 }
