@@ -122,10 +122,13 @@ Page {
             spacing: AppTheme.spacingM
 
             Repeater {
-                model: page.controller.groups
+                // By count, so that a change of language renews the texts without
+                // rebuilding the groups: the open one stays open.
+                model: page.controller.groups.length
                 SettingsExpansionSection {
                     id: group
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: page.controller.groups[index]
                     objectName: "settingsGroup_" + modelData.key
                     visible: modelData.built
                     Layout.fillWidth: true

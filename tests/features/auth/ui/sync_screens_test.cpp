@@ -8,6 +8,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 #include "app/navigation/navigator.h"
@@ -26,6 +27,7 @@
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_backend_server.h"
+#include "support/item_finder.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
 #include "support/task_waiter.h"
@@ -43,15 +45,6 @@ const bool kMaterialStyle = [] {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     return true;
 }();
-
-// Every item below `root` (delegates of lists too, which are no QObject children).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
 
 class SyncScreensTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -119,6 +112,9 @@ protected:
     }
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
+        // An item that has just been shown still stands where the layout left it while hidden
+        // (for the code step: under "Use a different e-mail"), until the window lays it out.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&view));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     }
@@ -176,10 +172,6 @@ TEST_P(SyncScreensTest, TheSettingsScreenShowsTheSectionInItsSyncGroup) {
 }
 
 TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
-    // Known fault, open: in English the code step does not hold after the code is sent (the
-    // Czech walk passes). Skipped, not hidden, until it is found.
-    if (QString::fromLatin1(GetParam()) == QLatin1String("en"))
-        GTEST_SKIP() << "known fault: the English sign-in walk loses its code step";
     ASSERT_TRUE(navigator->push("syncSettings", {}));
     click(waitFor("syncSignInTile"));
     ASSERT_NE(waitFor("loginEmailField"), nullptr);
@@ -192,6 +184,7 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     ASSERT_TRUE(code);
     EXPECT_EQ(textOf("loginIntro"), texts().loginCodeSentTo(kAlice));
     type("loginCodeField", "12ab3");  // letters never get in
+    ASSERT_FALSE(find("loginEmailField")->isVisible()) << "the code step gave way to the e-mail step";
     EXPECT_EQ(textOf("loginCodeField"), "123");
     click(waitFor("loginVerifyButton"));
     EXPECT_EQ(textOf("loginError"), texts().loginEnterCodeError());
