@@ -382,7 +382,8 @@ TEST_F(SettingsSectionsScreenTest, AWhisperModelIsFetchedWithProgressCancelledRe
     ASSERT_TRUE(waitShown("confirmDialogConfirm"));
     click("confirmDialogConfirm");
     ASSERT_TRUE(waitFor([&] { return progressOpen(dialogs); }));
-    ASSERT_TRUE(waitFor([&] { return !progressOpen(dialogs); }));
+    // Until its closing fade ends the modal dialog still takes the clicks meant for the page.
+    ASSERT_TRUE(waitFor([&] { return !progressOpen(dialogs) && !shown("whisperDownloadBar"); }));
     ASSERT_GE(host.ranges.size(), 2);
     EXPECT_TRUE(host.ranges.last().startsWith("bytes=")) << "the second transfer resumed";
     EXPECT_TRUE(WhisperModels::isWholeFile(bridge->getPath(WhisperModel::small)));
