@@ -97,6 +97,9 @@ TEST_F(KeyServiceAcrossInstallationsTest, AnotherUserSeesAndChangesNoneOfTheFirs
     };
     EXPECT_FALSE(bobWrites(bob.auth->currentUser()->id));
     EXPECT_FALSE(bobWrites(alice.auth->currentUser()->id));
+    // Changing or removing it by its id reaches no row of his.
+    TaskWaiter::wait(bob.client->update("sync_notes", {{"ciphertext", "b"}}, {{"id", "note-1"}}));
+    TaskWaiter::wait(bob.client->remove("sync_notes", {{"id", "note-1"}}));
     const QJsonArray rows = server.rows("sync_notes");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value("ciphertext").toString(), "a");
