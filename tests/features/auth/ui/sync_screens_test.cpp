@@ -132,6 +132,22 @@ protected:
             return found && found->property("opened").toBool();
         }, 8000);
     }
+    // A control inside the popup of that name (closed popups keep theirs in the overlay too).
+    QQuickItem* inPopup(const QString& popup, const QString& name) {
+        QObject* found = view.rootObject()->findChild<QObject*>(popup);
+        QQuickItem* content = found ? found->property("contentItem").value<QQuickItem*>() : nullptr;
+        return content ? findItem(content->parentItem(), name) : nullptr;
+    }
+    // Whether the snackbar shows that text within a while (an earlier message goes first).
+    bool snackbarShows(const QString& text) {
+        return QTest::qWaitFor([&] {
+            QQuickItem* shown = findItem(view.contentItem(), QStringLiteral("snackbarText"));
+            return shown && shown->isVisible() && shown->property("text").toString() == text;
+        }, 15000);
+    }
+    SyncMasterKeyService& keys() {
+        return dynamic_cast<SyncMasterKeyService&>(container.read(syncMasterKeyServiceProvider));
+    }
     void clear(const QString& field) {
         QQuickItem* input = find(field);
         ASSERT_NE(input, nullptr) << field.toStdString() << " is gone; the section shows "
@@ -194,7 +210,9 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     click(waitFor("loginVerifyButton"));
 
     // Back on the section, signed in without a key anywhere.
-    click(waitFor("syncSetupTile"));
+    ASSERT_NE(waitFor("syncSetupTile"), nullptr);
+    picture("setup");
+    click(find("syncSetupTile"));
     ASSERT_TRUE(opened("syncPassphraseDialog"));
     type("syncPassphraseField", "eleven char");
 
@@ -225,16 +243,42 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     click(waitFor("deactivateButton"));
     ASSERT_TRUE(opened("deactivateConfirm"));
     picture("devices_confirm");
-    click(find("confirmDialogConfirm"));
+    click(inPopup("deactivateConfirm", "confirmDialogConfirm"));
     ASSERT_NE(waitFor("activeDevicesEmpty"), nullptr);
     picture("devices_empty");
-    EXPECT_EQ(TaskWaiter::wait(dynamic_cast<SyncMasterKeyService&>(container.read(syncMasterKeyServiceProvider))
-                                   .loadFromKeychain()),
-              std::nullopt);
+    EXPECT_EQ(TaskWaiter::wait(keys().loadFromKeychain()), std::nullopt);
 
     navigator->back();
     ASSERT_NE(waitFor("syncUnlockTile"), nullptr);
     picture("unlock");
+
+    // A wrong passphrase leaves the device locked; the right one claims it again.
+    click(find("syncUnlockTile"));
+    ASSERT_TRUE(opened("syncPassphraseDialog"));
+    EXPECT_FALSE(find("syncConfirmPassphraseField")->isVisible()) << "unlocking asks for the passphrase once";
+    type("syncPassphraseField", "twelve charz");
+    picture("unlock_dialog");
+    click(waitFor("syncPassphraseSubmit"));
+    EXPECT_TRUE(snackbarShows(texts().syncWrongPassphrase()));
+    ASSERT_NE(waitFor("syncUnlockTile"), nullptr);
+    click(find("syncUnlockTile"));
+    ASSERT_TRUE(opened("syncPassphraseDialog"));
+    type("syncPassphraseField", "twelve chars");
+    click(waitFor("syncPassphraseSubmit"));
+    ASSERT_NE(waitFor("syncNowTile"), nullptr);
+    EXPECT_TRUE(snackbarShows(texts().syncDeviceUnlockedMessage()));
+    EXPECT_NE(TaskWaiter::wait(keys().loadFromKeychain()), std::nullopt);
+    EXPECT_EQ(TaskWaiter::wait(keys().listDeviceSlots()).size(), 1);
+
+    // Signing out from the account tile forgets the key and brings the sign-in step back.
+    click(waitFor("syncAccountTile"));
+    ASSERT_TRUE(opened("syncSignOutConfirm"));
+    picture("sign_out_confirm");
+    click(inPopup("syncSignOutConfirm", "confirmDialogConfirm"));
+    ASSERT_NE(waitFor("syncSignInTile"), nullptr);
+    EXPECT_EQ(container.read(cloudAuthServiceProvider).currentUser(), std::nullopt);
+    EXPECT_EQ(awaitTask(settings->getSyncMasterKey()), std::nullopt);
+    picture("signed_out");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncScreensTest, ::testing::Values("en", "cs"));
