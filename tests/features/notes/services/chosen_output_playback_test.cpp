@@ -8,13 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 #include <gtest/gtest.h>
 
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
-#include "core/services/audio/wav_header.h"
 #include "core/services/settings/settings_test_fixture.h"
 #include "core/services/tts/tts_service.h"
 #include "features/notes/services/audio_player_service.h"
@@ -51,21 +49,6 @@ QStringList sinksPlayedOn() {
     return sinks;
 }
 
-bool writeTone(const QString& path, int seconds) {
-    constexpr int rate = 16000;
-    QByteArray pcm(rate * seconds * 2, 0);
-    for (int i = 0; i < rate * seconds; ++i) {
-        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        pcm[2 * i] = char(v & 0xff);
-        pcm[2 * i + 1] = char((v >> 8) & 0xff);
-    }
-    const auto header = WavHeader::build(uint32_t(pcm.size()), rate, 1);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(reinterpret_cast<const char*>(header.data()), header.size());
-    file.write(pcm);
-    return true;
-}
 
 class ChosenOutputPlaybackTest : public SettingsTest {
 protected:
@@ -87,7 +70,7 @@ protected:
         }, 10000)) << "the second sink is not listed";
         ASSERT_TRUE(server.listen());
         wav = files.filePath(QStringLiteral("tone.wav"));
-        ASSERT_TRUE(writeTone(wav, 3));
+        ASSERT_TRUE(AudioFixtures::tone(wav, 3));
         container.overrideWithValue(settingsServiceProvider, std::shared_ptr<SettingsService>(settings.get(), [](auto*) {}));
         auto hosts = std::make_shared<ServiceEndpoints>();
         hosts->llm = LLMEndpoints::allAt(server.baseUrl());
@@ -98,7 +81,8 @@ protected:
     // Waits until the server's streams are all on `sink`, and answers the sinks they are on.
     QString streamsOn(const QString& sink) {
         QStringList sinks;
-        QTest::qWaitFor([&] {
+        // The answer tells what went wrong when the wait runs out.
+        (void)QTest::qWaitFor([&] {
             sinks = sinksPlayedOn();
             return !sinks.isEmpty() && sinks.count(sink) == sinks.size();
         }, kWaitMs);
