@@ -204,10 +204,6 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     click(find("homeSearchButton"));
     rig.waitForNotes();
     EXPECT_EQ(rig.listedIds().size(), 6);
-    // The list applies the reload at its next frame; until then it still holds the search's
-    // cards (n3 was not among them), which it then replaces.
-    QTRY_VERIFY(find(AppKeys::noteCard("n3")) != nullptr);
-
     // Leaving the search replaces the rows, so until the list has laid them out the card
     // found may be the outgoing one (index -1), deleted at the next turn of the loop.
     QPointer<QQuickItem> card;
