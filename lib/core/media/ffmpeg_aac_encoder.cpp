@@ -51,7 +51,14 @@ bool FfmpegAacEncoder::open(const std::string& path) {
     av_channel_layout_default(&encoder_->ch_layout, channels_);
     encoder_->time_base = AVRational{1, sampleRate_};
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = avcodec_open2(encoder_, codec, nullptr)) < 0) return fail("Cannot open the AAC encoder", rc);
+    // The constant-quantiser coder keeps the bit rate at a quarter of the default coder's
+    // work. A dictation's tail is encoded after the key's release, while the user waits for
+    // the text; for speech at this bit rate the two are not told apart.
+    AVDictionary* codecOptions = nullptr;
+    av_dict_set(&codecOptions, "aac_coder", "fast", 0);
+    rc = avcodec_open2(encoder_, codec, &codecOptions);
+    av_dict_free(&codecOptions);
+    if (rc < 0) return fail("Cannot open the AAC encoder", rc);
     if ((rc = avcodec_parameters_from_context(stream->codecpar, encoder_)) < 0)
         return fail("Bad encoder parameters", rc);
     stream->time_base = encoder_->time_base;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/transcription/transcription_result.h"
 #include "core/services/transcription/transcription_status.h"
 
 #include <QCoro/QCoroTask>
@@ -93,7 +94,9 @@ private:
     void _startWorker();
     QCoro::Task<void> _processNext();
     QCoro::Task<void> _runJob(Job job);
-    QCoro::Task<QString> _performTranscription(Job job, QString language);
+    // The engine's run for the job, started at once.
+    QCoro::Task<std::optional<TranscriptionResult>> _startEngine(Job job, QString language);
+    QCoro::Task<QString> _performTranscription(Job job, QString language, QCoro::Task<std::optional<TranscriptionResult>> engine);
     QCoro::Task<void> _copyToClipboardIfEnabled(Job job, QString text);
     QCoro::Task<void> _markFailed(Job job, QString payload);
 

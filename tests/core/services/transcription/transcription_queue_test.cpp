@@ -342,6 +342,29 @@ TEST(TranscriptionQueue, AiStepsRunAfterTheTranscriptUnlessTheJobSkipsThem) {
     EXPECT_EQ(rig.last("broken")->error, "model store broken");
 }
 
+// The engine is asked while the row is being marked in work; when the mark fails the job
+// fails as before, and the engine's answer is never written or announced.
+TEST(TranscriptionQueue, AJobWhoseRowCannotBeMarkedInWorkFailsWithoutItsTranscript) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    waitForTask(rig.database.run([](const SqlConnection& db) {
+        db.executeScript(QStringLiteral(
+            "CREATE TRIGGER refuse_work BEFORE UPDATE OF status ON transcription_jobs "
+            "WHEN NEW.status = 'processing' AND NEW.note_id = 'stuck' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    }));
+    ASSERT_TRUE(rig.enqueue("stuck"));
+    ASSERT_TRUE(rig.enqueue("next"));
+    rig.waitDrained();
+
+    EXPECT_EQ(rig.statusesOf("stuck"), (QList<S>{S::queued, S::failed}));
+    ASSERT_TRUE(rig.last("stuck")->error);
+    EXPECT_TRUE(rig.last("stuck")->error->contains(QStringLiteral("disk I/O error"))) << rig.last("stuck")->error->toStdString();
+    EXPECT_EQ(rig.row("stuck")->status, "failed");
+    for (const auto& write : rig.notes.writes) EXPECT_NE(write.noteId, "stuck");
+    EXPECT_EQ(rig.statusesOf("next"), (QList<S>{S::queued, S::queued, S::processing, S::transcribed, S::completed}));
+    EXPECT_EQ(rig.row("next")->status, "completed");
+}
+
 TEST(TranscriptionQueue, PendingJobsResumeAtTheNextStart) {
     TranscriptionQueueRig first;
     first.transcriber.held.insert(first.audioOf("a"));
