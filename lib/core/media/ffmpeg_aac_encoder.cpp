@@ -65,12 +65,12 @@ bool FfmpegAacEncoder::open(const std::string& path) {
 
     if ((rc = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail("Cannot create the output file", rc);
-    // Written in fragments of half a second, each flushed to the file as it is made: a
+    // Written in fragments of a quarter second, each flushed to the file as it is made: a
     // process killed in the middle of a recording leaves a file that plays up to its last
     // fragment, where a plain MP4 would be unreadable without the index at its end.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
-    av_dict_set(&options, "frag_duration", "500000", 0);
+    av_dict_set(&options, "frag_duration", "250000", 0);
     av_dict_set(&options, "flush_packets", "1", 0);
     rc = avformat_write_header(format_, &options);
     av_dict_free(&options);

@@ -197,15 +197,29 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
     const TranscriptionJobsCompanion row = jobRow(job.id, job.noteId, job.audioPath, job.language, job.skipAiProcessing,
                                                   job.copyToClipboard, job.forceDiarize);
     QCoro::Task<bool> insert = insertUnlessPending(*_deps.database, row);
-    const bool created = co_await insert;
+    // An idle queue runs this job next, so its engine may start while its row is written:
+    // the answer is taken only by the job's own turn, after the row is in. A job with the
+    // settings' language waits for its turn to read it.
+    if (_initialised && !_busy && _jobs.isEmpty() && !_earlyEngine && !job.language.isEmpty())
+        _earlyEngine = EarlyEngine{job.id, _startEngine(job, job.language)};
+    bool created = false;
+    try {
+        created = co_await insert;
+    } catch (...) {
+        if (*alive) _dropEarlyEngine(job.id);
+        throw;
+    }
     TraceMarks::mark("queue: job stored");
     if (!*alive) co_return false;
     if (!created) {
+        _dropEarlyEngine(job.id);
         kLog.debug(QStringLiteral("Refused %1: a stored job is still queued or processing").arg(note.id));
         co_return false;
     }
 
     _jobs.append(job);
+    // Another job got in first: this one waits for its turn like any other.
+    if (_busy || _jobs.size() != 1) _dropEarlyEngine(job.id);
     _publish(job.noteId, TranscriptionJobStatus::queued);
     kLog.debug(QStringLiteral("Queued %1; %2 job(s) in the queue").arg(job.noteId).arg(_jobs.size()));
     _startWorker();
@@ -251,7 +265,12 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
         if (language.isEmpty()) language = co_await _deps.settings->getDefaultLanguage();
         const QString processing = statusText(TranscriptionJobStatus::processing);
         QCoro::Task<void> marking = _deps.database->updateTranscriptionJobStatus(job.id, processing);
-        engine.emplace(_startEngine(job, language));
+        if (_earlyEngine && _earlyEngine->jobId == job.id) {
+            engine.emplace(std::move(_earlyEngine->run));
+            _earlyEngine.reset();
+        } else {
+            engine.emplace(_startEngine(job, language));
+        }
         co_await marking;
         TraceMarks::mark("queue: processing stored");
         started = true;
@@ -307,6 +326,12 @@ QCoro::Task<void> TranscriptionQueue::_markFailed(Job job, QString payload) {
         kLog.error(QStringLiteral("Could not record the failure of %1: %2").arg(job.noteId, Logger::sanitize(QString::fromUtf8(e.what()))));
     }
     if (*alive) _publish(job.noteId, TranscriptionJobStatus::failed, payload);
+}
+
+void TranscriptionQueue::_dropEarlyEngine(const QString& jobId) {
+    if (!_earlyEngine || _earlyEngine->jobId != jobId) return;
+    discardEngineRun(std::move(_earlyEngine->run));
+    _earlyEngine.reset();
 }
 
 QCoro::Task<std::optional<TranscriptionResult>> TranscriptionQueue::_startEngine(Job job, QString language) {

@@ -92,6 +92,42 @@ TEST(TranscriptionQueue, AStoredUnfinishedJobBlocksAndAFailedOneDoesNot) {
     rig.waitDrained();
 }
 
+// An idle queue asks the engine while the first job's row is written; two jobs queued at
+// the same moment still reach the engine one after the other, in their order.
+TEST(TranscriptionQueue, JobsQueuedTogetherOnAnIdleQueueStillRunOneAtATime) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    Options dictation;
+    dictation.language = QStringLiteral("en");
+    auto first = rig.queue->enqueue(rig.note("a"), dictation);
+    auto second = rig.queue->enqueue(rig.note("b"), dictation);
+    EXPECT_TRUE(waitForTask(std::move(first)));
+    EXPECT_TRUE(waitForTask(std::move(second)));
+    rig.waitDrained();
+    EXPECT_EQ(rig.transcriber.maxRunning, 1);
+    EXPECT_EQ(rig.transcriber.calls, (QStringList{rig.audioOf("a"), rig.audioOf("b")}));
+    EXPECT_EQ(rig.statusesOf("a"), (QList<S>{S::queued, S::processing, S::transcribed, S::completed}));
+    EXPECT_EQ(rig.row("b")->status, "completed");
+}
+
+// A refused job whose engine had already been asked leaves no trace of the answer.
+TEST(TranscriptionQueue, ARefusedJobOfAnIdleQueueWritesAndAnnouncesNothing) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    TranscriptionJobsCompanion leftover = TranscriptionJobsCompanion::insert("old", "n", rig.audioOf("n"));
+    leftover.status = QStringLiteral("queued");
+    waitForTask(rig.database.createTranscriptionJob(leftover));
+    Options dictation;
+    dictation.language = QStringLiteral("en");
+    EXPECT_FALSE(rig.enqueue("n", dictation));
+    QTest::qWait(200);  // time for an engine answer to arrive
+    EXPECT_TRUE(rig.events.isEmpty());
+    EXPECT_TRUE(rig.notes.writes.isEmpty());
+    EXPECT_TRUE(rig.clipboard.isEmpty());
+    EXPECT_EQ(rig.row("n")->id, "old");
+    EXPECT_FALSE(rig.queue->isNoteInQueue("n"));
+}
+
 TEST(TranscriptionQueue, TwoOverlappingEnqueuesOfOneNoteMakeOneJob) {
     TranscriptionQueueRig rig;
     rig.init();
