@@ -1,4 +1,5 @@
 #include "core/providers/app_providers.h"
+
 #include "core/providers/settings_providers.h"
 #include "features/settings/controllers/settings_controller.h"
 
@@ -26,6 +27,7 @@
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/audio/io_realtime_web_socket.h"
+#include "core/services/audio/qt_audio_player_platform.h"
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
 #include "core/services/cleanup/database_cleanup_store.h"
@@ -364,7 +366,10 @@ const Provider<MethodChannel> audioConverterChannelProvider(
     });
 
 const Provider<AudioPlayerService> audioPlayerServiceProvider(
-    QStringLiteral("audioPlayerServiceProvider"), [](ProviderContainer&) { return later(new AudioPlayerService()); },
+    QStringLiteral("audioPlayerServiceProvider"),
+    [](ProviderContainer& c) {
+        return later(new AudioPlayerService(QtAudioPlayerPlatform::onChosenOutput(c.read(settingsServiceProvider))));
+    },
     [](AudioPlayerService& player) { player.dispose(); });
 
 const Provider<AudioAuditService> audioAuditServiceProvider(QStringLiteral("audioAuditServiceProvider"),
@@ -560,6 +565,10 @@ const Provider<TtsService> ttsServiceProvider(
         TtsServiceOptions options;
         options.endpoints.openai = hosts.llm.openai;
         options.endpoints.elevenLabs = hosts.speechToText.elevenLabsBaseUrl;
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        options.player = [settings]() -> std::unique_ptr<AudioPlayerPlatform> {
+            return QtAudioPlayerPlatform::onChosenOutput(*settings);
+        };
         return later(new TtsService(std::make_shared<SettingsServiceTtsSettings>(c.watch(settingsServiceProvider)),
                                     std::move(options)));
     },

@@ -1,10 +1,14 @@
 #include "core/services/audio/qt_audio_player_platform.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
+
+#include "core/services/settings/settings_service.h"
 
 namespace quillora {
 
@@ -19,8 +23,11 @@ bool isReady(QMediaPlayer::MediaStatus status) {
 
 }  // namespace
 
-QtAudioPlayerPlatform::QtAudioPlayerPlatform(QObject* parent)
+QtAudioPlayerPlatform::QtAudioPlayerPlatform(QObject* parent) : QtAudioPlayerPlatform(OutputChoice(), parent) {}
+
+QtAudioPlayerPlatform::QtAudioPlayerPlatform(OutputChoice output, QObject* parent)
     : AudioPlayerPlatform(parent),
+      outputChoice_(std::move(output)),
       output_(std::make_unique<QAudioOutput>()),
       player_(std::make_unique<QMediaPlayer>()) {
     player_->setAudioOutput(output_.get());
@@ -33,6 +40,11 @@ QtAudioPlayerPlatform::QtAudioPlayerPlatform(QObject* parent)
     connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia) publishState();
     });
+}
+
+std::unique_ptr<QtAudioPlayerPlatform> QtAudioPlayerPlatform::onChosenOutput(SettingsService& settings) {
+    SettingsService* store = &settings;
+    return std::make_unique<QtAudioPlayerPlatform>([store] { return store->getAudioOutputDeviceId(); });
 }
 
 QtAudioPlayerPlatform::~QtAudioPlayerPlatform() {
@@ -49,11 +61,34 @@ void QtAudioPlayerPlatform::publishState() {
     Q_EMIT playerStateChanged(playing, completed);
 }
 
+QCoro::Task<void> QtAudioPlayerPlatform::applyOutput() {
+    if (!outputChoice_) co_return;
+    std::optional<QString> id;
+    try {
+        id = co_await outputChoice_();
+    } catch (...) {
+        id.reset();
+    }
+    QAudioDevice chosen = QMediaDevices::defaultAudioOutput();
+    if (id && !id->isEmpty())
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+            if (QString::fromUtf8(device.id()) == *id) chosen = device;
+    if (output_->device() == chosen) co_return;
+    // Switching the output of a pipeline that still holds the previous file waits for that
+    // pipeline to flow, and a stopped one never does: the player hung. Without a file the
+    // output is swapped at once; the caller loads the next file right after.
+    player_->setSource(QUrl());
+    output_->setDevice(chosen);
+}
+
 QCoro::Task<void> QtAudioPlayerPlatform::load(QString path) {
     loaded_ = false;
     endReported_ = false;
     player_->stop();
-    player_->setSource(QUrl::fromLocalFile(path));
+    co_await applyOutput();
+    const QUrl address(path);
+    const bool remote = address.scheme() == QStringLiteral("http") || address.scheme() == QStringLiteral("https");
+    player_->setSource(remote ? address : QUrl::fromLocalFile(path));
     while (!isReady(player_->mediaStatus())) {
         if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError)
             fail(player_->errorString().isEmpty() ? QStringLiteral("The file cannot be played") : player_->errorString());
