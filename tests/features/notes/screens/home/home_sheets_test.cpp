@@ -328,7 +328,8 @@ TEST_F(HomeSynthesisTest, TheNewestStoredSynthesisNoteIsTheOneViewed) {
     TaskWaiter::wait(page.load());
     QSignalSpy opened(&page, &ProjectsScreenController::openNote);
     page.viewSynthesis(garden.id);
-    ASSERT_TRUE(opened.wait(2000));
+    // A read the store finished before it was awaited answers at once, inside the call.
+    ASSERT_TRUE(!opened.isEmpty() || opened.wait(2000));
     EXPECT_EQ(opened.at(0).at(0).toString(), "newer");
     EXPECT_EQ(synthesisNotes().size(), 3);
 }
