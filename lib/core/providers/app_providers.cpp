@@ -124,7 +124,13 @@ QCoro::Task<std::optional<QString>> transcriptOf(NotesRepository* notes, QString
 }
 
 void copyText(const QString& text) {
-    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    auto* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    // The queue and then the desktop service copy each dictation: a second claim of the
+    // clipboard for the same text changes nothing but costs a round trip to the display
+    // server before the paste can start.
+    if (clipboard->ownsClipboard() && clipboard->text() == text) return;
+    clipboard->setText(text);
 }
 
 }  // namespace
@@ -517,10 +523,12 @@ const Provider<DictationCallbacks> dictationCallbacksProvider(
     QStringLiteral("dictationCallbacksProvider"), [](ProviderContainer& c) {
         DesktopService* desktop = &c.read(desktopServiceProvider);
         NotificationService* notifications = &c.read(notificationServiceProvider);
+        ProviderContainer* container = &c;
         return std::make_shared<DictationCallbacks>(
             c.read(audioRecorderServiceProvider), c.read(settingsServiceProvider), c.read(quickNoteSaverProvider),
             [notifications](QString title, QString body) { return notifications->showInstantNotification(title, body); },
-            [desktop] { return DictationCallbacks::ErrorCallback(desktop->onRecordingError); });
+            [desktop] { return DictationCallbacks::ErrorCallback(desktop->onRecordingError); }, DictationCallbacks::Clock(),
+            [container] { container->read(unifiedTranscriptionServiceProvider).openConnection(); });
     });
 
 const Provider<FloatingBubbleService> floatingBubbleServiceProvider(
