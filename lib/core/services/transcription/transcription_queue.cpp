@@ -13,7 +13,9 @@
 #include "core/services/transcription/transcription_settings.h"
 #include "core/utils/logger.h"
 
+#include <QCoro/QCoroSignal>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 #include <exception>
@@ -85,17 +87,25 @@ QCoro::Task<bool> insertUnlessPending(AppDatabase& database, TranscriptionJobsCo
     });
 }
 
-// Releases a reserved note id however the enqueue ends, even after the queue is gone.
+// Releases a reserved note id however the enqueue ends, even after the queue is gone, and
+// then tells the queue (which checks it is still alive) that one enqueue has ended.
 class Reservation {
 public:
-    Reservation(std::shared_ptr<QSet<QString>> set, QString id) : _set(std::move(set)), _id(std::move(id)) { _set->insert(_id); }
-    ~Reservation() { _set->remove(_id); }
+    Reservation(std::shared_ptr<QSet<QString>> set, QString id, std::function<void()> released)
+        : _set(std::move(set)), _id(std::move(id)), _released(std::move(released)) {
+        _set->insert(_id);
+    }
+    ~Reservation() {
+        _set->remove(_id);
+        _released();
+    }
     Reservation(const Reservation&) = delete;
     Reservation& operator=(const Reservation&) = delete;
 
 private:
     std::shared_ptr<QSet<QString>> _set;
     QString _id;
+    std::function<void()> _released;
 };
 
 }  // namespace
@@ -110,6 +120,16 @@ TranscriptionQueue::~TranscriptionQueue() { *_alive = false; }
 void TranscriptionQueue::_publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error,
                                   std::optional<QString> provider) {
     emit statusStream(TranscriptionStatus{noteId, status, std::move(error), std::move(provider)});
+}
+
+void TranscriptionQueue::_announceIfIdle() {
+    if (isIdle()) emit idle();
+}
+
+QCoro::Task<void> TranscriptionQueue::stop() {
+    _stopped = true;
+    const std::shared_ptr<bool> alive = _alive;
+    while (*alive && !isIdle()) co_await qCoro(this, &TranscriptionQueue::idle);
 }
 
 QSet<QString> TranscriptionQueue::getQueuedNoteIds() const {
@@ -132,7 +152,13 @@ QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
     _notes = notes;
     if (_initialised) co_return;
     _initialised = true;
+    _initialising = true;
     const std::shared_ptr<bool> alive = _alive;
+    const auto settled = qScopeGuard([this, alive] {
+        if (!*alive) return;
+        _initialising = false;
+        _announceIfIdle();
+    });
 
     const int reset = co_await _deps.database->resetStuckTranscriptionJobs();
     if (!*alive) co_return;
@@ -155,6 +181,10 @@ QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
 }
 
 QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOptions options) {
+    if (_stopped) {
+        kLog.debug(QStringLiteral("Refused %1: the queue is stopped").arg(note.id));
+        co_return false;
+    }
     if (!note.audioPath || note.audioPath->isEmpty()) {
         kLog.debug(QStringLiteral("Refused %1: the note has no audio").arg(note.id));
         co_return false;
@@ -164,7 +194,9 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
         co_return false;
     }
     const std::shared_ptr<bool> alive = _alive;
-    const Reservation reservation(_reservedNoteIds, note.id);
+    const Reservation reservation(_reservedNoteIds, note.id, [this, alive] {
+        if (*alive) _announceIfIdle();
+    });
 
     if (options.isAutoTranscribe) {
         const int limit = co_await _deps.settings->getAutoTranscribeMaxMinutes();
@@ -194,6 +226,11 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
         co_return false;
     }
 
+    if (_stopped) {
+        // Stored before the stop: it runs at the next start like any job left waiting.
+        kLog.debug(QStringLiteral("Stored %1 for the next start: the queue is stopped").arg(job.noteId));
+        co_return true;
+    }
     _jobs.append(job);
     _publish(job.noteId, TranscriptionJobStatus::queued);
     kLog.debug(QStringLiteral("Queued %1; %2 job(s) in the queue").arg(job.noteId).arg(_jobs.size()));
@@ -207,15 +244,15 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note) {
 }
 
 void TranscriptionQueue::_startWorker() {
-    if (_busy || _jobs.isEmpty()) return;
+    if (_stopped || _busy || _jobs.isEmpty()) return;
     _processNext();  // runs on by itself; it never throws
 }
 
 QCoro::Task<void> TranscriptionQueue::_processNext() {
-    if (_busy || _jobs.isEmpty()) co_return;
+    if (_stopped || _busy || _jobs.isEmpty()) co_return;
     _busy = true;
     const std::shared_ptr<bool> alive = _alive;
-    while (!_jobs.isEmpty()) {
+    while (!_jobs.isEmpty() && !_stopped) {
         const Job job = _jobs.first();
         co_await _runJob(job);
         if (!*alive) co_return;
@@ -223,7 +260,8 @@ QCoro::Task<void> TranscriptionQueue::_processNext() {
         for (const Job& waiting : _jobs) _publish(waiting.noteId, TranscriptionJobStatus::queued);
     }
     _busy = false;
-    emit drained();
+    if (_jobs.isEmpty()) emit drained();
+    if (*alive) _announceIfIdle();
 }
 
 QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {

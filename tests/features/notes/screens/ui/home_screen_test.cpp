@@ -79,11 +79,9 @@ protected:
         view.setResizeMode(QQuickView::SizeRootObjectToView);
     }
     void TearDown() override {
-        // A job still running transcribes through `stt`, which goes before the rig does.
-        if (rig.queue.isBusy() || !rig.queue.getQueuedNoteIds().isEmpty()) {
-            QSignalSpy drained(&rig.queue, &TranscriptionQueue::drained);
-            drained.wait(10000);
-        }
+        // The queue transcribes through `stt`, which goes before the rig does: no job may
+        // start or still run after this, also one whose enqueue is still being stored.
+        TaskWaiter::wait(rig.queue.stop());
         Logger::resetPrinter();
     }
 
