@@ -6,6 +6,7 @@
 // German and Chinese, pass the glyph and clipping checks.
 #include <QInputMethodEvent>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -166,21 +167,24 @@ TEST_P(HomeScreenTest, ARecordingInTheWindowBecomesTheTopCardAndGetsItsTranscrip
     const QString id = rig.listedIds().first();
     QTest::qWait(50);
 
-    QQuickItem* card = find(AppKeys::noteCard(id));
+    // Held weakly: a card rebuilt instead of patched must fail the test, not crash it.
+    const QPointer<QQuickItem> card = find(AppKeys::noteCard(id));
     ASSERT_TRUE(card) << "no card for the new note";
     auto* list = find("homeNotesList");
     ASSERT_TRUE(list);
     EXPECT_LT(card->mapToItem(list, QPointF(0, 0)).y(), 40) << "the new card is not at the top";
     // The mark comes once the queue took the note.
-    for (int i = 0; i < 100 && !card->property("transcribing").toBool(); ++i) QTest::qWait(10);
+    for (int i = 0; i < 100 && card && !card->property("transcribing").toBool(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(card) << "the card was rebuilt instead of patched";
     EXPECT_TRUE(card->property("transcribing").toBool());
     auto* spinner = findItem(card, "noteTranscribing");
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_FALSE(card->property("hasText").toBool());
 
-    for (int i = 0; i < 250 && (!card->property("hasText").toBool() || card->property("transcribing").toBool()); ++i)
+    for (int i = 0; i < 250 && card && (!card->property("hasText").toBool() || card->property("transcribing").toBool()); ++i)
         QTest::qWait(20);
+    ASSERT_TRUE(card) << "the card was rebuilt instead of patched";
     EXPECT_TRUE(card->property("hasText").toBool()) << rig.messages().join(" | ").toStdString();
     EXPECT_FALSE(card->property("transcribing").toBool());
     auto* text = findItem(card, "noteText");
@@ -219,16 +223,18 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     rig.waitForNotes();
     EXPECT_EQ(rig.listedIds().size(), 6);
 
-    QQuickItem* card = find(AppKeys::noteCard("n0"));
-    ASSERT_TRUE(card);
-    EXPECT_FALSE(card->property("compact").toBool());
-    const qreal tall = card->height();
+    // The list may build its cards anew meanwhile (the cleared search field reloads once
+    // more after its pause), so the card is looked up for every check.
+    const auto card = [this]() -> QQuickItem* { return find(AppKeys::noteCard("n0")); };
+    ASSERT_TRUE(card());
+    EXPECT_FALSE(card()->property("compact").toBool());
+    const qreal tall = card()->height();
     // The view switch sits in the header's menu.
     click(find("homeOverflowButton"));
     QTest::qWait(250);
     click(find("homeMenu_view_mode"));
-    QTRY_VERIFY(card->property("compact").toBool());
-    EXPECT_LT(card->height(), tall);
+    QTRY_VERIFY(card() && card()->property("compact").toBool());
+    EXPECT_LT(card()->height(), tall);
     EXPECT_TRUE(TaskWaiter::wait(rig.settings.getCompactView()));
 }
 
