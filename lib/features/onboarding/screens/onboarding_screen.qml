@@ -303,7 +303,7 @@ Page {
         }
     }
 
-    WhisperModelDialogs { dialogs: page.controller.whisperDialogs }
+    WhisperModelDownloadDialogs { flow: page.controller.whisperDialogs }
 
     // The sample download: cannot be dismissed while it runs.
     Popup {

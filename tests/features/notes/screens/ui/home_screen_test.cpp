@@ -223,18 +223,18 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     rig.waitForNotes();
     EXPECT_EQ(rig.listedIds().size(), 6);
 
-    // The list may build its cards anew meanwhile (the cleared search field reloads once
-    // more after its pause), so the card is looked up for every check.
-    const auto card = [this]() -> QQuickItem* { return find(AppKeys::noteCard("n0")); };
-    ASSERT_TRUE(card());
-    EXPECT_FALSE(card()->property("compact").toBool());
-    const qreal tall = card()->height();
+    // Leaving the search replaces the rows, so until the list has laid them out the card
+    // found may be the outgoing one (index -1), deleted at the next turn of the loop.
+    QPointer<QQuickItem> card;
+    QTRY_VERIFY((card = find(AppKeys::noteCard("n0"))) && card->property("index").toInt() >= 0);
+    EXPECT_FALSE(card->property("compact").toBool());
+    const qreal tall = card->height();
     // The view switch sits in the header's menu.
     click(find("homeOverflowButton"));
     QTest::qWait(250);
     click(find("homeMenu_view_mode"));
-    QTRY_VERIFY(card() && card()->property("compact").toBool());
-    EXPECT_LT(card()->height(), tall);
+    QTRY_VERIFY(card && card->property("compact").toBool());
+    EXPECT_LT(card->height(), tall);
     EXPECT_TRUE(TaskWaiter::wait(rig.settings.getCompactView()));
 }
 
