@@ -3,7 +3,9 @@
 
 #include "core/services/transcription/clipboard_copy_rule.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 namespace quillora::test {
@@ -363,6 +365,30 @@ TEST(TranscriptionQueue, PendingJobsResumeAtTheNextStart) {
     first.transcriber.release();
 }
 
+// Keeps the database worker busy until released (at the latest when it goes), so the next
+// store call waits there instead of being answered before it is awaited.
+class DatabaseWorkerHold {
+public:
+    explicit DatabaseWorkerHold(AppDatabase& database)
+        : held_(database.run([gate = gate_](const SqlConnection&) {
+              gate->acquire();
+              return 0;
+          })) {}
+    ~DatabaseWorkerHold() {
+        release();
+        waitForTask(std::move(held_));
+    }
+    void release() {
+        if (!released_) gate_->release();
+        released_ = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    bool released_ = false;
+    QCoro::Task<int> held_;
+};
+
 // Runs `task` without waiting for it; `done` turns true when it has ended.
 QCoro::Task<void> flagWhenDone(QCoro::Task<void> task, bool& done) {
     co_await std::move(task);
@@ -407,12 +433,15 @@ TEST(TranscriptionQueue, StopAwaitsTheRunningJobThenStartsAndTakesNoOther) {
 TEST(TranscriptionQueue, StopAwaitsAnEnqueueStillStoringItsJobAndLeavesItForTheNextStart) {
     TranscriptionQueueRig rig;
     rig.init();
-    // The enqueue runs up to its insert on the database worker and waits there.
+    // The enqueue runs up to its insert, which waits behind the held worker.
+    DatabaseWorkerHold hold(rig.database);
     auto enqueuing = rig.queue->enqueue(rig.note("n"));
     EXPECT_FALSE(rig.queue->isIdle()) << "an enqueue storing its job counts as work in flight";
     bool stopped = false;
     auto stopping = flagWhenDone(rig.queue->stop(), stopped);
+    QTest::qWait(20);
     EXPECT_FALSE(stopped);
+    hold.release();
     EXPECT_TRUE(waitForTask(std::move(enqueuing)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 5000));
     QTest::qWait(50);
@@ -424,10 +453,12 @@ TEST(TranscriptionQueue, StopAwaitsAnEnqueueStillStoringItsJobAndLeavesItForTheN
 TEST(TranscriptionQueue, DrainedWaitingCoversAnEnqueueStillStoringItsJob) {
     TranscriptionQueueRig rig;
     rig.init();
+    DatabaseWorkerHold hold(rig.database);
     auto enqueuing = rig.queue->enqueue(rig.note("n"));
     // Neither busy nor listing the job yet, but not drained: the job is on its way.
     EXPECT_FALSE(rig.queue->isBusy());
     EXPECT_TRUE(rig.queue->getQueuedNoteIds().isEmpty());
+    QTimer::singleShot(20, [&hold] { hold.release(); });
     rig.waitDrained();
     EXPECT_EQ(rig.transcriber.calls, QStringList{rig.audioOf("n")});
     EXPECT_EQ(rig.row("n")->status, "completed");
