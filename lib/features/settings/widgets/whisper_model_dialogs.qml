@@ -239,7 +239,10 @@ Item {
         }
     }
 
-    onDialogChanged: {
+    // Also when made while the controller already names a dialog.
+    Component.onCompleted: follow()
+    onDialogChanged: follow()
+    function follow() {
         if (dialog === "picker") {
             const list = dialogs.pickerRows()
             rows.model = list
