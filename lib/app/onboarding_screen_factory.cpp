@@ -17,6 +17,7 @@
 #include "core/services/transcription/whisper/whisper_model.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "core/widgets/whisper_model_download_controller.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_provider.h"
 #include "features/notes/screens/home_startup_checks.h"
@@ -28,7 +29,6 @@
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/widgets/groq_provider_picker_controller.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
-#include "features/settings/widgets/whisper_model_dialogs_controller.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
@@ -87,7 +87,7 @@ OnboardingScreenController* OnboardingScreenFactory::createScreen(ProviderContai
     QPointer<Navigator> nav(&navigator);
     d.openSettings = [nav] { return openSettingsAndWait(nav, QString()); };
     auto* controller = new OnboardingScreenController(std::move(d), parent);
-    auto* dialogs = WhisperModelDialogsController::fromContainer(container, L10nScope::find(view), controller);
+    auto* dialogs = WhisperModelDownloadController::fromContainer(container, L10nScope::find(view), controller);
     controller->setWhisperDialogs(dialogs);
     if (QuilloraApp* app = QuilloraApp::current()) {
         AppLifecycleObserver* lifecycle = &app->lifecycle();

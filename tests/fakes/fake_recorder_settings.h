@@ -11,6 +11,7 @@ public:
     QCoro::Task<QString> getTranscriptionProviderName() override { co_return provider; }
     QCoro::Task<QString> getElevenLabsModel() override { co_return elevenLabsModel; }
     QCoro::Task<QString> getDefaultLanguage() override { co_return language; }
+    QCoro::Task<std::optional<AudioInputDevice>> getInputDevice() override { co_return inputDevice; }
 
     // The realtime engine chosen.
     void chooseRealtime() {
@@ -22,6 +23,7 @@ public:
     QString provider = QStringLiteral("whisperLocal");
     QString elevenLabsModel = QStringLiteral("scribe_v2");
     QString language = QStringLiteral("auto");
+    std::optional<AudioInputDevice> inputDevice;
 };
 
 }  // namespace quillora::test

@@ -141,9 +141,20 @@ void LoopbackBackendServer::stamp(const QString& table, QJsonObject& row, const 
 }
 
 void LoopbackBackendServer::putRaw(const QString& table, QJsonObject row) {
+    // A test that set the clock dates the rows it plants by it, in PostgreSQL too (where
+    // the database's own clock stamps the rows the clients write).
+    if (isSyncTable(table) && !row.contains(changeStamp) && (clock_ || !postgres_)) stamp(table, row, nowText());
     if (postgres_) return postgres_->putRaw(table, std::move(row));
-    if (isSyncTable(table) && !row.contains(changeStamp)) stamp(table, row, nowText());
-    tables_[table].append(row);
+    QList<QJsonObject>& rows = tables_[table];
+    const QStringList key = keyOf(table, QString());
+    const auto sameKey = [&](const QJsonObject& stored) {
+        return std::all_of(key.begin(), key.end(), [&](const QString& k) { return row.contains(k) && stored.value(k) == row.value(k); });
+    };
+    const auto found = std::find_if(rows.begin(), rows.end(), sameKey);
+    if (found != rows.end())
+        *found = row;
+    else
+        rows.append(row);
 }
 
 QJsonArray LoopbackBackendServer::rows(const QString& table) const {
@@ -175,6 +186,7 @@ QStringList LoopbackBackendServer::keyOf(const QString& table, const QString& on
     if (!onConflict.isEmpty()) return onConflict.split(',');
     if (table == "sync_note_tags") return {"user_id", "note_id", "tag_id"};
     if (table == "encrypted_master_keys") return {"user_id"};
+    if (table == "sync_devices") return {"user_id", "device_id"};
     return {"id"};
 }
 

@@ -25,8 +25,9 @@ class PostgresBackendStore;
 // update of a sync table gets the backend's own change stamp, `server_updated_at`, from
 // the server's clock; a value a client sends for it is ignored. With `keepStateInPostgres`
 // the tables live in PostgreSQL instead, under the repository's schema, and each request
-// runs as the token's user, so the schema's own policies decide (the change stamps then
-// come from the database's clock, not `setClock`).
+// runs as the token's user, so the schema's own policies decide (the change stamps of
+// the clients' writes then come from the database's clock; `setClock` dates only the rows
+// `putRaw` plants).
 class LoopbackBackendServer : public QObject {
     Q_OBJECT
 public:
@@ -67,9 +68,10 @@ public:
     // The account id the backend keeps for a user name of the test ("alice"): itself in
     // memory, a fixed uuid in PostgreSQL.
     QString accountOf(const QString& userId) const;
-    // Puts a row in with no checks (another client's writing, or damage). A sync-table row
-    // without a change stamp gets the server's now; one that carries a stamp keeps it
-    // (a transaction that committed after later stamps were handed out).
+    // Puts a row in with no checks (another client's writing, or damage), over the row
+    // with the same key. A sync-table row without a change stamp gets the server's now;
+    // one that carries a stamp keeps it (a transaction that committed after later stamps
+    // were handed out).
     void putRaw(const QString& table, QJsonObject row);
     // The change stamp column, and whether a table carries it.
     static inline const QString changeStamp = QStringLiteral("server_updated_at");

@@ -49,7 +49,18 @@ QString conflictTargetOf(const QString& table, const QString& onConflict) {
     if (!onConflict.isEmpty()) return onConflict;
     if (table == "sync_note_tags") return QStringLiteral("user_id,note_id,tag_id");
     if (table == "encrypted_master_keys") return QStringLiteral("user_id");
+    if (table == "sync_devices") return QStringLiteral("user_id,device_id");
     return QStringLiteral("id");
+}
+
+// An upsert's conflict clause: only the columns sent are replaced, the others keep what
+// the row had.
+QString onConflictReplacing(const QStringList& target, const QStringList& columns) {
+    QStringList updates;
+    for (const QString& c : columns)
+        if (!target.contains(c)) updates << QStringLiteral("%1 = excluded.%1").arg(c);
+    return QStringLiteral(" on conflict (%1) do ").arg(target.join(QStringLiteral(", "))) +
+           (updates.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("update set ") + updates.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -181,14 +192,9 @@ Response PostgresBackendStore::write(const QString& user, const QString& table, 
         for (const auto& [name, value] : query)
             if (name == "on_conflict") onConflict = value;
         const QStringList target = conflictTargetOf(table, onConflict).split(',');
-        QStringList updates;
         for (const QString& c : target)
             if (!isIdentifier(c)) return error(400, "PGRST100", "unknown conflict target " + c);
-        for (const QString& c : columns)
-            if (!target.contains(c)) updates << QStringLiteral("%1 = excluded.%1").arg(c);
-        // Only the columns sent are replaced: the others keep what the row had.
-        sql += QStringLiteral(" on conflict (%1) do ").arg(target.join(QStringLiteral(", "))) +
-               (updates.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("update set ") + updates.join(", "));
+        sql += onConflictReplacing(target, columns);
     }
     const QString body = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     return runAs(user, Statement{sql, {body}}, 201, false);
@@ -260,12 +266,14 @@ void PostgresBackendStore::putRaw(const QString& table, QJsonObject row) {
     for (auto it = row.begin(); it != row.end(); ++it)
         if (isIdentifier(it.key())) columns << it.key();
     const QString list = columns.join(QStringLiteral(", "));
+    // Over the row with the same key, as another client's upsert would write it.
+    const QString onConflict = onConflictReplacing(conflictTargetOf(table, QString()).split(','), columns);
     db_.exec(QStringLiteral("begin"));
     try {
         // Past the triggers too, so a stamp the row carries stays.
         db_.exec(QStringLiteral("set local session_replication_role = replica"));
         db_.exec(QStringLiteral("insert into public.%1 (%2) select %2 from json_populate_record(null::public.%1, $1::json)")
-                     .arg(table, list),
+                         .arg(table, list) + onConflict,
                  {QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact))});
         db_.exec(QStringLiteral("commit"));
     } catch (...) {

@@ -36,7 +36,8 @@ public:
     QJsonArray rows(const QString& table);
     QJsonArray rowsOf(const QString& user, const QString& table);
     // A row put in past the policies and the change-stamp trigger (another client's
-    // writing, or damage); a sync-table row without a stamp gets the server's now.
+    // writing, or damage), over the row with the same key; a sync-table row without a
+    // stamp gets the server's now.
     void putRaw(const QString& table, QJsonObject row);
 
     // The account id a test user stands for; the account exists from then on.

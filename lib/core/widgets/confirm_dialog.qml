@@ -44,6 +44,7 @@ Dialog {
         Keys.onReturnPressed: dialog.answer(true)
         Keys.onEnterPressed: dialog.answer(true)
         Label {
+            objectName: "confirmDialogMessage"
             Layout.fillWidth: true
             text: dialog.message
             visible: dialog.message.length > 0

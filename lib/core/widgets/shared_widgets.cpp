@@ -60,6 +60,7 @@ constexpr SharedView kViews[] = {
     {"RewriteResultSheet", "features/notes/widgets/rewrite_result_sheet.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
+    {"WhisperModelDownloadDialogs", "core/widgets/whisper_model_download_dialogs.qml"},
     // The projects page's sheets and dialogs.
     {"ProjectOptionsSheet", "features/notes/widgets/project_options_sheet.qml"},
     {"ProjectExportSheet", "features/notes/widgets/project_export_sheet.qml"},

@@ -13,6 +13,17 @@ QCoro::Task<QList<WritingStyle>> WritingStylesDao::getAllStyles() {
     });
 }
 
+QCoro::Task<bool> WritingStylesDao::setSortOrders(QStringList orderedIds) {
+    return db_.run([orderedIds](const SqlConnection& db) {
+        db.transaction([&] {
+            for (int i = 0; i < orderedIds.size(); ++i)
+                db.execute(QStringLiteral("UPDATE writing_styles SET sort_order = ? WHERE id = ?"),
+                           {qint64(i), orderedIds.at(i)});
+        });
+        return true;
+    });
+}
+
 QCoro::Task<qint64> WritingStylesDao::insertStyle(WritingStylesCompanion style) {
     return db_.run([style](const SqlConnection& db) {
         db.insert(AppDatabase::writingStyles(), style);

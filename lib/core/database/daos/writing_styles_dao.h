@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -16,6 +18,8 @@ public:
     explicit WritingStylesDao(AppDatabase& db) : db_(db) {}
 
     QCoro::Task<QList<WritingStyle>> getAllStyles();
+    // Gives the styles of `orderedIds` the sort orders 0, 1, 2, ... in one transaction.
+    QCoro::Task<bool> setSortOrders(QStringList orderedIds);
     // Answers the new row id.
     QCoro::Task<qint64> insertStyle(WritingStylesCompanion style);
     QCoro::Task<int> updateStyle(QString id, WritingStylesCompanion style);

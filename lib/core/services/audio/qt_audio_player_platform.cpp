@@ -1,6 +1,8 @@
 #include "core/services/audio/qt_audio_player_platform.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
@@ -19,8 +21,11 @@ bool isReady(QMediaPlayer::MediaStatus status) {
 
 }  // namespace
 
-QtAudioPlayerPlatform::QtAudioPlayerPlatform(QObject* parent)
+QtAudioPlayerPlatform::QtAudioPlayerPlatform(QObject* parent) : QtAudioPlayerPlatform(OutputChoice(), parent) {}
+
+QtAudioPlayerPlatform::QtAudioPlayerPlatform(OutputChoice output, QObject* parent)
     : AudioPlayerPlatform(parent),
+      outputChoice_(std::move(output)),
       output_(std::make_unique<QAudioOutput>()),
       player_(std::make_unique<QMediaPlayer>()) {
     player_->setAudioOutput(output_.get());
@@ -49,11 +54,29 @@ void QtAudioPlayerPlatform::publishState() {
     Q_EMIT playerStateChanged(playing, completed);
 }
 
+QCoro::Task<void> QtAudioPlayerPlatform::applyOutput() {
+    if (!outputChoice_) co_return;
+    std::optional<QString> id;
+    try {
+        id = co_await outputChoice_();
+    } catch (...) {
+        id.reset();
+    }
+    QAudioDevice chosen = QMediaDevices::defaultAudioOutput();
+    if (id && !id->isEmpty())
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+            if (QString::fromUtf8(device.id()) == *id) chosen = device;
+    if (output_->device() != chosen) output_->setDevice(chosen);
+}
+
 QCoro::Task<void> QtAudioPlayerPlatform::load(QString path) {
     loaded_ = false;
     endReported_ = false;
     player_->stop();
-    player_->setSource(QUrl::fromLocalFile(path));
+    co_await applyOutput();
+    const QUrl address(path);
+    const bool remote = address.scheme() == QStringLiteral("http") || address.scheme() == QStringLiteral("https");
+    player_->setSource(remote ? address : QUrl::fromLocalFile(path));
     while (!isReady(player_->mediaStatus())) {
         if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError)
             fail(player_->errorString().isEmpty() ? QStringLiteral("The file cannot be played") : player_->errorString());

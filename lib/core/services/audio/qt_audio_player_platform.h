@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/services/audio/audio_player_platform.h"
 
@@ -9,13 +11,17 @@ class QMediaPlayer;
 
 namespace quillora {
 
-// Playback with Qt Multimedia on the system's default audio output.
+// Playback with Qt Multimedia, on the output the user chose or the system's default.
+// A path may also be an http(s) address (voice samples are played from their host).
 class QtAudioPlayerPlatform : public AudioPlayerPlatform {
     Q_OBJECT
 public:
     static constexpr int loadTimeoutMs = 10000;
+    // The chosen output's id, asked before every load; none: the system's default.
+    using OutputChoice = std::function<QCoro::Task<std::optional<QString>>()>;
 
     explicit QtAudioPlayerPlatform(QObject* parent = nullptr);
+    explicit QtAudioPlayerPlatform(OutputChoice output, QObject* parent = nullptr);
     ~QtAudioPlayerPlatform() override;
 
     QCoro::Task<void> load(QString path) override;
@@ -26,7 +32,9 @@ public:
 
 private:
     void publishState();
+    QCoro::Task<void> applyOutput();
 
+    OutputChoice outputChoice_;
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
     bool loaded_ = false;

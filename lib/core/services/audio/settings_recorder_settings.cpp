@@ -17,4 +17,11 @@ QCoro::Task<QString> SettingsRecorderSettings::getElevenLabsModel() { return _se
 
 QCoro::Task<QString> SettingsRecorderSettings::getDefaultLanguage() { return _settings.getDefaultLanguage(); }
 
+QCoro::Task<std::optional<AudioInputDevice>> SettingsRecorderSettings::getInputDevice() {
+    const std::optional<QString> id = co_await _settings.getAudioInputDeviceId();
+    if (!id || id->isEmpty()) co_return std::nullopt;
+    const std::optional<QString> label = co_await _settings.getAudioInputDeviceLabel();
+    co_return AudioInputDevice{*id, label.value_or(QString())};
+}
+
 }  // namespace quillora

@@ -16,6 +16,7 @@ public:
     QCoro::Task<QString> getTranscriptionProviderName() override;
     QCoro::Task<QString> getElevenLabsModel() override;
     QCoro::Task<QString> getDefaultLanguage() override;
+    QCoro::Task<std::optional<AudioInputDevice>> getInputDevice() override;
 
 private:
     SettingsService& _settings;

@@ -5,9 +5,11 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <memory>
+#include <optional>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/services/backup/database_backup_exception.h"
+#include "core/services/backup/transfer_progress_reporter.h"
 
 namespace quillora {
 
@@ -19,6 +21,16 @@ using Reason = DatabaseBackupException::Reason;
 
 QString sizeText(qint64 bytes) {
     return bytes >= (1 << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
+}
+
+// The body's length as announced, in the bytes the reply hands out; nothing when not
+// announced, or when it counts compressed bytes that arrive unpacked.
+std::optional<qint64> announcedLength(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return std::nullopt;
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid()) return std::nullopt;
+    return length.toLongLong();
 }
 
 }  // namespace
@@ -40,7 +52,8 @@ void BackupDownloader::cancel() {
     if (current_) QMetaObject::invokeMethod(current_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
+QCoro::Task<int> BackupDownloader::download(QUrl url, QString target, TransferProgressCallback progress) {
+    TransferProgressReporter reporter(std::move(progress));
     if (!isAllowedAddress(url)) fail(QStringLiteral("Only secure (https) addresses can be downloaded from"));
     cancelled_ = false;
     QSaveFile file(target);
@@ -85,8 +98,9 @@ QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
         if (file.write(chunk) != chunk.size()) {
             writeFailed = true;
-            stop(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+            return stop(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
         }
+        reporter.report(received, announcedLength(*reply).value_or(0));
     });
     if (!reply->isFinished()) co_await reply;
     current_.clear();
@@ -103,8 +117,14 @@ QCoro::Task<int> BackupDownloader::download(QUrl url, QString target) {
         if (reply->error() != QNetworkReply::NoError) fail(reply->errorString());
         const QByteArray rest = reply->readAll();
         if (received + rest.size() > limits_.maxBytes) fail(tooLarge);
+        // A connection closed early can end the reply without an error: the start of a
+        // database, cut anywhere, may still pass for a whole one.
+        const std::optional<qint64> announced = announcedLength(*reply);
+        if (announced && received + rest.size() < *announced)
+            fail(QStringLiteral("The download ended after %1 of %2 bytes").arg(received + rest.size()).arg(*announced));
         if (writeFailed || file.write(rest) != rest.size() || !file.commit())
             fail(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
+        reporter.report(received + rest.size(), received + rest.size());
     }
     co_return status.toInt();
 }

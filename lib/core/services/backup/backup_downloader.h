@@ -6,6 +6,8 @@
 #include <chrono>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/backup/transfer_progress.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -33,7 +35,9 @@ public:
     // The HTTP status; for 200 the body is written to `target` (replacing it). Throws
     // DatabaseBackupException (failed) when no answer came, the address or a redirect is
     // refused, the body is too large or the file cannot be written; (cancelled) after cancel().
-    QCoro::Task<int> download(QUrl url, QString target);
+    // `progress` is told the bytes of a 200 body received, of the length the server
+    // announced (none: not known), and the whole body at the end.
+    QCoro::Task<int> download(QUrl url, QString target, TransferProgressCallback progress = {});
     // Stops the running download, if any.
     void cancel();
 

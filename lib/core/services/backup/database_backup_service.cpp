@@ -13,6 +13,7 @@
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/backup/sqlite_backup_copy.h"
 #include "core/services/backup/sqlite_file_check.h"
+#include "core/services/backup/transfer_progress_reporter.h"
 #include "core/services/export/archive_error_text.h"
 #include "core/utils/logger.h"
 
@@ -22,16 +23,41 @@ namespace {
 
 using Reason = DatabaseBackupException::Reason;
 
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+[[noreturn]] void copyFailed(const QString& why) {
+    throw DatabaseBackupException(Reason::failed, QStringLiteral("Cannot copy the backup: %1").arg(why));
+}
+
+// In stretches, so that the progress moves while a large backup is copied.
+void copyReporting(const QString& from, const QString& to, qint64 size, const Progress& progress) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) copyFailed(source.errorString());
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) copyFailed(target.errorString());
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 read = source.read(chunk.data(), chunk.size());
+        if (read < 0) copyFailed(source.errorString());
+        if (read == 0) break;
+        if (target.write(chunk.constData(), read) != read) copyFailed(target.errorString());
+        copied += read;
+        progress(copied, size);
+    }
+    if (!target.flush()) copyFailed(target.errorString());
+}
+
 // Copies the candidate into a private file and checks it there; on a worker. The error
-// travels back as a value: futures would wrap the exception's type away.
-std::exception_ptr stageCandidate(QString candidate, QString staged) {
+// travels back as a value: futures would wrap the exception's type away. Progress counts
+// the candidate's bytes twice, copied and then checked, of `total`.
+std::exception_ptr stageCandidate(QString candidate, QString staged, qint64 total, Progress progress) {
     try {
         QFile::remove(staged);
-        QFile source(candidate);
-        if (!source.copy(staged))
-            throw DatabaseBackupException(Reason::failed,
-                                          QStringLiteral("Cannot copy the backup: %1").arg(source.errorString()));
+        const qint64 size = QFileInfo(candidate).size();
+        copyReporting(candidate, staged, size, [&](qint64 done, qint64) { progress(done, total); });
         SqliteFileCheck::verifyRestorable(staged);
+        progress(2 * size, total);
         return nullptr;
     } catch (...) {
         QFile::remove(staged);
@@ -51,9 +77,11 @@ QString openFileOf(const SqlConnection& c) {
 
 // g++ 12 mishandles closures and literals inside a co_await expression: the work is
 // made outside it.
-std::function<void(const SqlConnection&)> copyTo(QString target) {
-    return [target](const SqlConnection& c) { SqliteBackupCopy::copy(c.handle(), target); };
+std::function<void(const SqlConnection&)> copyTo(QString target, Progress progress = {}) {
+    return [target, progress](const SqlConnection& c) { SqliteBackupCopy::copy(c.handle(), target, progress); };
 }
+
+qint64 databaseBytesOf(const SqlConnection& c) { return SqliteBackupCopy::databaseBytes(c.handle()); }
 
 }  // namespace
 
@@ -81,7 +109,8 @@ QCoro::Task<QString> DatabaseBackupService::databaseFile() {
     co_return path;
 }
 
-QCoro::Task<QString> DatabaseBackupService::exportDatabase() {
+QCoro::Task<QString> DatabaseBackupService::exportDatabase(TransferProgressCallback progress) {
+    TransferProgressReporter reporter(std::move(progress));
     auto locating = databaseFile();
     co_await std::move(locating);
     const QDateTime time = options_.clock ? options_.clock() : QDateTime::currentDateTime();
@@ -95,28 +124,39 @@ QCoro::Task<QString> DatabaseBackupService::exportDatabase() {
     }
     // The online backup reads committed pages through the live connection, so the copy
     // is whole even when a checkpoint could not run.
-    auto copying = db_.run(copyTo(target));
+    auto copying = db_.run(copyTo(target, reporter.sink()));
     co_await std::move(copying);
+    reporter.finish();
     co_return target;
 }
 
-QCoro::Task<void> DatabaseBackupService::restoreFrom(QString path) {
+QCoro::Task<void> DatabaseBackupService::restoreFrom(QString path, TransferProgressCallback progress) {
+    TransferProgressReporter reporter(std::move(progress));
     const QString live = co_await databaseFile();
     const QString folder = QFileInfo(live).absolutePath();
     const QString staged = QDir(folder).filePath(QStringLiteral(".quillora_restore_staging.db"));
-    auto staging = QtConcurrent::run(stageCandidate, path, staged);
+    auto measuring = db_.run(&databaseBytesOf);
+    const qint64 liveBytes = co_await std::move(measuring);
+    const qint64 candidateBytes = QFileInfo(path).size();
+    const qint64 total = 2 * candidateBytes + liveBytes;
+    auto staging = QtConcurrent::run(stageCandidate, path, staged, total, reporter.sink());
     const std::exception_ptr stagingError = co_await staging;
     if (stagingError) std::rethrow_exception(stagingError);
 
     const QString preImport = QDir(folder).filePath(preImportFileName());
+    const Progress sink = reporter.sink();
+    const Progress preImportProgress = [sink, done = 2 * candidateBytes, total](qint64 copied, qint64) {
+        sink(done + copied, total);
+    };
     try {
-        auto copying = db_.run(copyTo(preImport));
+        auto copying = db_.run(copyTo(preImport, preImportProgress));
         co_await std::move(copying);
     } catch (...) {
         QFile::remove(staged);
         throw;
     }
     co_await _replaceDatabaseFile(staged, live);
+    reporter.finish();
 }
 
 QCoro::Task<void> DatabaseBackupService::_replaceDatabaseFile(QString stagedFile, QString databasePath) {

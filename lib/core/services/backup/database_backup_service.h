@@ -5,6 +5,8 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/backup/transfer_progress.h"
+
 namespace quillora {
 
 class AppDatabase;
@@ -13,7 +15,9 @@ class AppDatabase;
 // backup in place of the live database file. A restore checks the new file whole
 // before anything is replaced, keeps the current data as "quillora_backup_before_import.db"
 // beside the database, and leaves the database closed: the application must restart.
-// Failures raise DatabaseBackupException.
+// Failures raise DatabaseBackupException. Both report their progress in bytes: a backup
+// the pages copied; a restore the backup copied aside, then checked, then the current
+// data copied beside (the check counts whole when it has passed).
 class DatabaseBackupService {
 public:
     struct Options {
@@ -33,9 +37,9 @@ public:
     // The file of the open database; databaseNotFound when there is none.
     QCoro::Task<QString> databaseFile();
     // Writes a consistent copy of the database to the temporary folder; answers its path.
-    QCoro::Task<QString> exportDatabase();
+    QCoro::Task<QString> exportDatabase(TransferProgressCallback progress = {});
     // Replaces the database with the backup at `path` (left as it is).
-    QCoro::Task<void> restoreFrom(QString path);
+    QCoro::Task<void> restoreFrom(QString path, TransferProgressCallback progress = {});
 
 private:
     QCoro::Task<void> _replaceDatabaseFile(QString stagedFile, QString databasePath);

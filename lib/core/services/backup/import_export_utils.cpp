@@ -55,6 +55,12 @@ void ImportExportUtils::_showLoading(const QString& text) { view_.showLoading(te
 
 void ImportExportUtils::_showError(const QString& text) { view_.showError(text); }
 
+TransferProgressCallback ImportExportUtils::_progressToView() {
+    return [this](const TransferProgress& progress) {
+        if (view_.isShown()) view_.showProgress(progress);
+    };
+}
+
 QCoro::Task<void> ImportExportUtils::exportDatabase() {
     _showLoading(l10n_.preparingExport());
     DatabaseBackupService backup(*deps_.database, {deps_.temporaryDirectory, deps_.clock});
@@ -62,7 +68,7 @@ QCoro::Task<void> ImportExportUtils::exportDatabase() {
     QString error;
     bool notFound = false;
     try {
-        path = co_await backup.exportDatabase();
+        path = co_await backup.exportDatabase(_progressToView());
     } catch (const DatabaseBackupException& e) {
         notFound = e.reason() == DatabaseBackupException::Reason::databaseNotFound;
         error = e.message();
@@ -115,7 +121,7 @@ QCoro::Task<void> ImportExportUtils::importDatabase() {
     _showLoading(l10n_.importingDatabase());
     DatabaseBackupService backup(*deps_.database, {deps_.temporaryDirectory, deps_.clock});
     try {
-        co_await backup.restoreFrom(*file);
+        co_await backup.restoreFrom(*file, _progressToView());
     } catch (...) {
         error = ArchiveErrorText::of(std::current_exception());
     }
@@ -132,8 +138,10 @@ QCoro::Task<QString> ImportExportUtils::restoreDownload(QString path) {
     if (!SqliteFileCheck::fileHasSqliteHeader(path)) co_return l10n_.importErrorInvalidFile();
     DatabaseBackupService backup(*deps_.database, {deps_.temporaryDirectory, deps_.clock});
     QString error;
+    // The download's bar is full: the restore shows its own.
+    _showLoading(l10n_.importingDatabase());
     try {
-        co_await backup.restoreFrom(path);
+        co_await backup.restoreFrom(path, _progressToView());
     } catch (...) {
         error = ArchiveErrorText::of(std::current_exception());
     }
@@ -160,7 +168,7 @@ QCoro::Task<void> ImportExportUtils::importFromUrl() {
         QString error;
         bool cancelled = false;
         try {
-            status = co_await downloader.download(*input.url, target);
+            status = co_await downloader.download(*input.url, target, _progressToView());
         } catch (const DatabaseBackupException& e) {
             cancelled = e.reason() == DatabaseBackupException::Reason::cancelled;
             error = e.message();
@@ -232,7 +240,7 @@ QCoro::Task<void> ImportExportUtils::importProject() {
     if (!target->isEmpty()) targetId = *target;
     ProjectImportResult result;
     try {
-        result = co_await deps_.projectExport->importProject(*file, targetId);
+        result = co_await deps_.projectExport->importProject(*file, targetId, _progressToView());
     } catch (...) {
         result = ProjectImportResult::failure(ArchiveErrorText::of(std::current_exception()));
     }

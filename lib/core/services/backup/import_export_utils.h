@@ -51,6 +51,8 @@ public:
 
 private:
     void _showLoading(const QString& text);
+    // Hands a service's progress to the progress dialog while the screen is shown.
+    TransferProgressCallback _progressToView();
     void _showError(const QString& text);
     QString temporaryDirectory() const;
     // Restores from the downloaded file; answers the error line, empty on success.

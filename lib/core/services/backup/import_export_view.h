@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/backup/transfer_progress.h"
 #include "core/services/export/project_export_metadata.h"
 #include "features/notes/models/project_model.h"
 
@@ -29,6 +30,9 @@ public:
         (void)cancel;
         showLoading(text);
     }
+    // How far the work under the progress dialog now shown has come; every showLoading
+    // starts over without a figure.
+    virtual void showProgress(const TransferProgress& progress) = 0;
     virtual void hideLoading() = 0;
     // Red and green snackbars.
     virtual void showError(const QString& text) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -12,7 +13,12 @@ namespace quillora {
 // owns `source`; throws DatabaseBackupException (failed).
 class SqliteBackupCopy {
 public:
-    static void copy(sqlite3* source, const QString& target);
+    // Told the bytes copied so far and the database's size, after each stretch of pages.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    static void copy(sqlite3* source, const QString& target, const Progress& progress = {});
+    // The bytes of the database's pages, as a copy will have them.
+    static qint64 databaseBytes(sqlite3* source);
 };
 
 }  // namespace quillora

@@ -7,8 +7,10 @@
 #include <QSaveFile>
 #include <QUuid>
 #include <QtConcurrent>
+#include <atomic>
 #include <qcoro/qcorofuture.h>
 
+#include "core/services/backup/transfer_progress_reporter.h"
 #include "core/services/export/archive_error_text.h"
 #include "core/services/export/archive_json.h"
 #include "core/services/export/project_archive_exception.h"
@@ -265,9 +267,10 @@ VoiceNote ProjectExportService::_noteFromJson(const QJsonObject& json, const QHa
 }
 
 QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString archivePath,
-                                                                     std::optional<QString> targetProjectId) {
+                                                                     std::optional<QString> targetProjectId,
+                                                                     TransferProgressCallback progress) {
     try {
-        co_return co_await _importProject(archivePath, targetProjectId);
+        co_return co_await _importProject(archivePath, targetProjectId, std::move(progress));
     } catch (...) {
         const QString error = ArchiveErrorText::of(std::current_exception());
         Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri importe: ") + error);
@@ -276,7 +279,9 @@ QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString arc
 }
 
 QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString archivePath,
-                                                                      std::optional<QString> targetProjectId) {
+                                                                      std::optional<QString> targetProjectId,
+                                                                      TransferProgressCallback progress) {
+    TransferProgressReporter reporter(std::move(progress), TransferProgress::Unit::items);
     if (!QFileInfo(archivePath).isFile()) co_return ProjectImportResult::failure(QStringLiteral("Súbor neexistuje"));
     auto reading = QtConcurrent::run(readDocuments, archivePath, options_.archiveLimits);
     const QHash<QString, QByteArray> documents = co_await reading;
@@ -295,6 +300,10 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
             if (const QString base = ZipArchiveReader::safeBaseName(*name); base == *name) referenced.insert(base);
     }
 
+    const bool unpacksAudio = metadata.includesAudio && !referenced.isEmpty();
+    const qint64 total = noteJsons.size() + (unpacksAudio ? referenced.size() : 0);
+    reporter.report(0, total);
+
     std::optional<ProjectModel> target;
     if (targetProjectId) {
         target = co_await projects_.getProjectById(*targetProjectId);
@@ -304,7 +313,9 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
     // Only recordings a note points at are written: an archive cannot fill the folder
     // with files nothing refers to.
     QHash<QString, QString> recordings;
-    if (metadata.includesAudio && !referenced.isEmpty()) {
+    // Counted on the worker that unpacks; read here only after it has ended.
+    std::atomic<qint64> unpacked = 0;
+    if (unpacksAudio) {
         const QString folder = co_await storage_.audioDirectory();
         // Of two members with one file name, the first one counts.
         const ZipArchiveReader::FileTarget fileFor = [folder, wanted = referenced](const QString& member) mutable {
@@ -313,8 +324,9 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
             if (name.isEmpty() || !wanted.remove(name)) return QString();
             return QDir(folder).filePath(newId() + QLatin1Char('_') + name);
         };
+        const std::function<void()> fileWritten = [&reporter, &unpacked, total] { reporter.report(++unpacked, total); };
         auto extracting = QtConcurrent::run(ZipArchiveReader::extractMembers, archivePath, fileFor,
-                                            options_.archiveLimits);
+                                            options_.archiveLimits, fileWritten);
         const QHash<QString, QString> written = co_await extracting;
         for (auto it = written.constBegin(); it != written.constEnd(); ++it)
             recordings.insert(ZipArchiveReader::safeBaseName(it.key()), it.value());
@@ -336,7 +348,9 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
     for (const QJsonObject& json : noteJsons) {
         co_await notes_.saveNote(_noteFromJson(json, recordings, projectId));
         ++count;
+        reporter.report(unpacked + count, total);
     }
+    reporter.finish();
     co_return ProjectImportResult{true, std::nullopt, projectName, count};
 }
 

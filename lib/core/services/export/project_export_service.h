@@ -9,6 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/backup/transfer_progress.h"
 #include "core/services/export/project_export_metadata.h"
 #include "core/services/export/project_export_result.h"
 #include "core/services/export/project_import_result.h"
@@ -48,8 +49,10 @@ public:
     QCoro::Task<ProjectExportResult> exportProject(QString projectId, bool includeAudio);
     QCoro::Task<ProjectTextExportResult> exportProjectAsText(QString projectId, QString contentType);
     QCoro::Task<std::optional<ProjectExportMetadata>> peekArchive(QString archivePath);
-    // No target: a new project.
-    QCoro::Task<ProjectImportResult> importProject(QString archivePath, std::optional<QString> targetProjectId);
+    // No target: a new project. `progress` counts the recordings unpacked and the notes
+    // stored, of all the archive holds, once its documents are read.
+    QCoro::Task<ProjectImportResult> importProject(QString archivePath, std::optional<QString> targetProjectId,
+                                                   TransferProgressCallback progress = {});
 
     // "quillora_" + the name with < > : " / \ | ? * and blanks as "_" + "_" + msecs + ".zip".
     static QString archiveFileName(const QString& projectName, qint64 msecsSinceEpoch);
@@ -63,7 +66,8 @@ private:
     };
 
     QCoro::Task<ProjectExportResult> _exportProject(QString projectId, bool includeAudio);
-    QCoro::Task<ProjectImportResult> _importProject(QString archivePath, std::optional<QString> targetProjectId);
+    QCoro::Task<ProjectImportResult> _importProject(QString archivePath, std::optional<QString> targetProjectId,
+                                                    TransferProgressCallback progress);
     static QByteArray _projectToJson(const ProjectModel& project);
     static QByteArray _noteToJson(const VoiceNote& note);
     static ImportedProject _projectFromJson(const QJsonObject& json);

@@ -145,13 +145,13 @@ QHash<QString, QByteArray> ZipArchiveReader::readMembers(const QString& path, co
 }
 
 QHash<QString, QString> ZipArchiveReader::extractMembers(const QString& path, const FileTarget& target,
-                                                         Limits limits) {
-    QHash<QString, QString> written;
+                                                         Limits limits, const std::function<void()>& written) {
+    QHash<QString, QString> files;
     try {
         ArchivePtr a = openFile(path);
         qint64 budget = limits.total;
         walk(a.get(), [&](const QString& name) {
-            const QString file = written.contains(name) ? QString() : target(name);
+            const QString file = files.contains(name) ? QString() : target(name);
             if (file.isEmpty()) return;
             QSaveFile out(file);
             if (!out.open(QIODevice::WriteOnly))
@@ -165,13 +165,14 @@ QHash<QString, QString> ZipArchiveReader::extractMembers(const QString& path, co
             if (!out.commit())
                 throw ProjectArchiveException(
                     QStringLiteral("Cannot write %1: %2").arg(QFileInfo(file).fileName(), out.errorString()));
-            written.insert(name, file);
+            files.insert(name, file);
+            if (written) written();
         });
     } catch (...) {
-        for (const QString& file : std::as_const(written)) QFile::remove(file);
+        for (const QString& file : std::as_const(files)) QFile::remove(file);
         throw;
     }
-    return written;
+    return files;
 }
 
 std::optional<QByteArray> ZipArchiveReader::member(const QString& name) const {

@@ -42,9 +42,11 @@ public:
                                                   Limits limits = {});
     // Streams the members `target` names into their files (written beside the target and
     // renamed at the end). Answers member name to written path; on a failure the files of
-    // this call are removed before the exception goes on.
+    // this call are removed before the exception goes on. `written` is told of each file
+    // once it is in place.
     static QHash<QString, QString> extractMembers(const QString& path, const FileTarget& target,
-                                                  Limits limits = {});
+                                                  Limits limits = {},
+                                                  const std::function<void()>& written = {});
 
     const QList<Member>& members() const { return members_; }
     // The member of exactly this name.

@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <qcoro/qcorofuture.h>
@@ -397,20 +400,61 @@ QCoro::Task<void> SettingsService::setTaskReminderTime(int hour, int minute) {
     co_await writeInt(kReminderMinute, minute);
 }
 
+namespace {
+
+QVariantMap agentOf(const QString& name, const QString& id) {
+    return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("id"), id}};
+}
+
+// A name or id holding a separator cannot go into the plain form; such lists are kept as
+// a JSON array of {"name", "id"} objects instead, which the reader tells apart.
+bool fitsPlainAgentForm(const QList<QVariantMap>& agents) {
+    for (const QVariantMap& agent : agents)
+        for (const QString& field : {agent.value(QStringLiteral("name")).toString(), agent.value(QStringLiteral("id")).toString()})
+            if (field.contains(kAgentFieldSeparator) || field.contains(QLatin1Char(';')) || field.startsWith(QLatin1Char('[')))
+                return false;
+    return true;
+}
+
+std::optional<QList<QVariantMap>> agentsFromJson(const QString& stored) {
+    if (!stored.startsWith(QLatin1Char('['))) return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<QVariantMap> agents;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isObject()) return std::nullopt;
+        const QString id = value[QStringLiteral("id")].toString();
+        if (!id.isEmpty()) agents.append(agentOf(value[QStringLiteral("name")].toString(), id));
+    }
+    return agents;
+}
+
+}  // namespace
+
 QCoro::Task<QList<QVariantMap>> SettingsService::getElevenLabsAgents() {
     const QString stored = (co_await _getDbValue(kAgents)).value_or(QString());
     QList<QVariantMap> agents;
     if (stored.isEmpty()) co_return agents;
+    if (auto fromJson = agentsFromJson(stored)) co_return *fromJson;
     for (const QString& item : stored.split(kAgentSeparator)) {
         const QStringList parts = item.split(kAgentFieldSeparator);
         const QString id = parts.size() > 1 ? parts.at(1) : QString();
         if (id.isEmpty()) continue;
-        agents.append(QVariantMap{{QStringLiteral("name"), parts.at(0)}, {QStringLiteral("id"), id}});
+        agents.append(agentOf(parts.at(0), id));
     }
     co_return agents;
 }
 
 QCoro::Task<void> SettingsService::setElevenLabsAgents(QList<QVariantMap> agents) {
+    if (!fitsPlainAgentForm(agents)) {
+        QJsonArray array;
+        for (const QVariantMap& agent : agents)
+            array.append(QJsonObject{{QStringLiteral("name"), agent.value(QStringLiteral("name")).toString()},
+                                     {QStringLiteral("id"), agent.value(QStringLiteral("id")).toString()}});
+        co_await _setDbValue(kAgents, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        co_return;
+    }
     QStringList items;
     for (const QVariantMap& agent : agents)
         items.append(agent.value(QStringLiteral("name")).toString() + kAgentFieldSeparator +

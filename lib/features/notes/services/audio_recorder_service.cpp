@@ -94,6 +94,14 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::startRecording(std::op
         }
         if (!released) co_return std::nullopt;
     }
+    // Every recording without a device of its own uses the microphone chosen in the settings.
+    if (!device && _settings) {
+        try {
+            device = co_await _settings->getInputDevice();
+        } catch (const std::exception&) {
+            device.reset();
+        }
+    }
     co_return co_await _startRecording(std::move(device), enableRealtime);
 }
 

@@ -54,4 +54,9 @@ QCoro::Task<void> WritingStyleRepository::updateStyle(QString id, WritingStyleEd
 
 QCoro::Task<void> WritingStyleRepository::deleteStyle(QString id) { co_await db_.writingStylesDao().deleteStyle(id); }
 
+QCoro::Task<void> WritingStyleRepository::reorderStyles(QStringList orderedIds) {
+    const bool stored = co_await db_.writingStylesDao().setSortOrders(orderedIds);
+    Q_UNUSED(stored);
+}
+
 }  // namespace quillora

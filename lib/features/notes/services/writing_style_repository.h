@@ -31,6 +31,8 @@ public:
                                                 std::optional<QString> outputLanguage = std::nullopt);
     QCoro::Task<void> updateStyle(QString id, WritingStyleEdit edit);
     QCoro::Task<void> deleteStyle(QString id);
+    // Stores the picker's order: the styles of `orderedIds` in that order; others keep theirs.
+    QCoro::Task<void> reorderStyles(QStringList orderedIds);
 
 private:
     AppDatabase& db_;

@@ -116,7 +116,7 @@ Page {
     }
 
     // Made the first time `needed` holds and kept from then on: the first page shows none of
-    // the other pages and dialogs, and a page once made keeps what was typed into it.
+    // the other pages and popups, and a page once made keeps what was typed into it.
     component MadeWhenNeeded: Loader {
         property bool needed
         active: false
@@ -325,10 +325,7 @@ Page {
         }
     }
 
-    MadeWhenNeeded {
-        needed: !!page.controller.whisperDialogs && page.controller.whisperDialogs.dialog !== ""
-        sourceComponent: WhisperModelDialogs { dialogs: page.controller.whisperDialogs }
-    }
+    WhisperModelDownloadDialogs { flow: page.controller.whisperDialogs }
 
     // The sample download: cannot be dismissed while it runs.
     MadeWhenNeeded {

@@ -8,11 +8,11 @@
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
+#include "core/widgets/whisper_model_download_controller.h"
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
 #include "features/onboarding/services/demo_database_import.h"
 #include "features/onboarding/services/groq_set_up.h"
 #include "features/onboarding/services/onboarding_service.h"
-#include "features/settings/widgets/whisper_model_dialogs_controller.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
@@ -119,32 +119,22 @@ QCoro::Task<void> OnboardingScreenController::openSettingsAsync(OnboardingAction
     if (self && shown()) nextPage();
 }
 
-void OnboardingScreenController::downloadWhisper() {
-    auto running = downloadWhisperAsync();
-    Q_UNUSED(running);
+void OnboardingScreenController::setWhisperDialogs(WhisperModelDownloadController* dialogs) {
+    deps_.whisperDialogs = dialogs;
+    if (!dialogs) return;
+    connect(dialogs, &WhisperModelDownloadController::finished, this, [this](bool downloaded) {
+        if (downloaded && shown()) nextPage();
+    });
+    connect(dialogs, &WhisperModelDownloadController::message, this,
+            [this](const QString& text, const QString& kind, int) { showMessage(text, kind); });
 }
 
-QCoro::Task<void> OnboardingScreenController::downloadWhisperAsync() {
-    QPointer<OnboardingScreenController> self(this);
-    WhisperModelDialogsController* dialogs = deps_.whisperDialogs;
-    if (!dialogs || !dialogs->dialog().isEmpty()) co_return;
-    auto picking = dialogs->pickModel();
+void OnboardingScreenController::downloadWhisper() {
+    WhisperModelDownloadController* dialogs = deps_.whisperDialogs;
+    if (!dialogs || dialogs->busy()) return;
+    // The picker records the model and the engine, then asks and downloads.
+    dialogs->pick();
     deps_.diagnostics->recordResponse(OnboardingAction::downloadWhisper);
-    const std::optional<WhisperModel> model = co_await picking;
-    if (!self || !shown() || !model) co_return;
-    try {
-        auto storingModel = deps_.settings->setWhisperLocalModel(WhisperModels::name(*model));
-        co_await storingModel;
-        auto storingProvider = deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
-        co_await storingProvider;
-    } catch (...) {
-        if (self && shown()) showError(exceptionText(std::current_exception()));
-        co_return;
-    }
-    if (!self || !shown()) co_return;
-    auto downloading = dialogs->download(*model);
-    const bool downloaded = co_await downloading;
-    if (downloaded && self && shown()) nextPage();
 }
 
 void OnboardingScreenController::complete() {
@@ -192,11 +182,13 @@ void OnboardingScreenController::setDemoDialog(const QString& dialog) {
     emit changed();
 }
 
-void OnboardingScreenController::showError(const QString& text) {
+void OnboardingScreenController::showError(const QString& text) { showMessage(text, QStringLiteral("error")); }
+
+void OnboardingScreenController::showMessage(const QString& text, const QString& kind) {
     if (!shown() || !deps_.snackbars) return;
     SnackbarQueue::Message message;
     message.text = text;
-    message.kind = QStringLiteral("error");
+    message.kind = kind;
     deps_.snackbars->show(std::move(message));
 }
 

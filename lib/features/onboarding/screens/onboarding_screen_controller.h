@@ -19,7 +19,7 @@ class OnboardingDiagnostics;
 class OnboardingService;
 class SettingsService;
 class SnackbarQueue;
-class WhisperModelDialogsController;
+class WhisperModelDownloadController;
 
 // The first-run pages: welcome, the choice of a provider (a Groq key, the user's own
 // provider, a local Whisper model, later, or the sample database), the optional AI page
@@ -59,7 +59,7 @@ public:
         std::function<std::unique_ptr<DemoDatabaseImport>()> demoImport;
         // Opens the settings screen and completes once it has been closed.
         std::function<QCoro::Task<void>()> openSettings;
-        WhisperModelDialogsController* whisperDialogs = nullptr;
+        WhisperModelDownloadController* whisperDialogs = nullptr;
         std::function<void()> exitApplication;  // default: the event loop ends
     };
 
@@ -74,8 +74,9 @@ public:
     GroqKeyCapture& keyCapture() { return *keyCapture_; }
     QString aiStudioAddress() const { return QStringLiteral("aistudio.google.com/app/apikey"); }
 
-    // The offline-model dialogs the local-Whisper path shows.
-    void setWhisperDialogs(WhisperModelDialogsController* dialogs) { deps_.whisperDialogs = dialogs; }
+    // The offline-model dialogs the local-Whisper path shows; a finished download moves
+    // the pages on.
+    void setWhisperDialogs(WhisperModelDownloadController* dialogs);
 
     // The configuration check; the demo card shows once it allows it.
     QCoro::Task<void> start();
@@ -106,7 +107,6 @@ public:
     void lifecycleChanged(const QString& state);
 
     QCoro::Task<void> openSettingsAsync(OnboardingAction action);
-    QCoro::Task<void> downloadWhisperAsync();
     QCoro::Task<void> importDemoAsync();
     QCoro::Task<void> leave(bool completed);
 
@@ -121,6 +121,7 @@ private:
     QObject* whisperDialogsObject() const;
     QCoro::Task<void> storeGroqSetUp(QString key);
     void showError(const QString& text);
+    void showMessage(const QString& text, const QString& kind);
     void setDemoDialog(const QString& dialog);
     bool shown() const { return !left_; }
 

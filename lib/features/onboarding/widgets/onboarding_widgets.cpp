@@ -15,7 +15,6 @@ constexpr OnboardingView kViews[] = {
     {"OnboardingOptionCard", "qrc:/features/onboarding/widgets/onboarding_option_card.qml"},
     {"GroqKeyCard", "qrc:/features/onboarding/widgets/groq_key_card.qml"},
     {"GroqProviderPickerSheet", "qrc:/features/onboarding/widgets/groq_provider_picker_sheet.qml"},
-    {"WhisperModelDialogs", "qrc:/features/settings/widgets/whisper_model_dialogs.qml"},
 };
 }  // namespace
 

@@ -122,10 +122,13 @@ Page {
             spacing: AppTheme.spacingM
 
             Repeater {
-                model: page.controller.groups
+                // By count, so that a change of language renews the texts without
+                // rebuilding the groups: the open one stays open.
+                model: page.controller.groups.length
                 SettingsExpansionSection {
                     id: group
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: page.controller.groups[index]
                     objectName: "settingsGroup_" + modelData.key
                     visible: modelData.built
                     Layout.fillWidth: true
@@ -141,8 +144,9 @@ Page {
                         sourceComponent: ({
                             display: displayGroup, sync: page.syncController ? syncGroup : null,
                             apiKeys: apiKeysGroup, transcription: transcriptionGroup,
-                            aiAssistant: aiGroup, writingStyles: stylesGroup, storage: storageGroup,
-                            quickNotes: quickNotesGroup, advanced: advancedGroup
+                            aiAssistant: aiGroup, assistant: assistantGroup, writingStyles: stylesGroup,
+                            storage: storageGroup, quickNotes: quickNotesGroup, audio: audioGroup,
+                            advanced: advancedGroup
                         })[group.modelData.key] || null
                     }
                 }
@@ -179,7 +183,7 @@ Page {
         objectName: "settingsSwitch_" + field
         Layout.fillWidth: true
         checked: page.s[field] === true
-        onToggled: (value) => page.settings.changeSetting(field, value)
+        onChangeRequested: (value) => page.settings.changeSetting(field, value)
     }
 
     Component {
@@ -243,6 +247,15 @@ Page {
         id: transcriptionGroup
         ColumnLayout {
             spacing: AppTheme.spacingS
+            TranscriptionSection {
+                transcription: page.controller.transcription
+                settings: page.settings
+                onGetKeyRequested: page.controller.openTranscriptionKeyWizard()
+                onWhisperManagerRequested: page.openWhisperManager()
+                onParakeetManagerRequested: page.openParakeetManager()
+            }
+            SettingSwitch { field: "autoTranscribe"; title: l10n.t.autoTranscribe; subtitle: l10n.t.autoTranscribeSubtitle }
+            SettingSwitch { field: "autoTranscribeImports"; title: l10n.t.autoTranscribeImports; subtitle: l10n.t.autoTranscribeImportsSubtitle }
             SettingsSliderTile {
                 objectName: "settingsAutoTranscribeLimit"
                 title: l10n.t.autoTranscribeMaxMinutes
@@ -251,6 +264,7 @@ Page {
                 valueLabel: page.controller.cleanup.autoTranscribeLimitLabel
                 onMoved: (value) => page.controller.cleanup.setAutoTranscribeMaxMinutes(value)
             }
+            SettingSwitch { field: "wifiOnlyDownload"; title: l10n.t.wifiOnlyDownload; subtitle: l10n.t.wifiOnlyDownloadSubtitle }
             SettingSwitch {
                 field: "copyToClipboardAfterTranscription"
                 title: l10n.t.copyToClipboardAfterTranscription
@@ -258,6 +272,71 @@ Page {
             }
         }
     }
+
+    // A section whose controller lives as long as the section is shown.
+    component OwnedSection: Loader {
+        id: owned
+        required property string make
+        required property Component view
+        property var owner: null
+        Layout.fillWidth: true
+        Component.onCompleted: {
+            owner = page.controller[make]()
+            if (owner) sourceComponent = view
+        }
+        Component.onDestruction: if (owner) page.controller.dispose(owner)
+    }
+
+    Component {
+        id: assistantGroup
+        OwnedSection {
+            make: "makeAssistant"
+            view: Component { AssistantSection { assistant: parent.owner } }
+        }
+    }
+
+    Component {
+        id: audioGroup
+        ColumnLayout {
+            spacing: AppTheme.spacingM
+            OwnedSection {
+                make: "makeAudioInput"
+                view: Component { AudioInputSection { input: parent.owner } }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
+            OwnedSection {
+                make: "makeAudioOutput"
+                view: Component { AudioOutputSection { output: parent.owner } }
+            }
+        }
+    }
+
+    // The local model sheets: each opening has its own controller; the group reads the
+    // settings again when a sheet closes.
+    function openWhisperManager() {
+        const manager = controller.makeWhisperManager()
+        if (!manager) return
+        const sheet = whisperManagerSheet.createObject(page, { manager: manager })
+        sheet.closed.connect(function() {
+            page.controller.dispose(manager)
+            sheet.destroy()
+            page.controller.transcription.modelsChanged()
+        })
+        sheet.open()
+    }
+    function openParakeetManager() {
+        const manager = controller.makeParakeetManager()
+        if (!manager) return
+        const sheet = parakeetManagerSheet.createObject(page, { manager: manager })
+        sheet.closed.connect(function() {
+            page.controller.dispose(manager)
+            sheet.destroy()
+            page.controller.transcription.modelsChanged()
+        })
+        sheet.open()
+    }
+    Component { id: whisperManagerSheet; WhisperModelManagerSheet {} }
+    Component { id: parakeetManagerSheet; ParakeetModelManagerSheet {} }
 
     Component {
         id: aiGroup

@@ -19,6 +19,20 @@
 #include "features/settings/sections/display_sections_controller.h"
 #include "features/settings/sections/llm_model_selectors_controller.h"
 #include "features/settings/sections/writing_styles_section_controller.h"
+#include "core/helpers/network_service.h"
+#include "core/services/audio/qt_audio_player_platform.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/parakeet/parakeet_service.h"
+#include "core/services/transcription/whisper/model_download_service.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/tts/tts_service.h"
+#include "core/widgets/whisper_model_download_controller.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/settings/sections/assistant_section_controller.h"
+#include "features/settings/sections/audio_input_section_controller.h"
+#include "features/settings/sections/transcription_section_controller.h"
+#include "features/settings/widgets/parakeet_model_manager_controller.h"
+#include "features/settings/widgets/whisper_model_manager_controller.h"
 #include "features/settings/utils/data_transfer_controller.h"
 #include "features/settings/widgets/api_key_field_list_model.h"
 #include "features/settings/widgets/api_key_wizard_controller.h"
@@ -60,6 +74,14 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
     cleanup_ = std::make_unique<CleanupSectionsController>(settings_, l10n_);
     display_ = std::make_unique<DisplaySectionsController>(settings_, l10n_, deps_.switchLocale);
     if (deps_.writingStyles) writingStyles_ = std::make_unique<WritingStylesSectionController>(*deps_.writingStyles);
+    TranscriptionSectionController::Dependencies transcriptionDeps;
+    if (WhisperBridge* bridge = deps_.whisperBridge)
+        transcriptionDeps.whisperPath = [bridge](WhisperModel model) { return bridge->getPath(model); };
+    if (ParakeetService* parakeet = deps_.parakeet)
+        transcriptionDeps.parakeetInstalled = [parakeet] { return parakeet->isInstalled(); };
+    transcription_ = std::make_unique<TranscriptionSectionController>(settings_, l10n_, std::move(transcriptionDeps));
+    connect(transcription_.get(), &TranscriptionSectionController::message, this,
+            [this](const QString& text, const QString& kind, int) { show(text, kind); });
     wasLoading_ = settings_.state().isLoading;
     connect(&settings_, &SettingsController::stateChanged, this, &SettingsScreenController::onSettingsChanged);
     connect(&settings_, &SettingsController::errorOccurred, this,
@@ -89,6 +111,24 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     deps.writingStyles = &container.read(writingStyleRepositoryProvider);
     deps.dataTransfer = DataTransferController::fromContainer(container, l10n);
     deps.versionText = AppVersion::current();
+    deps.settingsService = &container.read(settingsServiceProvider);
+    deps.whisperBridge = &container.read(whisperBridgeProvider);
+    deps.modelDownloads = &container.read(modelDownloadServiceProvider);
+    deps.parakeet = &ParakeetService::instance();
+    auto networkState = std::make_shared<NetworkService>();
+    deps.isOnWifi = [networkState] { return networkState->isOnWifi(); };
+    deps.isOnMobileData = [networkState] { return networkState->isOnMobileData(); };
+    deps.recorder = &container.read(audioRecorderServiceProvider);
+    deps.outputDevices = &AudioOutputSectionController::systemOutputs;
+    deps.network = &container.read(networkAccessManagerProvider);
+    deps.elevenLabsBase = container.read(serviceEndpointsProvider).speechToText.elevenLabsBaseUrl;
+    SettingsService* store = deps.settingsService;
+    deps.previewPlayer = [store] {
+        return std::make_unique<QtAudioPlayerPlatform>([store] { return store->getAudioOutputDeviceId(); });
+    };
+    TtsService* tts = &container.read(ttsServiceProvider);
+    deps.resolvedTtsProvider = [tts] { return tts->getProvider(); };
+    deps.clearTtsProviderCache = [tts] { tts->clearProviderCache(); };
     return std::make_unique<SettingsScreenController>(std::move(deps), initialSection);
 }
 
@@ -99,6 +139,62 @@ QObject* SettingsScreenController::cleanupObject() const { return cleanup_.get()
 QObject* SettingsScreenController::displayObject() const { return display_.get(); }
 QObject* SettingsScreenController::writingStylesObject() const { return writingStyles_.get(); }
 QObject* SettingsScreenController::dataTransferObject() const { return deps_.dataTransfer.get(); }
+QObject* SettingsScreenController::transcriptionObject() const { return transcription_.get(); }
+
+QObject* SettingsScreenController::makeWhisperManager() {
+    if (!deps_.settingsService || !deps_.modelDownloads || !deps_.whisperBridge) return nullptr;
+    auto* manager = new WhisperModelManagerController(*deps_.settingsService, *deps_.modelDownloads,
+                                                      *deps_.whisperBridge, l10n_, this);
+    connect(manager, &WhisperModelManagerController::message, this,
+            [this](const QString& text, const QString& kind, int) { show(text, kind); });
+    manager->open();
+    return manager;
+}
+
+QObject* SettingsScreenController::makeParakeetManager() {
+    if (!deps_.parakeet) return nullptr;
+    return ParakeetModelManagerController::forService(*deps_.parakeet, l10n_, this);
+}
+
+QObject* SettingsScreenController::makeModelDownload() {
+    WhisperModelDownloadController::Dependencies d;
+    d.settings = deps_.settingsService;
+    d.settingsController = &settings_;
+    d.downloads = deps_.modelDownloads;
+    d.bridge = deps_.whisperBridge;
+    d.l10n = &l10n_;
+    d.isOnWifi = deps_.isOnWifi;
+    d.isOnMobileData = deps_.isOnMobileData;
+    auto* flow = new WhisperModelDownloadController(std::move(d), this);
+    connect(flow, &WhisperModelDownloadController::message, this,
+            [this](const QString& text, const QString& kind, int) { show(text, kind); });
+    return flow;
+}
+
+QObject* SettingsScreenController::makeAudioInput() {
+    return deps_.recorder ? new AudioInputSectionController(*deps_.recorder, settings_, l10n_, this) : nullptr;
+}
+
+QObject* SettingsScreenController::makeAudioOutput() {
+    return new AudioOutputSectionController(deps_.outputDevices, settings_, l10n_, this);
+}
+
+QObject* SettingsScreenController::makeAssistant() {
+    if (!deps_.network || !deps_.settingsService) return nullptr;
+    auto picker = std::make_unique<TtsVoicePickerController>(*deps_.network, deps_.elevenLabsBase, deps_.previewPlayer);
+    AssistantSectionController::Dependencies d;
+    d.settings = deps_.settingsService;
+    d.resolvedProvider = deps_.resolvedTtsProvider;
+    d.clearProviderCache = deps_.clearTtsProviderCache;
+    return new AssistantSectionController(std::move(d), std::move(picker), this);
+}
+
+void SettingsScreenController::dispose(QObject* section) {
+    if (!section || section->parent() != this) return;
+    if (auto* input = qobject_cast<AudioInputSectionController*>(section)) input->release();
+    if (auto* manager = qobject_cast<WhisperModelManagerController*>(section)) manager->setShown(false);
+    section->deleteLater();
+}
 
 QString SettingsScreenController::initialSectionName() const {
     return initialSection_ ? settingsSectionName(*initialSection_) : QString();
@@ -106,7 +202,10 @@ QString SettingsScreenController::initialSectionName() const {
 
 QVariantList SettingsScreenController::groups() const {
     QVariantList rows;
-    for (const SettingsGroup& g : SettingsGroup::all(l10n_.current(), initialSection_))
+    for (SettingsGroup g : SettingsGroup::all(l10n_.current(), initialSection_)) {
+        // These two need services that a screen made without them lacks.
+        if (g.key == QStringLiteral("assistant")) g.built = deps_.network && deps_.settingsService;
+        if (g.key == QStringLiteral("audio")) g.built = deps_.recorder != nullptr;
         rows.append(QVariantMap{{QStringLiteral("key"), g.key},
                                 {QStringLiteral("title"), g.title},
                                 {QStringLiteral("subtitle"), g.subtitle},
@@ -114,6 +213,7 @@ QVariantList SettingsScreenController::groups() const {
                                 {QStringLiteral("accent"), g.accent},
                                 {QStringLiteral("initiallyExpanded"), g.initiallyExpanded},
                                 {QStringLiteral("built"), g.built}});
+    }
     return rows;
 }
 
@@ -121,13 +221,7 @@ bool SettingsScreenController::loading() const { return settings_.state().isLoad
 bool SettingsScreenController::dirty() const { return settings_.state().hasUnsavedChanges(); }
 
 bool SettingsScreenController::transcriptionHasKey() const {
-    const SettingsState& s = settings_.state();
-    switch (s.selectedProvider) {
-    case TranscriptionProvider::openai: return !s.openAIKey.isEmpty();
-    case TranscriptionProvider::elevenlabs: return !s.elevenLabsKey.isEmpty();
-    case TranscriptionProvider::groq: return !s.groqKey.isEmpty();
-    default: return true;
-    }
+    return TranscriptionSectionController::hasApiKey(settings_.state());
 }
 
 void SettingsScreenController::onSettingsChanged() {

@@ -10,12 +10,21 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/llm/llm_provider.h"
+#include "core/services/tts/tts_provider.h"
+#include "features/settings/sections/audio_output_section_controller.h"
+#include "features/settings/sections/tts_voice_picker_controller.h"
 #include "features/settings/screens/settings_section.h"
 #include "features/settings/sections/model_id_editor_controller.h"
 
 namespace quillora {
 
 class ApiKeyFieldListModel;
+class AudioRecorderService;
+class ModelDownloadService;
+class ParakeetService;
+class SettingsService;
+class TranscriptionSectionController;
+class WhisperBridge;
 class ApiKeyWizardController;
 class CleanupSectionsController;
 class DataTransferController;
@@ -48,6 +57,7 @@ class SettingsScreenController : public QObject {
     Q_PROPERTY(QObject* display READ displayObject CONSTANT)
     Q_PROPERTY(QObject* writingStyles READ writingStylesObject CONSTANT)
     Q_PROPERTY(QObject* dataTransfer READ dataTransferObject CONSTANT)
+    Q_PROPERTY(QObject* transcription READ transcriptionObject CONSTANT)
     // Whether the transcription group's provider needs a key that is not typed yet.
     Q_PROPERTY(bool transcriptionHasKey READ transcriptionHasKey NOTIFY stateChanged)
 
@@ -70,6 +80,23 @@ public:
         // Handed to every key wizard (tests replace the clipboard and the browser).
         std::function<QString()> readClipboard;
         std::function<bool(const QUrl&)> openUrl;
+
+        // The local engines (the transcription group's panels and sheets); may be null.
+        SettingsService* settingsService = nullptr;
+        WhisperBridge* whisperBridge = nullptr;
+        ModelDownloadService* modelDownloads = nullptr;
+        ParakeetService* parakeet = nullptr;
+        std::function<bool()> isOnWifi;
+        std::function<bool()> isOnMobileData;
+        // The audio group (built when the recorder is given).
+        AudioRecorderService* recorder = nullptr;
+        AudioOutputSectionController::DeviceLister outputDevices;
+        // The assistant group (built when the network is given).
+        QNetworkAccessManager* network = nullptr;
+        QUrl elevenLabsBase;
+        TtsVoicePickerController::PlayerFactory previewPlayer;
+        std::function<QCoro::Task<TtsProvider>()> resolvedTtsProvider;
+        std::function<void()> clearTtsProviderCache;
     };
 
     SettingsController& settingsController() { return settings_; }
@@ -99,6 +126,18 @@ public:
     QObject* displayObject() const;
     QObject* writingStylesObject() const;
     QObject* dataTransferObject() const;
+    QObject* transcriptionObject() const;
+    TranscriptionSectionController& transcription() { return *transcription_; }
+
+    // The sections and sheets that live only while they are shown: made here, handed back
+    // with dispose() when their view goes.
+    Q_INVOKABLE QObject* makeWhisperManager();
+    Q_INVOKABLE QObject* makeParakeetManager();
+    Q_INVOKABLE QObject* makeModelDownload();
+    Q_INVOKABLE QObject* makeAudioInput();
+    Q_INVOKABLE QObject* makeAudioOutput();
+    Q_INVOKABLE QObject* makeAssistant();
+    Q_INVOKABLE void dispose(QObject* section);
 
     // The view is gone: nothing is shown any more after a wait.
     Q_INVOKABLE void setShown(bool shown) { shown_ = shown; }
@@ -153,6 +192,7 @@ private:
     std::unique_ptr<CleanupSectionsController> cleanup_;
     std::unique_ptr<DisplaySectionsController> display_;
     std::unique_ptr<WritingStylesSectionController> writingStyles_;
+    std::unique_ptr<TranscriptionSectionController> transcription_;
     QPointer<ApiKeyWizardController> lastWizard_;
     bool shown_ = true;
     bool saving_ = false;

@@ -18,7 +18,7 @@ ColumnLayout {
         title: l10n.t.enableTaskReminders
         subtitle: l10n.t.taskRemindersDescription
         checked: root.cleanup.remindersEnabled
-        onToggled: (value) => root.cleanup.setRemindersEnabled(value)
+        onChangeRequested: (value) => root.cleanup.setRemindersEnabled(value)
     }
     Rectangle {
         visible: root.cleanup.remindersEnabled

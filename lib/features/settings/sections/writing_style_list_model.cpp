@@ -24,6 +24,29 @@ std::optional<WritingStyle> WritingStyleListModel::style(const QString& id) cons
     return std::nullopt;
 }
 
+bool WritingStyleListModel::moveWithinGroup(const QString& id, int delta) {
+    const auto it = std::find_if(styles_.begin(), styles_.end(), [&id](const WritingStyle& s) { return s.id == id; });
+    if (it == styles_.end() || (delta != -1 && delta != 1)) return false;
+    const int from = static_cast<int>(it - styles_.begin());
+    const int to = from + delta;
+    if (to < 0 || to >= styles_.size() || styles_.at(to).isBuiltIn != it->isBuiltIn) return false;
+    // Qt counts the destination before the move: one further when moving down.
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), delta > 0 ? to + 1 : to);
+    styles_.move(from, to);
+    endMoveRows();
+    // The neighbours' first-of-group and move flags may have changed.
+    const int low = std::max(0, std::min(from, to) - 1);
+    const int high = std::min(static_cast<int>(styles_.size()) - 1, std::max(from, to) + 1);
+    emit dataChanged(index(low), index(high), {FirstOfGroupRole, CanMoveUpRole, CanMoveDownRole});
+    return true;
+}
+
+QStringList WritingStyleListModel::ids() const {
+    QStringList list;
+    for (const WritingStyle& s : styles_) list << s.id;
+    return list;
+}
+
 int WritingStyleListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(styles_.size());
 }
@@ -41,6 +64,9 @@ QVariant WritingStyleListModel::data(const QModelIndex& index, int role) const {
     case BuiltInRole: return s.isBuiltIn;
     case GroupRole: return s.isBuiltIn ? QStringLiteral("builtIn") : QStringLiteral("custom");
     case FirstOfGroupRole: return index.row() == 0 || styles_.at(index.row() - 1).isBuiltIn != s.isBuiltIn;
+    case CanMoveUpRole: return index.row() > 0 && styles_.at(index.row() - 1).isBuiltIn == s.isBuiltIn;
+    case CanMoveDownRole:
+        return index.row() + 1 < styles_.size() && styles_.at(index.row() + 1).isBuiltIn == s.isBuiltIn;
     default: return {};
     }
 }
@@ -48,7 +74,7 @@ QVariant WritingStyleListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> WritingStyleListModel::roleNames() const {
     return {{IdRole, "styleId"},     {NameRole, "name"},       {IconRole, "icon"},  {PromptRole, "prompt"},
             {LanguageRole, "language"}, {BuiltInRole, "builtIn"}, {GroupRole, "group"},
-            {FirstOfGroupRole, "firstOfGroup"}};
+            {FirstOfGroupRole, "firstOfGroup"}, {CanMoveUpRole, "canMoveUp"}, {CanMoveDownRole, "canMoveDown"}};
 }
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QStringList>
 
 #include "core/database/tables/writing_styles_table.h"
 
@@ -24,6 +25,9 @@ public:
         GroupRole,
         // The first style of its group: its label stands above it.
         FirstOfGroupRole,
+        // Whether it can move up or down within its group.
+        CanMoveUpRole,
+        CanMoveDownRole,
     };
 
     explicit WritingStyleListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
@@ -33,6 +37,9 @@ public:
     const QList<WritingStyle>& styles() const { return styles_; }
     int count() const { return static_cast<int>(styles_.size()); }
     bool hasCustom() const;
+    // Moves a style one place up (-1) or down (+1) within its group; false when it cannot.
+    bool moveWithinGroup(const QString& id, int delta);
+    QStringList ids() const;
     // The style of that id, or none.
     std::optional<WritingStyle> style(const QString& id) const;
 

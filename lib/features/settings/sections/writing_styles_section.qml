@@ -55,6 +55,8 @@ ColumnLayout {
             required property string language
             required property string group
             required property bool firstOfGroup
+            required property bool canMoveUp
+            required property bool canMoveDown
             Layout.fillWidth: true
             spacing: AppTheme.spacingS
             GroupLabel {
@@ -113,6 +115,24 @@ ColumnLayout {
                             font.pixelSize: AppTheme.fontCaption
                             font.bold: true
                         }
+                    }
+                    IconButton {
+                        objectName: "settingsStyleUp_" + item.styleId
+                        iconName: "arrow_upward"
+                        iconSize: AppTheme.iconSizeDense
+                        toolTip: l10n.t.moveUp
+                        enabled: item.canMoveUp
+                        opacity: enabled ? 1 : 0.3
+                        onClicked: root.section.moveStyle(item.styleId, -1)
+                    }
+                    IconButton {
+                        objectName: "settingsStyleDown_" + item.styleId
+                        iconName: "arrow_downward"
+                        iconSize: AppTheme.iconSizeDense
+                        toolTip: l10n.t.moveDown
+                        enabled: item.canMoveDown
+                        opacity: enabled ? 1 : 0.3
+                        onClicked: root.section.moveStyle(item.styleId, 1)
                     }
                     Icon { name: "edit"; size: AppTheme.iconSizeDense; color: AppTheme.textMuted }
                 }

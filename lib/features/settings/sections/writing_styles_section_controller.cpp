@@ -38,6 +38,29 @@ void WritingStylesSectionController::editStyle(const QString& styleId) { emit ed
 
 void WritingStylesSectionController::createCustomStyle() { emit editorRequested(QString()); }
 
+void WritingStylesSectionController::moveStyle(const QString& styleId, int delta) {
+    if (!styles_.moveWithinGroup(styleId, delta)) return;
+    auto storing = storeOrder();
+    Q_UNUSED(storing);
+}
+
+QCoro::Task<void> WritingStylesSectionController::storeOrder() {
+    QPointer<WritingStylesSectionController> self(this);
+    QString error;
+    try {
+        const QStringList ids = styles_.ids();
+        co_await repository_.reorderStyles(ids);
+    } catch (...) {
+        error = exceptionText(std::current_exception());
+    }
+    if (!self || error.isEmpty()) co_return;
+    // What is listed must be what is stored: read it back and say why.
+    co_await loadStyles();
+    if (!self) co_return;
+    loadError_ = error;
+    emit loadingChanged();
+}
+
 void WritingStylesSectionController::editorFinished(bool changed) {
     if (changed) load();
 }

@@ -31,6 +31,9 @@ public:
     // Asks for the editor: with a style's id to edit it, with an empty id to create one.
     Q_INVOKABLE void editStyle(const QString& styleId);
     Q_INVOKABLE void createCustomStyle();
+    // One place up (-1) or down (+1) within its group; the new order is stored at once.
+    Q_INVOKABLE void moveStyle(const QString& styleId, int delta);
+    QCoro::Task<void> storeOrder();
     // The editor's answer: true when it saved or deleted the style.
     Q_INVOKABLE void editorFinished(bool changed);
     // The style editor's state for a style of the list (empty id: a new style), owned by

@@ -8,6 +8,7 @@
 #include "core/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/backup/import_target_summary.h"
+#include "features/settings/utils/transfer_progress_text.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
@@ -109,15 +110,31 @@ void DataTransferController::setShown(bool shown) {
 }
 
 void DataTransferController::showLoading(const QString& text) {
-    loadingText_ = text;
-    cancelLoading_ = nullptr;
-    emit changed();
+    showCancellableLoading(text, nullptr);
 }
 
 void DataTransferController::showCancellableLoading(const QString& text, std::function<void()> cancel) {
     loadingText_ = text;
     cancelLoading_ = std::move(cancel);
+    progress_ = {};
     emit changed();
+}
+
+void DataTransferController::showProgress(const TransferProgress& progress) {
+    // A report that arrives after its dialog closed belongs to nothing shown.
+    if (loadingText_.isEmpty()) return;
+    progress_ = progress;
+    emit changed();
+}
+
+double DataTransferController::loadingProgress() const { return progress_.fraction().value_or(-1.0); }
+
+QString DataTransferController::loadingPercent() const {
+    return TransferProgressText::percent(progress_, deps_.l10n->current().localeName());
+}
+
+QString DataTransferController::loadingAmount() const {
+    return TransferProgressText::amount(progress_, deps_.l10n->current().localeName());
 }
 
 void DataTransferController::cancelLoading() {
@@ -127,6 +144,7 @@ void DataTransferController::cancelLoading() {
 void DataTransferController::hideLoading() {
     loadingText_.clear();
     cancelLoading_ = nullptr;
+    progress_ = {};
     emit changed();
 }
 
@@ -141,6 +159,7 @@ void DataTransferController::showSuccess(const QString& text) {
 void DataTransferController::showRestartDialog() {
     loadingText_.clear();
     cancelLoading_ = nullptr;
+    progress_ = {};
     setDialog(QStringLiteral("restart"));
 }
 

@@ -27,6 +27,12 @@ class DataTransferController : public QObject,
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The progress dialog's text; empty while none is shown.
     Q_PROPERTY(QString loadingText READ loadingText NOTIFY changed)
+    // The share done under the progress dialog, 0..1; -1 while it is not known (the bar
+    // runs without a value).
+    Q_PROPERTY(double loadingProgress READ loadingProgress NOTIFY changed)
+    // The share as text ("42 %") and the amount ("12.3 MB / 40.0 MB"); empty when unknown.
+    Q_PROPERTY(QString loadingPercent READ loadingPercent NOTIFY changed)
+    Q_PROPERTY(QString loadingAmount READ loadingAmount NOTIFY changed)
     // Whether the progress dialog offers a cancel button (a download does).
     Q_PROPERTY(bool loadingCancellable READ loadingCancellable NOTIFY changed)
     // "", "confirmImport", "url", "importTarget" or "restart".
@@ -54,6 +60,9 @@ public:
     bool busy() const { return busy_; }
     QString loadingText() const { return loadingText_; }
     bool loadingCancellable() const { return static_cast<bool>(cancelLoading_); }
+    double loadingProgress() const;
+    QString loadingPercent() const;
+    QString loadingAmount() const;
     QString dialog() const { return dialog_; }
     QString urlFieldText() const { return urlFieldText_; }
     QString urlErrorLine() const { return urlErrorLine_; }
@@ -80,6 +89,7 @@ public:
     bool isShown() const override { return shown_; }
     void showLoading(const QString& text) override;
     void showCancellableLoading(const QString& text, std::function<void()> cancel) override;
+    void showProgress(const TransferProgress& progress) override;
     void hideLoading() override;
     void showError(const QString& text) override;
     void showSuccess(const QString& text) override;
@@ -107,6 +117,7 @@ private:
     bool shown_ = true;
     bool busy_ = false;
     QString loadingText_;
+    TransferProgress progress_;
     std::function<void()> cancelLoading_;
     QString dialog_;
     QString urlFieldText_;

@@ -24,21 +24,52 @@ Item {
         modal: true
         closePolicy: Popup.NoAutoClose
         visible: root.transfer.loadingText.length > 0
+        width: Math.min(420, parent ? parent.width - 2 * AppTheme.spacingXl : 420)
         padding: AppTheme.spacingXl
         Overlay.modal: Rectangle { color: AppTheme.scrim }
         background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+        readonly property bool measured: root.transfer.loadingProgress >= 0
         contentItem: ColumnLayout {
             spacing: AppTheme.spacingM
             RowLayout {
+                Layout.fillWidth: true
                 spacing: AppTheme.spacingL
                 BusyIndicator { running: progress.visible }
                 Label {
                     objectName: "dataTransferProgressText"
-                    Layout.maximumWidth: 360
+                    Layout.fillWidth: true
                     text: root.transfer.loadingText
                     color: AppTheme.textPrimary
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.AlertMessage
+                }
+            }
+            // Runs without a value until the work knows how much there is.
+            ProgressBar {
+                objectName: "dataTransferProgressBar"
+                Layout.fillWidth: true
+                indeterminate: !progress.measured
+                value: Math.max(0, root.transfer.loadingProgress)
+                Accessible.name: root.transfer.loadingText
+                Accessible.description: root.transfer.loadingPercent
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: root.transfer.loadingPercent.length > 0 || root.transfer.loadingAmount.length > 0
+                spacing: AppTheme.spacingM
+                Label {
+                    objectName: "dataTransferProgressPercent"
+                    text: root.transfer.loadingPercent
+                    color: AppTheme.textPrimary
+                    font.pixelSize: AppTheme.fontBody
+                    font.bold: true
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "dataTransferProgressAmount"
+                    text: root.transfer.loadingAmount
+                    color: AppTheme.textMuted
+                    font.pixelSize: AppTheme.fontCaption
                 }
             }
             Button {

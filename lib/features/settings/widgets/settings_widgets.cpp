@@ -32,6 +32,13 @@ constexpr SettingsView kViews[] = {
     {"CleanupSections", "sections/cleanup_sections.qml"},
     {"TaskRemindersSection", "sections/task_reminders_section.qml"},
     {"DataTransferDialogs", "utils/data_transfer_dialogs.qml"},
+    {"TranscriptionSection", "sections/transcription_section.qml"},
+    {"WhisperModelManagerSheet", "widgets/whisper_model_manager_sheet.qml"},
+    {"ParakeetModelManagerSheet", "widgets/parakeet_model_manager_sheet.qml"},
+    {"AudioInputSection", "sections/audio_input_section.qml"},
+    {"AudioOutputSection", "sections/audio_output_section.qml"},
+    {"AssistantSection", "sections/assistant_section.qml"},
+    {"TtsVoicePicker", "sections/tts_voice_picker.qml"},
 };
 }  // namespace
 

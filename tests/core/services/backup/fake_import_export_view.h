@@ -8,7 +8,8 @@
 namespace quillora::test {
 
 // Answers the dialogs from scripts and writes down everything it was asked to show, as
-// "loading: <text>", "hide", "error: <text>", "success: <text>", "restart".
+// "loading: <text>", "hide", "error: <text>", "success: <text>", "restart"; the progress
+// it was told goes to `progress`, with the text of the dialog it was shown in.
 class FakeImportExportView : public ImportExportView {
 public:
     bool shown = true;
@@ -25,8 +26,25 @@ public:
     QList<ProjectModel> offeredProjects;
     std::optional<ProjectExportMetadata> offeredArchive;
 
+    QList<QPair<QString, TransferProgress>> progress;
+    QString loadingText;
+
+    // The reports shown under the dialog with `text`, in order.
+    QList<TransferProgress> progressUnder(const QString& text) const {
+        QList<TransferProgress> under;
+        for (const auto& [shownIn, report] : progress)
+            if (shownIn == text) under << report;
+        return under;
+    }
+
     bool isShown() const override { return shown; }
-    void showLoading(const QString& text) override { events << "loading: " + text; }
+    void showLoading(const QString& text) override {
+        loadingText = text;
+        events << "loading: " + text;
+    }
+    void showProgress(const TransferProgress& report) override {
+        if (!loadingText.isEmpty()) progress.append({loadingText, report});
+    }
     // The cancel button of the progress dialog now shown, if it has one.
     std::function<void()> cancelLoading;
     void showCancellableLoading(const QString& text, std::function<void()> cancel) override {
@@ -35,6 +53,7 @@ public:
     }
     void hideLoading() override {
         cancelLoading = nullptr;
+        loadingText.clear();
         events << "hide";
     }
     void showError(const QString& text) override { events << "error: " + text; }

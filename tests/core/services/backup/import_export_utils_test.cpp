@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "core/helpers/share_sheet.h"
 #include "core/services/backup/database_backup_service.h"
 #include "core/services/backup/import_export_utils.h"
+#include "core/services/export/zip_archive_reader.h"
+#include "core/services/export/zip_archive_writer.h"
 #include "core/services/export/project_export_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
@@ -50,9 +53,36 @@ protected:
         return f.readAll();
     }
 
+    // Several megabytes of notes, so that copies take more than one stretch.
+    void fillLiveDatabase() {
+        t.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO notes (id, title) SELECT 'bulk' || i, printf('%.1000c', 'x') FROM n");
+    }
+    qint64 liveNoteCount() { return fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes")); }
+
     FakeImportExportView view;
     ImportExportUtils utils;
 };
+
+// The figures one progress dialog showed rise, never fall back, and end with the whole;
+// with `startsBelow`, the first one is not already the whole (the work was measured, not
+// announced done at its end).
+void expectRisesToTheWhole(const QList<TransferProgress>& reports, const char* label, bool startsBelow = true) {
+    ASSERT_FALSE(reports.isEmpty()) << label << ": no progress shown";
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        ASSERT_TRUE(reports[i].hasTotal()) << label << ": report " << i << " has no total";
+        if (i > 0) EXPECT_GE(*reports[i].fraction(), *reports[i - 1].fraction()) << label << ": report " << i;
+        EXPECT_EQ(reports[i].total, reports.first().total) << label << ": the total changed at report " << i;
+    }
+    EXPECT_EQ(reports.last().done, reports.last().total) << label;
+    if (startsBelow) EXPECT_LT(reports.first().done, reports.first().total) << label;
+}
+
+bool reachedTheWhole(const QList<TransferProgress>& reports) {
+    for (const TransferProgress& p : reports)
+        if (p.hasTotal() && p.done == p.total) return true;
+    return false;
+}
 
 TEST_F(ImportExportUtilsTest, BackupIsHandedToTheShareSheet) {
     awaitTask(utils.exportDatabase());
@@ -134,6 +164,47 @@ TEST_F(ImportExportUtilsTest, FileRestoreEndsQuietlyWhenCancelledOrLeft) {
     EXPECT_TRUE(liveDatabaseOpen());
 }
 
+TEST_F(ImportExportUtilsTest, BackupAndFileRestoreShowTheirBytesRisingToTheWhole) {
+    fillLiveDatabase();
+    awaitTask(utils.exportDatabase());
+    ASSERT_EQ(share.files.size(), 1);
+    const QList<TransferProgress> backup = view.progressUnder("Preparing export...");
+    expectRisesToTheWhole(backup, "backup");
+    EXPECT_EQ(backup.last().total, QFileInfo(share.files[0]).size()) << "the pages copied, in bytes";
+
+    const QString picked = work.filePath("big_backup.db");
+    ASSERT_TRUE(QFile::copy(share.files[0], picked));
+    const qint64 candidate = QFileInfo(picked).size();
+    t.execute("DELETE FROM notes WHERE id LIKE 'bulk1%'");
+    const qint64 notesBefore = liveNoteCount();
+    view.pickedFiles = {picked};
+    awaitTask(utils.importDatabase());
+    ASSERT_EQ(view.events.last(), "restart");
+    const QList<TransferProgress> restore = view.progressUnder("Importing database...");
+    expectRisesToTheWhole(restore, "restore");
+    // The backup copied aside and checked, then the current data copied beside it.
+    EXPECT_GT(restore.last().total, 2 * candidate);
+    EXPECT_LE(restore.last().total, 3 * candidate);
+    EXPECT_NE(fromSql<qint64>(SqlConnection::open(t.path()).scalar("SELECT COUNT(*) FROM notes").value_or(SqlValue{})),
+              notesBefore);
+}
+
+TEST_F(ImportExportUtilsTest, AFailedRestoreStopsShortSaysWhyAndKeepsTheDatabase) {
+    fillLiveDatabase();
+    const qint64 notesBefore = liveNoteCount();
+    const QByteArray header("SQLite format 3\0", 16);
+    view.pickedFiles = {rawFile("damaged.db", header + QByteArray(3 << 20, '\x07'))};
+    awaitTask(utils.importDatabase());
+    const QList<TransferProgress> restore = view.progressUnder("Importing database...");
+    ASSERT_FALSE(restore.isEmpty()) << "the copy of the picked file was shown";
+    EXPECT_FALSE(reachedTheWhole(restore));
+    ASSERT_EQ(view.events.size(), 4);
+    EXPECT_TRUE(view.events[3].startsWith("error: Import failed: The database file cannot be read"))
+        << view.events[3].toStdString();
+    EXPECT_TRUE(liveDatabaseOpen());
+    EXPECT_EQ(liveNoteCount(), notesBefore);
+}
+
 class UrlRestoreTest : public ImportExportUtilsTest {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
@@ -181,11 +252,61 @@ TEST_F(UrlRestoreTest, DownloadedBackupIsRestoredAndRemoved) {
     server.respondAlways(LoopbackHttpServer::Response::text(200, body));
     view.urlAnswers = {url("/backup.db")};
     awaitTask(utils.importFromUrl());
-    EXPECT_EQ(view.events, (QStringList{"loading: Downloading database...", "hide", "restart"}));
+    EXPECT_EQ(view.events, (QStringList{"loading: Downloading database...", "loading: Importing database...", "hide",
+                                        "restart"}));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "GET");
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
     EXPECT_EQ(noteIds(t.path()), "restored");
+}
+
+// With and without a length announced by the server.
+class UrlRestoreProgressTest : public UrlRestoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UrlRestoreProgressTest, TheDownloadShowsItsBytesThenTheRestoreItsOwn) {
+    const bool announced = GetParam();
+    const QByteArray body = readFile(backupFile("remote.db")) + QByteArray(2 << 20, '\0');
+    server.setHandler([&](const LoopbackHttpServer::Request&) {
+        auto response = LoopbackHttpServer::Response::text(200, body);
+        response.omitContentLength = !announced;
+        return response;
+    });
+    view.urlAnswers = {url("/backup.db")};
+    awaitTask(utils.importFromUrl());
+    ASSERT_EQ(view.events.last(), "restart");
+    const QList<TransferProgress> download = view.progressUnder("Downloading database...");
+    ASSERT_FALSE(download.isEmpty());
+    EXPECT_EQ(download.last(), (TransferProgress{body.size(), body.size()}));
+    for (qsizetype i = 0; i + 1 < download.size(); ++i) {
+        EXPECT_EQ(download[i].total, announced ? body.size() : 0) << "report " << i;
+        EXPECT_LE(download[i].done, download[i + 1].done) << "report " << i;
+    }
+    expectRisesToTheWhole(view.progressUnder("Importing database..."), "restore of the download");
+    EXPECT_EQ(noteIds(t.path()), "restored");
+}
+
+INSTANTIATE_TEST_SUITE_P(Length, UrlRestoreProgressTest, ::testing::Bool());
+
+TEST_F(UrlRestoreTest, ACutDownloadStopsShortInTheDialogWithItsCause) {
+    const QByteArray body = readFile(backupFile("remote.db")) + QByteArray(1 << 20, '\0');
+    server.setHandler([&](const LoopbackHttpServer::Request&) {
+        auto response = LoopbackHttpServer::Response::text(200, body);
+        response.behaviour = LoopbackHttpServer::Behaviour::truncate;
+        return response;
+    });
+    view.urlAnswers = {url("/backup.db"), std::nullopt};
+    awaitTask(utils.importFromUrl());
+    ASSERT_EQ(view.urlDialogs.size(), 2);
+    // The network layer notices the cut itself, or ends the reply as if whole: then the
+    // announced length tells.
+    const QRegularExpression cause(QString("^Import failed: (Connection closed|The download ended after %1 of %2 bytes)$")
+                                       .arg(body.size() / 2)
+                                       .arg(body.size()));
+    EXPECT_TRUE(cause.match(view.urlDialogs[1].second).hasMatch()) << view.urlDialogs[1].second.toStdString();
+    EXPECT_FALSE(reachedTheWhole(view.progressUnder("Downloading database...")));
+    EXPECT_TRUE(view.progressUnder("Importing database...").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(downloaded()));
+    EXPECT_EQ(noteIds(t.path()), "live");
 }
 
 // Each round comes back to the address dialog with its reason; nothing is kept and the
@@ -215,7 +336,9 @@ TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
     EXPECT_EQ(view.urlDialogs[2].second, "Import failed: The file is larger than 64 KiB");
     EXPECT_EQ(view.urlDialogs[3].second, "Import failed: The file is larger than 64 KiB");
     EXPECT_EQ(view.urlDialogs[4].second, "Import failed: The address redirects to one that is not secure");
-    EXPECT_EQ(server.requests().size(), 4);
+    QStringList asked;
+    for (const auto& r : server.requests()) asked << QString::fromLatin1(r.path());
+    EXPECT_EQ(server.requests().size(), 4) << asked.join(' ').toStdString();
     EXPECT_EQ(view.events.filter("restart").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
     EXPECT_EQ(noteIds(t.path()), "live");
@@ -293,6 +416,43 @@ TEST_F(ProjectImportFlowTest, ImportsIntoANewOrAnExistingProject) {
     awaitTask(utils.importProject());
     EXPECT_EQ(view.events.last(), "success: Project 'Target' imported with 2 notes");
     EXPECT_EQ(awaitTask(notes.getNotesByProject(QString("target"))).size(), 2);
+}
+
+TEST_F(ProjectImportFlowTest, TheImportCountsItsRecordingsAndNotes) {
+    awaitTask(projects.createProject("Voice", "#123456", "🎙", std::nullopt, QString("voice")));
+    for (const char* id : {"r1", "r2", "plain"}) {
+        VoiceNote n;
+        n.id = id;
+        n.transcript = QString("text");
+        n.createdAt = t.now();
+        n.projectId = QString("voice");
+        if (QByteArray(id) != "plain") n.audioPath = rawFile(QString(id) + ".m4a", QByteArray(5000, '\3'));
+        awaitTask(notes.saveNote(n));
+    }
+    view.pickedFiles = {*awaitTask(exporter.exportProject("voice", true)).filePath};
+    awaitTask(utils.importProject());
+    ASSERT_EQ(view.events.last(), "success: Project 'Voice' imported with 3 notes");
+    const QList<TransferProgress> reports = view.progressUnder("Importing project...");
+    expectRisesToTheWhole(reports, "project import");
+    EXPECT_EQ(reports.last().total, 5) << "two recordings and three notes";
+    EXPECT_EQ(reports.last().unit, TransferProgress::Unit::items);
+}
+
+TEST_F(ProjectImportFlowTest, AMalformedArchiveSaysWhyAndAddsNothing) {
+    // A real archive whose notes list holds one entry that is not a note.
+    const ZipArchiveReader real = ZipArchiveReader::decode(readFile(archive()));
+    ZipArchiveWriter writer;
+    for (const auto& member : real.members())
+        writer.add(member.name, member.name == "notes.json" ? QByteArray("[{\"id\": \"a\"}, 5]") : member.bytes);
+    const QString broken = rawFile("broken.zip", writer.encode());
+    const qint64 notesBefore = liveNoteCount();
+    const qint64 projectsBefore = fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM projects"));
+    view.pickedFiles = {broken};
+    awaitTask(utils.importProject());
+    EXPECT_EQ(view.events.last(), "error: Import failed: notes.json element 1 must be an object");
+    EXPECT_FALSE(reachedTheWhole(view.progressUnder("Importing project...")));
+    EXPECT_EQ(liveNoteCount(), notesBefore);
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM projects")), projectsBefore);
 }
 
 TEST_F(ProjectImportFlowTest, RefusalsAndCancellations) {

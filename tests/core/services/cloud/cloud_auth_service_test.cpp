@@ -204,6 +204,20 @@ TEST_F(CloudAuthServiceTest, AnAccessTokenIsRenewedBeforeItRunsOutAndAtAStartAft
     EXPECT_EQ(server.signIn().refreshes(), before + 1);
     EXPECT_NE(device.auth->accessToken(), stale);
     EXPECT_TRUE(canReadNotes(*device.client));
+
+    // Closed until the stored token has run out for certain: the start renews it first.
+    const QString expired = device.auth->accessToken();
+    device.engine.reset();
+    device.keys.reset();
+    device.client.reset();
+    device.auth.reset();
+    QTest::qWait(2200);
+    const int beforeStart = server.signIn().refreshes();
+    device.restartAuth();
+    EXPECT_EQ(server.signIn().refreshes(), beforeStart + 1);
+    EXPECT_NE(device.auth->accessToken(), expired);
+    EXPECT_EQ(device.auth->currentUser()->email, kAlice);
+    EXPECT_TRUE(canReadNotes(*device.client));
 }
 
 TEST_F(CloudAuthServiceTest, ARenewalCutOffByTheNetworkKeepsTheSessionAndARefusedOneSignsOut) {

@@ -52,6 +52,29 @@ protected:
         return *auth;
     }
 
+    // What a signed-in account leaves on the device: its key, a pull position, synced marks.
+    void holdAccountSyncState() {
+        awaitTask(settings->setSyncMasterKey(QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=")));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        t.sync([now](const SqlConnection& c) {
+            SyncDao::writeMeta(c, QStringLiteral("last_pull_at_notes"), QStringLiteral("2026-01-01T00:00:00.000Z"), now);
+            SyncDao::writeMeta(c, QStringLiteral("last_sync_at"), QStringLiteral("2026-01-01T00:00:00.000Z"), now);
+        });
+        t.execute(QStringLiteral("UPDATE projects SET synced_at = updated_at"));
+        ASSERT_GT(syncedProjects(), 0);
+    }
+    void expectAccountSyncStateForgotten() {
+        EXPECT_EQ(awaitTask(settings->getSyncMasterKey()), std::nullopt);
+        EXPECT_EQ(t.sync([](const SqlConnection& c) { return SyncDao::readMeta(c, QStringLiteral("last_pull_at_notes")); }),
+                  std::nullopt);
+        EXPECT_EQ(syncedProjects(), 0);
+        // The last report is this device's history, not the account's.
+        EXPECT_TRUE(t.sync([](const SqlConnection& c) { return SyncDao::readMeta(c, QStringLiteral("last_sync_at")); }));
+    }
+    qint64 syncedProjects() {
+        return fromSql<qint64>(t.scalar(QStringLiteral("SELECT count(*) FROM projects WHERE synced_at IS NOT NULL")));
+    }
+
     LoopbackBackendServer server;
     TestDatabase t;
     std::shared_ptr<SettingsService> settings;
@@ -86,22 +109,26 @@ TEST_F(CloudProvidersTest, TheSignedInUserReachesTheStreamAndTheSyncEngine) {
 TEST_F(CloudProvidersTest, SigningOutForgetsTheKeyThePullPositionsAndTheSyncedMarks) {
     useBackend(BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey});
     CloudAuthService& auth = signedInAuth();
-    awaitTask(settings->setSyncMasterKey(QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=")));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    t.sync([now](const SqlConnection& c) {
-        SyncDao::writeMeta(c, QStringLiteral("last_pull_at_notes"), QStringLiteral("2026-01-01T00:00:00.000Z"), now);
-        SyncDao::writeMeta(c, QStringLiteral("last_sync_at"), QStringLiteral("2026-01-01T00:00:00.000Z"), now);
-    });
-    t.execute(QStringLiteral("UPDATE projects SET synced_at = updated_at"));
-    ASSERT_GT(fromSql<qint64>(t.scalar(QStringLiteral("SELECT count(*) FROM projects WHERE synced_at IS NOT NULL"))), 0);
-
+    holdAccountSyncState();
     TaskWaiter::wait(auth.signOut());
-    EXPECT_EQ(awaitTask(settings->getSyncMasterKey()), std::nullopt);
-    EXPECT_EQ(t.sync([](const SqlConnection& c) { return SyncDao::readMeta(c, QStringLiteral("last_pull_at_notes")); }),
-              std::nullopt);
-    EXPECT_EQ(fromSql<qint64>(t.scalar(QStringLiteral("SELECT count(*) FROM projects WHERE synced_at IS NOT NULL"))), 0);
-    // The last report is this device's history, not the account's.
-    EXPECT_TRUE(t.sync([](const SqlConnection& c) { return SyncDao::readMeta(c, QStringLiteral("last_sync_at")); }));
+    expectAccountSyncStateForgotten();
+}
+
+TEST_F(CloudProvidersTest, AnotherAccountSigningInForgetsThePreviousAccountsKeyPositionsAndMarks) {
+    useBackend(BackendConfig{server.baseUrl(), LoopbackBackendServer::anonKey});
+    CloudAuthService& auth = signedInAuth();
+    holdAccountSyncState();
+    // The server ends Alice's session: signed out here, but not by her, so nothing is cleared yet.
+    server.signIn().revokeAllOf(kAlice);
+    TaskWaiter::wait(auth.refreshSession());
+    ASSERT_EQ(auth.currentUser(), std::nullopt);
+    ASSERT_NE(awaitTask(settings->getSyncMasterKey()), std::nullopt);
+
+    const QString bob = QStringLiteral("bob@example.org");
+    TaskWaiter::wait(auth.sendOtpCode(bob));
+    TaskWaiter::wait(auth.verifyOtpCode(bob, *server.signIn().lastCode(bob)));
+    EXPECT_EQ(auth.currentUser()->email, bob);
+    expectAccountSyncStateForgotten();
 }
 
 }  // namespace

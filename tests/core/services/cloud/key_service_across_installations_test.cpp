@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/sync/sync_master_key_error.h"
+#include "support/log_capture.h"
 #include "support/signed_in_installation.h"
 
 namespace quillora::test {
@@ -39,12 +40,18 @@ TEST_F(KeyServiceAcrossInstallationsTest, SetUpOnOneAndUnlockOnAnotherGiveOneKey
     first.signIn(kAlice);
     second.signIn(kAlice);
 
+    LogCapture log;
     const QByteArray key = TaskWaiter::wait(first.keys->setupNewKey(kPassphrase));
     EXPECT_EQ(key.size(), 32);
-    EXPECT_EQ(keyErrorOf([&] { TaskWaiter::wait(second.keys->unlockWithPassphrase("correct horse batterx")); }),
+    const QString wrong = QStringLiteral("correct horse batterx");
+    EXPECT_EQ(keyErrorOf([&] { TaskWaiter::wait(second.keys->unlockWithPassphrase(wrong)); }),
               SyncMasterKeyError::wrongPassphrase);
     EXPECT_EQ(TaskWaiter::wait(second.keys->unlockWithPassphrase(kPassphrase)), key);
     EXPECT_EQ(TaskWaiter::wait(second.keys->loadFromKeychain()), key);
+    for (const QString& line : log.lines) {
+        EXPECT_FALSE(line.contains(kPassphrase) || line.contains(wrong)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QString::fromLatin1(key.toBase64()))) << line.toStdString();
+    }
 
     QList<SyncDeviceSlot> registered = TaskWaiter::wait(first.keys->listDeviceSlots());
     ASSERT_EQ(registered.size(), 2);
@@ -97,6 +104,9 @@ TEST_F(KeyServiceAcrossInstallationsTest, AnotherUserSeesAndChangesNoneOfTheFirs
     };
     EXPECT_FALSE(bobWrites(bob.auth->currentUser()->id));
     EXPECT_FALSE(bobWrites(alice.auth->currentUser()->id));
+    // Changing or removing it by its id reaches no row of his.
+    TaskWaiter::wait(bob.client->update("sync_notes", {{"ciphertext", "b"}}, {{"id", "note-1"}}));
+    TaskWaiter::wait(bob.client->remove("sync_notes", {{"id", "note-1"}}));
     const QJsonArray rows = server.rows("sync_notes");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value("ciphertext").toString(), "a");

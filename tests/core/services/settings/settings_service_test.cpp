@@ -129,6 +129,22 @@ TEST_F(SettingsTest, VoiceAgentsReadTheirStoredItems) {
     }
 }
 
+TEST_F(SettingsTest, VoiceAgentsWithSeparatorsInTheirTextsSurviveAWriteAndARead) {
+    const auto agent = [](const QString& name, const QString& id) {
+        return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("id"), id}};
+    };
+    const QList<QVariantMap> agents{agent("Fast | GPT-4o", "agent_1"), agent("A;;B", "agent;;2"), agent("[x]", "y|z"),
+                                    agent("Plain", "agent_3")};
+    awaitTask(settings->setElevenLabsAgents(agents));
+    EXPECT_EQ(awaitTask(settings->getElevenLabsAgents()), agents);
+    // Plain lists keep the form older builds wrote and read.
+    awaitTask(settings->setElevenLabsAgents({agent("Plain", "agent_3")}));
+    EXPECT_EQ(rawRow(QStringLiteral("elevenlabs_agents_json")), QStringLiteral("Plain|agent_3"));
+    // A plain item that merely starts with a bracket is not taken for the other form.
+    putRawRow(QStringLiteral("elevenlabs_agents_json"), QStringLiteral("[Fast]|a1"));
+    EXPECT_EQ(show(awaitTask(settings->getElevenLabsAgents())), QStringLiteral("[[Fast]=a1]"));
+}
+
 TEST_F(SettingsTest, BracketFilterRemovesPassagesAndFoldsWhiteSpace) {
     const QList<QPair<QString, QString>> cases = {
         {"Hello (laughs) there [music]  friend", "Hello there friend"},

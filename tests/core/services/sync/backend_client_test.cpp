@@ -2,9 +2,11 @@
 
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTest>
 
 #include "core/services/sync/backend_client.h"
 #include "core/services/sync/backend_exception.h"
+#include "core/services/sync/utc_time_text.h"
 #include "servers/loopback_backend_server.h"
 #include "support/task_waiter.h"
 
@@ -15,7 +17,11 @@ const QString aliceToken = QStringLiteral("token-of-alice-0123456789abcdef012345
 
 class BackendClientTest : public ::testing::Test {
 protected:
+    // The backend's tables in PostgreSQL under the repository's schema: its policies,
+    // constraints, procedures and change stamps answer the client.
     void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
         ASSERT_TRUE(server.listen());
         server.addUser(aliceToken, "alice");
         server.addUser("token-bob", "bob");
@@ -81,11 +87,21 @@ TEST_F(BackendClientTest, AnUpsertReplacesSentColumnsAndKeepsTheOthers) {
 }
 
 TEST_F(BackendClientTest, TheBackendStampsEveryInsertAndUpdateFromItsOwnClock) {
-    QDateTime serverNow = QDateTime::fromString("2026-03-01T08:00:00.000Z", Qt::ISODateWithMs);
-    server.setClock([&] { return serverNow; });
     auto c = client();
     auto stampOf = [&](const QString& table) {
-        return server.rowsOf("alice", table).at(0).toObject().value(LoopbackBackendServer::changeStamp).toString();
+        return UtcTimeText::parse(server.rowsOf("alice", table).at(0).toObject().value(LoopbackBackendServer::changeStamp));
+    };
+    // The stamp a write gets lies within the write, by the backend's clock.
+    auto expectStampedDuring = [&](const QString& table, const std::function<void()>& write) {
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        write();
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        const std::optional<QDateTime> stamp = stampOf(table);
+        EXPECT_TRUE(stamp && *stamp >= before && *stamp <= after)
+            << table.toStdString() << ": " << (stamp ? UtcTimeText::format(*stamp).toStdString() : "none")
+            << " not within " << UtcTimeText::format(before).toStdString() << " .. " << UtcTimeText::format(after).toStdString();
+        QTest::qWait(5);  // the next write's stamp is apart from this one
+        return before;
     };
     // The client's own times (and a stamp it tries to send) do not set the stamp.
     const QJsonObject sent{{"id", "n1"},
@@ -93,33 +109,35 @@ TEST_F(BackendClientTest, TheBackendStampsEveryInsertAndUpdateFromItsOwnClock) {
                            {"ciphertext", "v1"},
                            {"updated_at", "2027-01-01T00:00:00.000Z"},
                            {"server_updated_at", "2030-01-01T00:00:00.000Z"}};
-    TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{sent}, "id"));
-    EXPECT_EQ(stampOf("sync_notes"), "2026-03-01T08:00:00+00:00");
-
-    serverNow = serverNow.addSecs(5);
-    TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{sent}, "id"));
-    EXPECT_EQ(stampOf("sync_notes"), "2026-03-01T08:00:05+00:00");
-
-    serverNow = serverNow.addMSecs(1250);
-    TaskWaiter::wait(c.update("sync_notes", {{"deleted_at", "2026-03-01T07:00:00.000Z"}, {"server_updated_at", "2020-01-01T00:00:00Z"}},
-                              {{"id", "n1"}}));
-    EXPECT_EQ(stampOf("sync_notes"), "2026-03-01T08:00:06.250+00:00");
+    expectStampedDuring("sync_notes", [&] { TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{sent}, "id")); });
+    const std::optional<QDateTime> inserted = stampOf("sync_notes");
+    expectStampedDuring("sync_notes", [&] { TaskWaiter::wait(c.upsert("sync_notes", QJsonArray{sent}, "id")); });
+    EXPECT_GT(*stampOf("sync_notes"), *inserted);
+    const QDateTime updateStarted = expectStampedDuring("sync_notes", [&] {
+        TaskWaiter::wait(c.update("sync_notes",
+                                  {{"deleted_at", "2026-03-01T07:00:00.000Z"}, {"server_updated_at", "2020-01-01T00:00:00Z"}},
+                                  {{"id", "n1"}}));
+    });
 
     // Links are stamped too, and a select can filter and order by the stamp.
-    TaskWaiter::wait(c.upsert("sync_note_tags",
-                              QJsonArray{QJsonObject{{"user_id", "alice"}, {"note_id", "n1"}, {"tag_id", "t1"},
-                                                     {"created_at", "2026-03-01T07:00:00.000Z"}}},
-                              "user_id,note_id,tag_id"));
-    EXPECT_EQ(stampOf("sync_note_tags"), "2026-03-01T08:00:06.250+00:00");
-    const QJsonArray past = TaskWaiter::wait(c.select({"sync_notes", "id, server_updated_at",
-                                                       QPair<QString, QString>{"server_updated_at", "2026-03-01T08:00:06.000Z"},
-                                                       QString("server_updated_at"), true}));
+    expectStampedDuring("sync_note_tags", [&] {
+        TaskWaiter::wait(c.upsert("sync_note_tags",
+                                  QJsonArray{QJsonObject{{"user_id", "alice"}, {"note_id", "n1"}, {"tag_id", "t1"},
+                                                         {"created_at", "2026-03-01T07:00:00.000Z"}}},
+                                  "user_id,note_id,tag_id"));
+    });
+    auto notesStampedAfter = [&](const QDateTime& time) {
+        return TaskWaiter::wait(c.select({"sync_notes", "id, server_updated_at",
+                                          QPair<QString, QString>{"server_updated_at", UtcTimeText::format(time)},
+                                          QString("server_updated_at"), true}));
+    };
+    const QJsonArray past = notesStampedAfter(updateStarted);
     ASSERT_EQ(past.size(), 1);
-    EXPECT_EQ(past[0].toObject().value("server_updated_at").toString(), "2026-03-01T08:00:06.250+00:00");
+    EXPECT_EQ(UtcTimeText::parse(past[0].toObject().value("server_updated_at")), stampOf("sync_notes"));
+    EXPECT_EQ(notesStampedAfter(QDateTime::currentDateTimeUtc()).size(), 0);
 
-    // Tables outside sync carry no stamp.
-    TaskWaiter::wait(c.upsert("encrypted_master_keys",
-                              QJsonArray{QJsonObject{{"user_id", "alice"}, {"wrapped_key", "w"}, {"salt", "s"}}}, "user_id"));
+    // Tables outside sync carry no stamp (the key row is only ever inserted).
+    TaskWaiter::wait(c.insert("encrypted_master_keys", QJsonObject{{"user_id", "alice"}, {"wrapped_key", "w"}, {"salt", "s"}}));
     EXPECT_FALSE(server.rowsOf("alice", "encrypted_master_keys").at(0).toObject().contains(LoopbackBackendServer::changeStamp));
 }
 
@@ -173,7 +191,7 @@ TEST_F(BackendClientTest, AMaybeSingleSelectAnswersNoneOrTheRow) {
     const auto row = TaskWaiter::wait(c.selectMaybeSingle("encrypted_master_keys", "wrapped_key, salt, algo"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value("wrapped_key").toString(), "w");
-    EXPECT_TRUE(row->value("algo").isNull());
+    EXPECT_EQ(row->value("algo").toString(), "argon2id-aesgcm-v1");  // the schema's default
 }
 
 struct FailureCase {

@@ -14,10 +14,13 @@ namespace {
 const QString passphrase = QStringLiteral("correct horse battery");
 
 // Two installations of one user: separate stores, preferences and secure storage; the
-// laptop sets the key up, the desktop unlocks it with the passphrase.
+// laptop sets the key up, the desktop unlocks it with the passphrase. The backend keeps
+// its tables in PostgreSQL, whose clock stamps every write.
 class SyncConvergenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QString error;
+        ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
         ASSERT_TRUE(server.listen());
         laptop = std::make_unique<SyncTestClient>(server, "alice", "token-laptop", "machine-laptop");
         desktop = std::make_unique<SyncTestClient>(server, "alice", "token-desktop", "machine-desktop");
@@ -203,10 +206,11 @@ TEST_F(SyncConvergenceTest, ADeviceWhoseClockRunsAnHourFastHidesNobodysRows) {
 }
 
 TEST_F(SyncConvergenceTest, AWriteThatCommittedLateIsStillPulledAndNothingAppliesTwice) {
-    const QDateTime stampedAt = QDateTime::currentDateTimeUtc();
-    server.setClock([&] { return stampedAt; });
     createNote(*laptop, "n1", "one");
     settle();
+    const std::optional<QDateTime> stampedAt =
+        UtcTimeText::parse(server.rowsOf("alice", "sync_notes").at(0).toObject().value(LoopbackBackendServer::changeStamp));
+    ASSERT_TRUE(stampedAt);
     // A write that took its stamp half a minute before the rows the desktop last pulled,
     // but whose transaction committed only now.
     const QByteArray key = *TaskWaiter::wait(desktop->keys->loadFromKeychain());
@@ -216,7 +220,7 @@ TEST_F(SyncConvergenceTest, AWriteThatCommittedLateIsStillPulledAndNothingApplie
                               {"ciphertext", SyncCrypto::encryptJsonToBase64(key, {{"title", "late"}})},
                               {"created_at", UtcTimeText::format(laptop->t.now())},
                               {"updated_at", UtcTimeText::format(laptop->t.now())},
-                              {"server_updated_at", UtcTimeText::format(stampedAt.addSecs(-30))}});
+                              {"server_updated_at", UtcTimeText::format(stampedAt->addSecs(-30))}});
     const SyncReport first = desktop->sync();
     EXPECT_EQ(first.error, std::nullopt);
     EXPECT_EQ(first.pulled, 1);
@@ -230,7 +234,7 @@ TEST_F(SyncConvergenceTest, AWriteThatCommittedLateIsStillPulledAndNothingApplie
     for (const auto& r : server.requests())
         if (r.method == "GET" && r.path().endsWith("/sync_notes")) notesRead = r.target;
     EXPECT_TRUE(QUrl::fromPercentEncoding(notesRead).contains(
-        "server_updated_at=gt." + UtcTimeText::format(stampedAt.addSecs(-120))))
+        "server_updated_at=gt." + UtcTimeText::format(stampedAt->addSecs(-120))))
         << notesRead.toStdString();
 }
 

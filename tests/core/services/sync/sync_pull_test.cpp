@@ -18,7 +18,13 @@ QString seal(const QJsonObject& payload) { return SyncCrypto::encryptJsonToBase6
 
 class SyncPullTest : public ::testing::Test {
 protected:
+    // The backend's tables in PostgreSQL; the rows planted here carry `serverNow` as their
+    // change stamp, the ones the device pushes the database's own.
     void SetUp() override {
+        QString error;
+        if (inPostgres()) {
+            ASSERT_TRUE(server.keepStateInPostgres(&error)) << error.toStdString();
+        }
         ASSERT_TRUE(server.listen());
         server.setClock([this] { return serverNow; });
         device = std::make_unique<SyncTestDevice>(server, "alice", "token-alice");
@@ -30,11 +36,13 @@ protected:
         if (!row.contains("created_at")) row.insert("created_at", utc(T0));
         server.putRaw(table, row);
     }
+    virtual bool inPostgres() const { return true; }
     void sql(const QString& statement, const QList<SqlValue>& args = {}) { device->t.execute(statement, args); }
     SqlValue value(const QString& statement, const QList<SqlValue>& args = {}) { return device->t.scalar(statement, args); }
 
-    // The backend's own clock, which stamps every write; the devices' clocks are apart from it.
-    QDateTime serverNow = QDateTime::fromString("2026-03-01T10:00:00.000Z", Qt::ISODateWithMs);
+    // The backend's clock for planted rows: today's, whole seconds, so that they and the
+    // device's pushes share one timeline; the devices' clocks are apart from it.
+    QDateTime serverNow = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     LoopbackBackendServer server;
     std::unique_ptr<SyncTestDevice> device;
 };
@@ -77,7 +85,7 @@ TEST_F(SyncPullTest, AnEmptyStoreReceivesEveryKindAndTheCursorsFollowTheNewestRo
     serverNow = serverNow.addSecs(600);
     EXPECT_EQ(device->sync().pulled, 0);
     EXPECT_TRUE(QUrl::fromPercentEncoding(server.requests().last().target)
-                    .contains("server_updated_at=gt.2026-03-01T09:58:00.000Z"));
+                    .contains("server_updated_at=gt." + UtcTimeText::format(serverNow.addSecs(-600 - 120))));
 }
 
 TEST_F(SyncPullTest, ConflictRulesDecideBetweenTheLocalAndTheRemoteRow) {
@@ -205,7 +213,14 @@ TEST_F(SyncPullTest, LinksAndTasksWaitForTheirNoteAndTag) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM sync_meta WHERE key LIKE 'last_pull_retry_%'"), SqlValue(qint64(0)));
 }
 
-TEST_F(SyncPullTest, UnreadableRowsAreKeptAndReportedAndNeverOverwriteLocalData) {
+// Rows that no PostgreSQL table can hold (no id, a time that is no time) reach a client
+// only from a misbehaving server: the in-memory backend answers them.
+class SyncPullFromADamagedBackendTest : public SyncPullTest {
+protected:
+    bool inPostgres() const override { return false; }
+};
+
+TEST_F(SyncPullFromADamagedBackendTest, UnreadableRowsAreKeptAndReportedAndNeverOverwriteLocalData) {
     sql("INSERT INTO projects (id, name, created_at, updated_at, synced_at) VALUES ('p1', 'Keep me', ?, ?, ?)", {T0, T0, T0});
     remote("sync_projects", {{"id", "p1"}, {"updated_at", utc(T0 + 10)}}, {{"name", 42}});            // wrong type
     remote("sync_projects", {{"id", "p2"}, {"updated_at", "not a time"}}, {{"name", "x"}});           // bad time

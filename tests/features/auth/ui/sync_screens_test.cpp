@@ -8,6 +8,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 #include "app/navigation/navigator.h"
@@ -26,6 +27,7 @@
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_backend_server.h"
+#include "support/item_finder.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
 #include "support/task_waiter.h"
@@ -43,15 +45,6 @@ const bool kMaterialStyle = [] {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     return true;
 }();
-
-// Every item below `root` (delegates of lists too, which are no QObject children).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
 
 class SyncScreensTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -119,6 +112,9 @@ protected:
     }
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
+        // An item that has just been shown still stands where the layout left it while hidden
+        // (for the code step: under "Use a different e-mail"), until the window lays it out.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&view));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     }
@@ -135,6 +131,22 @@ protected:
             QObject* found = view.rootObject()->findChild<QObject*>(popup);
             return found && found->property("opened").toBool();
         }, 8000);
+    }
+    // A control inside the popup of that name (closed popups keep theirs in the overlay too).
+    QQuickItem* inPopup(const QString& popup, const QString& name) {
+        QObject* found = view.rootObject()->findChild<QObject*>(popup);
+        QQuickItem* content = found ? found->property("contentItem").value<QQuickItem*>() : nullptr;
+        return content ? findItem(content->parentItem(), name) : nullptr;
+    }
+    // Whether the snackbar shows that text within a while (an earlier message goes first).
+    bool snackbarShows(const QString& text) {
+        return QTest::qWaitFor([&] {
+            QQuickItem* shown = findItem(view.contentItem(), QStringLiteral("snackbarText"));
+            return shown && shown->isVisible() && shown->property("text").toString() == text;
+        }, 15000);
+    }
+    SyncMasterKeyService& keys() {
+        return dynamic_cast<SyncMasterKeyService&>(container.read(syncMasterKeyServiceProvider));
     }
     void clear(const QString& field) {
         QQuickItem* input = find(field);
@@ -176,10 +188,6 @@ TEST_P(SyncScreensTest, TheSettingsScreenShowsTheSectionInItsSyncGroup) {
 }
 
 TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
-    // Known fault, open: in English the code step does not hold after the code is sent (the
-    // Czech walk passes). Skipped, not hidden, until it is found.
-    if (QString::fromLatin1(GetParam()) == QLatin1String("en"))
-        GTEST_SKIP() << "known fault: the English sign-in walk loses its code step";
     ASSERT_TRUE(navigator->push("syncSettings", {}));
     click(waitFor("syncSignInTile"));
     ASSERT_NE(waitFor("loginEmailField"), nullptr);
@@ -192,6 +200,7 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     ASSERT_TRUE(code);
     EXPECT_EQ(textOf("loginIntro"), texts().loginCodeSentTo(kAlice));
     type("loginCodeField", "12ab3");  // letters never get in
+    ASSERT_FALSE(find("loginEmailField")->isVisible()) << "the code step gave way to the e-mail step";
     EXPECT_EQ(textOf("loginCodeField"), "123");
     click(waitFor("loginVerifyButton"));
     EXPECT_EQ(textOf("loginError"), texts().loginEnterCodeError());
@@ -201,7 +210,9 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     click(waitFor("loginVerifyButton"));
 
     // Back on the section, signed in without a key anywhere.
-    click(waitFor("syncSetupTile"));
+    ASSERT_NE(waitFor("syncSetupTile"), nullptr);
+    picture("setup");
+    click(find("syncSetupTile"));
     ASSERT_TRUE(opened("syncPassphraseDialog"));
     type("syncPassphraseField", "eleven char");
 
@@ -232,16 +243,42 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     click(waitFor("deactivateButton"));
     ASSERT_TRUE(opened("deactivateConfirm"));
     picture("devices_confirm");
-    click(find("confirmDialogConfirm"));
+    click(inPopup("deactivateConfirm", "confirmDialogConfirm"));
     ASSERT_NE(waitFor("activeDevicesEmpty"), nullptr);
     picture("devices_empty");
-    EXPECT_EQ(TaskWaiter::wait(dynamic_cast<SyncMasterKeyService&>(container.read(syncMasterKeyServiceProvider))
-                                   .loadFromKeychain()),
-              std::nullopt);
+    EXPECT_EQ(TaskWaiter::wait(keys().loadFromKeychain()), std::nullopt);
 
     navigator->back();
     ASSERT_NE(waitFor("syncUnlockTile"), nullptr);
     picture("unlock");
+
+    // A wrong passphrase leaves the device locked; the right one claims it again.
+    click(find("syncUnlockTile"));
+    ASSERT_TRUE(opened("syncPassphraseDialog"));
+    EXPECT_FALSE(find("syncConfirmPassphraseField")->isVisible()) << "unlocking asks for the passphrase once";
+    type("syncPassphraseField", "twelve charz");
+    picture("unlock_dialog");
+    click(waitFor("syncPassphraseSubmit"));
+    EXPECT_TRUE(snackbarShows(texts().syncWrongPassphrase()));
+    ASSERT_NE(waitFor("syncUnlockTile"), nullptr);
+    click(find("syncUnlockTile"));
+    ASSERT_TRUE(opened("syncPassphraseDialog"));
+    type("syncPassphraseField", "twelve chars");
+    click(waitFor("syncPassphraseSubmit"));
+    ASSERT_NE(waitFor("syncNowTile"), nullptr);
+    EXPECT_TRUE(snackbarShows(texts().syncDeviceUnlockedMessage()));
+    EXPECT_NE(TaskWaiter::wait(keys().loadFromKeychain()), std::nullopt);
+    EXPECT_EQ(TaskWaiter::wait(keys().listDeviceSlots()).size(), 1);
+
+    // Signing out from the account tile forgets the key and brings the sign-in step back.
+    click(waitFor("syncAccountTile"));
+    ASSERT_TRUE(opened("syncSignOutConfirm"));
+    picture("sign_out_confirm");
+    click(inPopup("syncSignOutConfirm", "confirmDialogConfirm"));
+    ASSERT_NE(waitFor("syncSignInTile"), nullptr);
+    EXPECT_EQ(container.read(cloudAuthServiceProvider).currentUser(), std::nullopt);
+    EXPECT_EQ(awaitTask(settings->getSyncMasterKey()), std::nullopt);
+    picture("signed_out");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncScreensTest, ::testing::Values("en", "cs"));

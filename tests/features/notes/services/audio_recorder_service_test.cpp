@@ -290,3 +290,18 @@ TEST_F(AudioRecorderServiceTest, RecordingStoppedReportReachesTheCallback) {
 
 }  // namespace
 }  // namespace quillora::test
+
+namespace quillora::test {
+
+TEST_F(AudioRecorderServiceTest, RecordingsWithoutADeviceOfTheirOwnUseTheChosenMicrophone) {
+    settings.inputDevice = AudioInputDevice{QStringLiteral("mic-2"), QStringLiteral("Second")};
+    ASSERT_TRUE(wait(service->startRecording()).has_value());
+    ASSERT_TRUE(mic->lastConfig && mic->lastConfig->device);
+    EXPECT_EQ(mic->lastConfig->device->id, "mic-2");
+    wait(service->stopRecording());
+    // A caller's own device still wins.
+    ASSERT_TRUE(wait(service->startRecording(AudioInputDevice{QStringLiteral("mic-1"), QStringLiteral("Desk")})));
+    EXPECT_EQ(mic->lastConfig->device->id, "mic-1");
+}
+
+}  // namespace quillora::test

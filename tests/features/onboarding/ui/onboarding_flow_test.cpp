@@ -82,11 +82,11 @@ TEST_F(OnboardingFlowTest, ALocalModelIsFetchedThenTheUserSkipsAndTheNextStartGo
     click("onboardingContinue");
     ASSERT_TRUE(onPage(1));
     click("onboardingWhisper");
-    click("whisperModelRow_base");
-    click("whisperModelPickerDownload");
-    ASSERT_TRUE(waitFor([&] { return item("whisperModelQuestionText") != nullptr; }));
-    EXPECT_EQ(item("whisperModelQuestionText")->property("text").toString(), "Veľkosť modelu: ~141 MB");
-    click("whisperModelQuestionYes");
+    click("whisperPickerRow_base");
+    click("whisperPickerDownload");
+    ASSERT_TRUE(waitFor([&] { return item("confirmDialogMessage") != nullptr; }));
+    EXPECT_EQ(item("confirmDialogMessage")->property("text").toString(), "Veľkosť modelu: ~141 MB");
+    click("confirmDialogConfirm");
     ASSERT_TRUE(onPage(2));
     EXPECT_EQ(row("whisper_local_model"), "base");
     EXPECT_EQ(row("transcription_provider"), "whisperLocal");

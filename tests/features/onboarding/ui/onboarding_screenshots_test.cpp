@@ -48,10 +48,10 @@ TEST_P(OnboardingScreenshotsTest, EveryPageAndThePickerSheet) {
     picture("onboarding_provider_key_refused");
 
     click("onboardingWhisper");
-    ASSERT_TRUE(waitFor([&] { return item("whisperModelPickerDownload") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return item("whisperPickerDownload") != nullptr; }));
     picture("onboarding_whisper_picker");
-    click("whisperModelPickerCancel");
-    ASSERT_TRUE(waitFor([&] { return item("whisperModelPickerDownload") == nullptr; }));
+    click("whisperPickerCancel");
+    ASSERT_TRUE(waitFor([&] { return item("whisperPickerDownload") == nullptr; }));
 
     click("onboardingLater");
     ASSERT_TRUE(onPage(2));

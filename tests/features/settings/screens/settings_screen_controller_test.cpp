@@ -3,9 +3,12 @@
 // key, the key wizards it opens and the tag-usage recount.
 #include "features/settings/screens/settings_screen_controller.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/database/sql_connection.h"
+#include "core/database/statement.h"
 #include "core/services/settings/settings_exception.h"
 #include "core/services/settings/settings_test_fixture.h"
 #include "features/settings/controllers/settings_controller.h"
@@ -195,6 +198,38 @@ TEST_F(SettingsScreenControllerTest, SavingWithNoEngineAndOnlyAGroqKeyMakesGroqT
     EXPECT_EQ(awaitTask(settings->getTranscriptionProvider()), TranscriptionProvider::groq)
         << "the re-store of the provider after the keys keeps Groq";
     EXPECT_TRUE(switches.isEmpty()) << "the language did not change";
+}
+
+// The store's writes, logged in the order they reach the file.
+TEST_F(SettingsScreenControllerTest, SaveStoresTheKeysFirstThenTheFourChoices) {
+    TaskWaiter::wait(controller->setTranscriptionProvider(TranscriptionProvider::none));
+    // A stored language, so that its store shows as a write (the system's has no row).
+    TaskWaiter::wait(controller->setAppLanguage(QStringLiteral("de")));
+    awaitTask(database->run([](const SqlConnection& c) {
+        c.executeScript(QStringLiteral(
+            "CREATE TABLE write_log (n INTEGER PRIMARY KEY, key TEXT);"
+            "CREATE TRIGGER log_insert AFTER INSERT ON app_settings BEGIN INSERT INTO write_log (key) VALUES (NEW.key); END;"
+            "CREATE TRIGGER log_update AFTER UPDATE ON app_settings BEGIN INSERT INTO write_log (key) VALUES (NEW.key); END;"
+            "CREATE TRIGGER log_delete AFTER DELETE ON app_settings BEGIN INSERT INTO write_log (key) VALUES ('-' || OLD.key); END;"));
+    }));
+    screen->editKey("groq", "gsk_ordered");
+    screen->editKey("openai", "sk-ordered");
+    TaskWaiter::wait(screen->runSave());
+    ASSERT_EQ(messages, QStringList{"info: Settings saved"});
+    const QStringList written = awaitTask(database->run([](const SqlConnection& c) {
+        QStringList keys;
+        c.query(QStringLiteral("SELECT key FROM write_log ORDER BY n"), {},
+                [&](const Statement& st) { keys << fromSql<QString>(st.column(0)); });
+        return keys;
+    }));
+    ASSERT_EQ(written.size(), 7) << written.join(' ').toStdString();
+    EXPECT_EQ(QSet<QString>(written.begin(), written.begin() + 2), (QSet<QString>{"api_key_groq", "api_key_openai"}))
+        << written.join(' ').toStdString();
+    // The engine the keys chose, then the four choices stored again from the state.
+    EXPECT_EQ(written.mid(2), (QStringList{"transcription_provider", "transcription_provider", "auto_transcribe",
+                                           "default_language", "app_language"}));
+    EXPECT_EQ(awaitTask(settings->getTranscriptionProvider()), TranscriptionProvider::groq);
+    EXPECT_TRUE(switches.isEmpty()) << "the language was stored again, not changed";
 }
 
 TEST_F(SettingsScreenControllerTest, AFailedSaveSaysSoAndKeepsTheEdits) {

@@ -96,4 +96,36 @@ TEST_F(WritingStylesSectionTest, TheEditorIsMadeForAListedStyleOrANewOne) {
     EXPECT_EQ(section.makeEditor("no-such-style"), nullptr);
 }
 
+TEST_F(WritingStylesSectionTest, StylesMoveWithinTheirGroupAndTheOrderIsStored) {
+    awaitTask(repository.createCustomStyle("First", "p", "1️⃣"));
+    awaitTask(repository.createCustomStyle("Second", "p", "2️⃣"));
+    load();
+    const QStringList ids = column(WritingStyleListModel::IdRole);
+    const QStringList names = column(WritingStyleListModel::NameRole);
+    const int builtIn = static_cast<int>(column(WritingStyleListModel::GroupRole).count("builtIn"));
+    ASSERT_GE(builtIn, 2);
+    QSignalSpy resets(section.styles(), &QAbstractItemModel::modelReset);
+
+    // The last built-in style cannot cross into the user's styles, nor the first custom one up.
+    section.moveStyle(ids.at(builtIn - 1), 1);
+    section.moveStyle(ids.at(builtIn), -1);
+    EXPECT_EQ(column(WritingStyleListModel::IdRole), ids);
+
+    section.moveStyle(ids.at(1), -1);
+    section.moveStyle(ids.last(), -1);
+    QStringList expected = ids;
+    expected.swapItemsAt(0, 1);
+    expected.swapItemsAt(builtIn, builtIn + 1);
+    EXPECT_EQ(column(WritingStyleListModel::IdRole), expected);
+    EXPECT_EQ(resets.count(), 0) << "a move is a move of rows, not a new list";
+    EXPECT_EQ(column(WritingStyleListModel::FirstOfGroupRole).at(builtIn), "true");
+
+    // Stored: a fresh read lists the new order.
+    for (int i = 0; i < 100; ++i) QTest::qWait(10);
+    QStringList stored;
+    for (const WritingStyle& style : awaitTask(repository.getStylesForPicker())) stored << style.id;
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(names.size(), expected.size());
+}
+
 }  // namespace quillora::test

@@ -334,8 +334,21 @@ TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
     click("settingsImportDatabase");
     ASSERT_TRUE(waitShown("confirmDialogConfirm"));
     picture("settings_restore_confirm_en");
+    // What the dialog's bar and figure show each time the restore reports.
+    QList<double> bar;
+    QString lastPercent;
+    QObject::connect(transfer.get(), &DataTransferController::changed, transfer.get(), [&] {
+        QQuickItem* progressBar = lookup("dataTransferProgressBar");
+        if (!progressBar || !progressBar->isVisible() || progressBar->property("indeterminate").toBool()) return;
+        bar << progressBar->property("value").toDouble();
+        lastPercent = lookup("dataTransferProgressPercent")->property("text").toString();
+    });
     click("confirmDialogConfirm");
     ASSERT_TRUE(waitShown("dataTransferRestartNow"));
+    ASSERT_FALSE(bar.isEmpty()) << "the progress dialog never showed a figure";
+    for (qsizetype i = 1; i < bar.size(); ++i) EXPECT_GE(bar[i], bar[i - 1]) << "figure " << i;
+    EXPECT_EQ(bar.last(), 1.0);
+    EXPECT_EQ(lastPercent, "100%");
     picture("settings_restore_restart_en");
     EXPECT_EQ(noteTitle(dbPath(), "kept"), "Before the backup");
     click("dataTransferRestartNow");
@@ -417,9 +430,29 @@ TEST_P(SettingsPictures, EveryGroupWizardPageAndDialog) {
     click("dataTransferTargetCancel");
     ASSERT_TRUE(waitFor([&] { return !transfer->busy(); }));
 
-    transfer->showLoading(page->l10n().current().importingDatabase());
-    ASSERT_TRUE(waitShown("dataTransferProgressText"));
-    picture("settings_dialog_progress_" + lang);
+    // The progress dialog at a figure of each kind; a real restore here passes them too
+    // fast to be pictured.
+    const L10n& texts = page->l10n().current();
+    const qint64 mib = 1 << 20;
+    const struct {
+        const char* name;
+        QString text;
+        bool cancellable;
+        TransferProgress progress;
+    } states[] = {
+        {"restore", texts.importingDatabase(), false, {17 * mib, 40 * mib}},
+        {"download", texts.downloadingDatabase(), true, {3 * mib + mib / 2, 0}},
+        {"project", texts.importingProject(), false, {5, 12, TransferProgress::Unit::items}},
+        {"backup", texts.preparingExport(), false, {}},
+    };
+    for (const auto& state : states) {
+        transfer->showCancellableLoading(state.text, state.cancellable ? std::function<void()>([] {}) : nullptr);
+        if (state.progress.done > 0) transfer->showProgress(state.progress);
+        ASSERT_TRUE(waitShown("dataTransferProgressText"));
+        picture(QStringLiteral("settings_dialog_progress_%1_").arg(state.name) + lang);
+        EXPECT_EQ(item("dataTransferProgressBar")->property("indeterminate").toBool(), !state.progress.hasTotal())
+            << state.name;
+    }
     transfer->hideLoading();
     transfer->showRestartDialog();
     ASSERT_TRUE(waitShown("dataTransferRestartNow"));

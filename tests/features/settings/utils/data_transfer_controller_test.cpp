@@ -82,6 +82,41 @@ TEST_F(DataTransferTest, ARestoreFromAFileEndsInTheRestartDialogWithTheBackupInP
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(DataTransferTest, ARestoreShowsItsProgressAndCannotBeStartedAgainMeanwhile) {
+    t.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+              "INSERT INTO notes (id, title) SELECT 'bulk' || i, printf('%.1000c', 'x') FROM n");
+    picker.next = backupFile("good.db");
+    QList<double> shares;
+    QStringList percents;
+    int picksWhileRunning = -1;
+    QObject::connect(controller.get(), &DataTransferController::changed, controller.get(), [&] {
+        if (controller->loadingText() != l10n.current().importingDatabase()) return;
+        const double share = controller->loadingProgress();
+        if (!shares.isEmpty() && shares.last() == share) return;
+        shares << share;
+        percents << controller->loadingPercent();
+        if (share >= 0 && picksWhileRunning < 0) {
+            // A second press on any action while the first restore runs.
+            controller->importDatabase();
+            controller->importProject();
+            controller->importFromUrl();
+            picksWhileRunning = picker.asked.size();
+        }
+    });
+    controller->importDatabase();
+    ASSERT_TRUE(waitForDialog("confirmImport"));
+    controller->answer(true);
+    ASSERT_TRUE(waitForDialog("restart"));
+    ASSERT_GE(shares.size(), 2) << "no figure was shown";
+    EXPECT_EQ(shares.first(), -1.0) << "the bar runs without a value until the work is measured";
+    for (qsizetype i = 2; i < shares.size(); ++i) EXPECT_GT(shares[i], shares[i - 1]) << "figure " << i;
+    EXPECT_EQ(shares.last(), 1.0);
+    EXPECT_EQ(percents.last(), "100%");
+    EXPECT_EQ(picksWhileRunning, 1) << "a second action started under the first";
+    EXPECT_EQ(controller->loadingProgress(), -1.0) << "the restart dialog has no bar";
+    EXPECT_EQ(noteIds(t.path()), "restored");
+}
+
 TEST_F(DataTransferTest, AnActionDoesNotStartTwice) {
     controller->importDatabase();
     ASSERT_TRUE(waitForDialog("confirmImport"));

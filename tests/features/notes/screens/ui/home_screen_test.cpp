@@ -6,6 +6,7 @@
 // German and Chinese, pass the glyph and clipping checks.
 #include <QInputMethodEvent>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -221,15 +222,17 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     rig.waitForNotes();
     EXPECT_EQ(rig.listedIds().size(), 6);
 
-    QQuickItem* card = find(AppKeys::noteCard("n0"));
-    ASSERT_TRUE(card);
+    // Leaving the search replaces the rows, so until the list has laid them out the card
+    // found may be the outgoing one (index -1), deleted at the next turn of the loop.
+    QPointer<QQuickItem> card;
+    QTRY_VERIFY((card = find(AppKeys::noteCard("n0"))) && card->property("index").toInt() >= 0);
     EXPECT_FALSE(card->property("compact").toBool());
     const qreal tall = card->height();
     // The view switch sits in the header's menu.
     click(find("homeOverflowButton"));
     QTest::qWait(250);
     click(find("homeMenu_view_mode"));
-    QTRY_VERIFY(card->property("compact").toBool());
+    QTRY_VERIFY(card && card->property("compact").toBool());
     EXPECT_LT(card->height(), tall);
     EXPECT_TRUE(TaskWaiter::wait(rig.settings.getCompactView()));
 }

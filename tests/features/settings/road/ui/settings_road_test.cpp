@@ -1,27 +1,32 @@
 // A new user's first road, in the application's own container and window chain: from
 // the home screen to the settings, an OpenAI key typed and saved, back home, and a
-// recording made in the window transcribed with that key by a loopback server that
-// answers as OpenAI's speech-to-text does. And every requested section opens by route.
+// recording made with the window's record button (over a scripted microphone) transcribed
+// with that key by a loopback server that answers as OpenAI's speech-to-text does. And
+// every requested section opens by route.
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/navigation/navigator.h"
 #include "app/navigation/route_table.h"
+#include "core/services/audio/settings_recorder_settings.h"
+#include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
+#include "core/testing/app_keys.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
-#include "features/notes/screens/home_controller.h"
-#include "features/notes/screens/home_provider.h"
+#include "fakes/fake_audio_recorder_platform.h"
+#include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
@@ -52,6 +57,16 @@ protected:
         // A user who has chosen no engine yet; the OpenAI host is the loopback server.
         TaskWaiter::wait(database.db().setSetting(ServiceEndpoints::openAiKey, stt.baseUrl().toString()));
         TaskWaiter::wait(database.db().setSetting(QStringLiteral("transcription_provider"), QStringLiteral("none")));
+        // The application's recorder over a scripted microphone: the machine has none.
+        container.overrideWith(audioRecorderServiceProvider, [this](ProviderContainer& c) {
+            auto settings = std::make_shared<SettingsRecorderSettings>(&c.read(settingsServiceProvider));
+            auto* recorder = new AudioRecorderService(std::unique_ptr<AudioRecorderPlatform>(microphone),
+                                                      &c.read(elevenLabsRealtimeTranscriptionServiceProvider),
+                                                      settings.get(), [this]() -> QCoro::Task<QString> {
+                                                          co_return recordings.path();
+                                                      });
+            return std::shared_ptr<AudioRecorderService>(recorder, [settings](AudioRecorderService* r) { delete r; });
+        });
         // A language-model key (which chooses no engine) keeps the home screen's start-up
         // questions away from this road.
         const QString failure = rig.start(QSize(900, 1000), [this] {
@@ -85,7 +100,12 @@ protected:
         QTest::qWait(30);
     }
 
+    NotesRepository& notes() { return container.read(notesRepositoryProvider); }
+
     SttProviderServer stt;
+    QTemporaryDir recordings;
+    // Owned by the recorder once the container made it.
+    FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
     AppWindowRig rig;
     TestDatabase& database = rig.database;
     ProviderContainer& container = rig.container;
@@ -119,9 +139,15 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     ASSERT_TRUE(waitForItem("settingsGroup_sync_body"));
     ASSERT_TRUE(waitForItem("syncSignInTile"));
     QTest::qWait(300);  // the group has finished opening
-    EXPECT_TRUE(saveScreenshot(view, QStringLiteral("settings_group_sync_en")));
-    EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()).join('\n').toStdString(), "");
-    EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()).join('\n').toStdString(), "");
+    // The window switches language live; the road goes on in English.
+    for (const QString language : {QStringLiteral("de"), QStringLiteral("hu"), QStringLiteral("en")}) {
+        rig.l10n.setLocale(language);
+        QTest::qWait(200);
+        EXPECT_NE(item("syncSignInTile"), nullptr) << "the open group closed with the change of language";
+        EXPECT_TRUE(saveScreenshot(view, QStringLiteral("settings_group_sync_") + language));
+        EXPECT_EQ(ScreenTextAudit::missingGlyphs(view.contentItem()).join('\n').toStdString(), "") << language.toStdString();
+        EXPECT_EQ(ScreenTextAudit::clippedTexts(view.contentItem()).join('\n').toStdString(), "") << language.toStdString();
+    }
     click("settingsGroup_sync_header");
     click("settingsGroup_apiKeys_header");
     ASSERT_TRUE(waitForItem("settingsKey_openai"));
@@ -139,28 +165,39 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     click("pageHeaderBack");
     ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
 
-    // A recording made in the window: the home screen makes its note and queues it.
-    const QString recording = QDir(QDir::tempPath()).filePath(QStringLiteral("quillora_road_test.m4a"));
-    QFile file(recording);
+    // A recording made with the window's own record button, as a user makes one: the
+    // microphone is scripted, everything from the button to the store is the application's.
+    ASSERT_TRUE(waitForItem("recordButton"));
+    ASSERT_TRUE(TaskWaiter::wait(notes().getAllNotes()).isEmpty());
+    click("recordButton");
+    ASSERT_TRUE(waitFor([&] { return microphone->recording; })) << microphone->calls.join(' ').toStdString();
+    QTest::qWait(1100);  // a recording of a second or so
+    QFile file(microphone->path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4000, 'a'));
+    file.write(QByteArray(4000, '\5'));
     file.close();
-    HomeController& home = container.read(homeProvider);
-    const auto note = TaskWaiter::wait(home.createNoteFromRecording(recording, 3));
-    ASSERT_TRUE(note.has_value());
-    TaskWaiter::wait(home.autoTranscribeIfEnabled(*note));
+    click("recordButton");
+    ASSERT_TRUE(waitFor([&] { return !microphone->recording; }));
 
-    NotesRepository& notes = container.read(notesRepositoryProvider);
+    std::optional<VoiceNote> note;
     ASSERT_TRUE(waitFor(
         [&] {
-            const auto stored = TaskWaiter::wait(notes.getNoteById(note->id));
-            return stored && stored->transcript == QStringLiteral("call the bank tomorrow");
+            const QList<VoiceNote> stored = TaskWaiter::wait(notes().getAllNotes());
+            note = stored.isEmpty() ? std::nullopt : std::optional<VoiceNote>(stored.first());
+            return note && note->transcript == QStringLiteral("call the bank tomorrow");
         },
-        15000));
+        15000))
+        << (note ? note->transcript.value_or("(no transcript)").toStdString() : "no note was made");
+    EXPECT_EQ(note->audioPath, microphone->path);
+    // The home screen's card shows it too.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* card = item(AppKeys::noteCard(note->id));
+        QQuickItem* text = card ? findDrawn(card, QStringLiteral("noteText")) : nullptr;
+        return text && text->property("text").toString() == QStringLiteral("call the bank tomorrow");
+    }));
     ASSERT_FALSE(stt.requests().isEmpty());
     EXPECT_EQ(stt.requests().last().path(), "/v1/audio/transcriptions");
     EXPECT_EQ(stt.requests().last().header("authorization"), "Bearer " + kKey.toUtf8());
-    QFile::remove(recording);
 }
 
 }  // namespace quillora::test

@@ -1,0 +1,316 @@
+#include "core/widgets/whisper_model_download_controller.h"
+
+#include <QPointer>
+#include <cmath>
+#include <qcoro/qcorosignal.h>
+
+#include "core/helpers/network_service.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/settings/settings_service.h"
+#include "core/services/transcription/whisper/model_download_service.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
+#include "features/settings/controllers/settings_controller.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+namespace {
+
+const QString kCancel = QStringLiteral("Zrušiť");
+const QString kFirstPick = QStringLiteral("small");
+
+std::optional<WhisperModel> modelNamed(const QString& name) {
+    for (WhisperModel m : WhisperModels::all())
+        if (m != WhisperModel::none && WhisperModels::name(m) == name) return m;
+    return std::nullopt;
+}
+
+}  // namespace
+
+WhisperModelDownloadController::WhisperModelDownloadController(Dependencies deps, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)) {
+    if (deps_.l10n) connect(deps_.l10n, &L10nScope::languageChanged, this, &WhisperModelDownloadController::textsChanged);
+}
+
+WhisperModelDownloadController::~WhisperModelDownloadController() { *alive_ = false; }
+
+WhisperModelDownloadController* WhisperModelDownloadController::fromContainer(ProviderContainer& container,
+                                                                              L10nScope* l10n, QObject* parent) {
+    Dependencies d;
+    d.settings = &container.read(settingsServiceProvider);
+    d.downloads = &container.read(modelDownloadServiceProvider);
+    d.bridge = &container.read(whisperBridgeProvider);
+    d.l10n = l10n;
+    auto network = std::make_shared<NetworkService>();
+    d.isOnWifi = [network] { return network->isOnWifi(); };
+    d.isOnMobileData = [network] { return network->isOnMobileData(); };
+    return new WhisperModelDownloadController(std::move(d), parent);
+}
+
+const QList<WhisperModel>& WhisperModelDownloadController::pickerModels() {
+    static const QList<WhisperModel> models{WhisperModel::base, WhisperModel::small, WhisperModel::medium,
+                                            WhisperModel::largeV3, WhisperModel::largeV3Turbo};
+    return models;
+}
+
+QString WhisperModelDownloadController::pickerLabel(WhisperModel model) {
+    if (model == WhisperModel::largeV3) return QStringLiteral("Large V3");
+    if (model == WhisperModel::largeV3Turbo) return QStringLiteral("Large V3 Turbo");
+    QString name = WhisperModels::name(model);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
+}
+
+QString WhisperModelDownloadController::sizeLabel(qint64 bytes) {
+    const double mb = static_cast<double>(bytes) / 1048576.0;
+    if (mb >= 1024.0) return QString::number(mb / 1024.0, 'f', 1) + QStringLiteral(" GB");
+    return QString::number(std::llround(mb)) + QStringLiteral(" MB");
+}
+
+QString WhisperModelDownloadController::prettyBytes(qint64 bytes) {
+    const double b = static_cast<double>(bytes);
+    if (bytes >= (qint64(1) << 30)) return QString::number(b / double(1 << 30), 'f', 1) + QStringLiteral(" GB");
+    if (bytes >= (qint64(1) << 20)) return QString::number(b / double(1 << 20), 'f', 1) + QStringLiteral(" MB");
+    if (bytes >= 1024) return QString::number(b / 1024.0, 'f', 1) + QStringLiteral(" KB");
+    return QString::number(bytes) + QStringLiteral(" B");
+}
+
+QString WhisperModelDownloadController::progressTextFor(qint64 received, std::optional<qint64> total,
+                                                        std::optional<double> fraction) {
+    if (!total) return prettyBytes(received);
+    return QString::number(fraction.value_or(0.0) * 100.0, 'f', 0) + QStringLiteral("% • ") + prettyBytes(received) +
+           QStringLiteral(" / ") + prettyBytes(*total);
+}
+
+QString WhisperModelDownloadController::wifiWarningText(WhisperModel model) {
+    return QStringLiteral("Nie ste pripojení na Wi-Fi.\n\nModel ") + WhisperModels::fileId(model) +
+           QStringLiteral(" má približne ") + QString::number(WhisperModels::sizeMegabytes(model)) +
+           QStringLiteral(" MB.\nPokračovať so sťahovaním cez mobilné dáta?");
+}
+
+QString WhisperModelDownloadController::confirmationTitle(WhisperModel model) {
+    return QStringLiteral("Stiahnuť ") + WhisperModels::fileId(model);
+}
+
+QString WhisperModelDownloadController::confirmationText(WhisperModel model, bool mobileOnly, const L10n& l10n) {
+    const int mb = WhisperModels::sizeMegabytes(model);
+    QString text = QStringLiteral("Veľkosť modelu: ~") + QString::number(mb) + QStringLiteral(" MB");
+    if (mb > 500)
+        text += QStringLiteral("\n\n") + QString::fromUtf8("\u26A0\uFE0F") +
+                QStringLiteral(" Veľký model - sťahovanie môže trvať niekoľko minút.");
+    if (mobileOnly) text += QStringLiteral("\n📱 Sťahujete cez mobilné dáta.");
+    if (model == WhisperModel::largeV3TurboQ5) text += QStringLiteral("\n\n") + l10n.whisperTurboQ5Warning();
+    return text;
+}
+
+QVariantList WhisperModelDownloadController::pickerRows() const {
+    if (!deps_.l10n) return {};
+    const L10n& t = deps_.l10n->current();
+    const auto description = [&t](WhisperModel m) {
+        switch (m) {
+        case WhisperModel::base: return t.whisperModelBaseDescription();
+        case WhisperModel::small: return t.whisperModelSmallDescription();
+        case WhisperModel::medium: return t.whisperModelMediumDescription();
+        case WhisperModel::largeV3: return t.whisperModelLargeV3Description();
+        default: return t.whisperModelTurboDescription();
+        }
+    };
+    QVariantList rows;
+    for (WhisperModel m : pickerModels())
+        rows.append(QVariantMap{{QStringLiteral("model"), WhisperModels::name(m)},
+                                {QStringLiteral("label"), pickerLabel(m)},
+                                {QStringLiteral("size"), sizeLabel(WhisperModels::sizeBytes(m))},
+                                {QStringLiteral("description"), description(m)}});
+    return rows;
+}
+
+void WhisperModelDownloadController::setPickerSelection(const QString& name) {
+    if (name == pickerSelection_ || !modelNamed(name)) return;
+    pickerSelection_ = name;
+    emit pickerSelectionChanged();
+}
+
+QString WhisperModelDownloadController::progressTitle() const {
+    return model_ ? QStringLiteral("Sťahujem Whisper model: ") + WhisperModels::name(*model_) : QString();
+}
+
+QString WhisperModelDownloadController::progressText() const { return progressTextFor(received_, total_, fraction_); }
+
+QString WhisperModelDownloadController::actionText() const {
+    if (error_) return QStringLiteral("Zavrieť");
+    return cancelling_ ? QStringLiteral("Ruším...") : kCancel;
+}
+
+void WhisperModelDownloadController::pick() {
+    if (running_) return;
+    setPickerSelection(kFirstPick);
+    emit pickerRequested();
+}
+
+void WhisperModelDownloadController::setShown(bool shown) {
+    shown_ = shown;
+    if (!shown && asking_) emit answered(false);
+}
+
+void WhisperModelDownloadController::chooseAndDownload(const QString& modelName) {
+    const std::optional<WhisperModel> model = modelNamed(modelName);
+    if (!model || running_) return;
+    auto task = runChooseAndDownload(*model);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperModel model) {
+    std::shared_ptr<bool> alive = alive_;
+    // Busy from the first store on, so a second press cannot start a second flow.
+    running_ = true;
+    emit progressChanged();
+    std::optional<QString> failure;
+    try {
+        if (deps_.settings) co_await deps_.settings->setWhisperLocalModel(WhisperModels::name(model));
+        if (*alive && deps_.settingsController)
+            co_await deps_.settingsController->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+        else if (*alive && deps_.settings)
+            co_await deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!*alive) co_return;
+    if (failure) {
+        running_ = false;
+        emit progressChanged();
+        emit message(*failure, QStringLiteral("error"), 4000);
+        emit finished(false);
+        co_return;
+    }
+    const bool done = co_await runDownload(model);
+    Q_UNUSED(done);
+}
+
+void WhisperModelDownloadController::download(const QString& modelName) {
+    const std::optional<WhisperModel> model = modelNamed(modelName);
+    if (!model || running_) return;
+    auto task = runDownload(*model);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<bool> WhisperModelDownloadController::ask(QString kind, QString title, QString text, QString confirm) {
+    std::shared_ptr<bool> alive = alive_;
+    asking_ = true;
+    emit questionRequested(kind, title, text, confirm, kCancel);
+    const bool proceed = co_await qCoro(this, &WhisperModelDownloadController::answered);
+    if (!*alive) co_return false;
+    asking_ = false;
+    co_return proceed && shown_;
+}
+
+void WhisperModelDownloadController::answer(bool proceed) {
+    if (asking_) emit answered(proceed);
+}
+
+QCoro::Task<bool> WhisperModelDownloadController::runDownload(WhisperModel model) {
+    std::shared_ptr<bool> alive = alive_;
+    running_ = true;
+    emit progressChanged();
+    bool done = false;
+    bool wifiOnly = true;
+    if (deps_.settings) wifiOnly = co_await deps_.settings->getWifiOnlyDownload();
+    if (!*alive) co_return false;
+    const bool wifi = deps_.isOnWifi ? deps_.isOnWifi() : true;
+    const bool mobile = deps_.isOnMobileData ? deps_.isOnMobileData() : false;
+    const bool mobileOnly = mobile && !wifi;
+    bool go = shown_;
+    if (go && wifiOnly && mobileOnly)
+        go = co_await ask(QStringLiteral("wifi"), QStringLiteral("Mobilné dáta"), wifiWarningText(model),
+                          QStringLiteral("Pokračovať"));
+    if (!*alive) co_return false;
+    if (go && deps_.l10n)
+        go = co_await ask(QStringLiteral("confirm"), confirmationTitle(model),
+                          confirmationText(model, mobileOnly, deps_.l10n->current()), QStringLiteral("Stiahnuť"));
+    if (!*alive) co_return false;
+    if (go) done = co_await runProgress(model);
+    if (!*alive) co_return false;
+    running_ = false;
+    emit progressChanged();
+    emit finished(done);
+    co_return done;
+}
+
+QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model) {
+    std::shared_ptr<bool> alive = alive_;
+    model_ = model;
+    received_ = 0;
+    total_.reset();
+    fraction_.reset();
+    cancelling_ = false;
+    error_.reset();
+    progressOpen_ = true;
+    emit progressChanged();
+    // A service busy with another model refuses this one; then that transfer is not ours
+    // to cancel.
+    ownTransfer_ = deps_.downloads && !deps_.downloads->currentModel();
+    bool result = false;
+    std::optional<QString> failure;
+    try {
+        if (!deps_.downloads || !deps_.bridge) throw std::runtime_error("No model downloader");
+        // A named callback: a lambda temporary inside a co_await is destroyed twice by this compiler.
+        QPointer<WhisperModelDownloadController> self(this);
+        ModelDownloadService::Progress onProgress = [self](qint64 r, std::optional<qint64> t, std::optional<double> f) {
+            if (!self || !self->progressOpen_) return;
+            self->received_ = r;
+            self->total_ = t;
+            self->fraction_ = f;
+            emit self->progressChanged();
+        };
+        result = co_await deps_.downloads->downloadModel(model, *deps_.bridge, std::move(onProgress));
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!*alive) co_return false;
+    // Cancelled: the cancel closed the dialog already.
+    if (!progressOpen_) co_return false;
+    if (failure) {
+        Logger::print(QStringLiteral("[WhisperDownload] Download failed: ") + *failure);
+        error_ = failure;
+        emit progressChanged();
+        co_await qCoro(this, &WhisperModelDownloadController::progressClosed);
+        co_return false;
+    }
+    if (result) {
+        // The engine reads the choice and the file anew for each recording; the screens
+        // follow the store.
+        if (deps_.settingsController) deps_.settingsController->reload();
+        closeProgress(true);
+        co_return true;
+    }
+    // Refused: another model is being fetched.
+    if (shown_)
+        emit message(QStringLiteral("Už prebieha iné sťahovanie modelu. Skús to znova po jeho dokončení."),
+                     QStringLiteral("warning"), 4000);
+    closeProgress(false);
+    co_return false;
+}
+
+void WhisperModelDownloadController::closeProgress(bool downloaded) {
+    if (!progressOpen_) return;
+    progressOpen_ = false;
+    emit progressChanged();
+    emit progressClosed(downloaded);
+}
+
+void WhisperModelDownloadController::pressAction() {
+    if (!progressOpen_) return;
+    if (error_) {
+        closeProgress(false);
+        return;
+    }
+    if (cancelling_) return;
+    cancelling_ = true;
+    emit progressChanged();
+    if (ownTransfer_ && deps_.downloads) deps_.downloads->cancel();
+    closeProgress(false);
+}
+
+}  // namespace quillora

@@ -1,0 +1,97 @@
+#include "features/settings/widgets/parakeet_model_manager_controller.h"
+
+#include "core/services/transcription/parakeet/parakeet_service.h"
+#include "core/utils/exception_text.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+ParakeetModelManagerController::ParakeetModelManagerController(Dependencies deps, L10nScope& l10n, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)), l10n_(l10n) {
+    connect(&l10n_, &L10nScope::languageChanged, this, &ParakeetModelManagerController::changed);
+    refresh();
+}
+
+ParakeetModelManagerController::~ParakeetModelManagerController() { *alive_ = false; }
+
+ParakeetModelManagerController* ParakeetModelManagerController::forService(ParakeetService& service, L10nScope& l10n,
+                                                                           QObject* parent) {
+    ParakeetService* engine = &service;
+    Dependencies deps;
+    deps.isInstalled = [engine] { return engine->isInstalled(); };
+    deps.install = [engine] { return engine->install(); };
+    auto* controller = new ParakeetModelManagerController(std::move(deps), l10n, parent);
+    connect(engine, &ParakeetService::progress, controller, &ParakeetModelManagerController::onProgress);
+    return controller;
+}
+
+QString ParakeetModelManagerController::phaseLabel(const std::optional<ParakeetProgress>& progress, const L10n& t) {
+    if (!progress) return QString();
+    switch (progress->phase) {
+    case ParakeetPhase::downloadingRuntime: return t.parakeetDownloadingRuntime();
+    case ParakeetPhase::downloadingModel: return t.parakeetDownloadingModel();
+    case ParakeetPhase::installing: return t.parakeetInstalling();
+    case ParakeetPhase::ready: return t.parakeetReady();
+    case ParakeetPhase::error: return t.parakeetInstallFailed(progress->detail.value_or(QString()));
+    }
+    return QString();
+}
+
+double ParakeetModelManagerController::barValue(const std::optional<ParakeetProgress>& progress) {
+    if (!progress || progress->fraction <= 0.0 || progress->fraction >= 1.0) return -1.0;
+    return progress->fraction;
+}
+
+QString ParakeetModelManagerController::phaseText() const { return phaseLabel(last_, l10n_.current()); }
+
+QString ParakeetModelManagerController::errorText() const {
+    return error_ ? l10n_.current().parakeetInstallFailed(*error_) : QString();
+}
+
+QString ParakeetModelManagerController::buttonText() const {
+    return installed_ ? l10n_.current().parakeetReady() : l10n_.current().parakeetInstall();
+}
+
+bool ParakeetModelManagerController::buttonEnabled() const { return !installed_ && !installing_ && !serviceBusy_; }
+
+void ParakeetModelManagerController::onProgress(const ParakeetProgress& progress) {
+    last_ = progress;
+    // An install this sheet did not start still owns the files until it settles.
+    serviceBusy_ = !installing_ && progress.phase != ParakeetPhase::ready && progress.phase != ParakeetPhase::error;
+    if (shown_) emit changed();
+}
+
+void ParakeetModelManagerController::refresh() {
+    installed_ = deps_.isInstalled && deps_.isInstalled();
+    emit changed();
+}
+
+void ParakeetModelManagerController::install() {
+    if (!buttonEnabled()) return;
+    auto task = runInstall();
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> ParakeetModelManagerController::runInstall() {
+    std::shared_ptr<bool> alive = alive_;
+    installing_ = true;
+    error_.reset();
+    last_.reset();
+    emit changed();
+    try {
+        if (!deps_.install) throw std::runtime_error("No installer");
+        co_await deps_.install();
+        if (!*alive) co_return;
+        refresh();
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        if (!*alive) co_return;
+        error_ = text;
+    }
+    if (!*alive) co_return;
+    installing_ = false;
+    serviceBusy_ = false;
+    emit changed();
+}
+
+}  // namespace quillora

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/services/transcription/parakeet/parakeet_progress.h"
+
+namespace quillora {
+
+class L10n;
+class L10nScope;
+class ParakeetService;
+
+// The Parakeet sheet: whether the engine is installed, and an install started from here
+// with its phase and progress.
+class ParakeetModelManagerController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool installed READ installed NOTIFY changed)
+    Q_PROPERTY(bool installing READ installing NOTIFY changed)
+    // 0..1 strictly between, or -1 for a running bar
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
+    Q_PROPERTY(QString phaseText READ phaseText NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
+    Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
+
+public:
+    struct Dependencies {
+        std::function<bool()> isInstalled;
+        std::function<QCoro::Task<void>()> install;
+    };
+
+    ParakeetModelManagerController(Dependencies deps, L10nScope& l10n, QObject* parent = nullptr);
+    ~ParakeetModelManagerController() override;
+
+    // Over the process's engine; its progress reaches `onProgress`.
+    static ParakeetModelManagerController* forService(ParakeetService& service, L10nScope& l10n, QObject* parent);
+
+    static QString phaseLabel(const std::optional<ParakeetProgress>& progress, const L10n& l10n);
+    // The bar's value: the fraction strictly between 0 and 1, else -1 (running).
+    static double barValue(const std::optional<ParakeetProgress>& progress);
+
+    bool installed() const { return installed_; }
+    bool installing() const { return installing_; }
+    double progressValue() const { return barValue(last_); }
+    QString phaseText() const;
+    QString errorText() const;
+    QString buttonText() const;
+    bool buttonEnabled() const;
+
+    void onProgress(const ParakeetProgress& progress);
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void install();
+    QCoro::Task<void> runInstall();
+    Q_INVOKABLE void setShown(bool shown) { shown_ = shown; }
+
+signals:
+    void changed();
+
+private:
+    Dependencies deps_;
+    L10nScope& l10n_;
+    std::optional<ParakeetProgress> last_;
+    bool installed_ = false;
+    bool installing_ = false;
+    // An install from an earlier opening still runs in the service.
+    bool serviceBusy_ = false;
+    std::optional<QString> error_;
+    bool shown_ = true;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillora

@@ -1,0 +1,223 @@
+// The Whisper and Parakeet sheets: rows and sizes, the stored choice (read, never
+// rewritten on opening), downloads from a loopback model host with their progress,
+// deletion, and the Parakeet install's phases.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotimer.h>
+
+#include "core/services/settings/settings_test_fixture.h"
+#include "core/services/transcription/whisper/model_download_service.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "features/settings/widgets/parakeet_model_manager_controller.h"
+#include "features/settings/widgets/whisper_model_manager_controller.h"
+#include "l10n/l10n_scope.h"
+#include "servers/loopback_http_server.h"
+
+namespace quillora::test {
+
+namespace {
+
+using Manager = WhisperModelManagerController;
+using Response = LoopbackHttpServer::Response;
+
+class WhisperManagerTest : public SettingsTest {
+protected:
+    WhisperManagerTest() {
+        EXPECT_TRUE(server.listen());
+        body = QByteArray(1'500'000, 'w');
+        const QString models = modelDir.path();
+        bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
+        downloads = std::make_unique<ModelDownloadService>(
+            network, QUrl(server.baseUrl().toString() + "/owner"), [this](WhisperModel) -> std::optional<ModelDigest> {
+                return ModelDigest{QCryptographicHash::Sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()};
+            });
+        server.respondAlways(Response::text(200, body));
+    }
+    std::unique_ptr<Manager> open() {
+        auto manager = std::make_unique<Manager>(*settings, *downloads, *bridge, l10n);
+        QObject::connect(manager.get(), &Manager::message,
+                         [this](const QString& text, const QString& kind, int) { messages << kind + ": " + text; });
+        awaitTask(manager->init());
+        return manager;
+    }
+    QVariant cell(const Manager& m, const QString& name, int role) {
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.data(m.index(r), Manager::NameRole).toString() == name) return m.data(m.index(r), role);
+        return {};
+    }
+    void writeFile(WhisperModel model, qint64 bytes) {
+        QFile file(bridge->getPath(model));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.resize(bytes);
+    }
+    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
+
+    QTemporaryDir modelDir;
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    QByteArray body;
+    std::unique_ptr<WhisperBridge> bridge;
+    std::unique_ptr<ModelDownloadService> downloads;
+    L10nScope l10n{QStringLiteral("en")};
+    QStringList messages;
+};
+
+}  // namespace
+
+TEST(WhisperManagerFormatTest, SizesAndProgressTexts) {
+    QStringList sizes;
+    for (WhisperModel m : Manager::listed()) sizes << Manager::formatBytes(WhisperModels::sizeBytes(m));
+    EXPECT_EQ(sizes, QStringList({"141.1 MB", "465.0 MB", "1.43 GB", "2.88 GB", "2.88 GB", "2.88 GB", "1.51 GB"}));
+    EXPECT_EQ(Manager::progressText(std::nullopt, std::nullopt), "Sťahujem…");
+    EXPECT_EQ(Manager::progressText(524288, 1048576), "50% • 0.5 MB / 1.0 MB");
+    EXPECT_EQ(Manager::progressText(2097152, std::nullopt), "2.0 MB");
+    EXPECT_EQ(Manager::progressText(3000, 1000), "100% • 0.0 MB / 0.0 MB");
+}
+
+TEST_F(WhisperManagerTest, OpeningReadsTheChoiceTheEngineWouldUseAndWritesNothing) {
+    const QList<QPair<QString, QString>> cases{
+        {"<absent>", "base"}, {"medium", "medium"}, {"large", "largeV3"}, {"large-v3", "largeV3"}, {"tiny", "tiny"}};
+    for (const auto& [stored, selected] : cases) {
+        if (stored != "<absent>") putRawRow("whisper_local_model", stored);
+        auto manager = open();
+        EXPECT_EQ(manager->selected(), selected) << stored.toStdString();
+        EXPECT_EQ(row("whisper_local_model"), stored == "<absent>" ? "<none>" : stored);
+    }
+}
+
+TEST_F(WhisperManagerTest, SelectingStoresAndTheMainButtonFollowsTheFile) {
+    auto manager = open();
+    EXPECT_EQ(manager->rowCount(), 7);
+    manager->select("medium");
+    for (int i = 0; i < 100 && row("whisper_local_model") != "medium"; ++i) QTest::qWait(10);
+    EXPECT_EQ(row("whisper_local_model"), "medium");
+    EXPECT_EQ(messages.last(), "info: Selected model: medium");
+    EXPECT_EQ(manager->mainText(), "Stiahnuť vybraný");
+    writeFile(WhisperModel::medium, 2'000'000);
+    manager->remove("base");  // refreshes the file states
+    EXPECT_TRUE(cell(*manager, "medium", Manager::DownloadedRole).toBool());
+    EXPECT_EQ(manager->mainText(), "Použiť vybraný");
+    QSignalSpy closed(manager.get(), &Manager::closeRequested);
+    manager->pressMain();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(messages.last(), "success: Model \"medium\" is ready to use");
+    // Deleting the chosen model's file keeps the choice.
+    manager->remove("medium");
+    EXPECT_FALSE(cell(*manager, "medium", Manager::DownloadedRole).toBool());
+    EXPECT_EQ(manager->selected(), "medium");
+}
+
+TEST_F(WhisperManagerTest, DownloadShowsProgressThenTheBadge) {
+    auto manager = open();
+    manager->select("base");
+    QStringList seen;
+    QObject::connect(manager.get(), &QAbstractItemModel::dataChanged, [&] {
+        const QString text = cell(*manager, "base", Manager::ProgressTextRole).toString();
+        if (!text.isEmpty() && !seen.contains(text)) seen << text;
+    });
+    awaitTask(manager->runDownload(WhisperModel::base));
+    EXPECT_TRUE(cell(*manager, "base", Manager::DownloadedRole).toBool());
+    EXPECT_FALSE(manager->anyDownloading());
+    EXPECT_EQ(messages.last(), "success: Model \"Base\" úspešne stiahnutý!");
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), "100% • 1.4 MB / 1.4 MB");
+}
+
+TEST_F(WhisperManagerTest, ASecondDownloadWhileOneRunsEndsWithTheWarning) {
+    Response slow = Response::text(200, body);
+    slow.behaviour = LoopbackHttpServer::Behaviour::trickle;
+    server.respondAlways(slow);
+    auto manager = open();
+    manager->download("base");
+    for (int i = 0; i < 300 && cell(*manager, "base", Manager::ProgressRole).toDouble() < 0; ++i) QTest::qWait(10);
+    EXPECT_TRUE(manager->anyDownloading());
+    EXPECT_EQ(manager->closeText(), "Počkaj...");
+    EXPECT_FALSE(manager->mainEnabled());
+    awaitTask(manager->runDownload(WhisperModel::small));
+    EXPECT_EQ(messages.last(), "warning: Sťahovanie dokončené, ale model sa nepodarilo overiť");
+    EXPECT_TRUE(cell(*manager, "base", Manager::DownloadingRole).toBool());
+    downloads->cancel();
+}
+
+TEST_F(WhisperManagerTest, AFailedDownloadSaysSo) {
+    server.respondAlways(Response::text(500, "down"));
+    auto manager = open();
+    awaitTask(manager->runDownload(WhisperModel::base));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith("error: Download error: ")) << messages.last().toStdString();
+    EXPECT_FALSE(cell(*manager, "base", Manager::DownloadedRole).toBool());
+}
+
+namespace {
+
+class ParakeetSheetTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ParakeetModelManagerController> open() {
+        ParakeetModelManagerController::Dependencies deps;
+        deps.isInstalled = [this] { return installed; };
+        deps.install = [this]() -> QCoro::Task<void> {
+            ++installs;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+            if (failWith) throw std::runtime_error(failWith->toStdString());
+            installed = true;
+        };
+        return std::make_unique<ParakeetModelManagerController>(std::move(deps), l10n);
+    }
+    L10nScope l10n{QStringLiteral("en")};
+    bool installed = false;
+    int installs = 0;
+    std::optional<QString> failWith;
+};
+
+}  // namespace
+
+TEST_F(ParakeetSheetTest, PhasesAndTheBar) {
+    using P = ParakeetModelManagerController;
+    EXPECT_DOUBLE_EQ(P::barValue(std::nullopt), -1);
+    EXPECT_DOUBLE_EQ(P::barValue(ParakeetProgress{ParakeetPhase::downloadingModel, 0.0, {}}), -1);
+    EXPECT_DOUBLE_EQ(P::barValue(ParakeetProgress{ParakeetPhase::downloadingModel, 0.4, {}}), 0.4);
+    EXPECT_DOUBLE_EQ(P::barValue(ParakeetProgress{ParakeetPhase::ready, 1.0, {}}), -1);
+    EXPECT_EQ(P::phaseLabel(ParakeetProgress{ParakeetPhase::error, 0, QStringLiteral("disk full")}, l10n.current()),
+              "Installation failed: disk full");
+    EXPECT_EQ(P::phaseLabel(std::nullopt, l10n.current()), "");
+}
+
+TEST_F(ParakeetSheetTest, InstallRunsOnceAndEndsInstalled) {
+    auto sheet = open();
+    EXPECT_EQ(sheet->buttonText(), "Install");
+    sheet->install();
+    sheet->install();
+    EXPECT_TRUE(sheet->installing());
+    EXPECT_FALSE(sheet->buttonEnabled());
+    for (int i = 0; i < 100 && sheet->installing(); ++i) QTest::qWait(10);
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(sheet->installed());
+    EXPECT_EQ(sheet->buttonText(), "Installed");
+    EXPECT_FALSE(sheet->buttonEnabled());
+}
+
+TEST_F(ParakeetSheetTest, FailureKeepsItsLineUntilTheNextInstall) {
+    failWith = QStringLiteral("checksum mismatch");
+    auto sheet = open();
+    awaitTask(sheet->runInstall());
+    EXPECT_EQ(sheet->errorText(), "Installation failed: checksum mismatch");
+    EXPECT_TRUE(sheet->buttonEnabled());
+    failWith.reset();
+    sheet->install();
+    EXPECT_TRUE(sheet->errorText().isEmpty());
+}
+
+TEST_F(ParakeetSheetTest, AnInstallFromAnEarlierOpeningBlocksTheButton) {
+    auto sheet = open();
+    sheet->onProgress(ParakeetProgress{ParakeetPhase::downloadingRuntime, 0.2, {}});
+    EXPECT_FALSE(sheet->buttonEnabled());
+    EXPECT_FALSE(sheet->installing()) << "this opening shows no bar for it";
+    sheet->onProgress(ParakeetProgress{ParakeetPhase::ready, 1.0, {}});
+    EXPECT_TRUE(sheet->buttonEnabled());
+}
+
+}  // namespace quillora::test
