@@ -44,13 +44,11 @@ void DesktopHotkeysChannel::handleMethodCall(const MethodCall& call,
     } else if (method == "simulateCapsLockPress") {
         std::printf("[HOTKEY] Simulating CapsLock press/release\n");
         std::fflush(stdout);
-        hook_.simulateCapsLockPress();
-        respond(MethodResponse::success(EncodableValue(true)));
+        hook_.simulateCapsLockPress([respond] { respond(MethodResponse::success(EncodableValue(true))); });
     } else if (method == "simulatePaste") {
         std::printf("[HOTKEY] Simulating Ctrl+V paste\n");
         std::fflush(stdout);
-        hook_.simulatePaste();
-        respond(MethodResponse::success(EncodableValue(true)));
+        hook_.simulatePaste([respond] { respond(MethodResponse::success(EncodableValue(true))); });
     } else if (method == "showWindow") {
         respond(MethodResponse::success(EncodableValue(showWindow_ && showWindow_())));
     } else if (method == "playNotificationSound") {

@@ -26,9 +26,12 @@ public:
     // The CapsLock lock state as the application expects it: toggled at the press, so
     // while CapsLock is held this is the state the press leads to.
     virtual bool capsLockState() = 0;
-    virtual void simulateCapsLockPress() = 0;
-    // Ctrl+V into whichever window has the keyboard focus.
-    virtual void simulatePaste() = 0;
+    // Presses and releases CapsLock; `done` runs on the UI thread once the lock has
+    // settled. The UI thread is not held meanwhile.
+    virtual void simulateCapsLockPress(std::function<void()> done) = 0;
+    // Ctrl+V into whichever window has the keyboard focus, a settling pause after the
+    // call (the user's own keys are up by then); `done` runs on the UI thread once sent.
+    virtual void simulatePaste(std::function<void()> done) = 0;
 
     static std::unique_ptr<KeyboardHook> create();
 };

@@ -3,6 +3,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "app/bootstrap/app_bootstrap.h"
@@ -48,6 +50,18 @@ void reportFirstFrame(QQuickWindow* window) {
     });
 }
 
+// Lets the end-to-end tests kill the real program at an exact step of its work: SIGKILL
+// once a line holding `text` is out, as a crash there would. A kill from outside lands
+// only as soon as the test has read the line, by when the program has moved on.
+void killAfterLine(const QString& text) {
+    Logger::setPrinter([previous = Logger::printer(), text](const QString& line) {
+        previous(line);
+        if (!line.contains(text)) return;
+        std::fflush(nullptr);
+        ::raise(SIGKILL);
+    });
+}
+
 void startRunner(AppRunner* runner) {
     QTimer::singleShot(0, runner, [runner] { runner->main(); });
 }
@@ -76,6 +90,7 @@ extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int arg
     if (qEnvironmentVariable("QUILLORA_TEST_FAIL_BOOTSTRAP") == QLatin1String("1")) {
         config.steps.push_back({QStringLiteral("forcedFailure"), BootstrapStep::Kind::core, forcedFailure});
     }
+    if (const QString line = qEnvironmentVariable("QUILLORA_TEST_KILL_AFTER_LINE"); !line.isEmpty()) killAfterLine(line);
     // The cold-start benchmark waits for this line: the first frame with the root view in it.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME")) reportFirstFrame(window);
     auto* runner = new AppRunner(window, arguments, std::move(config), CrashLogService::instance(),

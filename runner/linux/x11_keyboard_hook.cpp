@@ -1,7 +1,7 @@
 #include "linux/x11_keyboard_hook.h"
 
 #include <QMetaObject>
-#include <QThread>
+#include <QTimer>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -10,15 +10,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "core/utils/trace_marks.h"
+
 namespace quillora {
 
 namespace {
-// Long enough for the hook thread to see the injected CapsLock events, as on Windows.
+// The pause before Ctrl+V, so that the user's own keys are up.
 constexpr int kInjectionSettleMs = 50;
+// How long the hook may take to see the injected CapsLock events.
 constexpr int kInjectionWaitLimitMs = 500;
 
 int keycodeOf(Display* display, KeySym symbol, int fallback) {
@@ -29,7 +33,11 @@ int keycodeOf(Display* display, KeySym symbol, int fallback) {
 
 std::unique_ptr<KeyboardHook> KeyboardHook::create() { return std::make_unique<X11KeyboardHook>(); }
 
-X11KeyboardHook::X11KeyboardHook(QObject* parent) : QObject(parent) {}
+X11KeyboardHook::X11KeyboardHook(QObject* parent) : QObject(parent), pressLimit_(new QTimer(this)) {
+    pressLimit_->setSingleShot(true);
+    pressLimit_->setInterval(kInjectionWaitLimitMs);
+    connect(pressLimit_, &QTimer::timeout, this, [this] { finishSimulatedPresses(); });
+}
 
 X11KeyboardHook::~X11KeyboardHook() {
     stop();
@@ -135,12 +143,14 @@ void X11KeyboardHook::handleRawKey(Display* display, int keycode, bool down) {
     const bool caps = keycode == capsKeycode_;
     if (!caps && keycode != pauseKeycode_) return;
     if (caps && injectedCapsEvents_.load() > 0) {
-        --injectedCapsEvents_;
+        if (--injectedCapsEvents_ == 0)
+            QMetaObject::invokeMethod(this, [this] { finishSimulatedPresses(); }, Qt::QueuedConnection);
         return;
     }
     std::atomic_bool& held = caps ? capsLockDown_ : pauseDown_;
     if (down == held.load()) return;  // a repeat, or a release whose press we never saw
     held = down;
+    if (caps && !down) TraceMarks::mark("hook: CapsLock up");
     // Read once the release is through, which is when X has settled the lock.
     if (caps && !down) lockBeforePress_ = lockedNow(display);
     const Key key = caps ? Key::capsLock : Key::pause;
@@ -155,31 +165,53 @@ bool X11KeyboardHook::capsLockState() {
     return display && lockedNow(display);
 }
 
-void X11KeyboardHook::simulateCapsLockPress() {
+void X11KeyboardHook::simulateCapsLockPress(std::function<void()> done) {
     Display* display = controlDisplay();
-    if (!display) return;
+    if (!display) {
+        if (done) done();
+        return;
+    }
     const KeyCode caps = static_cast<KeyCode>(keycodeOf(display, XK_Caps_Lock, 66));
+    TraceMarks::mark("runner: CapsLock press simulated");
+    pressesUnderWay_.push_back(std::move(done));
     if (running_) injectedCapsEvents_ += 2;
     XTestFakeKeyEvent(display, caps, True, CurrentTime);
     XTestFakeKeyEvent(display, caps, False, CurrentTime);
     XSync(display, False);
-    for (int waited = 0; running_ && injectedCapsEvents_.load() > 0 && waited < kInjectionWaitLimitMs; waited += 5)
-        QThread::msleep(5);
-    injectedCapsEvents_ = 0;
-    lockBeforePress_ = lockedNow(display);
+    // The hook skips the two events as they come and then ends the press; should they never
+    // come, the limit does. Without a hook there is nothing to wait for.
+    if (!running_) {
+        finishSimulatedPresses();
+        return;
+    }
+    pressLimit_->start();
 }
 
-void X11KeyboardHook::simulatePaste() {
-    Display* display = controlDisplay();
-    if (!display) return;
-    QThread::msleep(kInjectionSettleMs);
-    const KeyCode control = static_cast<KeyCode>(keycodeOf(display, XK_Control_L, 37));
-    const KeyCode v = static_cast<KeyCode>(keycodeOf(display, XK_v, 55));
-    XTestFakeKeyEvent(display, control, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, False, CurrentTime);
-    XTestFakeKeyEvent(display, control, False, CurrentTime);
-    XSync(display, False);
+void X11KeyboardHook::finishSimulatedPresses() {
+    pressLimit_->stop();
+    injectedCapsEvents_ = 0;
+    if (Display* display = controlDisplay()) lockBeforePress_ = lockedNow(display);
+    TraceMarks::mark("runner: CapsLock press seen");
+    const std::vector<std::function<void()>> callers = std::exchange(pressesUnderWay_, {});
+    for (const auto& done : callers)
+        if (done) done();
+}
+
+void X11KeyboardHook::simulatePaste(std::function<void()> done) {
+    TraceMarks::mark("runner: paste asked");
+    QTimer::singleShot(kInjectionSettleMs, Qt::PreciseTimer, this, [this, done = std::move(done)] {
+        if (Display* display = controlDisplay()) {
+            const KeyCode control = static_cast<KeyCode>(keycodeOf(display, XK_Control_L, 37));
+            const KeyCode v = static_cast<KeyCode>(keycodeOf(display, XK_v, 55));
+            XTestFakeKeyEvent(display, control, True, CurrentTime);
+            XTestFakeKeyEvent(display, v, True, CurrentTime);
+            XTestFakeKeyEvent(display, v, False, CurrentTime);
+            XTestFakeKeyEvent(display, control, False, CurrentTime);
+            XSync(display, False);
+            TraceMarks::mark("runner: Ctrl+V sent");
+        }
+        if (done) done();
+    });
 }
 
 }  // namespace quillora

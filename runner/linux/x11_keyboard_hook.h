@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "keyboard_hook.h"
 
@@ -26,12 +28,14 @@ public:
     bool stop() override;
     bool isRunning() const override { return running_.load(); }
     bool capsLockState() override;
-    void simulateCapsLockPress() override;
-    void simulatePaste() override;
+    void simulateCapsLockPress(std::function<void()> done) override;
+    void simulatePaste(std::function<void()> done) override;
 
 private:
     void hookThreadMain(Display* display);
     void handleRawKey(Display* display, int keycode, bool down);
+    // Ends the simulated presses under way: the lock is read anew and their callers told.
+    void finishSimulatedPresses();
     Display* controlDisplay();
     bool lockedNow(Display* display);
 
@@ -50,6 +54,9 @@ private:
     int pauseKeycode_ = 127;
     KeyHandler handler_;
     Display* control_ = nullptr;
+    // UI thread only: the callers of simulated presses whose events the hook has yet to see.
+    std::vector<std::function<void()>> pressesUnderWay_;
+    QTimer* pressLimit_ = nullptr;
 };
 
 }  // namespace quillora

@@ -1,11 +1,13 @@
 #include "support/audio_fixtures.h"
 
 #include "core/services/audio/pcm_level.h"
+#include "core/services/audio/wav_header.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,6 +94,22 @@ WavInfo AudioFixtures::readWav(const QString& path) {
     info.peak = peakOf(p + 44, bytes.size() - 44);
     info.valid = info.riff == "RIFF" && info.wave == "WAVE";
     return info;
+}
+
+bool AudioFixtures::tone(const QString& path, int seconds) {
+    constexpr int rate = 16000;
+    QByteArray pcm(rate * seconds * 2, 0);
+    for (int i = 0; i < rate * seconds; ++i) {
+        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        pcm[2 * i] = char(v & 0xff);
+        pcm[2 * i + 1] = char((v >> 8) & 0xff);
+    }
+    const auto header = WavHeader::build(uint32_t(pcm.size()), rate, 1);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(reinterpret_cast<const char*>(header.data()), header.size());
+    file.write(pcm);
+    return true;
 }
 
 }  // namespace quillora::test

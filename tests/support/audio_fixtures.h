@@ -35,6 +35,8 @@ public:
 
     // Spoken `text` as espeak-ng writes it (22050 Hz mono WAV).
     static bool speech(const QString& path, const QString& text);
+    // A 440 Hz tone of `seconds` at 16 kHz mono 16-bit, as a WAV written here.
+    static bool tone(const QString& path, int seconds);
     // `source` re-encoded by ffmpeg with the given extra arguments (codec, rate, channels).
     static bool encode(const QString& source, const QString& target, const QStringList& codecArgs);
     // The length ffprobe reports for a file's audio, or a negative value.

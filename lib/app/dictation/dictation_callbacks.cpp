@@ -6,17 +6,20 @@
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_recorder_service.h"
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
 DictationCallbacks::DictationCallbacks(AudioRecorderService& recorder, SettingsService& settings, QuickNoteSaver& saver,
-                                       Notify notify, ErrorCallbackSource errorCallback, Clock clock)
+                                       Notify notify, ErrorCallbackSource errorCallback, Clock clock,
+                                       PrepareUpload prepareUpload)
     : recorder_(recorder),
       settings_(settings),
       saver_(saver),
       notify_(std::move(notify)),
       errorCallback_(std::move(errorCallback)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      prepareUpload_(std::move(prepareUpload)) {}
 
 QCoro::Task<std::optional<QString>> DictationCallbacks::_startRecorder() {
     const std::optional<QString> id = co_await settings_.getAudioInputDeviceId();
@@ -39,6 +42,7 @@ QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
             if (!DictationJournal::begin({*path_, *startedAt_}))
                 Logger::print(QStringLiteral("[DESKTOP] The recording's journal could not be written"));
             Logger::print(QStringLiteral("[DESKTOP] Recording started: ") + *path_);
+            if (prepareUpload_) prepareUpload_();
             co_return true;
         }
         startedAt_.reset();
@@ -56,6 +60,7 @@ QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
 QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
     Logger::print(QStringLiteral("[DESKTOP] Stopping recording from hotkey"));
     const std::optional<QString> path = co_await recorder_.stopRecording();
+    TraceMarks::mark("stop: recorder stopped");
     const qint64 durationMs = startedAt_ ? std::max<qint64>(0, startedAt_->msecsTo(now())) : 0;
     const std::optional<QString> started = path_;
     path_.reset();

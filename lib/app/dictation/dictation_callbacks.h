@@ -25,9 +25,12 @@ public:
     // The window's error callback as the home screen set it, if it did.
     using ErrorCallback = std::function<void(const QString& title, const QString& message)>;
     using ErrorCallbackSource = std::function<ErrorCallback()>;
+    // Readies what the upload after the recording needs (the engine's connection) while
+    // the user still speaks.
+    using PrepareUpload = std::function<void()>;
 
     DictationCallbacks(AudioRecorderService& recorder, SettingsService& settings, QuickNoteSaver& saver, Notify notify,
-                       ErrorCallbackSource errorCallback = {}, Clock clock = {});
+                       ErrorCallbackSource errorCallback = {}, Clock clock = {}, PrepareUpload prepareUpload = {});
 
     // True when a recording started; never throws.
     QCoro::Task<std::optional<bool>> start();
@@ -50,6 +53,7 @@ private:
     Notify notify_;
     ErrorCallbackSource errorCallback_;
     Clock clock_;
+    PrepareUpload prepareUpload_;
     std::optional<QString> path_;
     std::optional<QDateTime> startedAt_;
 };

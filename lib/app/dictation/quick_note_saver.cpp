@@ -11,6 +11,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/models/voice_note.h"
 #include "features/notes/services/notes_repository.h"
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -49,6 +50,7 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
     note.syncStatus = QStringLiteral("local_only");
     note.projectId = SystemProjectIds::scratchpad;
     co_await notes_.saveNote(note);
+    TraceMarks::mark("stop: note saved");
     Logger::print(QStringLiteral("[DESKTOP] Note saved: ") + note.id);
 
     const bool autoTranscribe = co_await settings_.getAutoTranscribe();
@@ -57,6 +59,7 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
         co_return std::nullopt;
     }
     const QString language = co_await settings_.getDefaultLanguage();
+    TraceMarks::mark("stop: settings read");
     enqueueLogged(&queue_, {note.id, note.audioPath, durationMs * 1000}, quickNoteOptions(language));
     Logger::print(QStringLiteral("[DESKTOP] Enqueued for transcription"));
     co_return note.id;

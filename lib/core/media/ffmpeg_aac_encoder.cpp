@@ -50,19 +50,26 @@ bool FfmpegAacEncoder::open(const std::string& path) {
     ff_->av_channel_layout_default(&encoder_->ch_layout, channels_);
     encoder_->time_base = AVRational{1, sampleRate_};
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = ff_->avcodec_open2(encoder_, codec, nullptr)) < 0) return fail("Cannot open the AAC encoder", rc);
+    // The constant-quantiser coder keeps the bit rate at a quarter of the default coder's
+    // work. A dictation's tail is encoded after the key's release, while the user waits for
+    // the text; for speech at this bit rate the two are not told apart.
+    AVDictionary* codecOptions = nullptr;
+    ff_->av_dict_set(&codecOptions, "aac_coder", "fast", 0);
+    rc = ff_->avcodec_open2(encoder_, codec, &codecOptions);
+    ff_->av_dict_free(&codecOptions);
+    if (rc < 0) return fail("Cannot open the AAC encoder", rc);
     if ((rc = ff_->avcodec_parameters_from_context(stream->codecpar, encoder_)) < 0)
         return fail("Bad encoder parameters", rc);
     stream->time_base = encoder_->time_base;
 
     if ((rc = ff_->avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail("Cannot create the output file", rc);
-    // Written in fragments of half a second, each flushed to the file as it is made: a
+    // Written in fragments of a quarter second, each flushed to the file as it is made: a
     // process killed in the middle of a recording leaves a file that plays up to its last
     // fragment, where a plain MP4 would be unreadable without the index at its end.
     AVDictionary* options = nullptr;
     ff_->av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
-    ff_->av_dict_set(&options, "frag_duration", "500000", 0);
+    ff_->av_dict_set(&options, "frag_duration", "250000", 0);
     ff_->av_dict_set(&options, "flush_packets", "1", 0);
     rc = ff_->avformat_write_header(format_, &options);
     ff_->av_dict_free(&options);

@@ -10,6 +10,7 @@
 #include <QCoroNetworkReply>
 
 #include "core/network/single_send_body.h"
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -149,6 +150,12 @@ QCoro::Task<HttpOutcome> HttpExchange::await(std::shared_ptr<State> state, QNetw
         outcome.headReceived = true;
         if (timeouts.body) timer.start(*timeouts.body);
     });
+    if (TraceMarks::enabled()) {
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [](qint64 sent, qint64 total) {
+            if (sent == total && total > 0) TraceMarks::mark("http: request body sent");
+        });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [] { TraceMarks::mark("http: answer head read"); });
+    }
     timer.start(timeouts.head);
     if (!raw->isFinished()) co_await raw;
     timer.stop();

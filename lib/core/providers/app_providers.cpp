@@ -1,4 +1,5 @@
 #include "core/providers/app_providers.h"
+
 #include "core/providers/settings_providers.h"
 #include "features/settings/controllers/settings_controller.h"
 
@@ -26,6 +27,7 @@
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/audio/io_realtime_web_socket.h"
+#include "core/services/audio/qt_audio_player_platform.h"
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
 #include "core/services/cleanup/database_cleanup_store.h"
@@ -122,7 +124,13 @@ QCoro::Task<std::optional<QString>> transcriptOf(NotesRepository* notes, QString
 }
 
 void copyText(const QString& text) {
-    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    auto* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    // The queue and then the desktop service copy each dictation: a second claim of the
+    // clipboard for the same text changes nothing but costs a round trip to the display
+    // server before the paste can start.
+    if (clipboard->ownsClipboard() && clipboard->text() == text) return;
+    clipboard->setText(text);
 }
 
 }  // namespace
@@ -358,7 +366,10 @@ const Provider<MethodChannel> audioConverterChannelProvider(
     });
 
 const Provider<AudioPlayerService> audioPlayerServiceProvider(
-    QStringLiteral("audioPlayerServiceProvider"), [](ProviderContainer&) { return later(new AudioPlayerService()); },
+    QStringLiteral("audioPlayerServiceProvider"),
+    [](ProviderContainer& c) {
+        return later(new AudioPlayerService(QtAudioPlayerPlatform::onChosenOutput(c.read(settingsServiceProvider))));
+    },
     [](AudioPlayerService& player) { player.dispose(); });
 
 const Provider<AudioAuditService> audioAuditServiceProvider(QStringLiteral("audioAuditServiceProvider"),
@@ -512,10 +523,12 @@ const Provider<DictationCallbacks> dictationCallbacksProvider(
     QStringLiteral("dictationCallbacksProvider"), [](ProviderContainer& c) {
         DesktopService* desktop = &c.read(desktopServiceProvider);
         NotificationService* notifications = &c.read(notificationServiceProvider);
+        ProviderContainer* container = &c;
         return std::make_shared<DictationCallbacks>(
             c.read(audioRecorderServiceProvider), c.read(settingsServiceProvider), c.read(quickNoteSaverProvider),
             [notifications](QString title, QString body) { return notifications->showInstantNotification(title, body); },
-            [desktop] { return DictationCallbacks::ErrorCallback(desktop->onRecordingError); });
+            [desktop] { return DictationCallbacks::ErrorCallback(desktop->onRecordingError); }, DictationCallbacks::Clock(),
+            [container] { container->read(unifiedTranscriptionServiceProvider).openConnection(); });
     });
 
 const Provider<FloatingBubbleService> floatingBubbleServiceProvider(
@@ -552,6 +565,10 @@ const Provider<TtsService> ttsServiceProvider(
         TtsServiceOptions options;
         options.endpoints.openai = hosts.llm.openai;
         options.endpoints.elevenLabs = hosts.speechToText.elevenLabsBaseUrl;
+        SettingsService* settings = &c.read(settingsServiceProvider);
+        options.player = [settings]() -> std::unique_ptr<AudioPlayerPlatform> {
+            return QtAudioPlayerPlatform::onChosenOutput(*settings);
+        };
         return later(new TtsService(std::make_shared<SettingsServiceTtsSettings>(c.watch(settingsServiceProvider)),
                                     std::move(options)));
     },

@@ -43,7 +43,7 @@ TEST(FfmpegAacEncoder, AFileCutOffBeforeItsEndStillPlaysUpToItsLastFragment) {
     const double whole = AudioFixtures::decodedSeconds(path, dir.path());
     const double left = AudioFixtures::decodedSeconds(cut, dir.path());
     EXPECT_NEAR(whole, 3.0, 0.1);
-    EXPECT_GE(left, 2.4) << "at most the last half-second fragment may be missing";
+    EXPECT_GE(left, 2.7) << "at most the last quarter-second fragment may be missing";
     EXPECT_LE(left, whole);
     EXPECT_NEAR(AudioFixtures::probeSeconds(path), 3.0, 0.1);
 }

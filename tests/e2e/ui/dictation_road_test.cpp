@@ -145,20 +145,30 @@ TEST_F(DictationRoadTest, WithoutAutomaticTranscriptionEachDictationIsANoteAndTh
 
 // The program killed with SIGKILL at a moment after the key's release, named by the line it
 // has just printed; at the next start the recording is a note with its job, and transcribed.
+// The program kills itself the moment the line is out: a kill from here would land only
+// once this process has read the line, by when a fast program has long uploaded.
 class KilledAfterRelease : public DictationRoadTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(KilledAfterRelease, TheRecordingBecomesANoteWithItsJobAtTheNextStart) {
-    startRoad();
+    const QString killLine = QString::fromLatin1(GetParam());
+    DictationRoad::Options options;
+    options.environment.insert(DictationRoad::killAfterLineVariable, killLine);
+    startRoad(options);
     if (IsSkipped() || HasFatalFailure()) return;
     road->keyboard().setCapsLock(false);
     hold();
-    ASSERT_TRUE(road->app().waitForLine(QString::fromLatin1(GetParam()), 10000)) << road->app().output().toStdString();
+    ASSERT_TRUE(road->app().waitForLine(killLine, 10000)) << road->app().output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !road->app().isRunning(); }, 5000))
+        << "the program lived on after the line; it said:\n" << road->app().output().toStdString();
     road->app().kill();
+    // Anything the program sent before it died has arrived by now.
+    QTest::qWait(300);
     const QString before = road->app().output();
     ASSERT_TRUE(road->engine().requests().isEmpty()) << "the upload had begun before the kill; the program said:\n"
                                                      << before.toStdString();
 
     QString why;
+    road->removeFromEnvironment(DictationRoad::killAfterLineVariable);
     ASSERT_TRUE(road->restart(&why)) << why.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scratchpadNotes().size() == 1 && scratchpadNotes()[0].isTranscribed; }, 20000))
         << "before the kill:\n" << before.toStdString() << "\nafter the restart:\n" << road->app().output().toStdString();

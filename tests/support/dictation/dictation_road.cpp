@@ -1,9 +1,11 @@
 #include "support/dictation/dictation_road.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "core/database/app_database.h"
 #include "core/services/security/device_crypto_service.h"
@@ -48,6 +50,8 @@ DictationRoad::DictationRoad(Options options) : options_(std::move(options)) {
     environment_.insert(QStringLiteral("XDG_STATE_HOME"), makeDir(home + QStringLiteral("/.local/state")));
     environment_.insert(QStringLiteral("TMPDIR"), makeDir(root_.filePath(QStringLiteral("tmp"))));
     // XDG_RUNTIME_DIR stays this process's: the microphone's PulseAudio socket lives there.
+    for (auto it = options_.environment.cbegin(); it != options_.environment.cend(); ++it)
+        environment_.insert(it.key(), it.value());
     microphone_ = std::make_unique<VirtualMicrophone>(options_.transcript);
     if (engine_.listen()) engine_.respondAlways(SttProviderServer::whisperSuccess(options_.transcript));
 }
@@ -116,7 +120,19 @@ void DictationRoad::capsLockDown() { XKeyboard::xdotool({QStringLiteral("keydown
 void DictationRoad::capsLockUp() { XKeyboard::xdotool({QStringLiteral("keyup"), QStringLiteral("Caps_Lock")}); }
 
 bool DictationRoad::waitForPaste(int timeoutMs) {
-    return QTest::qWaitFor([this] { return !target_.text().isEmpty(); }, timeoutMs);
+    // An event loop that sleeps until something happens, where a poll with pauses would
+    // stamp the paste, and answer the engine's request, up to a pause late.
+    if (!target_.text().isEmpty()) return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(target_.field(), &QLineEdit::textChanged, &loop, [&loop](const QString& text) {
+        if (!text.isEmpty()) loop.quit();
+    });
+    deadline.start(timeoutMs);
+    loop.exec();
+    return !target_.text().isEmpty();
 }
 
 AppDatabase& DictationRoad::reader() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ public:
         QString transcript = QStringLiteral("Remember to call the plumber on Monday morning.");
         bool autoTranscribe = true;
         QStringList arguments;  // of the program
+        QMap<QString, QString> environment;  // added to the program's
     };
 
     explicit DictationRoad(Options options);
@@ -43,6 +45,11 @@ public:
     bool start(QString* why);
     // Starts the program again on the store it left, once the running one has ended.
     bool restart(QString* why);
+    // Leaves `name` out of the environment of the program's next start.
+    void removeFromEnvironment(const QString& name) { environment_.remove(name); }
+    // Set to a text, the program kills itself with SIGKILL right after printing a line
+    // that holds it.
+    static inline const QString killAfterLineVariable = QStringLiteral("QUILLORA_TEST_KILL_AFTER_LINE");
 
     // CapsLock as a user presses it, through xdotool.
     static void capsLockDown();

@@ -22,6 +22,7 @@ public:
     unsigned long windowId() const;
 
     QString text() const { return field_->text(); }
+    const QLineEdit* field() const { return field_; }
     int pasteKeystrokes() const { return pasteKeystrokes_; }
     std::optional<Clock::time_point> pasteKeystrokeAt() const { return pasteKeystrokeAt_; }
     std::optional<Clock::time_point> textChangedAt() const { return textChangedAt_; }

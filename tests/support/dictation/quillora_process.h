@@ -33,6 +33,8 @@ public:
     std::optional<int> stop();
     // Ends the program at once with SIGKILL, as a crash or a power cut would.
     void kill();
+    // Every line printed so far, in the order of arrival.
+    const QList<Line>& lines() const { return lines_; }
     // Everything printed so far, for failure messages.
     QString output() const;
 

@@ -8,6 +8,8 @@
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
+#include "core/services/settings/settings_service.h"
+
 namespace quillora {
 
 namespace {
@@ -40,6 +42,11 @@ QtAudioPlayerPlatform::QtAudioPlayerPlatform(OutputChoice output, QObject* paren
     });
 }
 
+std::unique_ptr<QtAudioPlayerPlatform> QtAudioPlayerPlatform::onChosenOutput(SettingsService& settings) {
+    SettingsService* store = &settings;
+    return std::make_unique<QtAudioPlayerPlatform>([store] { return store->getAudioOutputDeviceId(); });
+}
+
 QtAudioPlayerPlatform::~QtAudioPlayerPlatform() {
     player_->disconnect(this);
     player_->stop();
@@ -66,7 +73,12 @@ QCoro::Task<void> QtAudioPlayerPlatform::applyOutput() {
     if (id && !id->isEmpty())
         for (const QAudioDevice& device : QMediaDevices::audioOutputs())
             if (QString::fromUtf8(device.id()) == *id) chosen = device;
-    if (output_->device() != chosen) output_->setDevice(chosen);
+    if (output_->device() == chosen) co_return;
+    // Switching the output of a pipeline that still holds the previous file waits for that
+    // pipeline to flow, and a stopped one never does: the player hung. Without a file the
+    // output is swapped at once; the caller loads the next file right after.
+    player_->setSource(QUrl());
+    output_->setDevice(chosen);
 }
 
 QCoro::Task<void> QtAudioPlayerPlatform::load(QString path) {

@@ -11,6 +11,8 @@ class QMediaPlayer;
 
 namespace quillora {
 
+class SettingsService;
+
 // Playback with Qt Multimedia, on the output the user chose or the system's default.
 // A path may also be an http(s) address (voice samples are played from their host).
 class QtAudioPlayerPlatform : public AudioPlayerPlatform {
@@ -22,6 +24,9 @@ public:
 
     explicit QtAudioPlayerPlatform(QObject* parent = nullptr);
     explicit QtAudioPlayerPlatform(OutputChoice output, QObject* parent = nullptr);
+    // Playback on the output chosen in the settings, read anew before every load, so a
+    // new choice takes effect at the next file without a restart.
+    static std::unique_ptr<QtAudioPlayerPlatform> onChosenOutput(SettingsService& settings);
     ~QtAudioPlayerPlatform() override;
 
     QCoro::Task<void> load(QString path) override;

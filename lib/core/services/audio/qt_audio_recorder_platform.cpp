@@ -2,6 +2,7 @@
 
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMediaDevices>
 #include <QtEndian>
@@ -10,6 +11,7 @@
 #include "core/media/ffmpeg_aac_encoder.h"
 #include "core/services/audio/pcm_level.h"
 #include "core/services/audio/recorder_platform_error.h"
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -22,6 +24,7 @@ double toDbfs(int peak) { return peak <= 0 ? -160.0 : std::max(-160.0, 20.0 * st
 QtAudioRecorderPlatform::QtAudioRecorderPlatform(QObject* parent) : AudioRecorderPlatform(parent) {}
 
 QtAudioRecorderPlatform::~QtAudioRecorderPlatform() {
+    _tearingDown = true;
     closeSource();
     // Finishing what was recorded keeps the file playable when the app quits mid-recording.
     if (_encoder) _encoder->finish();
@@ -94,8 +97,9 @@ void QtAudioRecorderPlatform::openSource(const QAudioDevice& device, const Recor
     format.setChannelCount(config.numChannels);
     format.setSampleFormat(QAudioFormat::Int16);
     _source = std::make_unique<QAudioSource>(device, format);
-    // Small buffers: the live level and the realtime stream want chunks of tens of ms.
-    _source->setBufferSize(config.sampleRate * config.numChannels * 2 / 10);
+    // Small buffers: the live level and the realtime stream want chunks of tens of ms, and
+    // a file recording's last chunk is encoded after the release, while the user waits.
+    _source->setBufferSize(config.sampleRate * config.numChannels * 2 / (forward ? 10 : 50));
     _forwarding = forward;
     _sourceIo = _source->start();
     if (!_sourceIo) return;
@@ -140,18 +144,23 @@ void QtAudioRecorderPlatform::closeSource() {
     }
     _source->disconnect(this);
     _source->stop();
-    _source.reset();
+    // Stopped, the source delivers nothing more; its teardown (which also runs the event
+    // loop) waits until the stop's own work is done, unless there is no later.
+    if (QCoreApplication::instance() && !_tearingDown) _source.release()->deleteLater();
+    else _source.reset();
     _sourceIo.clear();
 }
 
 QCoro::Task<std::optional<QString>> QtAudioRecorderPlatform::stop() {
     const bool wasStream = _forwarding;
     closeSource();
+    TraceMarks::mark("recorder: source closed");
     _forwarding = false;
     if (wasStream) Q_EMIT streamEnded();
     if (!_encoder) co_return std::nullopt;
     const std::unique_ptr<FfmpegAacEncoder> encoder = std::move(_encoder);
     if (!_encodeError && !encoder->finish()) _encodeError = QString::fromStdString(encoder->error());
+    TraceMarks::mark("recorder: file finished");
     if (_encodeError) {
         const QString details = *_encodeError;
         _encodeError.reset();

@@ -52,6 +52,7 @@ private:
     QString _path;
     int _lastPeak = 0;
     int _maxPeak = 0;
+    bool _tearingDown = false;
 };
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 #include "core/services/desktop/runner_reply.h"
 #include "core/services/desktop/tray_icon.h"
 #include "core/utils/timer_scheduler.h"
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -126,10 +127,13 @@ void DesktopService::onTranscriptionStatus(const QString& noteId, QueueJobOutcom
 QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool pasteAllowed) {
     try {
         if (!deps_.readTranscript) co_return;
+        TraceMarks::mark("desktop: job completed");
         const auto transcript = co_await deps_.readTranscript(noteId);
+        TraceMarks::mark("desktop: transcript read");
         if (!transcript || transcript->isEmpty()) co_return;
         if (tray_.autoCopy()) {
             if (deps_.setClipboardText) deps_.setClipboardText(*transcript);
+            TraceMarks::mark("desktop: clipboard set");
             // Ctrl+V goes to whatever window has the focus: only a dictation asked for that.
             if (tray_.autoPaste() && pasteAllowed) _performAutoPaste();
             tray_.setToolTip(QStringLiteral("Quillora - Copied to clipboard"));
@@ -142,7 +146,9 @@ QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool 
 }
 
 QCoro::Task<void> DesktopService::_performAutoPaste() {
+    TraceMarks::mark("desktop: paste wait begins");
     co_await deps_.timers->delay(pasteDelayMs);
+    TraceMarks::mark("desktop: paste wait over");
     if (!deps_.hotkeys) co_return;
     const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("simulatePaste"));
     if (boolReply(reply) != std::optional<bool>(true)) log_.debug(QStringLiteral("Paste not confirmed; text stays on the clipboard"));

@@ -7,6 +7,7 @@
 #include "core/utils/exception_text.h"
 #include "core/services/desktop/runner_reply.h"
 #include "core/utils/timer_scheduler.h"
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 namespace {
@@ -91,6 +92,7 @@ void HoldToTalkMachine::_onHoldTimerFired() {
 }
 
 void HoldToTalkMachine::_onHotkeyUp() {
+    TraceMarks::mark("app: CapsLock up");
     _diag(QStringLiteral("hotkeyUp active=%1 recording=%2").arg(boolText(_holdActive), boolText(_isRecording)));
     if (holdTimerRunning()) {
         // A short press: CapsLock keeps the toggle the user asked for.

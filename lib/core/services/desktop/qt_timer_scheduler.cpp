@@ -27,6 +27,9 @@ QtTimerScheduler::~QtTimerScheduler() = default;
 std::shared_ptr<TimerHandle> QtTimerScheduler::start(int milliseconds, std::function<void()> callback) {
     auto* timer = new QTimer(&owner_);
     timer->setSingleShot(true);
+    // The desktop's waits are short ones the user feels (the hold time, the pause before
+    // the paste): a coarse timer may end them 5% early or late.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, callback = std::move(callback)] {
         timer->deleteLater();
         callback();

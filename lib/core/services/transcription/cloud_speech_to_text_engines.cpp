@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -80,6 +81,21 @@ struct CloudSpeechToTextEngines::WhisperStyleProvider {
 CloudSpeechToTextEngines::CloudSpeechToTextEngines(TranscriptionSettings& settings, ElevenLabsRealtimeTranscriptionService& realtime,
                                                    QNetworkAccessManager* network, SpeechToTextEndpoints endpoints)
     : _settings(settings), _realtime(realtime), _network(network), _endpoints(std::move(endpoints)) {}
+
+void CloudSpeechToTextEngines::openConnection(TranscriptionProvider provider) {
+    const QUrl* base = nullptr;
+    switch (provider) {
+    case TranscriptionProvider::openai: base = &_endpoints.openAiBaseUrl; break;
+    case TranscriptionProvider::groq: base = &_endpoints.groqBaseUrl; break;
+    case TranscriptionProvider::elevenlabs: base = &_endpoints.elevenLabsBaseUrl; break;
+    default: break;
+    }
+    if (!base || !_network || base->host().isEmpty()) return;
+    if (base->scheme() == QLatin1String("https"))
+        _network->connectToHostEncrypted(base->host(), quint16(base->port(443)));
+    else
+        _network->connectToHost(base->host(), quint16(base->port(80)));
+}
 
 QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeOpenAI(QString audioPath, QString language) {
     const std::optional<QString> key = co_await _settings.getOpenAIApiKey();

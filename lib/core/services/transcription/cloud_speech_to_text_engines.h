@@ -26,6 +26,9 @@ public:
     // `diarize` already combines the caller's request with the setting.
     QCoro::Task<TranscriptionResult> transcribeElevenLabs(QString audioPath, QString language, bool diarize,
                                                           bool useRealtimeResult);
+    // Opens a connection to the provider's host that its next upload then uses; nothing
+    // for a provider that is not one of these.
+    void openConnection(TranscriptionProvider provider);
 
 private:
     struct WhisperStyleProvider;

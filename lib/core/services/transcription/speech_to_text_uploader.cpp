@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <memory>
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -43,6 +44,7 @@ SpeechToTextUploader::SpeechToTextUploader(QNetworkAccessManager* network, int h
 
 QCoro::Task<SpeechToTextUploader::Response> SpeechToTextUploader::post(const QUrl& url, const Fields& headers,
                                                                         const Fields& fields, const QString& filePath) const {
+    TraceMarks::mark("stt: upload begins");
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly))
         throw SpeechToTextTransportError("the audio file could not be opened for reading");
@@ -64,8 +66,10 @@ QCoro::Task<SpeechToTextUploader::Response> SpeechToTextUploader::post(const QUr
     // Not shared: the uploader is made for one request and may go before the answer.
     HttpExchange exchange(_network);
     const HttpTimeouts timeouts{std::chrono::milliseconds(_headTimeoutMs), std::chrono::milliseconds(_bodyTimeoutMs)};
+    TraceMarks::mark("stt: request posted");
     auto posting = exchange.post(request, std::move(multipart), timeouts);
     const HttpOutcome outcome = co_await posting;
+    TraceMarks::mark("stt: answer read");
 
     if (outcome.kind == HttpOutcomeKind::timedOut)
         throw SpeechToTextTransportError(outcome.headReceived ? "timed out while reading the response body"

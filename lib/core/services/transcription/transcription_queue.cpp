@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <exception>
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -83,6 +84,15 @@ QCoro::Task<bool> insertUnlessPending(AppDatabase& database, TranscriptionJobsCo
         TranscriptionJobsDao::createTranscriptionJob(db, row);
         return true;
     });
+}
+
+// Lets an engine run that was started for a job whose bookkeeping then failed finish on its
+// own; its answer is of no use any more.
+QCoro::Task<void> discardEngineRun(QCoro::Task<std::optional<TranscriptionResult>> engine) {
+    try {
+        co_await engine;
+    } catch (...) {
+    }
 }
 
 // Releases a reserved note id however the enqueue ends, even after the queue is gone.
@@ -187,14 +197,29 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
     const TranscriptionJobsCompanion row = jobRow(job.id, job.noteId, job.audioPath, job.language, job.skipAiProcessing,
                                                   job.copyToClipboard, job.forceDiarize);
     QCoro::Task<bool> insert = insertUnlessPending(*_deps.database, row);
-    const bool created = co_await insert;
+    // An idle queue runs this job next, so its engine may start while its row is written:
+    // the answer is taken only by the job's own turn, after the row is in. A job with the
+    // settings' language waits for its turn to read it.
+    if (_initialised && !_busy && _jobs.isEmpty() && !_earlyEngine && !job.language.isEmpty())
+        _earlyEngine = EarlyEngine{job.id, _startEngine(job, job.language)};
+    bool created = false;
+    try {
+        created = co_await insert;
+    } catch (...) {
+        if (*alive) _dropEarlyEngine(job.id);
+        throw;
+    }
+    TraceMarks::mark("queue: job stored");
     if (!*alive) co_return false;
     if (!created) {
+        _dropEarlyEngine(job.id);
         kLog.debug(QStringLiteral("Refused %1: a stored job is still queued or processing").arg(note.id));
         co_return false;
     }
 
     _jobs.append(job);
+    // Another job got in first: this one waits for its turn like any other.
+    if (_busy || _jobs.size() != 1) _dropEarlyEngine(job.id);
     _publish(job.noteId, TranscriptionJobStatus::queued);
     kLog.debug(QStringLiteral("Queued %1; %2 job(s) in the queue").arg(job.noteId).arg(_jobs.size()));
     _startWorker();
@@ -232,21 +257,34 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
     QString language = job.language;
     bool started = false;
     // Bookkeeping first: when it fails the job is reported failed and the queue goes on.
+    // The engine starts while the row is marked: the mark protects nothing a crash could
+    // lose (a row left queued runs again just as one left processing), and the engine's
+    // answer is taken only once the mark is in.
+    std::optional<QCoro::Task<std::optional<TranscriptionResult>>> engine;
     try {
         if (language.isEmpty()) language = co_await _deps.settings->getDefaultLanguage();
         const QString processing = statusText(TranscriptionJobStatus::processing);
-        co_await _deps.database->updateTranscriptionJobStatus(job.id, processing);
+        QCoro::Task<void> marking = _deps.database->updateTranscriptionJobStatus(job.id, processing);
+        if (_earlyEngine && _earlyEngine->jobId == job.id) {
+            engine.emplace(std::move(_earlyEngine->run));
+            _earlyEngine.reset();
+        } else {
+            engine.emplace(_startEngine(job, language));
+        }
+        co_await marking;
+        TraceMarks::mark("queue: processing stored");
         started = true;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!started && engine) discardEngineRun(std::move(*engine));
     if (!*alive) co_return;
 
     if (started) {
         _publish(job.noteId, TranscriptionJobStatus::processing);
         kLog.debug(QStringLiteral("Started %1").arg(job.noteId));
         try {
-            const QString text = co_await _performTranscription(job, language);
+            const QString text = co_await _performTranscription(job, language, std::move(*engine));
             if (!*alive) co_return;
             if (_notes && !text.isEmpty()) {
                 if (!job.skipAiProcessing && _postProcessor) {
@@ -262,6 +300,7 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
             }
             const QString completed = statusText(TranscriptionJobStatus::completed);
             co_await _deps.database->updateTranscriptionJobStatus(job.id, completed);
+            TraceMarks::mark("queue: completed stored");
             if (*alive) {
                 _publish(job.noteId, TranscriptionJobStatus::completed);
                 kLog.debug(QStringLiteral("Completed %1").arg(job.noteId));
@@ -289,12 +328,22 @@ QCoro::Task<void> TranscriptionQueue::_markFailed(Job job, QString payload) {
     if (*alive) _publish(job.noteId, TranscriptionJobStatus::failed, payload);
 }
 
-QCoro::Task<QString> TranscriptionQueue::_performTranscription(Job job, QString language) {
-    const std::shared_ptr<bool> alive = _alive;
+void TranscriptionQueue::_dropEarlyEngine(const QString& jobId) {
+    if (!_earlyEngine || _earlyEngine->jobId != jobId) return;
+    discardEngineRun(std::move(_earlyEngine->run));
+    _earlyEngine.reset();
+}
+
+QCoro::Task<std::optional<TranscriptionResult>> TranscriptionQueue::_startEngine(Job job, QString language) {
     AudioTranscriber* transcriber = _deps.transcriber();
     const std::optional<QString> lang = language;
-    const std::optional<TranscriptionResult> result =
-        co_await transcriber->transcribe(job.audioPath, lang, job.forceDiarize, job.useRealtimeResult);
+    co_return co_await transcriber->transcribe(job.audioPath, lang, job.forceDiarize, job.useRealtimeResult);
+}
+
+QCoro::Task<QString> TranscriptionQueue::_performTranscription(Job job, QString language,
+                                                               QCoro::Task<std::optional<TranscriptionResult>> engine) {
+    const std::shared_ptr<bool> alive = _alive;
+    const std::optional<TranscriptionResult> result = co_await engine;
     if (!*alive) co_return QString();
     if (!result) {
         _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, QStringLiteral("none"));
@@ -314,6 +363,7 @@ QCoro::Task<QString> TranscriptionQueue::_performTranscription(Job job, QString 
             text = *header + QLatin1Char('\n') + text;
         const QString provider = transcriptionProviderName(result->provider);
         co_await _notes->updateTranscript(job.noteId, text, provider, language);
+        TraceMarks::mark("queue: transcript stored");
         if (*alive) _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, provider);
     }
     co_return text;
@@ -333,6 +383,7 @@ QCoro::Task<void> TranscriptionQueue::_copyToClipboardIfEnabled(Job job, QString
     if (!*alive || !ClipboardCopyRule::shouldCopy(inputs) || text.isEmpty()) co_return;
     try {
         _deps.copyToClipboard(text);
+        TraceMarks::mark("queue: clipboard set");
     } catch (const std::exception& e) {
         kLog.debug(QStringLiteral("Clipboard copy failed: ") + QString::fromUtf8(e.what()));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/transcription/transcription_result.h"
 #include "core/services/transcription/transcription_status.h"
 
 #include <QCoro/QCoroTask>
@@ -93,11 +94,22 @@ private:
     void _startWorker();
     QCoro::Task<void> _processNext();
     QCoro::Task<void> _runJob(Job job);
-    QCoro::Task<QString> _performTranscription(Job job, QString language);
+    // Lets the early engine run of `jobId`, if there is one, end unused.
+    void _dropEarlyEngine(const QString& jobId);
+    // The engine's run for the job, started at once.
+    QCoro::Task<std::optional<TranscriptionResult>> _startEngine(Job job, QString language);
+    QCoro::Task<QString> _performTranscription(Job job, QString language, QCoro::Task<std::optional<TranscriptionResult>> engine);
     QCoro::Task<void> _copyToClipboardIfEnabled(Job job, QString text);
     QCoro::Task<void> _markFailed(Job job, QString payload);
 
+    // The engine's run of the job that an idle queue took next, started as it was queued.
+    struct EarlyEngine {
+        QString jobId;
+        QCoro::Task<std::optional<TranscriptionResult>> run;
+    };
+
     Dependencies _deps;
+    std::optional<EarlyEngine> _earlyEngine;
     TranscriptionNoteStore* _notes = nullptr;
     TranscriptionPostProcessor* _postProcessor = nullptr;
     QList<Job> _jobs;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <exception>
 #include <stdexcept>
+#include "core/utils/trace_marks.h"
 
 namespace quillora {
 
@@ -46,6 +47,7 @@ QString UnifiedTranscriptionService::formatDiarizedTranscript(const QJsonArray& 
 QCoro::Task<std::optional<TranscriptionResult>> UnifiedTranscriptionService::transcribe(QString audioPath,
                                                                                         std::optional<QString> language,
                                                                                         bool forceDiarize, bool useRealtimeResult) {
+    TraceMarks::mark("stt: transcribe");
     const QFileInfo file(audioPath);
     if (!file.isFile()) throw TranscriptionException(QStringLiteral("Audio súbor neexistuje: ") + audioPath);
     if (file.size() <= kEmptyRecordingBytes)
@@ -92,6 +94,16 @@ QCoro::Task<std::optional<TranscriptionResult>> UnifiedTranscriptionService::tra
     } catch (...) {
         kLog.error(QStringLiteral("Local Whisper fallback failed: ") + describe(std::current_exception()));
         throw;
+    }
+}
+
+QCoro::Task<void> UnifiedTranscriptionService::openConnection() {
+    // Only a head start: the upload opens its own connection whenever this one fails.
+    try {
+        const TranscriptionProvider provider = co_await _settings.getTranscriptionProvider();
+        _cloud.openConnection(provider);
+    } catch (...) {
+        kLog.debug(QStringLiteral("No connection opened ahead: ") + describe(std::current_exception()));
     }
 }
 

@@ -33,6 +33,10 @@ public:
 
     static QString formatDiarizedTranscript(const QJsonArray& words, const QString& label);
 
+    // Opens the connection that the chosen cloud engine's next upload uses, so that the
+    // upload after a recording does not wait for the name look-up and the handshakes.
+    QCoro::Task<void> openConnection();
+
 private:
     QCoro::Task<TranscriptionResult> _dispatch(TranscriptionProvider provider, QString audioPath, QString language,
                                                bool forceDiarize, bool useRealtimeResult);

@@ -115,8 +115,10 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
                 self->deps_.snackbars->show({message, QStringLiteral("warning"), desktopErrorMs, title, {}, {}});
             });
         };
+        // Queued: the window follows a dictation's stop once the recorder has finished the
+        // file, rather than making the user's wait for the text longer by its redraw.
         connections_ << connect(deps_.desktop, &DesktopService::recordingStateChanged, this,
-                                &HomeScreenController::onDesktopRecordingState);
+                                &HomeScreenController::onDesktopRecordingState, Qt::QueuedConnection);
     }
     if (deps_.player) connections_ << connect(deps_.player, &PlayerNotifier::stateChanged, this, &HomeScreenController::playbackChanged);
     // The bubble's flag lives in the home state; the recording panel follows it.

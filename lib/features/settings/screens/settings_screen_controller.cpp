@@ -123,8 +123,8 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     deps.network = &container.read(networkAccessManagerProvider);
     deps.elevenLabsBase = container.read(serviceEndpointsProvider).speechToText.elevenLabsBaseUrl;
     SettingsService* store = deps.settingsService;
-    deps.previewPlayer = [store] {
-        return std::make_unique<QtAudioPlayerPlatform>([store] { return store->getAudioOutputDeviceId(); });
+    deps.previewPlayer = [store]() -> std::unique_ptr<AudioPlayerPlatform> {
+        return QtAudioPlayerPlatform::onChosenOutput(*store);
     };
     TtsService* tts = &container.read(ttsServiceProvider);
     deps.resolvedTtsProvider = [tts] { return tts->getProvider(); };

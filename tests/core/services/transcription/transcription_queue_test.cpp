@@ -92,6 +92,42 @@ TEST(TranscriptionQueue, AStoredUnfinishedJobBlocksAndAFailedOneDoesNot) {
     rig.waitDrained();
 }
 
+// An idle queue asks the engine while the first job's row is written; two jobs queued at
+// the same moment still reach the engine one after the other, in their order.
+TEST(TranscriptionQueue, JobsQueuedTogetherOnAnIdleQueueStillRunOneAtATime) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    Options dictation;
+    dictation.language = QStringLiteral("en");
+    auto first = rig.queue->enqueue(rig.note("a"), dictation);
+    auto second = rig.queue->enqueue(rig.note("b"), dictation);
+    EXPECT_TRUE(waitForTask(std::move(first)));
+    EXPECT_TRUE(waitForTask(std::move(second)));
+    rig.waitDrained();
+    EXPECT_EQ(rig.transcriber.maxRunning, 1);
+    EXPECT_EQ(rig.transcriber.calls, (QStringList{rig.audioOf("a"), rig.audioOf("b")}));
+    EXPECT_EQ(rig.statusesOf("a"), (QList<S>{S::queued, S::processing, S::transcribed, S::completed}));
+    EXPECT_EQ(rig.row("b")->status, "completed");
+}
+
+// A refused job whose engine had already been asked leaves no trace of the answer.
+TEST(TranscriptionQueue, ARefusedJobOfAnIdleQueueWritesAndAnnouncesNothing) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    TranscriptionJobsCompanion leftover = TranscriptionJobsCompanion::insert("old", "n", rig.audioOf("n"));
+    leftover.status = QStringLiteral("queued");
+    waitForTask(rig.database.createTranscriptionJob(leftover));
+    Options dictation;
+    dictation.language = QStringLiteral("en");
+    EXPECT_FALSE(rig.enqueue("n", dictation));
+    QTest::qWait(200);  // time for an engine answer to arrive
+    EXPECT_TRUE(rig.events.isEmpty());
+    EXPECT_TRUE(rig.notes.writes.isEmpty());
+    EXPECT_TRUE(rig.clipboard.isEmpty());
+    EXPECT_EQ(rig.row("n")->id, "old");
+    EXPECT_FALSE(rig.queue->isNoteInQueue("n"));
+}
+
 TEST(TranscriptionQueue, TwoOverlappingEnqueuesOfOneNoteMakeOneJob) {
     TranscriptionQueueRig rig;
     rig.init();
@@ -340,6 +376,29 @@ TEST(TranscriptionQueue, AiStepsRunAfterTheTranscriptUnlessTheJobSkipsThem) {
     rig.waitDrained();
     EXPECT_EQ(rig.last("broken")->status, S::failed);
     EXPECT_EQ(rig.last("broken")->error, "model store broken");
+}
+
+// The engine is asked while the row is being marked in work; when the mark fails the job
+// fails as before, and the engine's answer is never written or announced.
+TEST(TranscriptionQueue, AJobWhoseRowCannotBeMarkedInWorkFailsWithoutItsTranscript) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    waitForTask(rig.database.run([](const SqlConnection& db) {
+        db.executeScript(QStringLiteral(
+            "CREATE TRIGGER refuse_work BEFORE UPDATE OF status ON transcription_jobs "
+            "WHEN NEW.status = 'processing' AND NEW.note_id = 'stuck' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    }));
+    ASSERT_TRUE(rig.enqueue("stuck"));
+    ASSERT_TRUE(rig.enqueue("next"));
+    rig.waitDrained();
+
+    EXPECT_EQ(rig.statusesOf("stuck"), (QList<S>{S::queued, S::failed}));
+    ASSERT_TRUE(rig.last("stuck")->error);
+    EXPECT_TRUE(rig.last("stuck")->error->contains(QStringLiteral("disk I/O error"))) << rig.last("stuck")->error->toStdString();
+    EXPECT_EQ(rig.row("stuck")->status, "failed");
+    for (const auto& write : rig.notes.writes) EXPECT_NE(write.noteId, "stuck");
+    EXPECT_EQ(rig.statusesOf("next"), (QList<S>{S::queued, S::queued, S::processing, S::transcribed, S::completed}));
+    EXPECT_EQ(rig.row("next")->status, "completed");
 }
 
 TEST(TranscriptionQueue, PendingJobsResumeAtTheNextStart) {

@@ -6,10 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 #include <gtest/gtest.h>
 
-#include "core/services/audio/wav_header.h"
 #include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/player_notifier.h"
 #include "support/audio_fixtures.h"
@@ -21,25 +19,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int kRate = 16000;
 constexpr int kSeconds = 2;
 constexpr int kWaitMs = 15000;
 
-// A tone of `seconds` at 16 kHz mono 16-bit.
-bool writeTone(const QString& path, int seconds) {
-    QByteArray pcm(kRate * seconds * 2, 0);
-    for (int i = 0; i < kRate * seconds; ++i) {
-        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / kRate));
-        pcm[2 * i] = char(v & 0xff);
-        pcm[2 * i + 1] = char((v >> 8) & 0xff);
-    }
-    const auto header = WavHeader::build(uint32_t(pcm.size()), kRate, 1);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(reinterpret_cast<const char*>(header.data()), header.size());
-    file.write(pcm);
-    return true;
-}
 
 class AudioPlayerPlaybackTest : public ::testing::Test {
 protected:
@@ -49,7 +31,7 @@ protected:
         if (const auto reason = PrivateSpeaker::skipReason()) GTEST_SKIP() << *reason;
         if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output device: nothing can play";
         wav = dir.filePath(QStringLiteral("tone.wav"));
-        ASSERT_TRUE(writeTone(wav, kSeconds));
+        ASSERT_TRUE(AudioFixtures::tone(wav, kSeconds));
         service = std::make_unique<AudioPlayerService>();
         notifier = std::make_unique<PlayerNotifier>(*service);
     }
@@ -96,7 +78,7 @@ TEST_F(AudioPlayerPlaybackTest, PlaysPausesSeeksAndEnds) {
 
 TEST_F(AudioPlayerPlaybackTest, ToggleOfAnotherNoteLoadsItsFile) {
     const QString shortWav = dir.filePath(QStringLiteral("short.wav"));
-    ASSERT_TRUE(writeTone(shortWav, 1));
+    ASSERT_TRUE(AudioFixtures::tone(shortWav, 1));
     TaskWaiter::wait(notifier->togglePlayback("long", wav));
     ASSERT_TRUE(waitFor([&] { return state().duration.count() > 1500; }));
 

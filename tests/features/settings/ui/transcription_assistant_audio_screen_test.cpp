@@ -23,7 +23,9 @@
 #include <atomic>
 #include <csignal>
 #include <cmath>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
@@ -138,10 +140,19 @@ public:
             return;
         }
         feeder = std::thread([] {
-            QFile quiet(quietFifo), tone(toneFifo);
-            if (!quiet.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-                !tone.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                return;
+            // The server reads a pipe only while its microphone is recorded from. A blocking
+            // write to the idle one held the writer, and the other microphone went silent
+            // with it (recordings came out empty); samples nobody reads are dropped instead,
+            // as a real microphone's are.
+            const int quiet = ::open(QFile::encodeName(quietFifo).constData(), O_WRONLY | O_NONBLOCK);
+            const int tone = ::open(QFile::encodeName(toneFifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (quiet < 0 || tone < 0) return;
+            const auto feed = [](int pipe, const QByteArray& samples) {
+                // Pieces below the pipe's atomic size: a piece goes whole or not at all, so
+                // the samples stay aligned.
+                for (qsizetype at = 0; at < samples.size(); at += 640)
+                    (void)!::write(pipe, samples.constData() + at, size_t(std::min<qsizetype>(640, samples.size() - at)));
+            };
             QElapsedTimer clock;
             clock.start();
             qint64 written = 0;  // samples
@@ -153,14 +164,16 @@ public:
                     wave.append(reinterpret_cast<const char*>(&s), 2);
                     silence.append(2, '\0');
                 }
-                quiet.write(silence);
-                tone.write(wave);
+                feed(quiet, silence);
+                feed(tone, wave);
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            ::close(quiet);
+            ::close(tone);
         });
     }
     static void stop() {
-        // The server goes first: a writer blocked on a full pipe then fails instead of waiting.
+        // A write after the server is gone fails instead of ending the program.
         std::signal(SIGPIPE, SIG_IGN);
         stopping = true;
         if (!quietFifo.isEmpty()) AudioFixtures::run("pulseaudio", {"--kill"});
@@ -404,7 +417,7 @@ TEST_F(SettingsSectionsScreenTest, AWhisperModelIsFetchedWithProgressCancelledRe
     EXPECT_TRUE(messages.contains("success: Model \"small\" is ready to use")) << messages.join("\n").toStdString();
 }
 
-TEST_F(SettingsSectionsScreenTest, TheSecondMicrophoneIsChosenAndTested) {
+TEST_F(SettingsSectionsScreenTest, TheSecondMicrophoneIsChosenTestedAndRecordedFrom) {
     if (TwoMicrophones::unavailable) GTEST_SKIP() << TwoMicrophones::unavailable->toStdString();
     ASSERT_TRUE(QTest::qWaitFor([] {
         int found = 0;
@@ -435,9 +448,16 @@ TEST_F(SettingsSectionsScreenTest, TheSecondMicrophoneIsChosenAndTested) {
     click("microphoneLevelButton");
     ASSERT_TRUE(waitShown("microphone-level-status", false));
 
-    // A recording that names no device takes the chosen one (the recorder's own test shows
-    // it with a scripted microphone): on this server an AAC file recorded right after the
-    // level test came out empty in some runs, so the file itself is not judged here.
+    // A recording from the window names no device: it takes the chosen one.
+    const auto path = awaitTask(recorder->startRecording());
+    ASSERT_TRUE(path) << recorder->lastError.value_or(QString()).toStdString();
+    QTest::qWait(3000);
+    const auto finished = awaitTask(recorder->stopRecording());
+    ASSERT_TRUE(finished);
+    double peak = 0;
+    const double seconds = AudioFixtures::decodedSeconds(*finished, recordings.path(), &peak);
+    EXPECT_GT(seconds, 2.5) << "of a three-second recording";
+    EXPECT_GT(peak, 0.2) << "the tone microphone was recorded, not the silent one";
 }
 
 TEST_F(SettingsSectionsScreenTest, AVoiceIsPreviewedAndChosen) {
