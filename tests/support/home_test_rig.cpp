@@ -1,12 +1,13 @@
 #include "support/home_test_rig.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTimer>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
 #include "core/storage/app_storage_directory_resolver.h"
-#include "support/queue_drain.h"
 
 namespace quillora::test {
 
@@ -49,8 +50,9 @@ HomeTestRig::HomeTestRig()
 HomeTestRig::~HomeTestRig() {
     screen_.reset();
     home_.reset();
-    // A job still being transcribed would wake up in a transcriber that is gone.
-    waitForQueueDrained(queue);
+    // A job still being transcribed would wake up in a transcriber and a database that are
+    // gone; a page closed while recording may still be enqueuing its note.
+    TaskWaiter::wait(queue.stop());
 }
 
 HomeScreenController& HomeTestRig::screen() {
@@ -73,19 +75,34 @@ HomeScreenController& HomeTestRig::screen() {
     return *screen_;
 }
 
+namespace {
+// A start or stop awaits the store and the settings; on a loaded machine that is slow but
+// it ends. Returning before it did would leave its work running into the teardown.
+constexpr int kRecordingSwitchMs = 15000;
+
+template <typename Done>
+bool waitForRecordingSwitch(HomeScreenController& screen, Done done) {
+    QSignalSpy changed(&screen, &HomeScreenController::recordingChanged);
+    const QDeadlineTimer deadline(kRecordingSwitchMs);
+    while (!done() && !deadline.hasExpired()) changed.wait(50);
+    return done();
+}
+}  // namespace
+
 void HomeTestRig::startRecording() {
-    QSignalSpy changed(&screen(), &HomeScreenController::recordingChanged);
     screen().toggleRecording();
-    for (int i = 0; i < 100 && !screen().isLocalRecording(); ++i) changed.wait(50);
+    if (!waitForRecordingSwitch(screen(), [this] { return screen().isLocalRecording(); }))
+        ADD_FAILURE() << "the recording did not start";
 }
 
 void HomeTestRig::stopRecording(int bytes) {
     QFile file(microphone->path);
     if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(bytes, '\2'));
     file.close();
-    QSignalSpy changed(&screen(), &HomeScreenController::recordingChanged);
     screen().toggleRecording();
-    for (int i = 0; i < 100 && screen().isLocalRecording(); ++i) changed.wait(50);
+    // The page leaves the recording state only once the note is stored and handed to the queue.
+    if (!waitForRecordingSwitch(screen(), [this] { return !screen().isLocalRecording(); }))
+        ADD_FAILURE() << "the recording did not stop";
     QTest::qWait(0);
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include "core/services/transcription/transcription_queue.h"
 
 namespace quillora::test {
 
-// Waits until `queue` has no job running or waiting. A queue that finished before the
-// call (while an enqueue was awaited, say) counts as drained. False on the time-out.
+// Waits until `queue` has no job running or waiting and no enqueue still storing one (an
+// enqueue awaiting its insert is not yet in the list, so "no job" alone is not drained).
+// False on the time-out.
 inline bool waitForQueueDrained(TranscriptionQueue& queue, int timeoutMs = 10000) {
-    if (!queue.isBusy() && queue.getQueuedNoteIds().isEmpty()) return true;
-    QSignalSpy drained(&queue, &TranscriptionQueue::drained);
-    return drained.wait(timeoutMs);
+    QSignalSpy idle(&queue, &TranscriptionQueue::idle);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!queue.isIdle() || !queue.getQueuedNoteIds().isEmpty()) {
+        if (deadline.hasExpired() || !idle.wait(int(std::max<qint64>(1, deadline.remainingTime())))) return false;
+    }
+    return true;
 }
 
 }  // namespace quillora::test

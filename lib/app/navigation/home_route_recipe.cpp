@@ -27,6 +27,32 @@
 
 namespace quillora {
 
+namespace {
+
+// What every controller of the home page is given alike.
+struct HomePageCommons {
+    HomeController* home = nullptr;
+    NotesRepository* notes = nullptr;
+    ProjectsRepository* projects = nullptr;
+    SnackbarQueue* snackbars = nullptr;
+    PlayerNotifier* player = nullptr;
+    std::function<const L10n&()> texts;
+
+    template <typename Dependencies>
+    Dependencies given() const {
+        Dependencies deps;
+        deps.home = home;
+        deps.notes = notes;
+        deps.projects = projects;
+        deps.snackbars = snackbars;
+        deps.player = player;
+        deps.texts = texts;
+        return deps;
+    }
+};
+
+}  // namespace
+
 QVariantMap RouteRecipes::home(RouteContext& context) {
     ProviderContainer& c = context.container;
     HomeController* home = &c.read(homeProvider);
@@ -36,34 +62,25 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     const auto copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     };
+    const HomePageCommons commons{home, &c.read(notesRepositoryProvider), &c.read(projectsRepositoryProvider), snackbars,
+                                  player, texts};
 
-    HomeScreenController::Dependencies deps;
-    deps.home = home;
-    deps.notes = &c.read(notesRepositoryProvider);
+    auto deps = commons.given<HomeScreenController::Dependencies>();
     deps.recorder = &c.read(audioRecorderServiceProvider);
     deps.settings = &c.read(settingsServiceProvider);
     deps.queue = &c.read(transcriptionQueueProvider);
-    deps.snackbars = snackbars;
     deps.desktop = &c.read(desktopServiceProvider);
     deps.bubble = &c.read(floatingBubbleServiceProvider);
-    deps.player = player;
-    deps.projects = &c.read(projectsRepositoryProvider);
     deps.tags = &c.read(tagsRepositoryProvider);
     deps.audioImport = &c.read(audioImportServiceProvider);
     deps.copyText = copyText;
-    deps.texts = texts;
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
 
-    HomeSelectionActions::Dependencies selection;
-    selection.home = home;
-    selection.notes = &c.read(notesRepositoryProvider);
-    selection.projects = &c.read(projectsRepositoryProvider);
+    auto selection = commons.given<HomeSelectionActions::Dependencies>();
     selection.styles = &c.read(writingStyleRepositoryProvider);
     selection.settings = &c.read(settingsServiceProvider);
-    selection.snackbars = snackbars;
-    selection.player = player;
     ProviderContainer* container = &c;
     selection.makeLlm = [container] { return makeHomeLlm(*container); };
     selection.copyText = copyText;
@@ -72,14 +89,8 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     selection.openMoveSheet = [page] {
         if (page) page->openMoveSheet();
     };
-    selection.texts = texts;
 
-    HomeNavigation::Dependencies navigation;
-    navigation.home = home;
-    navigation.notes = &c.read(notesRepositoryProvider);
-    navigation.projects = &c.read(projectsRepositoryProvider);
-    navigation.player = player;
-    navigation.snackbars = snackbars;
+    auto navigation = commons.given<HomeNavigation::Dependencies>();
     Navigator* navigator = &context.navigator;
     navigation.push = [navigator](const QString& route, const QVariantMap& arguments) {
         return navigator->push(route, arguments);
@@ -95,7 +106,6 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     };
     navigation.vault.unlockWithBiometric = [vault] { return vault->unlockWithBiometric(); };
     navigation.vault.unlock = [vault](QString password) { return vault->unlock(password); };
-    navigation.texts = texts;
 
     HomeProjectActions::Dependencies project;
     project.home = home;

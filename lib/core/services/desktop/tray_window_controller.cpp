@@ -50,12 +50,18 @@ QCoro::Task<bool> TrayWindowController::loadSettings() {
     // A settings change reloads these while the store answers; the service may be torn
     // down (the application quitting) before it does.
     auto alive = alive_;
-    const bool autoCopy = co_await read(QStringLiteral("quick_notes_auto_copy"), true);
-    const bool autoPaste = co_await read(QStringLiteral("desktop_auto_paste"), true);
-    const bool soundNotification = co_await read(QStringLiteral("desktop_sound_notification"), false);
-    const bool useLightIcons = co_await read(QStringLiteral("desktop_light_icons"), false);
-    const bool tagAudioEvents = co_await read(QStringLiteral("desktop_tag_audio_events"), false);
-    if (!*alive) co_return false;
+    bool autoCopy = false, autoPaste = false, soundNotification = false, useLightIcons = false, tagAudioEvents = false;
+    // A switch flipped in the menu while the store answered is newer than what was read:
+    // read again rather than put the older positions back.
+    for (quint64 flips = _flips;; flips = _flips) {
+        autoCopy = co_await read(QStringLiteral("quick_notes_auto_copy"), true);
+        autoPaste = co_await read(QStringLiteral("desktop_auto_paste"), true);
+        soundNotification = co_await read(QStringLiteral("desktop_sound_notification"), false);
+        useLightIcons = co_await read(QStringLiteral("desktop_light_icons"), false);
+        tagAudioEvents = co_await read(QStringLiteral("desktop_tag_audio_events"), false);
+        if (!*alive) co_return false;
+        if (_flips == flips) break;
+    }
     _autoCopy = autoCopy;
     _autoPaste = autoPaste;
     _soundNotification = soundNotification;
@@ -206,6 +212,7 @@ void TrayWindowController::updateMenu() {
 }
 
 void TrayWindowController::_flipSwitch(bool& field, const QString& key) {
+    ++_flips;
     field = !field;
     _storeBool(key, field);
     updateMenu();
@@ -225,31 +232,41 @@ void TrayWindowController::_toggleTagAudioEvents() {
     _flipSwitch(_tagAudioEvents, QStringLiteral("desktop_tag_audio_events"));
 }
 
-void TrayWindowController::_storeAndMirror(const QString& key, bool value) {
-    _storeBool(key, value);
-    if (deps_.mirrorSetting) deps_.mirrorSetting(key, value);
+// Pasting only ever follows a copy: switching copying off switches pasting off, and
+// switching pasting on switches copying on. Both keys are stored before the settings
+// screen hears of either, since what it does in turn (the tray reads the switches back)
+// may run before the mirror call returns.
+void TrayWindowController::_setClipboardSwitches(bool autoCopy, bool autoPaste) {
+    ++_flips;
+    const bool copyChanged = autoCopy != _autoCopy;
+    const bool pasteChanged = autoPaste != _autoPaste;
+    _autoCopy = autoCopy;
+    _autoPaste = autoPaste;
+    const QString copyKey = QStringLiteral("quick_notes_auto_copy");
+    const QString pasteKey = QStringLiteral("desktop_auto_paste");
+    if (copyChanged) _storeBool(copyKey, autoCopy);
+    if (pasteChanged) _storeBool(pasteKey, autoPaste);
+    // The switch pulled along goes first, so the screen never sees paste on with copy off.
+    if (deps_.mirrorSetting) {
+        if (autoCopy) {
+            if (copyChanged) deps_.mirrorSetting(copyKey, autoCopy);
+            if (pasteChanged) deps_.mirrorSetting(pasteKey, autoPaste);
+        } else {
+            if (pasteChanged) deps_.mirrorSetting(pasteKey, autoPaste);
+            if (copyChanged) deps_.mirrorSetting(copyKey, autoCopy);
+        }
+    }
+    updateMenu();
 }
 
-// Pasting only ever follows a copy: switching copying off switches pasting off, and
-// switching pasting on switches copying on.
 void TrayWindowController::_toggleAutoCopy() {
-    _autoCopy = !_autoCopy;
-    if (!_autoCopy && _autoPaste) {
-        _autoPaste = false;
-        _storeAndMirror(QStringLiteral("desktop_auto_paste"), false);
-    }
-    _storeAndMirror(QStringLiteral("quick_notes_auto_copy"), _autoCopy);
-    updateMenu();
+    const bool copy = !_autoCopy;
+    _setClipboardSwitches(copy, copy && _autoPaste);
 }
 
 void TrayWindowController::_toggleAutoPaste() {
-    _autoPaste = !_autoPaste;
-    if (_autoPaste && !_autoCopy) {
-        _autoCopy = true;
-        _storeAndMirror(QStringLiteral("quick_notes_auto_copy"), true);
-    }
-    _storeAndMirror(QStringLiteral("desktop_auto_paste"), _autoPaste);
-    updateMenu();
+    const bool paste = !_autoPaste;
+    _setClipboardSwitches(paste || _autoCopy, paste);
 }
 
 }  // namespace quillora

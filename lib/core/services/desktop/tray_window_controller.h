@@ -59,7 +59,7 @@ private:
     QCoro::Task<void> _maybeShowTrayHint();
     QCoro::Task<void> _storeBool(QString key, bool value);
     void _flipSwitch(bool& field, const QString& key);
-    void _storeAndMirror(const QString& key, bool value);
+    void _setClipboardSwitches(bool autoCopy, bool autoPaste);
     void _toggleLightIcons();
     void _toggleSoundNotification();
     void _toggleTagAudioEvents();
@@ -81,6 +81,9 @@ private:
     bool _tagAudioEvents = false;
     bool _isWindowVisible = false;
     bool _trayHintShown = false;
+    // Counts the menu's switch flips, so a read of the stored switches that overlapped one
+    // knows it is out of date.
+    quint64 _flips = 0;
 };
 
 }  // namespace quillora

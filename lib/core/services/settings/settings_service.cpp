@@ -103,8 +103,10 @@ QCoro::Task<void> SettingsService::initWithDatabase(AppDatabase& database) {
 QCoro::Task<std::optional<QString>> SettingsService::_getDbValue(QString key) {
     if (cache_ && cache_->contains(key)) co_return cache_->value(key);
     if (!database_) co_return std::nullopt;
+    const quint64 writesBefore = writes_.value(key);
     const std::optional<QString> value = co_await database_->getSetting(key);
-    if (value) {
+    // A write made while this read was under way is newer than what the read found.
+    if (value && writes_.value(key) == writesBefore) {
         if (!cache_) cache_.emplace();
         cache_->insert(key, *value);
     }
@@ -118,13 +120,23 @@ QCoro::Task<void> SettingsService::_setDbValue(QString key, QString value) {
                                                "connected to the database yet")
                                     .arg(key)
                                     .toStdString());
-    if (!value.isEmpty()) {
-        co_await database_->setSetting(key, value);
-        if (!cache_) cache_.emplace();
-        cache_->insert(key, value);
-    } else {
-        co_await database_->deleteSetting(key);
-        if (cache_) cache_->remove(key);
+    // Reads from here on see the new value, also while the store is still writing it: a
+    // switch read back right after it was flipped must not show its old position.
+    const quint64 write = ++writes_[key];
+    if (!cache_) cache_.emplace();
+    const std::optional<QString> before = cache_->contains(key) ? std::optional<QString>(cache_->value(key)) : std::nullopt;
+    if (value.isEmpty()) cache_->remove(key);
+    else cache_->insert(key, value);
+    try {
+        if (!value.isEmpty()) co_await database_->setSetting(key, value);
+        else co_await database_->deleteSetting(key);
+    } catch (...) {
+        // The store kept what it had, and so does the cache, unless a later write took over.
+        if (writes_.value(key) == write) {
+            if (before) cache_->insert(key, *before);
+            else cache_->remove(key);
+        }
+        throw;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
@@ -244,6 +245,9 @@ private:
     std::shared_ptr<DeviceCryptoService> crypto_;
     AppDatabase* database_ = nullptr;
     std::optional<QMap<QString, QString>> cache_;
+    // How often each key was written, so a read under way during a write does not put
+    // the older value it found into the cache.
+    QHash<QString, quint64> writes_;
     bool migrated_ = false;
     QString madeDeviceId_;
 };

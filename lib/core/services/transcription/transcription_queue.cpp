@@ -13,7 +13,9 @@
 #include "core/services/transcription/transcription_settings.h"
 #include "core/utils/logger.h"
 
+#include <QCoro/QCoroSignal>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 #include <exception>
@@ -95,17 +97,25 @@ QCoro::Task<void> discardEngineRun(QCoro::Task<std::optional<TranscriptionResult
     }
 }
 
-// Releases a reserved note id however the enqueue ends, even after the queue is gone.
+// Releases a reserved note id however the enqueue ends, even after the queue is gone, and
+// then tells the queue (which checks it is still alive) that one enqueue has ended.
 class Reservation {
 public:
-    Reservation(std::shared_ptr<QSet<QString>> set, QString id) : _set(std::move(set)), _id(std::move(id)) { _set->insert(_id); }
-    ~Reservation() { _set->remove(_id); }
+    Reservation(std::shared_ptr<QSet<QString>> set, QString id, std::function<void()> released)
+        : _set(std::move(set)), _id(std::move(id)), _released(std::move(released)) {
+        _set->insert(_id);
+    }
+    ~Reservation() {
+        _set->remove(_id);
+        _released();
+    }
     Reservation(const Reservation&) = delete;
     Reservation& operator=(const Reservation&) = delete;
 
 private:
     std::shared_ptr<QSet<QString>> _set;
     QString _id;
+    std::function<void()> _released;
 };
 
 }  // namespace
@@ -120,6 +130,16 @@ TranscriptionQueue::~TranscriptionQueue() { *_alive = false; }
 void TranscriptionQueue::_publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error,
                                   std::optional<QString> provider) {
     emit statusStream(TranscriptionStatus{noteId, status, std::move(error), std::move(provider)});
+}
+
+void TranscriptionQueue::_announceIfIdle() {
+    if (isIdle()) emit idle();
+}
+
+QCoro::Task<void> TranscriptionQueue::stop() {
+    _stopped = true;
+    const std::shared_ptr<bool> alive = _alive;
+    while (*alive && !isIdle()) co_await qCoro(this, &TranscriptionQueue::idle);
 }
 
 QSet<QString> TranscriptionQueue::getQueuedNoteIds() const {
@@ -142,7 +162,13 @@ QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
     _notes = notes;
     if (_initialised) co_return;
     _initialised = true;
+    _initialising = true;
     const std::shared_ptr<bool> alive = _alive;
+    const auto settled = qScopeGuard([this, alive] {
+        if (!*alive) return;
+        _initialising = false;
+        _announceIfIdle();
+    });
 
     const int reset = co_await _deps.database->resetStuckTranscriptionJobs();
     if (!*alive) co_return;
@@ -165,6 +191,10 @@ QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
 }
 
 QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOptions options) {
+    if (_stopped) {
+        kLog.debug(QStringLiteral("Refused %1: the queue is stopped").arg(note.id));
+        co_return false;
+    }
     if (!note.audioPath || note.audioPath->isEmpty()) {
         kLog.debug(QStringLiteral("Refused %1: the note has no audio").arg(note.id));
         co_return false;
@@ -174,7 +204,9 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
         co_return false;
     }
     const std::shared_ptr<bool> alive = _alive;
-    const Reservation reservation(_reservedNoteIds, note.id);
+    const Reservation reservation(_reservedNoteIds, note.id, [this, alive] {
+        if (*alive) _announceIfIdle();
+    });
 
     if (options.isAutoTranscribe) {
         const int limit = co_await _deps.settings->getAutoTranscribeMaxMinutes();
@@ -203,20 +235,35 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
     if (_initialised && !_busy && _jobs.isEmpty() && !_earlyEngine && !job.language.isEmpty())
         _earlyEngine = EarlyEngine{job.id, _startEngine(job, job.language)};
     bool created = false;
+    std::exception_ptr insertFailure;
     try {
         created = co_await insert;
     } catch (...) {
-        if (*alive) _dropEarlyEngine(job.id);
-        throw;
+        insertFailure = std::current_exception();
+    }
+    if (insertFailure) {
+        if (*alive) {
+            auto ending = _endEarlyEngine(job.id);
+            co_await ending;
+        }
+        std::rethrow_exception(insertFailure);
     }
     TraceMarks::mark("queue: job stored");
     if (!*alive) co_return false;
     if (!created) {
-        _dropEarlyEngine(job.id);
+        auto ending = _endEarlyEngine(job.id);
+        co_await ending;
         kLog.debug(QStringLiteral("Refused %1: a stored job is still queued or processing").arg(note.id));
         co_return false;
     }
 
+    if (_stopped) {
+        // Stored before the stop: it runs at the next start like any job left waiting.
+        auto ending = _endEarlyEngine(job.id);
+        co_await ending;
+        kLog.debug(QStringLiteral("Stored %1 for the next start: the queue is stopped").arg(job.noteId));
+        co_return true;
+    }
     _jobs.append(job);
     // Another job got in first: this one waits for its turn like any other.
     if (_busy || _jobs.size() != 1) _dropEarlyEngine(job.id);
@@ -232,15 +279,15 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note) {
 }
 
 void TranscriptionQueue::_startWorker() {
-    if (_busy || _jobs.isEmpty()) return;
+    if (_stopped || _busy || _jobs.isEmpty()) return;
     _processNext();  // runs on by itself; it never throws
 }
 
 QCoro::Task<void> TranscriptionQueue::_processNext() {
-    if (_busy || _jobs.isEmpty()) co_return;
+    if (_stopped || _busy || _jobs.isEmpty()) co_return;
     _busy = true;
     const std::shared_ptr<bool> alive = _alive;
-    while (!_jobs.isEmpty()) {
+    while (!_jobs.isEmpty() && !_stopped) {
         const Job job = _jobs.first();
         co_await _runJob(job);
         if (!*alive) co_return;
@@ -248,7 +295,8 @@ QCoro::Task<void> TranscriptionQueue::_processNext() {
         for (const Job& waiting : _jobs) _publish(waiting.noteId, TranscriptionJobStatus::queued);
     }
     _busy = false;
-    emit drained();
+    if (_jobs.isEmpty()) emit drained();
+    if (*alive) _announceIfIdle();
 }
 
 QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
@@ -326,6 +374,20 @@ QCoro::Task<void> TranscriptionQueue::_markFailed(Job job, QString payload) {
         kLog.error(QStringLiteral("Could not record the failure of %1: %2").arg(job.noteId, Logger::sanitize(QString::fromUtf8(e.what()))));
     }
     if (*alive) _publish(job.noteId, TranscriptionJobStatus::failed, payload);
+}
+
+// An engine started early that its job will not use finishes on its own, unless the queue
+// is stopping: stop() promises that nothing runs past it, so the engine is awaited then.
+QCoro::Task<void> TranscriptionQueue::_endEarlyEngine(QString jobId) {
+    if (!_earlyEngine || _earlyEngine->jobId != jobId) co_return;
+    if (!_stopped) {
+        _dropEarlyEngine(jobId);
+        co_return;
+    }
+    auto engine = std::move(_earlyEngine->run);
+    _earlyEngine.reset();
+    auto discarding = discardEngineRun(std::move(engine));
+    co_await discarding;
 }
 
 void TranscriptionQueue::_dropEarlyEngine(const QString& jobId) {

@@ -58,24 +58,35 @@ public:
     // purges old finished ones and resumes the pending ones.
     QCoro::Task<void> init(TranscriptionNoteStore* notes);
 
-    // True when a job was created; false when the note has no audio, is already queued, or
-    // is too long for automatic transcription. A failing insert throws and queues nothing.
+    // True when a job was created; false when the note has no audio, is already queued, is
+    // too long for automatic transcription, or the queue is stopped. A failing insert throws
+    // and queues nothing.
     QCoro::Task<bool> enqueue(NoteToTranscribe note, EnqueueOptions options);
     QCoro::Task<bool> enqueue(NoteToTranscribe note);
 
     // The steps run after each transcript unless the job skips them; none by default.
     void setPostProcessor(TranscriptionPostProcessor* postProcessor) { _postProcessor = postProcessor; }
 
+    // Starts no further job, refuses new ones, and returns once the running job and every
+    // enqueue still storing its job have ended, so the database and the transcriber may go
+    // after it. Jobs still waiting stay stored and run at the next start.
+    QCoro::Task<void> stop();
+
     QSet<QString> getQueuedNoteIds() const;
     bool isNoteInQueue(const QString& noteId) const;
     bool isNoteProcessing(const QString& noteId) const;
     bool isBusy() const { return _busy; }
+    // Nothing in flight: no job running, no start-up reading the stored jobs, and no
+    // enqueue between its first check and its job entering the list.
+    bool isIdle() const { return !_busy && !_initialising && _reservedNoteIds->isEmpty(); }
 
 signals:
     // Every change of every job, in order. Late listeners miss earlier events.
     void statusStream(const quillora::TranscriptionStatus& status);
     // The worker has finished the last job in the list.
     void drained();
+    // The queue has become idle (see isIdle).
+    void idle();
 
 private:
     struct Job {
@@ -92,10 +103,12 @@ private:
     void _publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error = std::nullopt,
                   std::optional<QString> provider = std::nullopt);
     void _startWorker();
+    void _announceIfIdle();
     QCoro::Task<void> _processNext();
     QCoro::Task<void> _runJob(Job job);
     // Lets the early engine run of `jobId`, if there is one, end unused.
     void _dropEarlyEngine(const QString& jobId);
+    QCoro::Task<void> _endEarlyEngine(QString jobId);
     // The engine's run for the job, started at once.
     QCoro::Task<std::optional<TranscriptionResult>> _startEngine(Job job, QString language);
     QCoro::Task<QString> _performTranscription(Job job, QString language, QCoro::Task<std::optional<TranscriptionResult>> engine);
@@ -118,6 +131,8 @@ private:
     std::shared_ptr<QSet<QString>> _reservedNoteIds = std::make_shared<QSet<QString>>();
     bool _busy = false;
     bool _initialised = false;
+    bool _initialising = false;
+    bool _stopped = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

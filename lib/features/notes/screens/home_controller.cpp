@@ -495,10 +495,14 @@ QCoro::Task<std::optional<VoiceNote>> HomeController::createNoteFromRecording(QS
 
 QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceNote note) {
     QPointer<HomeController> self(this);
+    // The services outlive the page; the page may close while this awaits them, so its
+    // members are not read after the first wait.
+    SettingsService* settings = deps_.settings;
+    TranscriptionQueue* queue = deps_.queue;
     try {
-        if (!co_await deps_.settings->getAutoTranscribe()) co_return AutoTranscribeResult::disabled;
-        if (!co_await deps_.settings->hasRequiredApiKeys()) co_return AutoTranscribeResult::noApiKey;
-        const QString language = co_await deps_.settings->getDefaultLanguage();
+        if (!co_await settings->getAutoTranscribe()) co_return AutoTranscribeResult::disabled;
+        if (!co_await settings->hasRequiredApiKeys()) co_return AutoTranscribeResult::noApiKey;
+        const QString language = co_await settings->getDefaultLanguage();
         TranscriptionQueue::EnqueueOptions options;
         options.language = language.isEmpty() ? QStringLiteral("auto") : language;
         options.isAutoTranscribe = true;
@@ -508,7 +512,7 @@ QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceN
         job.id = note.id;
         job.audioPath = note.audioPath;
         job.durationMicros = std::chrono::duration_cast<std::chrono::microseconds>(note.duration).count();
-        auto enqueued = deps_.queue->enqueue(job, options);
+        auto enqueued = queue->enqueue(job, options);
         const bool accepted = co_await enqueued;
         if (!accepted) co_return AutoTranscribeResult::alreadyQueued;
         if (self) addTranscribingNote(note.id);

@@ -39,57 +39,69 @@ void HomeProjectActions::exportCurrentProject() {
 void HomeProjectActions::shareAsText() { shareAsTextAsync(); }
 
 QCoro::Task<void> HomeProjectActions::shareAsTextAsync() {
-    auto alive = alive_;
-    const std::optional<ProjectModel> project = currentProject();
-    if (!project) co_return;
-    const QString subject = project->icon + QLatin1Char(' ') + project->name;
-    emit busyStarted(texts().exportingProject());
-    try {
-        const QString type = co_await deps_.exportContentType();
-        const ProjectTextExportResult result = co_await deps_.exports->exportProjectAsText(project->id, type);
-        if (!*alive) co_return;
-        emit busyEnded();
-        if (!result.success || !result.text) {
-            say(result.error.value_or(texts().unknownError()), true);
-            co_return;
-        }
-        co_await deps_.shareText(*result.text, subject);
-        if (*alive) say(texts().exportProjectSuccess());
-    } catch (...) {
-        if (!*alive) co_return;
-        emit busyEnded();
-        say(exceptionText(std::current_exception()), true);
-    }
+    ProjectExportService* exports = deps_.exports;
+    const std::function<QCoro::Task<QString>()> contentType = deps_.exportContentType;
+    const auto shareText = deps_.shareText;
+    const MakeExport make = [exports, contentType](ProjectModel project) -> QCoro::Task<MadeExport> {
+        const QString type = co_await contentType();
+        const ProjectTextExportResult result = co_await exports->exportProjectAsText(project.id, type);
+        co_return MadeExport{result.success, result.text, result.error};
+    };
+    const SendExport send = [shareText](QString text, QString subject, ProjectModel) -> QCoro::Task<void> {
+        auto sharing = shareText(text, subject);
+        co_await sharing;
+    };
+    // Started in a statement of its own: g++ 12 destroys a co_await expression's temporaries twice.
+    auto sending = sendProjectOut(make, send);
+    co_await sending;
 }
 
 void HomeProjectActions::exportAsZip() { exportAsZipAsync(); }
 
 QCoro::Task<void> HomeProjectActions::exportAsZipAsync() {
+    ProjectExportService* exports = deps_.exports;
+    const auto shareFile = deps_.shareFile;
+    // Kept apart from the page: the archive goes even when the page closed meanwhile.
+    const LockedExportRegistry lockedExports = deps_.lockedExports;
+    const MakeExport make = [exports](ProjectModel project) -> QCoro::Task<MadeExport> {
+        const ProjectExportResult result = co_await exports->exportProject(project.id, false);
+        co_return MadeExport{result.success, result.filePath, result.error};
+    };
+    const SendExport send = [shareFile, lockedExports](QString path, QString subject, ProjectModel project) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            auto sharing = shareFile(path, subject);
+            co_await sharing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A locked project's archive holds its notes in clear: it lives only while shared.
+        if (project.isLocked) lockedExports.discard(path);
+        if (failure) std::rethrow_exception(failure);
+    };
+    auto sending = sendProjectOut(make, send);
+    co_await sending;
+}
+
+// The page is busy from the start until the export is made; a failure to make or to send
+// it is said, a sent one is reported, and nothing of the page is touched once it is gone.
+QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport send) {
     auto alive = alive_;
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     const QString subject = project->icon + QLatin1Char(' ') + project->name;
     emit busyStarted(texts().exportingProject());
     try {
-        const ProjectExportResult result = co_await deps_.exports->exportProject(project->id, false);
+        auto making = make(*project);
+        const MadeExport made = co_await making;
         if (!*alive) co_return;
         emit busyEnded();
-        if (!result.success || !result.filePath) {
-            say(result.error.value_or(texts().unknownError()), true);
+        if (!made.success || !made.made) {
+            say(made.error.value_or(texts().unknownError()), true);
             co_return;
         }
-        // Kept apart from the page: the archive goes even when the page closed meanwhile.
-        const LockedExportRegistry lockedExports = deps_.lockedExports;
-        const QString path = *result.filePath;
-        std::exception_ptr failure;
-        try {
-            co_await deps_.shareFile(path, subject);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // A locked project's archive holds its notes in clear: it lives only while shared.
-        if (project->isLocked) lockedExports.discard(path);
-        if (failure) std::rethrow_exception(failure);
+        auto sending = send(*made.made, subject, *project);
+        co_await sending;
         if (*alive) say(texts().exportProjectSuccess());
     } catch (...) {
         if (!*alive) co_return;

@@ -67,6 +67,16 @@ signals:
     void busyEnded();
 
 private:
+    // What an export made (the text, or the archive's path), or why it made none.
+    struct MadeExport {
+        bool success = false;
+        std::optional<QString> made;
+        std::optional<QString> error;
+    };
+    using MakeExport = std::function<QCoro::Task<MadeExport>(ProjectModel project)>;
+    using SendExport = std::function<QCoro::Task<void>(QString made, QString subject, ProjectModel project)>;
+    QCoro::Task<void> sendProjectOut(MakeExport make, SendExport send);
+
     const L10n& texts() const { return deps_.texts(); }
     void say(const QString& text, bool error = false);
 

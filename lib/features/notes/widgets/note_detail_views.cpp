@@ -1,19 +1,15 @@
 #include "features/notes/widgets/note_detail_views.h"
 
 #include <QQmlEngine>
-#include <QUrl>
 
+#include "core/widgets/qml_view_registry.h"
 #include "features/notes/screens/note_detail_page_controller.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
 
 namespace quillora {
 
 namespace {
-struct View {
-    const char* name;
-    const char* file;
-};
-constexpr View kViews[] = {
+constexpr QmlView kViews[] = {
     {"NoteTitleSection", "note_title_section.qml"},
     {"NoteMetadataSection", "note_metadata_section.qml"},
     {"NoteRewriteSection", "note_rewrite_section.qml"},
@@ -39,9 +35,7 @@ void NoteDetailViews::registerQmlTypes() {
                                                              QStringLiteral("made for each opened note page"));
         qmlRegisterUncreatableType<WritingStyleEditorController>("Quillora", 1, 0, "WritingStyleEditorController",
                                                                  QStringLiteral("made for each opened editor"));
-        for (const View& view : kViews)
-            qmlRegisterType(QUrl(QStringLiteral("qrc:/features/notes/widgets/") + QLatin1String(view.file)), "Quillora",
-                            1, 0, view.name);
+        QmlViewRegistry::registerViews(QStringLiteral("qrc:/features/notes/widgets/"), kViews);
         return true;
     }();
     Q_UNUSED(registered);

@@ -1,16 +1,11 @@
 #include "features/onboarding/widgets/onboarding_widgets.h"
 
-#include <QQmlEngine>
-#include <QUrl>
+#include "core/widgets/qml_view_registry.h"
 
 namespace quillora {
 
 namespace {
-struct OnboardingView {
-    const char* name;
-    const char* file;
-};
-constexpr OnboardingView kViews[] = {
+constexpr QmlView kViews[] = {
     {"OnboardingPressTracker", "qrc:/features/onboarding/widgets/onboarding_press_tracker.qml"},
     {"OnboardingOptionCard", "qrc:/features/onboarding/widgets/onboarding_option_card.qml"},
     {"GroqKeyCard", "qrc:/features/onboarding/widgets/groq_key_card.qml"},
@@ -20,8 +15,7 @@ constexpr OnboardingView kViews[] = {
 
 void OnboardingWidgets::registerQmlTypes() {
     static const bool registered = [] {
-        for (const OnboardingView& view : kViews)
-            qmlRegisterType(QUrl(QString::fromLatin1(view.file)), "Quillora", 1, 0, view.name);
+        QmlViewRegistry::registerViews(QString(), kViews);
         return true;
     }();
     Q_UNUSED(registered);

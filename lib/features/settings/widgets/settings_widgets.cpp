@@ -1,8 +1,6 @@
 #include "features/settings/widgets/settings_widgets.h"
 
-#include <QQmlEngine>
-#include <QUrl>
-
+#include "core/widgets/qml_view_registry.h"
 #include "features/notes/widgets/note_detail_views.h"
 #include "features/settings/sections/sync_views.h"
 
@@ -10,11 +8,7 @@ namespace quillora {
 
 namespace {
 // The QML name of each view and its file below qrc:/features/settings/.
-struct SettingsView {
-    const char* name;
-    const char* file;
-};
-constexpr SettingsView kViews[] = {
+constexpr QmlView kViews[] = {
     {"SettingsExpansionSection", "widgets/settings_expansion_section.qml"},
     {"SettingsSliderTile", "widgets/settings_slider_tile.qml"},
     {"SettingsActionTile", "widgets/settings_action_tile.qml"},
@@ -48,9 +42,7 @@ void SettingsWidgets::registerQmlTypes() {
         // writing-style editor.
         SyncViews::registerQmlTypes();
         NoteDetailViews::registerQmlTypes();
-        for (const SettingsView& view : kViews)
-            qmlRegisterType(QUrl(QStringLiteral("qrc:/features/settings/") + QLatin1String(view.file)),
-                            "Quillora", 1, 0, view.name);
+        QmlViewRegistry::registerViews(QStringLiteral("qrc:/features/settings/"), kViews);
         return true;
     }();
     Q_UNUSED(registered);

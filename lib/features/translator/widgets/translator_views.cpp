@@ -1,16 +1,11 @@
 #include "features/translator/widgets/translator_views.h"
 
-#include <QQmlEngine>
-#include <QUrl>
+#include "core/widgets/qml_view_registry.h"
 
 namespace quillora {
 
 namespace {
-struct View {
-    const char* name;
-    const char* file;
-};
-constexpr View kViews[] = {
+constexpr QmlView kViews[] = {
     {"TranslatorSidePanel", "translator_side_panel.qml"},
     {"TranslatorPairPicker", "translator_pair_picker.qml"},
     {"TranslatorSideButton", "translator_side_button.qml"},
@@ -19,9 +14,7 @@ constexpr View kViews[] = {
 
 void TranslatorViews::registerQmlTypes() {
     static const bool registered = [] {
-        for (const View& view : kViews)
-            qmlRegisterType(QUrl(QStringLiteral("qrc:/features/translator/widgets/") + QLatin1String(view.file)),
-                            "Quillora", 1, 0, view.name);
+        QmlViewRegistry::registerViews(QStringLiteral("qrc:/features/translator/widgets/"), kViews);
         return true;
     }();
     Q_UNUSED(registered);

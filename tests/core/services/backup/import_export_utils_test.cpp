@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -312,10 +314,15 @@ TEST_F(UrlRestoreTest, ACutDownloadStopsShortInTheDialogWithItsCause) {
 // Each round comes back to the address dialog with its reason; nothing is kept and the
 // live database stays open.
 TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
-    ImportExportUtils capped(view,
-                             {&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); }, {},
-                              BackupDownloader::Limits{std::chrono::milliseconds(400), 64 * 1024}},
-                             lookupL10n("en"));
+    // Only the server that never answers meets the short wait: the other rounds end by what
+    // the server sends, and a short wait would race them on a loaded machine.
+    const auto limitedTo = [this](std::chrono::milliseconds wait) {
+        return std::make_unique<ImportExportUtils>(
+            view,
+            ImportExportUtils::Dependencies{&t.db(), &projects, &exporter, &network, &share, [this] { return temp.path(); }, {},
+                                            BackupDownloader::Limits{wait, 64 * 1024}},
+            lookupL10n("en"));
+    };
     const QByteArray header("SQLite format 3\0", 16);
     server.setHandler([&](const LoopbackHttpServer::Request& r) {
         if (r.path() == "/stalled.db") return LoopbackHttpServer::Response::stalled();
@@ -329,16 +336,26 @@ TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
         away.headers.append({QByteArray("Location"), QByteArray("http://example.com/backup.db")});
         return away;
     });
-    view.urlAnswers = {url("/stalled.db"), url("/huge.db"), url("/unannounced.db"), url("/redirect.db"), std::nullopt};
-    awaitTask(capped.importFromUrl());
-    ASSERT_EQ(view.urlDialogs.size(), 5);
+    view.urlAnswers = {url("/stalled.db"), std::nullopt};
+    awaitTask(limitedTo(std::chrono::milliseconds(400))->importFromUrl());
+    view.urlAnswers = {url("/huge.db"), url("/unannounced.db"), url("/redirect.db"), std::nullopt};
+    awaitTask(limitedTo(std::chrono::seconds(30))->importFromUrl());
+    ASSERT_EQ(view.urlDialogs.size(), 6);
     EXPECT_EQ(view.urlDialogs[1].second, "Import failed: The server did not answer within 0.4 s");
-    EXPECT_EQ(view.urlDialogs[2].second, "Import failed: The file is larger than 64 KiB");
     EXPECT_EQ(view.urlDialogs[3].second, "Import failed: The file is larger than 64 KiB");
-    EXPECT_EQ(view.urlDialogs[4].second, "Import failed: The address redirects to one that is not secure");
-    QStringList asked;
-    for (const auto& r : server.requests()) asked << QString::fromLatin1(r.path());
-    EXPECT_EQ(server.requests().size(), 4) << asked.join(' ').toStdString();
+    EXPECT_EQ(view.urlDialogs[4].second, "Import failed: The file is larger than 64 KiB");
+    EXPECT_EQ(view.urlDialogs[5].second, "Import failed: The address redirects to one that is not secure");
+    // Every address was asked for and nothing else. The network layer may send a GET once
+    // more when the connection it reused closes under it, so addresses are counted, not
+    // requests; and the stalled one may be read by this server only after its wait ended.
+    const auto asked = [this] {
+        QSet<QByteArray> targets;
+        for (const auto& request : server.requests()) targets.insert(request.target);
+        return targets;
+    };
+    const QSet<QByteArray> expected{"/stalled.db", "/huge.db", "/unannounced.db", "/redirect.db"};
+    QTest::qWaitFor([&] { return asked() == expected; }, 5000);
+    EXPECT_EQ(asked(), expected);
     EXPECT_EQ(view.events.filter("restart").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(downloaded()));
     EXPECT_EQ(noteIds(t.path()), "live");

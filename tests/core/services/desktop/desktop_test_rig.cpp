@@ -1,5 +1,7 @@
 #include "desktop_test_rig.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QtTest/QSignalSpy>
 #include <stdexcept>
 
@@ -54,8 +56,9 @@ QCoro::Task<std::optional<QString>> FakeDictationRecorder::stopRecording() {
 }
 
 QCoro::Task<std::optional<QString>> InMemoryDesktopSettings::readSetting(QString key) {
-    if (!rows.contains(key)) co_return std::nullopt;
-    co_return rows.value(key);
+    const std::optional<QString> row = rows.contains(key) ? std::optional<QString>(rows.value(key)) : std::nullopt;
+    if (heldReads) co_await qCoro(heldReads, &QTimer::timeout);
+    co_return row;
 }
 
 QCoro::Task<void> InMemoryDesktopSettings::writeSetting(QString key, QString value) {
@@ -111,7 +114,10 @@ void DesktopRig::init() {
     };
     deps.setClipboardText = [this](const QString& text) { clipboard << text; };
     deps.logEvent = [this](const QString& text) { events << text; };
-    deps.mirrorSetting = [this](const QString& key, bool value) { mirrored.append({key, value}); };
+    deps.mirrorSetting = [this](const QString& key, bool value) {
+        mirrored.append({key, value});
+        if (afterMirror) afterMirror();
+    };
     deps.exitProcess = [this](int code) { exitCode = code; };
     deps.executableDir = QStringLiteral("/opt/quillora");
     deps.startInTray = startInTray;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTimer>
+
 #include <QMap>
 #include <QStringList>
 #include <memory>
@@ -55,6 +57,8 @@ public:
 class InMemoryDesktopSettings : public DesktopSettingsStore {
 public:
     QMap<QString, QString> rows;
+    // While set, a read answers what the row held when it was asked, once `release` fires.
+    QTimer* heldReads = nullptr;
     QCoro::Task<std::optional<QString>> readSetting(QString key) override;
     QCoro::Task<void> writeSetting(QString key, QString value) override;
 };
@@ -124,6 +128,8 @@ struct DesktopRig {
     QStringList clipboard;
     QMap<QString, QString> transcripts;
     QList<QPair<QString, bool>> mirrored;
+    // Runs after each mirrored switch, as the settings screen's answer would.
+    std::function<void()> afterMirror;
     std::vector<bool> recordingStates;
     int exitCode = -1;
 

@@ -1,3 +1,5 @@
+#include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,43 @@ TEST(TrayMenu, PasteNeverStaysOnWithoutCopy) {
     const QList<QPair<QString, bool>> expected = {{"desktop_auto_paste", false}, {"quick_notes_auto_copy", false},
                                                   {"quick_notes_auto_copy", true}, {"desktop_auto_paste", true}};
     EXPECT_EQ(rig.mirrored, expected);
+}
+
+// The settings screen answers a mirrored switch by having the tray read its switches back,
+// which may end before the mirror call returns: the flip must hold on both keys.
+TEST(TrayMenu, AReadBackDuringTheMirrorKeepsTheFlip) {
+    DesktopRig rig;
+    rig.init();
+    rig.afterMirror = [&rig] { rig.service->reloadSettings(); };
+    ASSERT_TRUE(rig.tray.click("Copy to Clipboard"));
+    EXPECT_EQ(ticks(rig.tray), QStringLiteral("....."));
+    EXPECT_EQ(rig.settings.rows.value("quick_notes_auto_copy"), "false");
+    EXPECT_EQ(rig.settings.rows.value("desktop_auto_paste"), "false");
+    EXPECT_EQ(rig.mirrored, (QList<QPair<QString, bool>>{{"desktop_auto_paste", false}, {"quick_notes_auto_copy", false}}));
+    ASSERT_TRUE(rig.tray.click("Auto-Paste (Ctrl+V)"));
+    EXPECT_EQ(ticks(rig.tray), QStringLiteral("...xx"));
+    EXPECT_EQ(rig.settings.rows.value("quick_notes_auto_copy"), "true");
+    EXPECT_EQ(rig.settings.rows.value("desktop_auto_paste"), "true");
+}
+
+// A read of the switches that was under way when one was flipped found the old position.
+TEST(TrayMenu, AReadThatOverlapsAFlipDoesNotPutTheOldPositionBack) {
+    DesktopRig rig;
+    rig.init();
+    QTimer release;
+    release.setSingleShot(true);
+    rig.settings.heldReads = &release;
+    bool reloaded = false;
+    auto reload = [](DesktopService* service, bool* done) -> QCoro::Task<void> {
+        co_await service->reloadSettings();
+        *done = true;
+    }(rig.service.get(), &reloaded);
+    ASSERT_TRUE(rig.tray.click("Sound Notification"));
+    ASSERT_TRUE(rig.tray.click("Copy to Clipboard"));
+    rig.settings.heldReads = nullptr;
+    release.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded; }, 5000));
+    EXPECT_EQ(ticks(rig.tray), QStringLiteral(".x..."));
 }
 
 TEST(TrayMenu, StoredSettingsAreReadAtInit) {

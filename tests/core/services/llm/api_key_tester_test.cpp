@@ -1,5 +1,6 @@
 // Checking a key the user entered: one request per provider, its status read as a verdict.
 #include <QTcpServer>
+#include <QTest>
 
 #include "core/services/ai_activity_log_service.h"
 #include "core/services/llm/api_key_tester.h"
@@ -143,7 +144,10 @@ TEST_F(ApiKeyTest, AProviderThatDoesNotAnswerInTimeIsATimeout) {
         const ApiKeyTestResult r = run(quick->testApiKey(provider, kKey));
         EXPECT_EQ(r, ApiKeyTestResult(false, ApiKeyStatus::timeout, "Connection timeout"))
             << llmProviderName(provider).toStdString();
-        EXPECT_EQ(server.requests().size(), 1);
+        // This server reads on the test's own event loop: on a loaded machine the time-out
+        // can fire before the server has read the request it was already sent.
+        QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000);
+        EXPECT_EQ(server.requests().size(), 1) << "the check was not sent once: " << llmProviderName(provider).toStdString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTest>
 
 #include "core/services/llm/llm_models.h"
 #include "core/services/llm/llm_reply_format_exception.h"
@@ -104,27 +105,32 @@ TEST_F(LlmRequestChain, TransientFailureThenSuccess) {
 
 TEST_F(LlmRequestChain, TransportFailuresBecomeTimeoutAndNetworkTexts) {
     settings->openaiKey = "k";
+    // Only the server that never answers needs the short time-out; the others end by what
+    // the server does, and a short timer there would race it on a loaded machine.
     auto fast = makeService(std::chrono::milliseconds(200));
     struct Case {
         const char* name;
         Response response;
         QString message;
+        LLMService* client;
     };
     Response truncated = LlmProviderReplies::chat(LLMProvider::openai, QString(500, 'x'));
     truncated.behaviour = LoopbackHttpServer::Behaviour::truncate;
     const QList<Case> cases{
-        {"stalled", Response::stalled(), "Požiadavka trvala príliš dlho. Skúste to znova."},
-        {"dropped", Response::dropped(), "Chyba siete. Skontrolujte pripojenie."},
-        {"truncated", truncated, "Chyba siete. Skontrolujte pripojenie."},
+        {"stalled", Response::stalled(), "Požiadavka trvala príliš dlho. Skúste to znova.", fast.get()},
+        {"dropped", Response::dropped(), "Chyba siete. Skontrolujte pripojenie.", &service()},
+        {"truncated", truncated, "Chyba siete. Skontrolujte pripojenie.", &service()},
     };
     for (const Case& c : cases) {
         server.clearRequests();
         waits.clear();
         server.respondAlways(c.response);
-        const LLMResponse r = run(fast->callLlm("p", LLMModels::findById("gpt-4o").value()));
+        const LLMResponse r = run(c.client->callLlm("p", LLMModels::findById("gpt-4o").value()));
         EXPECT_EQ(r.errorMessage(), c.message) << c.name;
         // Three attempts and three requests: a connection dropped after the request went
-        // out must not make the network layer send the (charged) request once more.
+        // out must not make the network layer send the (charged) request once more. A timed
+        // out attempt may be read by this server (on the client's event loop) only later.
+        QTest::qWaitFor([&] { return server.requests().size() >= 3; }, 5000);
         EXPECT_EQ(server.requests().size(), 3) << c.name;
         EXPECT_EQ(waits, (QList<int>{1000, 2000})) << c.name;
     }

@@ -105,6 +105,19 @@ TEST_F(SettingsTest, AFailedDatabaseWriteKeepsTheOldValue) {
     EXPECT_EQ(awaitTask(settings->getTrashRetentionHours()), 5);
 }
 
+// A switch read back right after it was flipped (the tray reads its switches back when the
+// settings screen mirrors a flip) must not show its old position while the row is written.
+TEST_F(SettingsTest, AWriteIsReadBackAtOnceWhileTheStoreStillWritesIt) {
+    awaitTask(settings->setQuickNotesAutoCopy(true));
+    ASSERT_TRUE(awaitTask(settings->getQuickNotesAutoCopy()));
+    auto writing = settings->setQuickNotesAutoCopy(false);
+    EXPECT_FALSE(awaitTask(settings->getQuickNotesAutoCopy()));
+    awaitTask(std::move(writing));
+    EXPECT_EQ(rawRow(QStringLiteral("quick_notes_auto_copy")), QStringLiteral("false"));
+    reopen();
+    EXPECT_FALSE(awaitTask(settings->getQuickNotesAutoCopy()));
+}
+
 TEST_F(SettingsTest, DefaultLanguageIsNormalisedOnReading) {
     const QList<QPair<QString, QString>> cases = {
         {"SLK", "sk"}, {"en_US", "en"}, {"Auto", "auto"}, {"de", "de"}, {"cmn", "zh"}, {"EN_us", "en"}, {"xx", "xx"},

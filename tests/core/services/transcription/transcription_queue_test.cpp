@@ -3,7 +3,9 @@
 
 #include "core/services/transcription/clipboard_copy_rule.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 namespace quillora::test {
@@ -420,6 +422,106 @@ TEST(TranscriptionQueue, PendingJobsResumeAtTheNextStart) {
     EXPECT_EQ(second.row("a")->status, "completed");
     EXPECT_EQ(second.row("b")->status, "completed");
     first.transcriber.release();
+}
+
+// Keeps the database worker busy until released (at the latest when it goes), so the next
+// store call waits there instead of being answered before it is awaited.
+class DatabaseWorkerHold {
+public:
+    explicit DatabaseWorkerHold(AppDatabase& database)
+        : held_(database.run([gate = gate_](const SqlConnection&) {
+              gate->acquire();
+              return 0;
+          })) {}
+    ~DatabaseWorkerHold() {
+        release();
+        waitForTask(std::move(held_));
+    }
+    void release() {
+        if (!released_) gate_->release();
+        released_ = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    bool released_ = false;
+    QCoro::Task<int> held_;
+};
+
+// Runs `task` without waiting for it; `done` turns true when it has ended.
+QCoro::Task<void> flagWhenDone(QCoro::Task<void> task, bool& done) {
+    co_await std::move(task);
+    done = true;
+}
+
+TEST(TranscriptionQueue, StopAwaitsTheRunningJobThenStartsAndTakesNoOther) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    rig.transcriber.held.insert(rig.audioOf("a"));
+    ASSERT_TRUE(rig.enqueue("a"));
+    ASSERT_TRUE(rig.enqueue("b"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.transcriber.running == 1; }, 5000));
+
+    bool stopped = false;
+    auto stopping = flagWhenDone(rig.queue->stop(), stopped);
+    QTest::qWait(50);
+    EXPECT_FALSE(stopped) << "stop returned while a job was still being transcribed";
+    EXPECT_FALSE(rig.queue->isIdle());
+    // Refused without touching the store: nothing is stored for it.
+    EXPECT_FALSE(rig.enqueue("c"));
+    EXPECT_FALSE(rig.row("c"));
+
+    rig.transcriber.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 5000));
+    EXPECT_TRUE(rig.queue->isIdle());
+    EXPECT_EQ(rig.row("a")->status, "completed");
+    EXPECT_EQ(rig.transcriber.calls, QStringList{rig.audioOf("a")});
+    QTest::qWait(50);
+    EXPECT_EQ(rig.transcriber.calls, QStringList{rig.audioOf("a")}) << "a job started after the stop";
+    // The waiting job keeps its row and runs at the next start.
+    EXPECT_EQ(rig.row("b")->status, "queued");
+    rig.queue.reset();
+    TranscriptionQueueRig next(rig.path);
+    next.notes.notes = rig.notes.notes;
+    next.init();
+    next.waitDrained();
+    EXPECT_EQ(next.transcriber.calls, QStringList{next.audioOf("b")});
+    EXPECT_EQ(next.row("b")->status, "completed");
+}
+
+TEST(TranscriptionQueue, StopAwaitsAnEnqueueStillStoringItsJobAndLeavesItForTheNextStart) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    // The enqueue runs up to its insert, which waits behind the held worker.
+    DatabaseWorkerHold hold(rig.database);
+    auto enqueuing = rig.queue->enqueue(rig.note("n"));
+    EXPECT_FALSE(rig.queue->isIdle()) << "an enqueue storing its job counts as work in flight";
+    bool stopped = false;
+    auto stopping = flagWhenDone(rig.queue->stop(), stopped);
+    QTest::qWait(20);
+    EXPECT_FALSE(stopped);
+    hold.release();
+    EXPECT_TRUE(waitForTask(std::move(enqueuing)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(rig.transcriber.calls.isEmpty()) << "a job started after the stop";
+    EXPECT_TRUE(rig.queue->getQueuedNoteIds().isEmpty());
+    EXPECT_EQ(rig.row("n")->status, "queued");
+}
+
+TEST(TranscriptionQueue, DrainedWaitingCoversAnEnqueueStillStoringItsJob) {
+    TranscriptionQueueRig rig;
+    rig.init();
+    DatabaseWorkerHold hold(rig.database);
+    auto enqueuing = rig.queue->enqueue(rig.note("n"));
+    // Neither busy nor listing the job yet, but not drained: the job is on its way.
+    EXPECT_FALSE(rig.queue->isBusy());
+    EXPECT_TRUE(rig.queue->getQueuedNoteIds().isEmpty());
+    QTimer::singleShot(20, [&hold] { hold.release(); });
+    rig.waitDrained();
+    EXPECT_EQ(rig.transcriber.calls, QStringList{rig.audioOf("n")});
+    EXPECT_EQ(rig.row("n")->status, "completed");
+    EXPECT_TRUE(waitForTask(std::move(enqueuing)));
 }
 
 }  // namespace

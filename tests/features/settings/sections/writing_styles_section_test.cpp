@@ -62,14 +62,17 @@ TEST_F(WritingStylesSectionTest, OnlyAReportedChangeReadsTheListAgain) {
     EXPECT_EQ(loading.size(), 0);
     EXPECT_EQ(section.styles()->count(), before) << "a dismissed editor leaves the list as it was";
 
+    // The read may end before the spy waits: the database worker can answer before the
+    // answer is awaited, and then the list is read again without a pause.
     section.editorFinished(true);
-    ASSERT_TRUE(loading.wait(5000));
+    ASSERT_TRUE(!loading.isEmpty() || loading.wait(5000));
     EXPECT_EQ(section.styles()->count(), before + 1);
 
     const auto custom = section.styles()->styles().last();
     awaitTask(repository.deleteStyle(custom.id));
+    loading.clear();
     section.editorFinished(true);
-    ASSERT_TRUE(loading.wait(5000));
+    ASSERT_TRUE(!loading.isEmpty() || loading.wait(5000));
     EXPECT_EQ(section.styles()->count(), before) << "a deleted style is gone after the editor's report";
 }
 

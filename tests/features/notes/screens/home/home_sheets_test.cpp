@@ -328,7 +328,9 @@ TEST_F(HomeSynthesisTest, TheNewestStoredSynthesisNoteIsTheOneViewed) {
     TaskWaiter::wait(page.load());
     QSignalSpy opened(&page, &ProjectsScreenController::openNote);
     page.viewSynthesis(garden.id);
-    ASSERT_TRUE(opened.wait(2000));
+    // A read the database worker finished before it was awaited goes on without waiting,
+    // so the page may have answered before the spy waits.
+    ASSERT_TRUE(!opened.isEmpty() || opened.wait(2000)) << rig.messages().join(" | ").toStdString();
     EXPECT_EQ(opened.at(0).at(0).toString(), "newer");
     EXPECT_EQ(synthesisNotes().size(), 3);
 }

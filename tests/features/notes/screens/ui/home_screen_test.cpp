@@ -80,11 +80,9 @@ protected:
         view.setResizeMode(QQuickView::SizeRootObjectToView);
     }
     void TearDown() override {
-        // A job still running transcribes through `stt`, which goes before the rig does.
-        if (rig.queue.isBusy() || !rig.queue.getQueuedNoteIds().isEmpty()) {
-            QSignalSpy drained(&rig.queue, &TranscriptionQueue::drained);
-            drained.wait(10000);
-        }
+        // The queue transcribes through `stt`, which goes before the rig does: no job may
+        // start or still run after this, also one whose enqueue is still being stored.
+        TaskWaiter::wait(rig.queue.stop());
         Logger::resetPrinter();
     }
 
@@ -169,21 +167,24 @@ TEST_P(HomeScreenTest, ARecordingInTheWindowBecomesTheTopCardAndGetsItsTranscrip
     const QString id = rig.listedIds().first();
     QTest::qWait(50);
 
-    QQuickItem* card = find(AppKeys::noteCard(id));
+    // Held weakly: a card rebuilt instead of patched must fail the test, not crash it.
+    const QPointer<QQuickItem> card = find(AppKeys::noteCard(id));
     ASSERT_TRUE(card) << "no card for the new note";
     auto* list = find("homeNotesList");
     ASSERT_TRUE(list);
     EXPECT_LT(card->mapToItem(list, QPointF(0, 0)).y(), 40) << "the new card is not at the top";
     // The mark comes once the queue took the note.
-    for (int i = 0; i < 100 && !card->property("transcribing").toBool(); ++i) QTest::qWait(10);
+    for (int i = 0; i < 100 && card && !card->property("transcribing").toBool(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(card) << "the card was rebuilt instead of patched";
     EXPECT_TRUE(card->property("transcribing").toBool());
     auto* spinner = findItem(card, "noteTranscribing");
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_FALSE(card->property("hasText").toBool());
 
-    for (int i = 0; i < 250 && (!card->property("hasText").toBool() || card->property("transcribing").toBool()); ++i)
+    for (int i = 0; i < 250 && card && (!card->property("hasText").toBool() || card->property("transcribing").toBool()); ++i)
         QTest::qWait(20);
+    ASSERT_TRUE(card) << "the card was rebuilt instead of patched";
     EXPECT_TRUE(card->property("hasText").toBool()) << rig.messages().join(" | ").toStdString();
     EXPECT_FALSE(card->property("transcribing").toBool());
     auto* text = findItem(card, "noteText");
