@@ -57,6 +57,9 @@ ColumnLayout {
     ComboBox {
         id: devices
         objectName: "audioInputDevices"
+        // The style's own sheet is drawn with a shadow effect that this renderer paints as a
+        // blank white box over the rows; a plain sheet shows them.
+        popup.background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusField; border.color: AppTheme.divider }
         visible: !section.input.loading && section.input.hasDevices
         Layout.fillWidth: true
         model: section.input.deviceEntries

@@ -53,6 +53,9 @@ ColumnLayout {
     ComboBox {
         id: devices
         objectName: "audioOutputDevices"
+        // The style's own sheet is drawn with a shadow effect that this renderer paints as a
+        // blank white box over the rows; a plain sheet shows them.
+        popup.background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusField; border.color: AppTheme.divider }
         visible: !section.output.loading && section.output.hasDevices
         Layout.fillWidth: true
         model: section.output.deviceEntries

@@ -412,9 +412,13 @@ TEST_F(SettingsSectionsScreenTest, AWhisperModelIsFetchedWithProgressCancelledRe
     ASSERT_TRUE(waitShown("whisperModelBadge_small"));
     EXPECT_EQ(text("whisperModelBadge_small"), "Stiahnutý");
     EXPECT_EQ(text("whisperManagerMain"), "Použiť vybraný");
+    // Closing the manager reloads the screen's settings from this fixture's store; the
+    // reload is let end here, as a store closed under it was used after it was gone.
+    QSignalSpy reloaded(screen->property("settings").value<QObject*>(), SIGNAL(loadFinished()));
     click("whisperManagerMain");
     ASSERT_TRUE(waitShown("whisperManagerRows", false));
     EXPECT_TRUE(messages.contains("success: Model \"small\" is ready to use")) << messages.join("\n").toStdString();
+    EXPECT_TRUE(reloaded.wait(5000) || !reloaded.isEmpty()) << "the settings were not reloaded";
 }
 
 TEST_F(SettingsSectionsScreenTest, TheSecondMicrophoneIsChosenTestedAndRecordedFrom) {
