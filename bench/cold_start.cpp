@@ -3,7 +3,8 @@
 // 10,000 notes, next to a bare Qt Quick Controls window (a label, a button and a text
 // field in the Material style) built beside this benchmark (anchors/bare_window.cpp) and started in the same run; the
 // ratio of the two is the figure that holds across machines. Also the resident memory
-// of both once idle, and where the program's time goes (the moment each start-up line
+// of both once idle, with where it lies (heap, the program's own code, Qt, other
+// libraries, fonts), and where the program's time goes (the moment each start-up line
 // appeared). Run under an X server: xvfb-run -a build/bench/bench_cold_start [runs]
 #include <QCoreApplication>
 #include <QDir>
@@ -31,9 +32,13 @@ struct Line {
     QString text;
 };
 
+// Resident KiB by what is mapped, in the order printed.
+using MemorySplit = QList<QPair<QString, qint64>>;
+
 struct Start {
     qint64 firstFrameMs = 0;
     qint64 residentKiB = 0;
+    MemorySplit split;
     QList<Line> lines;
 };
 
@@ -43,6 +48,50 @@ qint64 residentKiB(qint64 pid) {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+QString kindOfMapping(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1String("/memfd:")))
+        return QStringLiteral("heap and stacks");
+    if (name.contains(QLatin1String("/libapp.so")) || name.endsWith(QLatin1String("/quillora")) ||
+        name.endsWith(QLatin1String("/bench_bare_window")))
+        return QStringLiteral("the program itself");
+    if (name.contains(QLatin1String("/libQt6")) || name.contains(QLatin1String("/qt6/")))
+        return QStringLiteral("Qt and its plug-ins");
+    if (name.contains(QLatin1String("/dri/")) || name.contains(QLatin1String("libLLVM")) ||
+        name.contains(QLatin1String("libGL")) || name.contains(QLatin1String("libEGL")))
+        return QStringLiteral("OpenGL (Mesa)");
+    if (name.contains(QLatin1String(".so")))
+        return QStringLiteral("other libraries");
+    if (name.startsWith(QLatin1String("/usr/share/fonts/")))
+        return QStringLiteral("fonts");
+    if (name.startsWith(QLatin1String("/SYSV")) || name.startsWith(QLatin1String("/dev/")))
+        return QStringLiteral("shared with the X server");
+    return QStringLiteral("other files");
+}
+
+// Resident memory by the kind of mapping, from the kernel's per-mapping account.
+MemorySplit memorySplit(qint64 pid) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly)) return {};
+    QMap<QString, qint64> byKind;
+    QString kind;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !line.endsWith(':')) {
+            const qsizetype at = line.indexOf('/');
+            const qsizetype bracket = line.indexOf('[');
+            const QByteArray name = at >= 0 ? line.mid(at) : bracket >= 0 ? line.mid(bracket) : QByteArray();
+            kind = kindOfMapping(QString::fromUtf8(name).trimmed());
+        } else if (line.startsWith("Rss:") && fields.size() >= 2) {
+            byKind[kind] += fields[1].toLongLong();
+        }
+    }
+    MemorySplit split;
+    for (const char* name : {"heap and stacks", "the program itself", "Qt and its plug-ins", "OpenGL (Mesa)",
+                             "other libraries", "fonts", "shared with the X server", "other files"})
+        split.append({QString::fromLatin1(name), byKind.value(QString::fromLatin1(name))});
+    return split;
 }
 
 QString supportDir(const QTemporaryDir& home) { return home.filePath(QStringLiteral("data/com.quillora.app")); }
@@ -114,6 +163,7 @@ std::optional<Start> startOnce(const QTemporaryDir& home, const QString& program
         }
         if (process.state() == QProcess::Running) {
             start.residentKiB = residentKiB(process.processId());
+            start.split = memorySplit(process.processId());
         } else {
             std::printf("  the program ended on its own %lld ms after its first frame (exit code %d); last line: %s\n",
                         static_cast<long long>(clock.elapsed() - start.firstFrameMs), process.exitCode(),
@@ -130,6 +180,7 @@ std::optional<Start> startOnce(const QTemporaryDir& home, const QString& program
 struct Figures {
     qint64 medianMs = 0;
     qint64 medianKiB = 0;
+    MemorySplit split;  // of the run with the median memory
 };
 
 std::optional<Figures> measure(const char* label, bool withNotes, bool bare, int runs, bool showTimeline) {
@@ -147,11 +198,12 @@ std::optional<Figures> measure(const char* label, bool withNotes, bool bare, int
     }
     if (starts.isEmpty()) return std::nullopt;
     std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.firstFrameMs < b.firstFrameMs; });
-    QList<qint64> memory;
-    for (const Start& s : starts) memory << s.residentKiB;
-    std::sort(memory.begin(), memory.end());
+    QList<const Start*> byMemory;
+    for (const Start& s : starts) byMemory << &s;
+    std::sort(byMemory.begin(), byMemory.end(), [](const Start* a, const Start* b) { return a->residentKiB < b->residentKiB; });
     const Start& median = starts[starts.size() / 2];
-    Figures figures{median.firstFrameMs, memory[memory.size() / 2]};
+    const Start& medianMemory = *byMemory[byMemory.size() / 2];
+    Figures figures{median.firstFrameMs, medianMemory.residentKiB, medianMemory.split};
     std::printf("%-22s median %5lld ms  (min %lld, max %lld, %lld runs); idle resident %lld MB\n", label,
                 static_cast<long long>(figures.medianMs), static_cast<long long>(starts.first().firstFrameMs),
                 static_cast<long long>(starts.last().firstFrameMs), static_cast<long long>(starts.size()),
@@ -165,6 +217,18 @@ std::optional<Figures> measure(const char* label, bool withNotes, bool bare, int
         }
     }
     return figures;
+}
+
+// Where the idle memory of each lies, in MB, with the program's excess over the window.
+void printMemorySplit(const std::optional<Figures>& bare, const std::optional<Figures>& empty,
+                      const std::optional<Figures>& filled) {
+    if (!bare || !empty || !filled) return;
+    std::printf("idle resident memory by kind of mapping, MB (bare window / empty store / 10,000 notes):\n");
+    const auto mb = [](qint64 kib) { return double(kib) / 1024.0; };
+    for (qsizetype i = 0; i < bare->split.size() && i < empty->split.size() && i < filled->split.size(); ++i)
+        std::printf("  %-26s %6.1f / %6.1f / %6.1f   (%+.1f / %+.1f)\n", qPrintable(bare->split[i].first),
+                    mb(bare->split[i].second), mb(empty->split[i].second), mb(filled->split[i].second),
+                    mb(empty->split[i].second - bare->split[i].second), mb(filled->split[i].second - bare->split[i].second));
 }
 
 void printRatio(const char* label, const std::optional<Figures>& app, const std::optional<Figures>& bare) {
@@ -186,6 +250,7 @@ int main(int argc, char** argv) {
     const auto bare = measure("bare Material window", false, true, runs, false);
     const auto empty = measure("empty store", false, false, runs, true);
     const auto filled = measure("10,000 notes", true, false, runs, true);
+    printMemorySplit(bare, empty, filled);
     printRatio("empty store", empty, bare);
     printRatio("10,000 notes", filled, bare);
     return 0;

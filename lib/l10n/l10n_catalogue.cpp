@@ -29,31 +29,59 @@ const QStringList& L10nCatalogue::supportedLanguages() {
 }
 
 const L10nCatalogue& L10nCatalogue::builtIn() {
+    // Its files are read long after start-up; what is wrong in one goes to the log then.
     static const L10nCatalogue catalogue = [] {
-        QMap<QString, QByteArray> documents;
-        for (const QString& code : supportedLanguages()) {
-            QFile file(QStringLiteral(":/l10n/") + fileName(code));
-            if (file.open(QIODevice::ReadOnly)) documents.insert(code, file.readAll());
-        }
-        L10nCatalogue result = fromDocuments(documents);
-        for (const QString& error : result.errors()) qWarning("[L10N] %s", qPrintable(error));
-        return result;
+        const auto path = [](const QString& code) { return QStringLiteral(":/l10n/") + fileName(code); };
+        QStringList present;
+        for (const QString& code : supportedLanguages())
+            if (QFile::exists(path(code))) present << code;
+        return L10nCatalogue(
+            present,
+            [path](const QString& code) {
+                QFile file(path(code));
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            },
+            true);
     }();
     return catalogue;
 }
 
 L10nCatalogue L10nCatalogue::fromDocuments(const QMap<QString, QByteArray>& documents) {
-    L10nCatalogue catalogue;
-    if (!documents.contains(kEnglish)) catalogue.errors_ << fileName(kEnglish) + QStringLiteral(": missing");
-    // English first: the other files are read against its members.
-    if (documents.contains(kEnglish)) catalogue.readDocument(kEnglish, documents.value(kEnglish));
-    for (auto it = documents.constBegin(); it != documents.constEnd(); ++it)
-        if (it.key() != kEnglish) catalogue.readDocument(it.key(), it.value());
-    catalogue.buildTables();
-    return catalogue;
+    return L10nCatalogue(documents.keys(), [documents](const QString& code) { return documents.value(code); }, false);
 }
 
-void L10nCatalogue::readDocument(const QString& code, const QByteArray& document) {
+L10nCatalogue::L10nCatalogue(QStringList codes, Reader reader, bool logReadErrors)
+    : codes_(std::move(codes)), reader_(std::move(reader)), logReadErrors_(logReadErrors) {
+    // English first: the other files are read against its members.
+    std::lock_guard lock(*mutex_);
+    if (fileLocked(kEnglish)) dropMetaWithoutMember();
+    else if (!codes_.contains(kEnglish)) errors_ << fileName(kEnglish) + QStringLiteral(": missing");
+}
+
+const QStringList& L10nCatalogue::errors() const {
+    std::lock_guard lock(*mutex_);
+    for (const QString& code : codes_) fileLocked(code);
+    return errors_;
+}
+
+const L10nCatalogue::LanguageFile* L10nCatalogue::file(const QString& code) const {
+    std::lock_guard lock(*mutex_);
+    return fileLocked(code);
+}
+
+const L10nCatalogue::LanguageFile* L10nCatalogue::fileLocked(const QString& code) const {
+    if (!read_.contains(code) && codes_.contains(code)) {
+        read_.insert(code);
+        const qsizetype before = errors_.size();
+        readDocument(code, reader_(code));
+        if (logReadErrors_)
+            for (qsizetype i = before; i < errors_.size(); ++i) qWarning("[L10N] %s", qPrintable(errors_[i]));
+    }
+    auto found = files_.find(code);
+    return found != files_.end() ? &found->second : nullptr;
+}
+
+void L10nCatalogue::readDocument(const QString& code, const QByteArray& document) const {
     const QString name = fileName(code);
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(document, &parseError);
@@ -140,10 +168,10 @@ void L10nCatalogue::readDocument(const QString& code, const QByteArray& document
             }
         }
     }
-    files_.insert(code, file);
+    files_.insert_or_assign(code, std::move(file));
 }
 
-void L10nCatalogue::readEnglishMeta(const QString& group, const QString& key, const QJsonValue& value) {
+void L10nCatalogue::readEnglishMeta(const QString& group, const QString& key, const QJsonValue& value) const {
     const QJsonObject meta = value.toObject();
     L10nMemberSpec& memberDef = (*specs_)[key];
     memberDef.key = key;
@@ -164,10 +192,10 @@ void L10nCatalogue::readEnglishMeta(const QString& group, const QString& key, co
         memberDef.translatedIn = toStringList(meta.value(QStringLiteral("translatedIn")));
 }
 
-void L10nCatalogue::buildTables() {
+void L10nCatalogue::dropMetaWithoutMember() const {
     // Metadata of a member that has no English text names nothing the tables can use.
+    const LanguageFile* english = fileLocked(kEnglish);
     for (auto it = specs_->begin(); it != specs_->end();) {
-        const LanguageFile* english = file(kEnglish);
         if (!english || !english->groupOf.contains(it.key())) {
             errors_ << QStringLiteral("%1: @%2 describes no member").arg(fileName(kEnglish), it.key());
             it = specs_->erase(it);
@@ -175,32 +203,28 @@ void L10nCatalogue::buildTables() {
             ++it;
         }
     }
-    const LanguageFile* english = file(kEnglish);
-    for (const QString& code : supportedLanguages()) {
-        const LanguageFile* own = file(code);
-        QHash<QString, L10nMessage> messages;
-        for (const L10nMemberSpec& memberDef : std::as_const(*specs_)) {
-            if (memberDef.isAlias()) continue;
-            if (own && memberDef.hasOwnTextIn(code) && own->own.contains(memberDef.key))
-                messages.insert(memberDef.key, own->own.value(memberDef.key));
-            else if (english && english->own.contains(memberDef.key))
-                messages.insert(memberDef.key, english->own.value(memberDef.key));
-        }
-        for (const L10nMemberSpec& memberDef : std::as_const(*specs_)) {
-            if (!memberDef.isAlias()) continue;
-            auto target = messages.constFind(memberDef.aliasTarget(code));
-            if (target == messages.constEnd()) continue;
-            // A copy first: inserting may grow the table and move the target's storage.
-            const L10nMessage shared = target.value();
-            messages.insert(memberDef.key, shared);
-        }
-        tables_.insert(code, std::make_shared<const L10nTable>(code, std::move(messages), specs_));
-    }
 }
 
-const L10nCatalogue::LanguageFile* L10nCatalogue::file(const QString& code) const {
-    auto found = files_.constFind(code);
-    return found != files_.constEnd() ? &found.value() : nullptr;
+std::shared_ptr<const L10nTable> L10nCatalogue::buildTable(const QString& code) const {
+    const LanguageFile* english = fileLocked(kEnglish);
+    const LanguageFile* own = fileLocked(code);
+    QHash<QString, L10nMessage> messages;
+    for (const L10nMemberSpec& memberDef : std::as_const(*specs_)) {
+        if (memberDef.isAlias()) continue;
+        if (own && memberDef.hasOwnTextIn(code) && own->own.contains(memberDef.key))
+            messages.insert(memberDef.key, own->own.value(memberDef.key));
+        else if (english && english->own.contains(memberDef.key))
+            messages.insert(memberDef.key, english->own.value(memberDef.key));
+    }
+    for (const L10nMemberSpec& memberDef : std::as_const(*specs_)) {
+        if (!memberDef.isAlias()) continue;
+        auto target = messages.constFind(memberDef.aliasTarget(code));
+        if (target == messages.constEnd()) continue;
+        // A copy first: inserting may grow the table and move the target's storage.
+        const L10nMessage shared = target.value();
+        messages.insert(memberDef.key, shared);
+    }
+    return std::make_shared<const L10nTable>(code, std::move(messages), specs_);
 }
 
 QStringList L10nCatalogue::memberKeys() const {
@@ -210,7 +234,11 @@ QStringList L10nCatalogue::memberKeys() const {
 }
 
 std::shared_ptr<const L10nTable> L10nCatalogue::table(const QString& code) const {
-    return tables_.value(code);
+    if (!supportedLanguages().contains(code)) return nullptr;
+    std::lock_guard lock(*mutex_);
+    auto found = tables_.constFind(code);
+    if (found == tables_.constEnd()) found = tables_.insert(code, buildTable(code));
+    return found.value();
 }
 
 }  // namespace quillora

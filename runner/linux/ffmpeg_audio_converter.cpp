@@ -7,12 +7,8 @@
 
 #include "core/services/audio/wav_header.h"
 #include "core/media/ffmpeg_aac_encoder.h"
+#include "core/media/ffmpeg_library.h"
 #include "linux/ffmpeg_audio_decoder.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/log.h>
-}
 
 namespace quillora {
 
@@ -44,12 +40,10 @@ void discard(const std::string& partial) {
 
 std::unique_ptr<AudioConverter> AudioConverter::create() { return std::make_unique<FfmpegAudioConverter>(); }
 
-FfmpegAudioConverter::FfmpegAudioConverter() {
-    // FFmpeg's own chatter (encoder statistics) would drown the converter's lines.
-    av_log_set_level(AV_LOG_ERROR);
+bool FfmpegAudioConverter::isAvailable() {
+    const FfmpegLibrary* ff = FfmpegLibrary::get();
+    return ff && ff->avcodec_find_decoder(AV_CODEC_ID_AAC) != nullptr;
 }
-
-bool FfmpegAudioConverter::isAvailable() { return avcodec_find_decoder(AV_CODEC_ID_AAC) != nullptr; }
 
 bool FfmpegAudioConverter::convertToWav(const std::string& inputPath, const std::string& outputPath,
                                         int sampleRate, int channels) {

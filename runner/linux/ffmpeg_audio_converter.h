@@ -8,7 +8,6 @@ namespace quillora {
 // built-in AAC encoder writes merged recordings.
 class FfmpegAudioConverter : public AudioConverter {
 public:
-    FfmpegAudioConverter();
     bool convertToWav(const std::string& inputPath, const std::string& outputPath, int sampleRate,
                       int channels) override;
     bool mergeAudioFiles(const std::vector<std::string>& inputPaths, const std::string& outputPath) override;

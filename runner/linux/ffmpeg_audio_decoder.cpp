@@ -3,39 +3,33 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libswresample/swresample.h>
-}
+#include "core/media/ffmpeg_library.h"
 
 namespace quillora {
 
 namespace {
 
+// Each holds the library that made what it frees.
 struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    const FfmpegLibrary* ff;
+    void operator()(AVFormatContext* c) const { ff->avformat_close_input(&c); }
 };
 struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    const FfmpegLibrary* ff;
+    void operator()(AVCodecContext* c) const { ff->avcodec_free_context(&c); }
 };
 struct SwrFreer {
-    void operator()(SwrContext* c) const { swr_free(&c); }
+    const FfmpegLibrary* ff;
+    void operator()(SwrContext* c) const { ff->swr_free(&c); }
 };
 struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    const FfmpegLibrary* ff;
+    void operator()(AVPacket* p) const { ff->av_packet_free(&p); }
 };
 struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    const FfmpegLibrary* ff;
+    void operator()(AVFrame* f) const { ff->av_frame_free(&f); }
 };
-
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 }  // namespace
 
@@ -43,52 +37,60 @@ FfmpegAudioDecoder::FfmpegAudioDecoder(AVSampleFormat format, int sampleRate, in
     : format_(format), sampleRate_(sampleRate), channels_(channels) {}
 
 bool FfmpegAudioDecoder::fail(const std::string& what, int code) {
-    error_ = code ? what + ": " + errorText(code) : what;
+    error_ = what;
+    if (code) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        FfmpegLibrary::get()->av_strerror(code, text, sizeof text);
+        error_ += std::string(": ") + text;
+    }
     return false;
 }
 
 bool FfmpegAudioDecoder::decode(const std::string& path, const Sink& sink) {
     error_.clear();
     if (sampleRate_ <= 0 || channels_ <= 0 || channels_ > 8) return fail("Unsupported output format", 0);
+    std::string loadError;
+    const FfmpegLibrary* ff = FfmpegLibrary::get(&loadError);
+    if (!ff) return fail(loadError, 0);
 
     AVFormatContext* rawFormat = nullptr;
-    int rc = avformat_open_input(&rawFormat, path.c_str(), nullptr, nullptr);
+    int rc = ff->avformat_open_input(&rawFormat, path.c_str(), nullptr, nullptr);
     if (rc < 0) return fail("Cannot open input", rc);
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
-    if ((rc = avformat_find_stream_info(format.get(), nullptr)) < 0) return fail("Cannot read stream info", rc);
+    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat, FormatCloser{ff});
+    if ((rc = ff->avformat_find_stream_info(format.get(), nullptr)) < 0) return fail("Cannot read stream info", rc);
 
     const AVCodec* codec = nullptr;
-    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int streamIndex = ff->av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (streamIndex < 0 || !codec) return fail("No audio stream", streamIndex < 0 ? streamIndex : 0);
     // Only the audio stream is read; skipping the others spares their packets.
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != streamIndex) format->streams[i]->discard = AVDISCARD_ALL;
 
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(ff->avcodec_alloc_context3(codec), CodecFreer{ff});
     if (!decoder) return fail("Out of memory", 0);
-    if ((rc = avcodec_parameters_to_context(decoder.get(), format->streams[streamIndex]->codecpar)) < 0)
+    if ((rc = ff->avcodec_parameters_to_context(decoder.get(), format->streams[streamIndex]->codecpar)) < 0)
         return fail("Bad codec parameters", rc);
-    if ((rc = avcodec_open2(decoder.get(), codec, nullptr)) < 0) return fail("Cannot open decoder", rc);
+    if ((rc = ff->avcodec_open2(decoder.get(), codec, nullptr)) < 0) return fail("Cannot open decoder", rc);
 
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, channels_);
-    std::unique_ptr<SwrContext, SwrFreer> resampler;
+    ff->av_channel_layout_default(&outLayout, channels_);
+    std::unique_ptr<SwrContext, SwrFreer> resampler(nullptr, SwrFreer{ff});
     AVChannelLayout inLayout{};  // the layout and rate the resampler was set up for
     int inRate = 0;
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFreer> packet(ff->av_packet_alloc(), PacketFreer{ff});
+    std::unique_ptr<AVFrame, FrameFreer> frame(ff->av_frame_alloc(), FrameFreer{ff});
     if (!packet || !frame) return fail("Out of memory", 0);
-    const int bytesPerFrame = av_get_bytes_per_sample(format_) * channels_;
+    const int bytesPerFrame = ff->av_get_bytes_per_sample(format_) * channels_;
     std::vector<uint8_t> out;
 
     auto emit = [&](const uint8_t** input, int inputSamples) -> bool {
-        const int capacity = swr_get_out_samples(resampler.get(), inputSamples);
+        const int capacity = ff->swr_get_out_samples(resampler.get(), inputSamples);
         if (capacity < 0) return fail("Resampler error", capacity);
         if (capacity == 0) return true;
         out.resize(static_cast<size_t>(capacity) * bytesPerFrame);
         uint8_t* outPlanes[1] = {out.data()};
-        const int produced = swr_convert(resampler.get(), outPlanes, capacity, input, inputSamples);
+        const int produced = ff->swr_convert(resampler.get(), outPlanes, capacity, input, inputSamples);
         if (produced < 0) return fail("Resampler error", produced);
         if (produced > 0 && !sink(out.data(), static_cast<size_t>(produced) * bytesPerFrame))
             return fail("Output refused the audio", 0);
@@ -100,66 +102,66 @@ bool FfmpegAudioDecoder::decode(const std::string& path, const Sink& sink) {
     auto ensureResampler = [&](const AVFrame* f) -> bool {
         AVChannelLayout layout{};
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&layout, f->ch_layout.nb_channels);
-        else if (av_channel_layout_copy(&layout, &f->ch_layout) < 0)
+            ff->av_channel_layout_default(&layout, f->ch_layout.nb_channels);
+        else if (ff->av_channel_layout_copy(&layout, &f->ch_layout) < 0)
             return fail("Out of memory", 0);
-        const bool same = resampler && av_channel_layout_compare(&layout, &inLayout) == 0 &&
+        const bool same = resampler && ff->av_channel_layout_compare(&layout, &inLayout) == 0 &&
                           inRate == f->sample_rate;
         if (same) {
-            av_channel_layout_uninit(&layout);
+            ff->av_channel_layout_uninit(&layout);
             return true;
         }
         if (resampler && !emit(nullptr, 0)) {
-            av_channel_layout_uninit(&layout);
+            ff->av_channel_layout_uninit(&layout);
             return false;
         }
         SwrContext* raw = nullptr;
-        int r = swr_alloc_set_opts2(&raw, &outLayout, format_, sampleRate_, &layout,
+        int r = ff->swr_alloc_set_opts2(&raw, &outLayout, format_, sampleRate_, &layout,
                                     static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
         resampler.reset(raw);
-        av_channel_layout_uninit(&inLayout);
+        ff->av_channel_layout_uninit(&inLayout);
         inLayout = layout;
         inRate = f->sample_rate;
-        if (r < 0 || (r = swr_init(resampler.get())) < 0) return fail("Cannot set up the resampler", r);
+        if (r < 0 || (r = ff->swr_init(resampler.get())) < 0) return fail("Cannot set up the resampler", r);
         return true;
     };
 
     auto receiveFrames = [&]() -> bool {
         while (true) {
-            int r = avcodec_receive_frame(decoder.get(), frame.get());
+            int r = ff->avcodec_receive_frame(decoder.get(), frame.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) return fail("Decode error", r);
             const bool ok = ensureResampler(frame.get()) &&
                             emit(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            av_frame_unref(frame.get());
+            ff->av_frame_unref(frame.get());
             if (!ok) return false;
         }
     };
 
     bool ok = true;
     while (ok) {
-        rc = av_read_frame(format.get(), packet.get());
+        rc = ff->av_read_frame(format.get(), packet.get());
         if (rc == AVERROR_EOF) break;
         if (rc < 0) {
             ok = fail("Read error", rc);
             break;
         }
         if (packet->stream_index == streamIndex) {
-            rc = avcodec_send_packet(decoder.get(), packet.get());
+            rc = ff->avcodec_send_packet(decoder.get(), packet.get());
             if (rc < 0 && rc != AVERROR(EAGAIN)) ok = fail("Decode error", rc);
             else ok = receiveFrames();
         }
-        av_packet_unref(packet.get());
+        ff->av_packet_unref(packet.get());
     }
     if (ok) {
-        avcodec_send_packet(decoder.get(), nullptr);
+        ff->avcodec_send_packet(decoder.get(), nullptr);
         ok = receiveFrames();
     }
     if (ok && resampler) ok = emit(nullptr, 0);
     // Format contexts report some truncations only through their I/O error flag.
     if (ok && format->pb && format->pb->error < 0) ok = fail("Read error", format->pb->error);
-    av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
+    ff->av_channel_layout_uninit(&inLayout);
+    ff->av_channel_layout_uninit(&outLayout);
     return ok;
 }
 

@@ -37,6 +37,7 @@ std::vector<BootstrapStep> AppBootstrap::standardSteps(ProviderContainer& contai
         {QStringLiteral("floatingBubble"), Kind::core, [c] { return S::initFloatingBubble(c); }},
         {QStringLiteral("Notification init"), Kind::loggedOnFailure, [c] { return S::initializeNotifications(c); }},
         {QStringLiteral("Desktop service init"), Kind::loggedOnFailure, [c] { return S::initializeDesktopService(c); }},
+        {QStringLiteral("Memory release"), Kind::loggedOnFailure, [c] { return S::releaseStartupMemory(c); }, later},
     };
 }
 

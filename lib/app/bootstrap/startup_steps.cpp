@@ -1,5 +1,8 @@
 #include "app/bootstrap/startup_steps.h"
 
+#include <algorithm>
+#include <qcoro/qcorotimer.h>
+
 #include "app/bootstrap/app_version.h"
 #include "app/dictation/dictation_callbacks.h"
 #include "app/dictation/quick_note_saver.h"
@@ -23,12 +26,15 @@
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
+#include "core/utils/heap_trim.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/tasks_repository.h"
 
 namespace quillora {
+
+using namespace std::chrono_literals;
 
 namespace {
 QString projectLine(const QString& label, const std::optional<Project>& project) {
@@ -135,6 +141,22 @@ QCoro::Task<void> StartupSteps::initializeDesktopService(ProviderContainer* c) {
     followQueueStatus(queue, desktop);
     co_await desktop.init([callbacks] { return callbacks->start(); }, [callbacks] { return callbacks->stop(); });
     Logger::print(QStringLiteral("[BOOTSTRAP] Desktop service initialized"));
+}
+
+QCoro::Task<void> StartupSteps::releaseStartupMemory(ProviderContainer* c) {
+    // The first clean-up passes read every note beside the rest of start-up; what they
+    // and the audit leave in the page cache and the allocator's free lists is given back
+    // once they end, not kept for the whole session.
+    const PeriodicCleanup* passes[] = {&c->read(audioCleanupServiceProvider), &c->read(trashCleanupServiceProvider),
+                                       &c->read(scratchpadCleanupServiceProvider)};
+    const auto passRunning = [&passes] {
+        return std::any_of(std::begin(passes), std::end(passes), [](const PeriodicCleanup* p) { return p->isPassRunning(); });
+    };
+    constexpr auto step = 50ms;
+    constexpr auto longestWait = 30s;
+    for (auto waited = 0ms; passRunning() && waited < longestWait; waited += step) co_await QCoro::sleepFor(step);
+    co_await c->read(appDatabaseProvider).releaseMemory();
+    HeapTrim::releaseFreeMemory();
 }
 
 }  // namespace quillora

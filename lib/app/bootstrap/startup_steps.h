@@ -24,6 +24,7 @@ public:
     static QCoro::Task<void> initFloatingBubble(ProviderContainer* c);
     static QCoro::Task<void> initializeNotifications(ProviderContainer* c);
     static QCoro::Task<void> initializeDesktopService(ProviderContainer* c);
+    static QCoro::Task<void> releaseStartupMemory(ProviderContainer* c);
 };
 
 }  // namespace quillora

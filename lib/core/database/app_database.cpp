@@ -107,6 +107,10 @@ QCoro::Task<void> AppDatabase::checkpoint() {
     return run([](const SqlConnection& db) { db.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); });
 }
 
+QCoro::Task<void> AppDatabase::releaseMemory() {
+    return run([](const SqlConnection& db) { db.executeScript(QStringLiteral("PRAGMA shrink_memory")); });
+}
+
 QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) {
     return run([key](const SqlConnection& db) { return SettingsDao::getSetting(db, key); });
 }

@@ -83,6 +83,9 @@ public:
     QCoro::Task<void> initBuiltInWritingStyles();
     // Moves the write-ahead log into the file (when the application goes to the background).
     QCoro::Task<void> checkpoint();
+    // Empties SQLite's page cache of the connection, which a read of the whole store fills
+    // to its limit; later queries read the pages again from the file.
+    QCoro::Task<void> releaseMemory();
 
     // Settings rows.
     QCoro::Task<std::optional<QString>> getSetting(QString key);

@@ -13,6 +13,8 @@ struct AVPacket;
 
 namespace quillora {
 
+class FfmpegLibrary;
+
 // Writes interleaved float samples as AAC-LC into an MP4 audio file (".m4a").
 class FfmpegAacEncoder {
 public:
@@ -37,6 +39,7 @@ private:
     int sampleRate_;
     int channels_;
     int bitRate_;
+    const FfmpegLibrary* ff_ = nullptr;  // from the first `open` on
     AVFormatContext* format_ = nullptr;
     AVCodecContext* encoder_ = nullptr;
     AVFrame* frame_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QTest>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
@@ -153,6 +154,35 @@ TEST_F(StartupSequenceTest, ALockedProjectsArchiveThatARunLeftBehindIsGoneAfterT
     TaskWaiter::wait(bootstrap.runAfterFirstFrame());
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_TRUE(LockedExportRegistry::system().files().isEmpty());
+}
+
+TEST_F(StartupSequenceTest, TheHousekeepingEndsAfterTheFirstCleanUpPassesWithTheStoresCacheGivenBack) {
+    useDatabase(database.db());
+    for (int i = 0; i < 400; ++i)
+        database.execute(QStringLiteral("INSERT INTO notes (id, title, transcript_raw) VALUES ('n%1', 'Note %1', '%2')")
+                             .arg(i)
+                             .arg(QString(200, QLatin1Char('w'))));
+    const auto cacheUsed = [this] {
+        return TaskWaiter::wait(database.db().run([](const SqlConnection& c) {
+            int used = 0, highest = 0;
+            sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+            return used;
+        }));
+    };
+    AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
+    TaskWaiter::wait(bootstrap.run());
+    NotesRepository notes(database.db(), container.read(vaultServiceProvider));
+    ASSERT_EQ(TaskWaiter::wait(notes.getAllNotesGlobal()).size(), 400);
+    const int filled = cacheUsed();
+
+    TaskWaiter::wait(bootstrap.runAfterFirstFrame());
+    EXPECT_FALSE(container.read(audioCleanupServiceProvider).isPassRunning());
+    EXPECT_FALSE(container.read(trashCleanupServiceProvider).isPassRunning());
+    EXPECT_FALSE(container.read(scratchpadCleanupServiceProvider).isPassRunning());
+    EXPECT_LT(cacheUsed(), filled / 4) << "filled: " << filled;
+    EXPECT_TRUE(linesOf({"[BOOTSTRAP] Memory release"}).isEmpty()) << printed.join('\n').toStdString();
+    // What was released is read again from the file.
+    EXPECT_EQ(TaskWaiter::wait(notes.getAllNotesGlobal()).size(), 400);
 }
 
 TEST_F(StartupSequenceTest, AnUnopenableDatabaseStopsStartUpBeforeTheDesktopExists) {

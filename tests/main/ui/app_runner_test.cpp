@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
@@ -226,7 +227,9 @@ TEST_F(AppRunnerUiTest, AFailedStartLogsReportsAndShowsTheErrorScreen) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    QString runProgram(const QStringList& arguments, const QMap<QString, QString>& extraEnv = {}) {
+    // `whileRunning` gets the program's process id once it has started, before it is ended.
+    QString runProgram(const QStringList& arguments, const QMap<QString, QString>& extraEnv = {},
+                       const std::function<void(qint64)>& whileRunning = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());  // its own single instance
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
@@ -249,6 +252,7 @@ protected:
             process.waitForReadyRead(100);
             printed += QString::fromUtf8(process.readAllStandardError());
         }
+        if (whileRunning && process.state() == QProcess::Running) whileRunning(process.processId());
         process.terminate();
         process.waitForFinished(5000);
         return printed + QString::fromUtf8(process.readAllStandardError());
@@ -303,6 +307,18 @@ TEST_F(ProgramTest, TraySwitchReachesTheApplication) {
     EXPECT_TRUE(printed.contains(QStringLiteral("[APP] startInTray=true"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná"))) << printed.toStdString();
     EXPECT_EQ(crashLog().count(QStringLiteral("=== app start (pid=")), 1) << crashLog().toStdString();
+}
+
+TEST_F(ProgramTest, AStartThatRecordsNothingNeverMapsFfmpeg) {
+    QByteArray maps;
+    runProgram({}, {}, [&maps](qint64 pid) {
+        QTest::qWait(1500);  // past the first frame and the housekeeping after it
+        QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+        if (file.open(QIODevice::ReadOnly)) maps = file.readAll();
+    });
+    ASSERT_TRUE(maps.contains("/libapp.so")) << "the program did not get as far as loading the application";
+    for (const char* library : {"libavutil.so", "libswresample.so", "libavcodec.so", "libavformat.so"})
+        EXPECT_FALSE(maps.contains(library)) << library << " is mapped at start";
 }
 
 TEST_F(ProgramTest, ForcedFailureWritesOneBootstrapEntry) {

@@ -115,6 +115,22 @@ Page {
         }
     }
 
+    // Made the first time `needed` holds and kept from then on: the first page shows none of
+    // the other pages and popups, and a page once made keeps what was typed into it.
+    component MadeWhenNeeded: Loader {
+        property bool needed
+        active: false
+        onNeededChanged: if (needed) active = true
+        Component.onCompleted: if (needed) active = true
+    }
+
+    // A page of its own turn, or beside the shown one while the user drags towards it.
+    component LaterPage: MadeWhenNeeded {
+        needed: SwipeView.isCurrentItem
+                || (!!SwipeView.view && SwipeView.view.contentItem.dragging
+                    && (SwipeView.isNextItem || SwipeView.isPreviousItem))
+    }
+
     component WideButton: Button {
         id: wide
         property string trackedAction
@@ -168,108 +184,114 @@ Page {
                 }
             }
 
-            PageColumn {
-                objectName: "onboardingProviderPage"
-                PageIcon { name: "auto_awesome" }
-                PageTitle { text: l10n.t.groqOnboardingTitle }
-                PageText { text: l10n.t.groqOnboardingSubtitle }
-                GroqKeyCard {
-                    capture: page.capture
-                    controller: page.controller
-                    onSavedClicked: page.controller.continueAfterSetup()
-                }
-                OnboardingOptionCard {
-                    objectName: "onboardingOwnProvider"
-                    iconName: "tune"
-                    title: l10n.t.groqOnboardingOwnProviderTitle
-                    description: l10n.t.groqOnboardingOwnProviderDescription
-                    controller: page.controller
-                    trackedAction: "openProviderSettings"
-                    onClicked: page.controller.openProviderSettings()
-                }
-                OnboardingOptionCard {
-                    objectName: "onboardingWhisper"
-                    iconName: "download"
-                    title: l10n.t.onboardingTranscWhisper
-                    description: l10n.t.onboardingTranscWhisperDesc
-                    controller: page.controller
-                    trackedAction: "downloadWhisper"
-                    onClicked: page.controller.downloadWhisper()
-                }
-                OnboardingOptionCard {
-                    objectName: "onboardingLater"
-                    iconName: "schedule"
-                    title: l10n.t.onboardingTranscLater
-                    description: l10n.t.onboardingTranscLaterDesc
-                    controller: page.controller
-                    trackedAction: "setupLater"
-                    onClicked: page.controller.nextPage()
-                }
-                OnboardingOptionCard {
-                    objectName: "onboardingDemo"
-                    visible: page.controller.showDemoCard
-                    enabled: !page.controller.importingDemo
-                    iconName: "cloud_download"
-                    title: l10n.t.onboardingDemoImportCardTitle
-                    description: l10n.t.onboardingDemoImportCardSubtitle
-                    controller: page.controller
-                    trackedAction: "importDemo"
-                    onClicked: page.controller.importDemo()
-                }
-            }
-
-            PageColumn {
-                objectName: "onboardingAiPage"
-                PageIcon { name: "auto_awesome" }
-                PageTitle { text: l10n.t.onboardingAiTitle }
-                PageText { text: l10n.t.onboardingAiDesc }
-                OnboardingOptionCard {
-                    objectName: "onboardingGemini"
-                    recommended: true
-                    iconName: "smart_toy"
-                    title: l10n.t.onboardingAiGemini
-                    description: page.controller.aiStudioAddress
-                    controller: page.controller
-                    trackedAction: "openAiSettings"
-                    onClicked: page.controller.openAiSettings()
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: AppTheme.spacingS
-                    Icon { name: "help_outline"; size: AppTheme.iconSizeDense; color: AppTheme.textMuted }
-                    Label {
-                        Layout.fillWidth: true
-                        text: l10n.t.onboardingAiHowToGet
-                        color: AppTheme.textMuted
-                        font.pixelSize: AppTheme.fontBody
-                        wrapMode: Text.Wrap
+            LaterPage {
+                sourceComponent: PageColumn {
+                    objectName: "onboardingProviderPage"
+                    PageIcon { name: "auto_awesome" }
+                    PageTitle { text: l10n.t.groqOnboardingTitle }
+                    PageText { text: l10n.t.groqOnboardingSubtitle }
+                    GroqKeyCard {
+                        capture: page.capture
+                        controller: page.controller
+                        onSavedClicked: page.controller.continueAfterSetup()
+                    }
+                    OnboardingOptionCard {
+                        objectName: "onboardingOwnProvider"
+                        iconName: "tune"
+                        title: l10n.t.groqOnboardingOwnProviderTitle
+                        description: l10n.t.groqOnboardingOwnProviderDescription
+                        controller: page.controller
+                        trackedAction: "openProviderSettings"
+                        onClicked: page.controller.openProviderSettings()
+                    }
+                    OnboardingOptionCard {
+                        objectName: "onboardingWhisper"
+                        iconName: "download"
+                        title: l10n.t.onboardingTranscWhisper
+                        description: l10n.t.onboardingTranscWhisperDesc
+                        controller: page.controller
+                        trackedAction: "downloadWhisper"
+                        onClicked: page.controller.downloadWhisper()
+                    }
+                    OnboardingOptionCard {
+                        objectName: "onboardingLater"
+                        iconName: "schedule"
+                        title: l10n.t.onboardingTranscLater
+                        description: l10n.t.onboardingTranscLaterDesc
+                        controller: page.controller
+                        trackedAction: "setupLater"
+                        onClicked: page.controller.nextPage()
+                    }
+                    OnboardingOptionCard {
+                        objectName: "onboardingDemo"
+                        visible: page.controller.showDemoCard
+                        enabled: !page.controller.importingDemo
+                        iconName: "cloud_download"
+                        title: l10n.t.onboardingDemoImportCardTitle
+                        description: l10n.t.onboardingDemoImportCardSubtitle
+                        controller: page.controller
+                        trackedAction: "importDemo"
+                        onClicked: page.controller.importDemo()
                     }
                 }
-                Button {
-                    id: skipAi
-                    objectName: "onboardingSkipAi"
-                    Layout.alignment: Qt.AlignHCenter
-                    flat: true
-                    text: l10n.t.onboardingAiSkip
-                    onClicked: page.controller.nextPage()
-                    OnboardingPressTracker { controller: page.controller; action: "skipAi" }
+            }
+
+            LaterPage {
+                sourceComponent: PageColumn {
+                    objectName: "onboardingAiPage"
+                    PageIcon { name: "auto_awesome" }
+                    PageTitle { text: l10n.t.onboardingAiTitle }
+                    PageText { text: l10n.t.onboardingAiDesc }
+                    OnboardingOptionCard {
+                        objectName: "onboardingGemini"
+                        recommended: true
+                        iconName: "smart_toy"
+                        title: l10n.t.onboardingAiGemini
+                        description: page.controller.aiStudioAddress
+                        controller: page.controller
+                        trackedAction: "openAiSettings"
+                        onClicked: page.controller.openAiSettings()
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: AppTheme.spacingS
+                        Icon { name: "help_outline"; size: AppTheme.iconSizeDense; color: AppTheme.textMuted }
+                        Label {
+                            Layout.fillWidth: true
+                            text: l10n.t.onboardingAiHowToGet
+                            color: AppTheme.textMuted
+                            font.pixelSize: AppTheme.fontBody
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Button {
+                        id: skipAi
+                        objectName: "onboardingSkipAi"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: l10n.t.onboardingAiSkip
+                        onClicked: page.controller.nextPage()
+                        OnboardingPressTracker { controller: page.controller; action: "skipAi" }
+                    }
                 }
             }
 
-            PageColumn {
-                objectName: "onboardingFeaturesPage"
-                PageIcon { name: "star" }
-                PageTitle { text: l10n.t.onboardingFeaturesTitle }
-                FeatureItem { iconName: "folder"; text: l10n.t.onboardingFeaturesProjects }
-                FeatureItem { iconName: "label"; text: l10n.t.onboardingFeaturesTags }
-                FeatureItem { iconName: "bubble_chart"; text: l10n.t.onboardingFeaturesBubble }
-                FeatureItem { iconName: "content_copy"; text: l10n.t.onboardingFeaturesClipboard }
-                FeatureItem { iconName: "share"; text: l10n.t.onboardingFeaturesImport }
-                WideButton {
-                    objectName: "onboardingStart"
-                    trackedAction: "complete"
-                    text: l10n.t.onboardingStartUsing
-                    onClicked: page.controller.complete()
+            LaterPage {
+                sourceComponent: PageColumn {
+                    objectName: "onboardingFeaturesPage"
+                    PageIcon { name: "star" }
+                    PageTitle { text: l10n.t.onboardingFeaturesTitle }
+                    FeatureItem { iconName: "folder"; text: l10n.t.onboardingFeaturesProjects }
+                    FeatureItem { iconName: "label"; text: l10n.t.onboardingFeaturesTags }
+                    FeatureItem { iconName: "bubble_chart"; text: l10n.t.onboardingFeaturesBubble }
+                    FeatureItem { iconName: "content_copy"; text: l10n.t.onboardingFeaturesClipboard }
+                    FeatureItem { iconName: "share"; text: l10n.t.onboardingFeaturesImport }
+                    WideButton {
+                        objectName: "onboardingStart"
+                        trackedAction: "complete"
+                        text: l10n.t.onboardingStartUsing
+                        onClicked: page.controller.complete()
+                    }
                 }
             }
         }
@@ -306,60 +328,72 @@ Page {
     WhisperModelDownloadDialogs { flow: page.controller.whisperDialogs }
 
     // The sample download: cannot be dismissed while it runs.
-    Popup {
-        id: demoProgress
-        objectName: "onboardingDemoProgress"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        visible: page.controller.demoDialog === "progress"
-        padding: AppTheme.spacingXl
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
-        contentItem: RowLayout {
-            spacing: AppTheme.spacingL
-            BusyIndicator { running: demoProgress.visible }
-            Label {
-                Layout.maximumWidth: 360
-                text: l10n.t.onboardingDemoDownloading
-                color: AppTheme.textPrimary
-                wrapMode: Text.Wrap
+    MadeWhenNeeded {
+        needed: page.controller.demoDialog === "progress"
+        // A loader makes items only: the popup sits in one.
+        sourceComponent: Item {
+            Popup {
+                id: demoProgress
+                objectName: "onboardingDemoProgress"
+                parent: Overlay.overlay
+                Material.theme: Material.Dark
+                Material.accent: AppTheme.primary
+                anchors.centerIn: parent
+                modal: true
+                closePolicy: Popup.NoAutoClose
+                visible: page.controller.demoDialog === "progress"
+                padding: AppTheme.spacingXl
+                Overlay.modal: Rectangle { color: AppTheme.scrim }
+                background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+                contentItem: RowLayout {
+                    spacing: AppTheme.spacingL
+                    BusyIndicator { running: demoProgress.visible }
+                    Label {
+                        Layout.maximumWidth: 360
+                        text: l10n.t.onboardingDemoDownloading
+                        color: AppTheme.textPrimary
+                        wrapMode: Text.Wrap
+                    }
+                }
             }
         }
     }
 
-    Dialog {
-        id: demoImported
-        objectName: "onboardingDemoImported"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
-        width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        visible: page.controller.demoDialog === "imported"
-        title: l10n.t.onboardingDemoImported
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
-        contentItem: Label {
-            text: l10n.t.onboardingDemoRestartNotice
-            color: AppTheme.textSecondary
-            wrapMode: Text.Wrap
-        }
-        footer: RowLayout {
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "onboardingDemoRestart"
-                Layout.rightMargin: AppTheme.spacingM
-                Layout.bottomMargin: AppTheme.spacingM
-                highlighted: true
-                text: "OK"
-                onClicked: { demoImported.close(); page.controller.restartNow() }
+    MadeWhenNeeded {
+        needed: page.controller.demoDialog === "imported"
+        // A loader makes items only: the popup sits in one.
+        sourceComponent: Item {
+            Dialog {
+                id: demoImported
+                objectName: "onboardingDemoImported"
+                parent: Overlay.overlay
+                Material.theme: Material.Dark
+                Material.accent: AppTheme.primary
+                Material.background: AppTheme.sheet
+                anchors.centerIn: parent
+                width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
+                modal: true
+                closePolicy: Popup.NoAutoClose
+                visible: page.controller.demoDialog === "imported"
+                title: l10n.t.onboardingDemoImported
+                Overlay.modal: Rectangle { color: AppTheme.scrim }
+                background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
+                contentItem: Label {
+                    text: l10n.t.onboardingDemoRestartNotice
+                    color: AppTheme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+                footer: RowLayout {
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "onboardingDemoRestart"
+                        Layout.rightMargin: AppTheme.spacingM
+                        Layout.bottomMargin: AppTheme.spacingM
+                        highlighted: true
+                        text: "OK"
+                        onClicked: { demoImported.close(); page.controller.restartNow() }
+                    }
+                }
             }
         }
     }
