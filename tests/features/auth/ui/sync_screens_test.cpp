@@ -132,6 +132,13 @@ protected:
             return found && found->property("opened").toBool();
         }, 8000);
     }
+    // Waits until the popup of that name has gone, so its modal shade no longer takes the clicks.
+    bool closed(const QString& popup) {
+        return QTest::qWaitFor([&] {
+            QObject* found = view.rootObject()->findChild<QObject*>(popup);
+            return !found || !found->property("visible").toBool();
+        }, 8000);
+    }
     // A control inside the popup of that name (closed popups keep theirs in the overlay too).
     QQuickItem* inPopup(const QString& popup, const QString& name) {
         QObject* found = view.rootObject()->findChild<QObject*>(popup);
@@ -261,6 +268,7 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     click(waitFor("syncPassphraseSubmit"));
     EXPECT_TRUE(snackbarShows(texts().syncWrongPassphrase()));
     ASSERT_NE(waitFor("syncUnlockTile"), nullptr);
+    ASSERT_TRUE(closed("syncPassphraseDialog"));
     click(find("syncUnlockTile"));
     ASSERT_TRUE(opened("syncPassphraseDialog"));
     type("syncPassphraseField", "twelve chars");
