@@ -9,20 +9,13 @@
 #include "features/notes/services/microphone_level_test_session.h"
 #include "core/utils/exception_text.h"
 #include "features/settings/controllers/settings_controller.h"
+#include "features/settings/sections/audio_device_store.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
 
 namespace {
 
-// A plain function: coroutine lambdas with parameters are unsafe with this compiler.
-QCoro::Task<void> storeDevice(SettingsController& settings, std::optional<QString> id, std::optional<QString> label) {
-    try {
-        co_await settings.setAudioInputDevice(id, label);
-    } catch (...) {
-        emit settings.errorOccurred(exceptionText(std::current_exception()));
-    }
-}
 
 QCoro::Task<void> stopQuietly(AudioRecorderService& recorder) {
     try {
@@ -154,7 +147,7 @@ void AudioInputSectionController::chooseIndex(int index) {
     } else if (index != 0) {
         return;
     }
-    auto storing = storeDevice(settings_, id, label);
+    auto storing = storeAudioDevice(settings_, &SettingsController::setAudioInputDevice, id, label);
     Q_UNUSED(storing);
 }
 

@@ -6,20 +6,13 @@
 
 #include "core/utils/exception_text.h"
 #include "features/settings/controllers/settings_controller.h"
+#include "features/settings/sections/audio_device_store.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
 
 namespace {
 
-// A plain function: coroutine lambdas with parameters are unsafe with this compiler.
-QCoro::Task<void> storeDevice(SettingsController& settings, std::optional<QString> id, std::optional<QString> label) {
-    try {
-        co_await settings.setAudioOutputDevice(id, label);
-    } catch (...) {
-        emit settings.errorOccurred(exceptionText(std::current_exception()));
-    }
-}
 
 enum class Kind { speaker, earpiece, bluetooth, headphones, hdmi, other };
 
@@ -133,7 +126,7 @@ void AudioOutputSectionController::chooseIndex(int index) {
     } else if (index != 0) {
         return;
     }
-    auto storing = storeDevice(settings_, id, label);
+    auto storing = storeAudioDevice(settings_, &SettingsController::setAudioOutputDevice, id, label);
     Q_UNUSED(storing);
 }
 
