@@ -4,7 +4,6 @@
 // private PulseAudio server and recorded from; a voice previewed. Every section, sheet
 // and dialog is pictured in English, Polish and Chinese and audited for missing glyphs
 // and cut-off texts.
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
@@ -45,6 +44,7 @@
 #include "support/qml_page_view.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
+#include "support/whisper_model_fixtures.h"
 
 namespace quillora::test {
 
@@ -206,12 +206,8 @@ protected:
         QByteArray body = kVoices;
         body.replace("PREVIEW", voices.baseUrl().toString().toUtf8());
         voices.respondAlways(LoopbackHttpServer::Response::json(200, body));
-        const QString models = modelDir.path();
-        bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
-        downloads = std::make_unique<ModelDownloadService>(
-            network, QUrl(host.base().toString() + "/owner"), [this](WhisperModel) -> std::optional<ModelDigest> {
-                return ModelDigest{QCryptographicHash::Sha256, QCryptographicHash::hash(modelBody, QCryptographicHash::Sha256).toHex()};
-            });
+        bridge = WhisperModelFixtures::bridgeOver(modelDir.path());
+        downloads = WhisperModelFixtures::downloadsOf(network, host.base(), modelBody);
         ParakeetService::Options parakeetOptions;
         parakeetOptions.rootDirectory = parakeetDir.path();
         parakeet = std::make_unique<ParakeetService>(parakeetOptions);
