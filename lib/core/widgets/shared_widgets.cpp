@@ -5,6 +5,7 @@
 
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/plain_font_files.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/vault_password_form.h"
 
@@ -75,6 +76,9 @@ constexpr SharedView kViews[] = {
 
 void SharedWidgets::registerQmlTypes() {
     static const bool registered = [] {
+        // Before any text is laid out: the icon font's plain file opens in a fraction of
+        // the time of its WOFF2 copy, once on each thread that draws icons.
+        PlainFontFiles::preferOverWebCopies();
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
