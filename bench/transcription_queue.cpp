@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
+#include "core/network/network_thread.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     BenchSettings settings;
     UnavailableLocalTranscriptionEngines local;
     ElevenLabsRealtimeTranscriptionService realtime;
-    QNetworkAccessManager network;
+    NetworkThread network;
     SpeechToTextEndpoints endpoints;
     endpoints.openAiBaseUrl = server.baseUrl();
     UnifiedTranscriptionService service(settings, realtime, local, &network, endpoints);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QNetworkAccessManager>
+#include "core/network/network_thread.h"
 #include <memory>
 
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
@@ -31,7 +31,7 @@ public:
     FakeTranscriptionSettings settings;
     FakeLocalTranscriptionEngines local;
     ElevenLabsRealtimeTranscriptionService realtime;
-    QNetworkAccessManager network;
+    NetworkThread network;
     SpeechToTextEndpoints endpoints;
     std::unique_ptr<UnifiedTranscriptionService> service;
 

@@ -16,16 +16,10 @@
 namespace quillora {
 
 namespace {
-// Runs detached: a failing insert of the job must not vanish unseen. Once the job is in
-// the store (or refused) the recording needs no finishing at the next start.
-QCoro::Task<void> enqueueLogged(TranscriptionQueue* queue, TranscriptionQueue::NoteToTranscribe note,
-                                TranscriptionQueue::EnqueueOptions options) {
-    try {
-        co_await queue->enqueue(note, options);
-        if (note.audioPath) DictationJournal::end(*note.audioPath);
-    } catch (const std::exception& e) {
-        Logger::print(QStringLiteral("[DESKTOP] Enqueue failed: ") + Logger::sanitize(QString::fromUtf8(e.what())));
-    }
+
+void announceSaved(const QString& noteId) {
+    TraceMarks::mark("stop: note saved");
+    Logger::print(QStringLiteral("[DESKTOP] Note saved: ") + noteId);
 }
 
 TranscriptionQueue::EnqueueOptions quickNoteOptions(const QString& language) {
@@ -49,18 +43,24 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
     note.createdAt = now();
     note.syncStatus = QStringLiteral("local_only");
     note.projectId = SystemProjectIds::scratchpad;
-    co_await notes_.saveNote(note);
-    TraceMarks::mark("stop: note saved");
-    Logger::print(QStringLiteral("[DESKTOP] Note saved: ") + note.id);
 
     const bool autoTranscribe = co_await settings_.getAutoTranscribe();
     if (!autoTranscribe) {
+        co_await notes_.saveNote(note);
+        announceSaved(note.id);
         DictationJournal::end(audioPath);
         co_return std::nullopt;
     }
     const QString language = co_await settings_.getDefaultLanguage();
     TraceMarks::mark("stop: settings read");
-    enqueueLogged(&queue_, {note.id, note.audioPath, durationMs * 1000}, quickNoteOptions(language));
+    // The note and its job in one transaction, one round trip ahead of the upload.
+    const NotesCompanion row = co_await notes_.rowToSave(note);
+    const QString noteId = note.id;
+    auto enqueueing = queue_.enqueueNewNote(row, {note.id, note.audioPath, durationMs * 1000}, quickNoteOptions(language),
+                                            [noteId] { announceSaved(noteId); });
+    co_await enqueueing;
+    // Stored (or the job refused): the recording needs no finishing at the next start.
+    DictationJournal::end(audioPath);
     Logger::print(QStringLiteral("[DESKTOP] Enqueued for transcription"));
     co_return note.id;
 }

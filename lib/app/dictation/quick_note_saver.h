@@ -21,8 +21,8 @@ public:
 
     QuickNoteSaver(NotesRepository& notes, TranscriptionQueue& queue, SettingsService& settings, Clock clock = {});
 
-    // Saves the note (a failure of the store reaches the caller) and starts the job
-    // without waiting for it; answers the id of the note queued, none when nothing was.
+    // Saves the note with its job (a failure of the store reaches the caller, and then
+    // neither is stored); answers the id of the note queued, none when nothing was.
     QCoro::Task<std::optional<QString>> saveAndEnqueue(QString audioPath, qint64 durationMs);
     // Finishes a hotkey recording that the process did not live to save: the note and its
     // job as the stop would have made them, whatever of them is still missing. Nothing

@@ -12,6 +12,7 @@
 #include "features/notes/services/locked_export_registry.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/database/app_database.h"
+#include "core/network/network_thread.h"
 #include "core/platform/method_channel.h"
 #include "core/providers/app_host.h"
 #include "core/services/cloud/cloud_auth_service.h"
@@ -154,6 +155,9 @@ const Provider<QNetworkAccessManager> networkAccessManagerProvider(QStringLitera
                                                                    [](ProviderContainer&) {
                                                                        return later(new QNetworkAccessManager());
                                                                    });
+
+const Provider<NetworkThread> speechToTextNetworkProvider(QStringLiteral("speechToTextNetworkProvider"),
+                                                         [](ProviderContainer&) { return std::make_shared<NetworkThread>(); });
 
 const Provider<AppDatabase> appDatabaseProvider(
     QStringLiteral("appDatabaseProvider"), [](ProviderContainer&) { return std::make_shared<AppDatabase>(); },
@@ -317,7 +321,7 @@ const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider(
         // The Parakeet engine is one per process: its server and installation are shared.
         auto local = std::make_shared<OnDeviceTranscriptionEngines>(*settings, unowned(c.read(whisperBridgeProvider)),
                                                                     &ParakeetService::instance());
-        auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(networkAccessManagerProvider),
+        auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(speechToTextNetworkProvider),
                                                         c.read(serviceEndpointsProvider).speechToText);
         return owning(service, settings, local);
     });

@@ -14,6 +14,7 @@ class AudioImportService;
 class AudioPlayerService;
 class AudioRecorderService;
 class MethodChannel;
+class NetworkThread;
 class ModelDownloadService;
 class CloudAuthSession;
 class ConversationsDao;
@@ -58,8 +59,10 @@ extern const Provider<AppHost> appHostProvider;
 extern const Provider<ServiceEndpoints> serviceEndpointsProvider;
 // The event-loop timers of the services.
 extern const Provider<TimerScheduler> timerSchedulerProvider;
-// The one HTTP client of the speech-to-text engines.
+// The HTTP client of the language models, downloads and the onboarding's checks.
 extern const Provider<QNetworkAccessManager> networkAccessManagerProvider;
+// The speech-to-text engines' uploads, on a thread of their own.
+extern const Provider<NetworkThread> speechToTextNetworkProvider;
 
 // Store.
 extern const Provider<AppDatabase> appDatabaseProvider;

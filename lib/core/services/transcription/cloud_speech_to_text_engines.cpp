@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include "core/network/network_thread.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -79,7 +80,7 @@ struct CloudSpeechToTextEngines::WhisperStyleProvider {
 };
 
 CloudSpeechToTextEngines::CloudSpeechToTextEngines(TranscriptionSettings& settings, ElevenLabsRealtimeTranscriptionService& realtime,
-                                                   QNetworkAccessManager* network, SpeechToTextEndpoints endpoints)
+                                                   NetworkThread* network, SpeechToTextEndpoints endpoints)
     : _settings(settings), _realtime(realtime), _network(network), _endpoints(std::move(endpoints)) {}
 
 void CloudSpeechToTextEngines::openConnection(TranscriptionProvider provider) {
@@ -91,10 +92,14 @@ void CloudSpeechToTextEngines::openConnection(TranscriptionProvider provider) {
     default: break;
     }
     if (!base || !_network || base->host().isEmpty()) return;
-    if (base->scheme() == QLatin1String("https"))
-        _network->connectToHostEncrypted(base->host(), quint16(base->port(443)));
-    else
-        _network->connectToHost(base->host(), quint16(base->port(80)));
+    // On the uploads' own manager: only its connections serve their requests.
+    const QString host = base->host();
+    const bool encrypted = base->scheme() == QLatin1String("https");
+    const quint16 port = quint16(base->port(encrypted ? 443 : 80));
+    _network->post([host, encrypted, port](QNetworkAccessManager& network) {
+        if (encrypted) network.connectToHostEncrypted(host, port);
+        else network.connectToHost(host, port);
+    });
 }
 
 QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeOpenAI(QString audioPath, QString language) {

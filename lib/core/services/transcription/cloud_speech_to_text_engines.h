@@ -6,10 +6,9 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-class QNetworkAccessManager;
-
 namespace quillora {
 
+class NetworkThread;
 class ElevenLabsRealtimeTranscriptionService;
 class TranscriptionSettings;
 
@@ -19,7 +18,7 @@ class TranscriptionSettings;
 class CloudSpeechToTextEngines {
 public:
     CloudSpeechToTextEngines(TranscriptionSettings& settings, ElevenLabsRealtimeTranscriptionService& realtime,
-                             QNetworkAccessManager* network, SpeechToTextEndpoints endpoints = {});
+                             NetworkThread* network, SpeechToTextEndpoints endpoints = {});
 
     QCoro::Task<TranscriptionResult> transcribeOpenAI(QString audioPath, QString language);
     QCoro::Task<TranscriptionResult> transcribeGroq(QString audioPath, QString language);
@@ -37,7 +36,7 @@ private:
 
     TranscriptionSettings& _settings;
     ElevenLabsRealtimeTranscriptionService& _realtime;
-    QNetworkAccessManager* _network;
+    NetworkThread* _network;
     SpeechToTextEndpoints _endpoints;
 };
 

@@ -1,6 +1,7 @@
 #include "core/services/transcription/speech_to_text_uploader.h"
 
 #include "core/network/http_exchange.h"
+#include "core/network/network_thread.h"
 #include "core/network/single_send_body.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
 
@@ -29,6 +30,41 @@ QHttpPart formField(const QByteArray& name, const QByteArray& value) {
     return part;
 }
 
+struct Upload {
+    QUrl url;
+    SpeechToTextUploader::Fields headers;
+    SpeechToTextUploader::Fields fields;
+    QString filePath;
+    HttpTimeouts timeouts;
+};
+
+// Runs on the network thread: the file, the body and the reply all live there.
+QCoro::Task<HttpOutcome> sendUpload(QNetworkAccessManager& network, Upload upload) {
+    auto file = std::make_unique<QFile>(upload.filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw SpeechToTextTransportError("the audio file could not be opened for reading");
+
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"file\"; filename=\"") + safeFileName(upload.filePath) + '"');
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    // A recording is uploaded once per attempt: the network layer may not send it again.
+    auto* body = new SingleSendBody(std::move(file), multipart.get());
+    filePart.setBodyDevice(body);
+    multipart->append(filePart);
+    for (const auto& [name, value] : upload.fields) multipart->append(formField(name, value));
+
+    QNetworkRequest request(upload.url);
+    for (const auto& [name, value] : upload.headers) request.setRawHeader(name, value);
+
+    // Not shared: the exchange is made for one request.
+    HttpExchange exchange(&network);
+    TraceMarks::mark("stt: request posted");
+    auto posting = exchange.post(request, std::move(multipart), upload.timeouts);
+    co_return co_await posting;
+}
+
 }  // namespace
 
 QUrl SpeechToTextEndpoints::join(const QUrl& base, const QString& path) {
@@ -39,36 +75,26 @@ QUrl SpeechToTextEndpoints::join(const QUrl& base, const QString& path) {
     return url;
 }
 
-SpeechToTextUploader::SpeechToTextUploader(QNetworkAccessManager* network, int headTimeoutMs, int bodyTimeoutMs)
+SpeechToTextUploader::SpeechToTextUploader(NetworkThread* network, int headTimeoutMs, int bodyTimeoutMs)
     : _network(network), _headTimeoutMs(headTimeoutMs), _bodyTimeoutMs(bodyTimeoutMs) {}
 
 QCoro::Task<SpeechToTextUploader::Response> SpeechToTextUploader::post(const QUrl& url, const Fields& headers,
                                                                         const Fields& fields, const QString& filePath) const {
     TraceMarks::mark("stt: upload begins");
-    auto file = std::make_unique<QFile>(filePath);
-    if (!file->open(QIODevice::ReadOnly))
-        throw SpeechToTextTransportError("the audio file could not be opened for reading");
-
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=\"file\"; filename=\"") + safeFileName(filePath) + '"');
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
-    // A recording is uploaded once per attempt: the network layer may not send it again.
-    auto* body = new SingleSendBody(std::move(file), multipart.get());
-    filePart.setBodyDevice(body);
-    multipart->append(filePart);
-    for (const auto& [name, value] : fields) multipart->append(formField(name, value));
-
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-
-    // Not shared: the uploader is made for one request and may go before the answer.
-    HttpExchange exchange(_network);
-    const HttpTimeouts timeouts{std::chrono::milliseconds(_headTimeoutMs), std::chrono::milliseconds(_bodyTimeoutMs)};
-    TraceMarks::mark("stt: request posted");
-    auto posting = exchange.post(request, std::move(multipart), timeouts);
-    const HttpOutcome outcome = co_await posting;
+    Upload upload{url, headers, fields, filePath,
+                  HttpTimeouts{std::chrono::milliseconds(_headTimeoutMs), std::chrono::milliseconds(_bodyTimeoutMs)}};
+    NetworkThread::Work<HttpOutcome> work = [upload = std::move(upload)](QNetworkAccessManager& network) {
+        return sendUpload(network, upload);
+    };
+    HttpOutcome outcome;
+    try {
+        auto sending = _network->run(std::move(work));
+        outcome = co_await sending;
+    } catch (const NetworkThreadStopped&) {
+        // Closing down with the upload out: the same end as a request the manager dropped.
+        outcome.kind = HttpOutcomeKind::cancelled;
+        outcome.error = QNetworkReply::OperationCanceledError;
+    }
     TraceMarks::mark("stt: answer read");
 
     if (outcome.kind == HttpOutcomeKind::timedOut)

@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <stdexcept>
 
-class QNetworkAccessManager;
-
 namespace quillora {
+
+class NetworkThread;
 
 // A request that never got a complete answer: refused, dropped, timed out, or a body that
 // could not be read. Its text names what happened, never the URL or a header.
@@ -20,7 +20,8 @@ public:
 };
 
 // Uploads one audio file with form fields as multipart form data and answers the
-// provider's status and body, whatever the status.
+// provider's status and body, whatever the status. The file is read and the request sent
+// on the network thread, so a busy caller's thread does not hold the upload up.
 class SpeechToTextUploader {
 public:
     struct Response {
@@ -30,13 +31,13 @@ public:
     };
     using Fields = QList<QPair<QByteArray, QByteArray>>;
 
-    SpeechToTextUploader(QNetworkAccessManager* network, int headTimeoutMs, int bodyTimeoutMs);
+    SpeechToTextUploader(NetworkThread* network, int headTimeoutMs, int bodyTimeoutMs);
 
     // Throws SpeechToTextTransportError when no complete response arrives.
     QCoro::Task<Response> post(const QUrl& url, const Fields& headers, const Fields& fields, const QString& filePath) const;
 
 private:
-    QNetworkAccessManager* _network;
+    NetworkThread* _network;
     int _headTimeoutMs;
     int _bodyTimeoutMs;
 };

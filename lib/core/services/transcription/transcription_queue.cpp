@@ -2,6 +2,7 @@
 
 #include "core/database/system_project_ids.h"
 #include "core/database/app_database.h"
+#include "core/database/daos/notes_dao.h"
 #include "core/database/daos/transcription_jobs_dao.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/audio_transcriber.h"
@@ -77,16 +78,30 @@ TranscriptionJobsCompanion jobRow(const QString& id, const QString& noteId, cons
 }
 
 // Inserts the job unless the note's newest stored job is still unfinished (left by an
-// earlier run that has not resumed yet). One round trip to the database worker, so the
-// check and the insert cannot be split by another writer of this process.
-QCoro::Task<bool> insertUnlessPending(AppDatabase& database, TranscriptionJobsCompanion row) {
-    return database.run([row](const SqlConnection& db) {
-        const std::optional<TranscriptionJob> newest = TranscriptionJobsDao::getTranscriptionJobByNoteId(db, row.noteId.value());
-        if (newest && (newest->status == QLatin1String("queued") || newest->status == QLatin1String("processing"))) return false;
-        TranscriptionJobsDao::createTranscriptionJob(db, row);
-        return true;
+// earlier run that has not resumed yet).
+bool insertJobUnlessPending(const SqlConnection& db, const TranscriptionJobsCompanion& row) {
+    const std::optional<TranscriptionJob> newest = TranscriptionJobsDao::getTranscriptionJobByNoteId(db, row.noteId.value());
+    if (newest && (newest->status == QLatin1String("queued") || newest->status == QLatin1String("processing"))) return false;
+    TranscriptionJobsDao::createTranscriptionJob(db, row);
+    return true;
+}
+
+// One round trip to the database worker, so the check and the insert cannot be split by
+// another writer of this process; with a new note's row, in one transaction with it.
+QCoro::Task<bool> insertUnlessPending(AppDatabase& database, TranscriptionJobsCompanion row,
+                                      std::optional<NotesCompanion> newNote) {
+    return database.run([row, newNote](const SqlConnection& db) {
+        if (!newNote) return insertJobUnlessPending(db, row);
+        bool created = false;
+        db.transaction([&] {
+            NotesDao::insertNote(db, *newNote);
+            created = insertJobUnlessPending(db, row);
+        });
+        return created;
     });
 }
+
+QCoro::Task<void> alreadyStored() { co_return; }
 
 // Lets an engine run that was started for a job whose bookkeeping then failed finish on its
 // own; its answer is of no use any more.
@@ -191,16 +206,38 @@ QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
 }
 
 QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOptions options) {
+    co_return co_await _enqueue(std::move(note), std::move(options), std::nullopt, {});
+}
+
+QCoro::Task<bool> TranscriptionQueue::enqueueNewNote(NotesCompanion noteRow, NoteToTranscribe note, EnqueueOptions options,
+                                                     std::function<void()> stored) {
+    co_return co_await _enqueue(std::move(note), std::move(options), std::move(noteRow), std::move(stored));
+}
+
+QCoro::Task<void> TranscriptionQueue::_storeRefusedNote(std::optional<NotesCompanion> newNote, std::function<void()> stored) {
+    if (!newNote) co_return;
+    co_await _deps.database->insertNote(*newNote);
+    if (stored) stored();
+}
+
+QCoro::Task<bool> TranscriptionQueue::_enqueue(NoteToTranscribe note, EnqueueOptions options,
+                                               std::optional<NotesCompanion> newNote, std::function<void()> stored) {
     if (_stopped) {
         kLog.debug(QStringLiteral("Refused %1: the queue is stopped").arg(note.id));
+        auto storing = _storeRefusedNote(newNote, stored);
+        co_await storing;
         co_return false;
     }
     if (!note.audioPath || note.audioPath->isEmpty()) {
         kLog.debug(QStringLiteral("Refused %1: the note has no audio").arg(note.id));
+        auto storing = _storeRefusedNote(newNote, stored);
+        co_await storing;
         co_return false;
     }
     if (isNoteInQueue(note.id) || _reservedNoteIds->contains(note.id)) {
         kLog.debug(QStringLiteral("Refused %1: already in the queue").arg(note.id));
+        auto storing = _storeRefusedNote(newNote, stored);
+        co_await storing;
         co_return false;
     }
     const std::shared_ptr<bool> alive = _alive;
@@ -214,6 +251,8 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
         const qint64 minutes = note.durationMicros / kMicrosPerMinute;
         if (limit >= 1 && minutes >= limit) {
             kLog.debug(QStringLiteral("Refused %1: %2 min is over the automatic limit of %3 min").arg(note.id).arg(minutes).arg(limit));
+            auto storing = _storeRefusedNote(newNote, stored);
+            co_await storing;
             co_return false;
         }
     }
@@ -226,14 +265,24 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
             options.copyToClipboard,
             options.forceDiarize,
             options.useRealtimeResult};
-    const TranscriptionJobsCompanion row = jobRow(job.id, job.noteId, job.audioPath, job.language, job.skipAiProcessing,
-                                                  job.copyToClipboard, job.forceDiarize);
-    QCoro::Task<bool> insert = insertUnlessPending(*_deps.database, row);
+    TranscriptionJobsCompanion row = jobRow(job.id, job.noteId, job.audioPath, job.language, job.skipAiProcessing,
+                                            job.copyToClipboard, job.forceDiarize);
+    const bool next = _initialised && !_initialising && !_busy && _jobs.isEmpty() && !_earlyEngine &&
+                      _reservedNoteIds->size() == 1;
+    // A new note's job that an idle queue runs next goes in already marked processing,
+    // which saves its turn a round trip to the store: a row left processing by a crash runs
+    // again at the next start just as one left queued.
+    if (newNote && next) {
+        row.status = statusText(TranscriptionJobStatus::processing);
+        job.storedAsProcessing = true;
+    }
+    QCoro::Task<bool> insert = insertUnlessPending(*_deps.database, row, newNote);
     // An idle queue runs this job next, so its engine may start while its row is written:
     // the answer is taken only by the job's own turn, after the row is in. A job with the
-    // settings' language waits for its turn to read it.
-    if (_initialised && !_busy && _jobs.isEmpty() && !_earlyEngine && !job.language.isEmpty())
-        _earlyEngine = EarlyEngine{job.id, _startEngine(job, job.language)};
+    // settings' language waits for its turn to read it. A new note's engine waits for the
+    // note to be stored: until then a crash would leave only the recording's journal, and
+    // the next start uploads it again.
+    if (!newNote && next && !job.language.isEmpty()) _earlyEngine = EarlyEngine{job.id, _startEngine(job, job.language)};
     bool created = false;
     std::exception_ptr insertFailure;
     try {
@@ -249,6 +298,7 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
         std::rethrow_exception(insertFailure);
     }
     TraceMarks::mark("queue: job stored");
+    if (stored) stored();
     if (!*alive) co_return false;
     if (!created) {
         auto ending = _endEarlyEngine(job.id);
@@ -266,7 +316,15 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
     }
     _jobs.append(job);
     // Another job got in first: this one waits for its turn like any other.
-    if (_busy || _jobs.size() != 1) _dropEarlyEngine(job.id);
+    if (_busy || _jobs.size() != 1) {
+        _dropEarlyEngine(job.id);
+        if (job.storedAsProcessing) {
+            // It went in marked processing as the next job, yet waits: its row says so
+            // again, and its turn marks it like any other's.
+            _jobs.last().storedAsProcessing = false;
+            _markQueued(job.id);
+        }
+    }
     _publish(job.noteId, TranscriptionJobStatus::queued);
     kLog.debug(QStringLiteral("Queued %1; %2 job(s) in the queue").arg(job.noteId).arg(_jobs.size()));
     _startWorker();
@@ -276,6 +334,15 @@ QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note, EnqueueOpti
 QCoro::Task<bool> TranscriptionQueue::enqueue(NoteToTranscribe note) {
     const EnqueueOptions defaults;
     co_return co_await enqueue(note, defaults);
+}
+
+QCoro::Task<void> TranscriptionQueue::_markQueued(QString jobId) {
+    try {
+        co_await _deps.database->updateTranscriptionJobStatus(jobId, statusText(TranscriptionJobStatus::queued));
+    } catch (const std::exception& e) {
+        // Left processing, it still runs: its turn marks it again, a restart resets it.
+        kLog.error(QStringLiteral("Could not mark %1 as waiting: %2").arg(jobId, Logger::sanitize(QString::fromUtf8(e.what()))));
+    }
 }
 
 void TranscriptionQueue::_startWorker() {
@@ -312,7 +379,8 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
     try {
         if (language.isEmpty()) language = co_await _deps.settings->getDefaultLanguage();
         const QString processing = statusText(TranscriptionJobStatus::processing);
-        QCoro::Task<void> marking = _deps.database->updateTranscriptionJobStatus(job.id, processing);
+        QCoro::Task<void> marking =
+            job.storedAsProcessing ? alreadyStored() : _deps.database->updateTranscriptionJobStatus(job.id, processing);
         if (_earlyEngine && _earlyEngine->jobId == job.id) {
             engine.emplace(std::move(_earlyEngine->run));
             _earlyEngine.reset();
@@ -332,10 +400,19 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
         _publish(job.noteId, TranscriptionJobStatus::processing);
         kLog.debug(QStringLiteral("Started %1").arg(job.noteId));
         try {
-            const QString text = co_await _performTranscription(job, language, std::move(*engine));
+            const Transcribed transcribed = co_await _performTranscription(job, language, std::move(*engine));
             if (!*alive) co_return;
+            const QString& text = transcribed.text;
+            const QString completed = statusText(TranscriptionJobStatus::completed);
+            const bool stepsFollow = _notes && !text.isEmpty() && !job.skipAiProcessing && _postProcessor;
+            // Only the copy comes between the transcript and the end of a job without AI
+            // steps: its end is written while the transcript is announced and copied.
+            std::optional<QCoro::Task<void>> completing;
+            if (!stepsFollow) completing.emplace(_deps.database->updateTranscriptionJobStatus(job.id, completed));
+            if (transcribed.provider)
+                _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, transcribed.provider);
             if (_notes && !text.isEmpty()) {
-                if (!job.skipAiProcessing && _postProcessor) {
+                if (stepsFollow) {
                     const TranscriptionPostProcessor::Job aiJob{job.id, job.noteId, job.audioPath};
                     const TranscriptionPostProcessor::Announce announce = [this, alive, noteId = job.noteId](TranscriptionJobStatus s) {
                         if (*alive) _publish(noteId, s);
@@ -346,8 +423,8 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
                 co_await _copyToClipboardIfEnabled(job, text);
                 if (!*alive) co_return;
             }
-            const QString completed = statusText(TranscriptionJobStatus::completed);
-            co_await _deps.database->updateTranscriptionJobStatus(job.id, completed);
+            if (!completing) completing.emplace(_deps.database->updateTranscriptionJobStatus(job.id, completed));
+            co_await std::move(*completing);
             TraceMarks::mark("queue: completed stored");
             if (*alive) {
                 _publish(job.noteId, TranscriptionJobStatus::completed);
@@ -402,33 +479,33 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptionQueue::_startEngine
     co_return co_await transcriber->transcribe(job.audioPath, lang, job.forceDiarize, job.useRealtimeResult);
 }
 
-QCoro::Task<QString> TranscriptionQueue::_performTranscription(Job job, QString language,
-                                                               QCoro::Task<std::optional<TranscriptionResult>> engine) {
+QCoro::Task<TranscriptionQueue::Transcribed> TranscriptionQueue::_performTranscription(
+    Job job, QString language, QCoro::Task<std::optional<TranscriptionResult>> engine) {
     const std::shared_ptr<bool> alive = _alive;
+    // Read while the engine works, so that its answer waits for one round trip to the store,
+    // not three: the note's call header is written before the recording is queued.
+    QCoro::Task<bool> filtering = _deps.settings->getFilterBracketedText();
+    std::optional<QCoro::Task<std::optional<TranscriptionNoteStore::Note>>> reading;
+    if (_notes) reading.emplace(_notes->getNote(job.noteId));
     const std::optional<TranscriptionResult> result = co_await engine;
-    if (!*alive) co_return QString();
-    if (!result) {
-        _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, QStringLiteral("none"));
-        co_return QString();
-    }
+    if (!*alive) co_return Transcribed{};
+    if (!result) co_return Transcribed{QString(), QStringLiteral("none")};
 
     QString text = result->text;
-    const bool filter = co_await _deps.settings->getFilterBracketedText();
-    if (!*alive) co_return QString();
+    const bool filter = co_await filtering;
+    if (!*alive) co_return Transcribed{};
     if (filter && !text.isEmpty() && !hasSpeakerLabels(text)) text = SettingsService::filterBracketedText(text);
 
-    if (_notes && !text.isEmpty()) {
-        const std::optional<TranscriptionNoteStore::Note> note = co_await _notes->getNote(job.noteId);
-        if (!*alive) co_return QString();
-        const std::optional<QString> previous = note ? note->transcript : std::nullopt;
-        if (const std::optional<QString> header = CallRecordingService::extractCallInfoHeader(previous))
-            text = *header + QLatin1Char('\n') + text;
-        const QString provider = transcriptionProviderName(result->provider);
-        co_await _notes->updateTranscript(job.noteId, text, provider, language);
-        TraceMarks::mark("queue: transcript stored");
-        if (*alive) _publish(job.noteId, TranscriptionJobStatus::transcribed, std::nullopt, provider);
-    }
-    co_return text;
+    if (!_notes || text.isEmpty()) co_return Transcribed{text, std::nullopt};
+    const std::optional<TranscriptionNoteStore::Note> note = co_await std::move(*reading);
+    if (!*alive) co_return Transcribed{};
+    const std::optional<QString> previous = note ? note->transcript : std::nullopt;
+    if (const std::optional<QString> header = CallRecordingService::extractCallInfoHeader(previous))
+        text = *header + QLatin1Char('\n') + text;
+    const QString provider = transcriptionProviderName(result->provider);
+    co_await _notes->updateTranscript(job.noteId, text, provider, language);
+    TraceMarks::mark("queue: transcript stored");
+    co_return Transcribed{text, provider};
 }
 
 QCoro::Task<void> TranscriptionQueue::_copyToClipboardIfEnabled(Job job, QString text) {

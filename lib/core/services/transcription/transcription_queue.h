@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/tables/notes_table.h"
 #include "core/services/transcription/transcription_result.h"
 #include "core/services/transcription/transcription_status.h"
 
@@ -63,6 +64,12 @@ public:
     // and queues nothing.
     QCoro::Task<bool> enqueue(NoteToTranscribe note, EnqueueOptions options);
     QCoro::Task<bool> enqueue(NoteToTranscribe note);
+    // For a note not stored yet: its row and its job go to the store in one transaction, so
+    // the note never stands there without the job it was made for. `stored` runs once the
+    // note is in, before the job's engine starts. A job refused as above still stores the
+    // note; a failing store stores neither and throws.
+    QCoro::Task<bool> enqueueNewNote(NotesCompanion noteRow, NoteToTranscribe note, EnqueueOptions options,
+                                     std::function<void()> stored = {});
 
     // The steps run after each transcript unless the job skips them; none by default.
     void setPostProcessor(TranscriptionPostProcessor* postProcessor) { _postProcessor = postProcessor; }
@@ -98,7 +105,16 @@ private:
         bool copyToClipboard = false;
         bool forceDiarize = false;
         bool useRealtimeResult = false;  // memory only: a reloaded job never has it
+        // Memory only: the row went in already marked processing, as the job was next.
+        bool storedAsProcessing = false;
     };
+
+    QCoro::Task<bool> _enqueue(NoteToTranscribe note, EnqueueOptions options, std::optional<NotesCompanion> newNote,
+                               std::function<void()> stored);
+    // Runs detached.
+    QCoro::Task<void> _markQueued(QString jobId);
+    // A refused job's new note still goes to the store, alone.
+    QCoro::Task<void> _storeRefusedNote(std::optional<NotesCompanion> newNote, std::function<void()> stored);
 
     void _publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error = std::nullopt,
                   std::optional<QString> provider = std::nullopt);
@@ -111,7 +127,14 @@ private:
     QCoro::Task<void> _endEarlyEngine(QString jobId);
     // The engine's run for the job, started at once.
     QCoro::Task<std::optional<TranscriptionResult>> _startEngine(Job job, QString language);
-    QCoro::Task<QString> _performTranscription(Job job, QString language, QCoro::Task<std::optional<TranscriptionResult>> engine);
+    // The text stored (empty when none was), and the provider to announce it with, none
+    // when nothing is to be announced.
+    struct Transcribed {
+        QString text;
+        std::optional<QString> provider;
+    };
+    QCoro::Task<Transcribed> _performTranscription(Job job, QString language,
+                                                   QCoro::Task<std::optional<TranscriptionResult>> engine);
     QCoro::Task<void> _copyToClipboardIfEnabled(Job job, QString text);
     QCoro::Task<void> _markFailed(Job job, QString payload);
 

@@ -36,7 +36,7 @@ QString describe(const std::exception_ptr& failure) {
 
 UnifiedTranscriptionService::UnifiedTranscriptionService(TranscriptionSettings& settings,
                                                          ElevenLabsRealtimeTranscriptionService& realtime,
-                                                         LocalTranscriptionEngines& local, QNetworkAccessManager* network,
+                                                         LocalTranscriptionEngines& local, NetworkThread* network,
                                                          SpeechToTextEndpoints endpoints)
     : _settings(settings), _local(local), _cloud(settings, realtime, network, std::move(endpoints)) {}
 

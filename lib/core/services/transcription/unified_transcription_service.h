@@ -9,10 +9,9 @@
 #include <QString>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace quillora {
 
+class NetworkThread;
 class ElevenLabsRealtimeTranscriptionService;
 class LocalTranscriptionEngines;
 class TranscriptionSettings;
@@ -23,7 +22,7 @@ class TranscriptionSettings;
 class UnifiedTranscriptionService final : public AudioTranscriber {
 public:
     UnifiedTranscriptionService(TranscriptionSettings& settings, ElevenLabsRealtimeTranscriptionService& realtime,
-                                LocalTranscriptionEngines& local, QNetworkAccessManager* network,
+                                LocalTranscriptionEngines& local, NetworkThread* network,
                                 SpeechToTextEndpoints endpoints = {});
 
     // Nothing when the chosen engine is `none`; a TranscriptionException on failure.

@@ -98,9 +98,14 @@ QCoro::Task<VoiceNote> NotesRepository::sealIfNeeded(VoiceNote note) {
     co_return note;
 }
 
-QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+QCoro::Task<NotesCompanion> NotesRepository::rowToSave(VoiceNote note) {
     const VoiceNote sealed = co_await sealIfNeeded(std::move(note));
-    co_await db_.insertNote(sealed.toDbCompanion());
+    co_return sealed.toDbCompanion();
+}
+
+QCoro::Task<void> NotesRepository::saveRow(VoiceNote note) {
+    const NotesCompanion row = co_await rowToSave(std::move(note));
+    co_await db_.insertNote(row);
 }
 
 QCoro::Task<std::pair<int, int>> NotesRepository::saveMergedNote(VoiceNote merged, QList<VoiceNote> sources) {

@@ -45,6 +45,9 @@ public:
     QCoro::Task<int> countTrashedNotes();
 
     QCoro::Task<void> saveNote(VoiceNote note);
+    // The row a new note is stored as, sealed as saveNote seals it, for a caller that
+    // stores it together with rows of its own.
+    QCoro::Task<NotesCompanion> rowToSave(VoiceNote note);
     // Saves `merged` in place of `sources` in one transaction (their tags and tasks move
     // to it), then deletes the sources' recordings. Answers the tags linked and tasks moved.
     QCoro::Task<std::pair<int, int>> saveMergedNote(VoiceNote merged, QList<VoiceNote> sources);

@@ -2,6 +2,7 @@
 
 #include "qt_test_printers.h"
 #include "support/coro_wait.h"
+#include "core/network/network_thread.h"
 #include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/transcription/transcription_exception.h"
 #include "core/services/transcription/unified_transcription_service.h"
@@ -10,7 +11,6 @@
 #include "servers/stt_provider_server.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -72,7 +72,7 @@ public:
     FakeTranscriptionSettings settings;
     FakeLocalTranscriptionEngines local;
     ElevenLabsRealtimeTranscriptionService realtime;
-    QNetworkAccessManager network;
+    NetworkThread network;
     SpeechToTextEndpoints endpoints;
     QTemporaryDir dir;
     QByteArray audioBytes;

@@ -6,7 +6,7 @@
 // English, Slovak and Japanese pass the glyph and clipping checks.
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
+#include "core/network/network_thread.h"
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -203,7 +203,7 @@ protected:
     FakeTranscriptionSettings sttSettings;
     FakeLocalTranscriptionEngines local;
     ElevenLabsRealtimeTranscriptionService realtimeResults;
-    QNetworkAccessManager network;
+    NetworkThread network;
     SpeechToTextEndpoints sttEndpoints;
     std::unique_ptr<UnifiedTranscriptionService> stt;
     LoopbackHttpServer llmServer;

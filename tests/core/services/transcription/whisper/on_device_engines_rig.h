@@ -14,7 +14,7 @@
 #include "wav_fixture.h"
 #include "whisper_stub_control.h"
 
-#include <QNetworkAccessManager>
+#include "core/network/network_thread.h"
 #include <QTemporaryDir>
 #include <functional>
 #include <stdexcept>
@@ -98,7 +98,7 @@ public:
     SttProviderServer server;
     FakeTranscriptionSettings settings;
     ElevenLabsRealtimeTranscriptionService realtime;
-    QNetworkAccessManager network;
+    NetworkThread network;
     SpeechToTextEndpoints endpoints;
     std::shared_ptr<WhisperBridge> bridge;
     FakeParakeet parakeet;

@@ -5,7 +5,7 @@
 // switches. Pictures of its states at the smallest and a large window size, in English,
 // German and Chinese, pass the glyph and clipping checks.
 #include <QInputMethodEvent>
-#include <QNetworkAccessManager>
+#include "core/network/network_thread.h"
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -126,7 +126,7 @@ protected:
     FakeTranscriptionSettings sttSettings;
     FakeLocalTranscriptionEngines local;
     ElevenLabsRealtimeTranscriptionService realtime;
-    QNetworkAccessManager network;
+    NetworkThread network;
     SpeechToTextEndpoints endpoints;
     std::unique_ptr<UnifiedTranscriptionService> stt;
     HomePagePartsRig parts{rig};
