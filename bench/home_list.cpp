@@ -150,6 +150,8 @@ void run(int count, bool print = true) {
     HomeController home(rig.homeDependencies());
     HomeScreenController screen(rig.screenDependencies(home));
     const double controllersMade = opening.nsecsElapsed() / 1e6;
+    // Listening from the start: a short list is read whole before its first frame.
+    QSignalSpy loaded(&home, &HomeController::notesLoaded);
     double firstRows = 0;
     QObject::connect(&home, &HomeController::stateChanged, &view, [&] {
         if (firstRows == 0 && !home.isLoading() && home.noteCount() > 0) firstRows = opening.nsecsElapsed() / 1e6;
@@ -195,7 +197,6 @@ void run(int count, bool print = true) {
     while (listDrawnAt == 0) QTest::qWait(1);
     const double firstFrame = listDrawnAt / 1e6;
     const double listSynced = listSyncedAt / 1e6;
-    QSignalSpy loaded(&home, &HomeController::notesLoaded);
     if (loaded.isEmpty()) loaded.wait(120000);
     const double allRows = opening.nsecsElapsed() / 1e6;
 

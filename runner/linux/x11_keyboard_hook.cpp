@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -41,6 +42,7 @@ X11KeyboardHook::X11KeyboardHook(QObject* parent) : QObject(parent), pressLimit_
 
 X11KeyboardHook::~X11KeyboardHook() {
     stop();
+    if (pasteThread_.joinable()) pasteThread_.join();
     if (control_) XCloseDisplay(control_);
 }
 
@@ -199,19 +201,32 @@ void X11KeyboardHook::finishSimulatedPresses() {
 
 void X11KeyboardHook::simulatePaste(std::function<void()> done) {
     TraceMarks::mark("runner: paste asked");
-    QTimer::singleShot(kInjectionSettleMs, Qt::PreciseTimer, this, [this, done = std::move(done)] {
-        if (Display* display = controlDisplay()) {
-            const KeyCode control = static_cast<KeyCode>(keycodeOf(display, XK_Control_L, 37));
-            const KeyCode v = static_cast<KeyCode>(keycodeOf(display, XK_v, 55));
-            XTestFakeKeyEvent(display, control, True, CurrentTime);
-            XTestFakeKeyEvent(display, v, True, CurrentTime);
-            XTestFakeKeyEvent(display, v, False, CurrentTime);
-            XTestFakeKeyEvent(display, control, False, CurrentTime);
-            XSync(display, False);
-            TraceMarks::mark("runner: Ctrl+V sent");
-        }
+    if (pasteThread_.joinable()) pasteThread_.join();
+    try {
+        pasteThread_ = std::thread(&X11KeyboardHook::pasteThreadMain, this, done);
+    } catch (const std::system_error&) {
+        std::fprintf(stderr, "[HOTKEY] Paste not simulated: no thread for it\n");
         if (done) done();
-    });
+    }
+}
+
+void X11KeyboardHook::pasteThreadMain(std::function<void()> done) {
+    const auto typeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInjectionSettleMs);
+    // Connected while waiting, so the keys go out the moment the pause is over.
+    Display* display = XOpenDisplay(nullptr);
+    const KeyCode control = display ? static_cast<KeyCode>(keycodeOf(display, XK_Control_L, 37)) : 0;
+    const KeyCode v = display ? static_cast<KeyCode>(keycodeOf(display, XK_v, 55)) : 0;
+    std::this_thread::sleep_until(typeAt);
+    if (display) {
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XTestFakeKeyEvent(display, v, True, CurrentTime);
+        XTestFakeKeyEvent(display, v, False, CurrentTime);
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XSync(display, False);
+        TraceMarks::mark("runner: Ctrl+V sent");
+        XCloseDisplay(display);
+    }
+    QMetaObject::invokeMethod(this, [done = std::move(done)] { if (done) done(); }, Qt::QueuedConnection);
 }
 
 }  // namespace quillora

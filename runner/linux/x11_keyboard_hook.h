@@ -17,7 +17,8 @@ namespace quillora {
 // Watches XInput2 raw key events on the root window from a thread with its own display
 // connection, so every key of the session is seen whichever window has the focus and
 // nothing is grabbed. Simulation goes through XTest, the lock state through XKB, on a
-// second connection owned by the UI thread.
+// second connection owned by the UI thread; a paste waits and types on a thread and a
+// connection of its own, so a busy UI thread does not stretch its pause.
 class X11KeyboardHook : public QObject, public KeyboardHook {
     Q_OBJECT
 public:
@@ -39,7 +40,11 @@ private:
     Display* controlDisplay();
     bool lockedNow(Display* display);
 
+    void pasteThreadMain(std::function<void()> done);
+
     std::thread hookThread_;
+    // The paste under way, if any; joined before the next one and on destruction.
+    std::thread pasteThread_;
     int wakeFd_ = -1;
     std::atomic_bool running_{false};
     // CapsLock events still expected from our own simulated press; the hook skips them.

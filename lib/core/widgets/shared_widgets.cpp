@@ -5,6 +5,7 @@
 
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/plain_font_files.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/vault_password_form.h"
 
@@ -39,6 +40,7 @@ constexpr SharedView kViews[] = {
     {"NoteCard", "features/notes/widgets/note_card.qml"},
     {"NotesSection", "features/notes/widgets/notes_section.qml"},
     {"NotesEmptyState", "features/notes/widgets/notes_empty_state.qml"},
+    {"TipCard", "features/notes/widgets/tip_card.qml"},
     {"HomeSearchBar", "features/notes/widgets/home_search_bar.qml"},
     {"ProjectSelectorChip", "features/notes/widgets/project_selector_chip.qml"},
     {"RecordButton", "features/notes/widgets/record_button.qml"},
@@ -50,6 +52,7 @@ constexpr SharedView kViews[] = {
     {"TagFilterBottomSheet", "features/notes/widgets/tag_filter_bottom_sheet.qml"},
     {"HomeSheets", "features/notes/widgets/home_sheets.qml"},
     {"HomeHeader", "features/notes/widgets/home_header.qml"},
+    {"CountBadge", "features/notes/widgets/count_badge.qml"},
     {"SelectionModeHeader", "features/notes/widgets/selection_mode_header.qml"},
     {"SelectionActionBar", "features/notes/widgets/selection_action_bar.qml"},
     {"HomeOverflowMenu", "features/notes/widgets/home_overflow_menu.qml"},
@@ -73,6 +76,9 @@ constexpr SharedView kViews[] = {
 
 void SharedWidgets::registerQmlTypes() {
     static const bool registered = [] {
+        // Before any text is laid out: the icon font's plain file opens in a fraction of
+        // the time of its WOFF2 copy, once on each thread that draws icons.
+        PlainFontFiles::preferOverWebCopies();
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");

@@ -11,6 +11,7 @@
 #include "core/services/desktop/desktop_service.h"
 #include "core/utils/logger.h"
 #include "features/settings/controllers/settings_controller.h"
+#include "support/database_settling.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 
@@ -32,6 +33,9 @@ protected:
         }
     }
     void TearDown() override {
+        // A flipped switch is shown at once but written, mirrored and read back by the
+        // tray in the background: all of that ends before the services go.
+        settleDatabase(database.db());
         container.dispose();
         Logger::resetPrinter();
     }

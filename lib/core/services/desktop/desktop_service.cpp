@@ -117,7 +117,12 @@ QCoro::Task<void> DesktopService::_showMicrophoneError(QString title, QString me
 
 void DesktopService::onTranscriptionStatus(const QString& noteId, QueueJobOutcome outcome) {
     const bool isDictation = machine_.isDictationNote(noteId);
+    if (outcome == QueueJobOutcome::transcribed) {
+        if (isDictation && deps_.readTranscript) earlyRead_ = EarlyRead{noteId, deps_.readTranscript(noteId)};
+        return;
+    }
     if (outcome == QueueJobOutcome::other) return;
+    if (outcome != QueueJobOutcome::completed && earlyRead_ && earlyRead_->noteId == noteId) earlyRead_.reset();
     if (outcome == QueueJobOutcome::cancelled && !isDictation) return;
     machine_.endProcessing(noteId);
     tray_.showState(machine_.state());
@@ -128,7 +133,7 @@ QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool 
     try {
         if (!deps_.readTranscript) co_return;
         TraceMarks::mark("desktop: job completed");
-        const auto transcript = co_await deps_.readTranscript(noteId);
+        const auto transcript = co_await _transcriptOf(noteId);
         TraceMarks::mark("desktop: transcript read");
         if (!transcript || transcript->isEmpty()) co_return;
         if (tray_.autoCopy()) {
@@ -143,6 +148,15 @@ QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool 
     } catch (...) {
         log_.debug(QStringLiteral("Completion reaction failed: ") + exceptionText(std::current_exception()));
     }
+}
+
+QCoro::Task<std::optional<QString>> DesktopService::_transcriptOf(QString noteId) {
+    if (earlyRead_ && earlyRead_->noteId == noteId) {
+        QCoro::Task<std::optional<QString>> reading = std::move(earlyRead_->read);
+        earlyRead_.reset();
+        co_return co_await std::move(reading);
+    }
+    co_return co_await deps_.readTranscript(noteId);
 }
 
 QCoro::Task<void> DesktopService::_performAutoPaste() {

@@ -17,8 +17,9 @@
 
 namespace quillora {
 
-// How a queue job ended, as far as the desktop layer cares.
-enum class QueueJobOutcome { completed, failed, cancelled, other };
+// How a queue job ended, as far as the desktop layer cares; `transcribed` is the moment
+// its transcript is stored, before it ends.
+enum class QueueJobOutcome { completed, failed, cancelled, transcribed, other };
 
 // The desktop layer: turns the runner's global keys into dictations (hold CapsLock for
 // half a second, or press Pause), copies and pastes the finished transcript, keeps the
@@ -83,6 +84,8 @@ private:
     QCoro::Task<void> _checkMicrophoneAtStartup();
     QCoro::Task<void> _showMicrophoneError(QString title, QString message);
     QCoro::Task<void> _onTranscriptionComplete(QString noteId, bool pasteAllowed);
+    // The note's transcript, read as it was stored when that was the dictation's.
+    QCoro::Task<std::optional<QString>> _transcriptOf(QString noteId);
     QCoro::Task<void> _performAutoPaste();
     HoldToTalkMachine::Reactions _machineReactions();
 
@@ -91,6 +94,14 @@ private:
     TrayWindowController tray_;
     HoldToTalkMachine machine_;
     bool _isInitialized = false;
+    // A dictation's transcript read from the store the moment it is stored, so its paste
+    // does not wait for that read after the job ends: nothing but the end of the job comes
+    // between for a dictation, which skips the AI steps.
+    struct EarlyRead {
+        QString noteId;
+        QCoro::Task<std::optional<QString>> read;
+    };
+    std::optional<EarlyRead> earlyRead_;
 };
 
 }  // namespace quillora

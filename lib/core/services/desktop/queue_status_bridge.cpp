@@ -13,6 +13,7 @@ QMetaObject::Connection followQueueStatus(TranscriptionQueue& queue, DesktopServ
                                 case TranscriptionJobStatus::completed: outcome = QueueJobOutcome::completed; break;
                                 case TranscriptionJobStatus::failed: outcome = QueueJobOutcome::failed; break;
                                 case TranscriptionJobStatus::cancelled: outcome = QueueJobOutcome::cancelled; break;
+                                case TranscriptionJobStatus::transcribed: outcome = QueueJobOutcome::transcribed; break;
                                 default: break;
                                 }
                                 desktop.onTranscriptionStatus(event.noteId, outcome);

@@ -8,7 +8,8 @@ import Quillora
 // recording area, and the notes list or the locked project's view below it; the
 // selection's action bar along the bottom in selection mode. What the first frame does not
 // show (the search field, the locked view, the selection's bar, sheets and dialogs) is
-// made when it is first needed.
+// made when it is first needed, and loaded from its file then: a type named in this file
+// is compiled with the screen even when nothing of it is made.
 Rectangle {
     id: home
     objectName: "homeScreen"
@@ -63,11 +64,14 @@ Rectangle {
         }
         // Made while searching only, so a search starts from an empty field.
         Loader {
+            id: searchBar
             Layout.fillWidth: true
             active: home.controller.isSearching
             visible: active
-            sourceComponent: HomeSearchBar {
-                onQueryChanged: text => home.controller.setSearchQuery(text)
+            source: "qrc:/features/notes/widgets/home_search_bar.qml"
+            Connections {
+                target: searchBar.item
+                function onQueryChanged(text) { home.controller.setSearchQuery(text) }
             }
         }
         Item { implicitHeight: AppTheme.spacingXs }
@@ -117,14 +121,17 @@ Rectangle {
             }
 
             Loader {
+                id: lockedProjectView
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: recordingArea.bottom
                 anchors.bottom: parent.bottom
                 active: home.lockedView
                 visible: active
-                sourceComponent: LockedProjectView {
-                    onUnlockClicked: if (home.homeNavigation) home.homeNavigation.unlockVault()
+                source: "qrc:/features/notes/widgets/locked_project_view.qml"
+                Connections {
+                    target: lockedProjectView.item
+                    function onUnlockClicked() { if (home.homeNavigation) home.homeNavigation.unlockVault() }
                 }
             }
             NotesSection {
@@ -141,14 +148,17 @@ Rectangle {
             }
 
             Loader {
+                id: miniRecordButton
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: AppTheme.spacingM
                 active: home.controller.notesExpanded && !home.controller.isSelectionMode
                 visible: active
-                sourceComponent: MiniRecordButton {
-                    recording: home.screen.isRecording
-                    onClicked: home.screen.onMiniRecordTap()
+                source: "qrc:/features/notes/widgets/mini_record_button.qml"
+                onLoaded: item.recording = Qt.binding(() => home.screen.isRecording)
+                Connections {
+                    target: miniRecordButton.item
+                    function onClicked() { home.screen.onMiniRecordTap() }
                 }
             }
             // The way into the interpreter, beside the middle of the recording area.
@@ -177,15 +187,17 @@ Rectangle {
         anchors.bottom: parent.bottom
         active: home.controller.isSelectionMode
         visible: active
-        sourceComponent: SelectionActionBar {
-            selectedCount: home.controller.selectedCount
-            onCopyClicked: if (home.selection) home.selection.copySelected()
-            onRewriteClicked: if (home.selection) home.selection.rewriteSelected()
-            onMergeClicked: if (home.selection) home.selection.mergeSelected()
-            onMoveClicked: if (home.selection) home.selection.moveSelected()
-            onShareClicked: if (home.selection) home.selection.shareSelected()
-            onDeleteClicked: if (home.selection) home.selection.deleteSelected()
-            onCloseClicked: home.controller.clearSelection()
+        source: "qrc:/features/notes/widgets/selection_action_bar.qml"
+        onLoaded: item.selectedCount = Qt.binding(() => home.controller.selectedCount)
+        Connections {
+            target: actionBar.item
+            function onCopyClicked() { if (home.selection) home.selection.copySelected() }
+            function onRewriteClicked() { if (home.selection) home.selection.rewriteSelected() }
+            function onMergeClicked() { if (home.selection) home.selection.mergeSelected() }
+            function onMoveClicked() { if (home.selection) home.selection.moveSelected() }
+            function onShareClicked() { if (home.selection) home.selection.shareSelected() }
+            function onDeleteClicked() { if (home.selection) home.selection.deleteSelected() }
+            function onCloseClicked() { home.controller.clearSelection() }
         }
     }
 
@@ -209,17 +221,19 @@ Rectangle {
 
     PopupLoader {
         id: notConfigured
-        sourceComponent: Component {
-            ConfirmDialog {
-                objectName: "transcriptionNotConfiguredDialog"
-                title: l10n.t.transcriptionNotConfigured
-                message: l10n.t.transcriptionNotConfiguredDesc
-                confirmText: l10n.t.openSettings
-                cancelText: l10n.t.cancel
-                onAnswered: openSettings => home.startupChecks.answerNotConfigured(openSettings)
-                onDismissed: home.startupChecks.answerNotConfigured(false)
-            }
+        url: "qrc:/core/widgets/confirm_dialog.qml"
+        initialProperties: ({ objectName: "transcriptionNotConfiguredDialog" })
+        onLoaded: {
+            item.title = Qt.binding(() => l10n.t.transcriptionNotConfigured)
+            item.message = Qt.binding(() => l10n.t.transcriptionNotConfiguredDesc)
+            item.confirmText = Qt.binding(() => l10n.t.openSettings)
+            item.cancelText = Qt.binding(() => l10n.t.cancel)
         }
+    }
+    Connections {
+        target: notConfigured.item
+        function onAnswered(openSettings) { home.startupChecks.answerNotConfigured(openSettings) }
+        function onDismissed() { home.startupChecks.answerNotConfigured(false) }
     }
     Connections {
         target: home.startupChecks

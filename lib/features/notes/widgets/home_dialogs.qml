@@ -4,8 +4,8 @@ import Quillora
 
 // The home screen's questions and sheets, opened at the request of its view models and
 // answered back to them: confirmations, the style picker, the progress of long steps,
-// the project's export sheet and AI context, and the vault's password. Each is made the
-// first time it is asked for.
+// the project's export sheet and AI context, and the vault's password. Each is made (and
+// its file compiled) the first time it is asked for.
 Item {
     id: dialogs
     property var parts   // HomePageParts
@@ -15,53 +15,48 @@ Item {
 
     PopupLoader {
         id: confirm
-        sourceComponent: Component {
-            ConfirmDialog {
-                objectName: "homeConfirmDialog"
-                property string tone
-                destructive: tone === "destructive"
-                onAnswered: confirmed => dialogs.selection.answerConfirmation(confirmed)
-                onDismissed: dialogs.selection.answerConfirmation(false)
-            }
-        }
+        url: "qrc:/core/widgets/confirm_dialog.qml"
+        initialProperties: ({ objectName: "homeConfirmDialog" })
     }
-    PopupLoader {
-        id: stylePicker
-        sourceComponent: Component {
-            WritingStylePicker {
-                onChosen: styleId => dialogs.selection.chooseStyle(styleId)
-                onClosedWithoutChoice: dialogs.selection.stylePickerClosed()
-                onManageRequested: if (dialogs.homeNavigation) dialogs.homeNavigation.openSettings("writingStyles")
-            }
-        }
+    Connections {
+        target: confirm.item
+        function onAnswered(confirmed) { dialogs.selection.answerConfirmation(confirmed) }
+        function onDismissed() { dialogs.selection.answerConfirmation(false) }
     }
-    PopupLoader { id: progress; sourceComponent: Component { ProgressDialog { objectName: "homeProgressDialog" } } }
-    PopupLoader {
-        id: exportSheet
-        sourceComponent: Component {
-            ProjectExportSheet {
-                onTextRequested: dialogs.projectActions.shareAsText()
-                onArchiveRequested: dialogs.projectActions.exportAsZip()
-            }
-        }
+
+    PopupLoader { id: stylePicker; url: "qrc:/features/notes/widgets/writing_style_picker.qml" }
+    Connections {
+        target: stylePicker.item
+        function onChosen(styleId) { dialogs.selection.chooseStyle(styleId) }
+        function onClosedWithoutChoice() { dialogs.selection.stylePickerClosed() }
+        function onManageRequested() { if (dialogs.homeNavigation) dialogs.homeNavigation.openSettings("writingStyles") }
     }
+
     PopupLoader {
-        id: contextDialog
-        sourceComponent: Component {
-            ProjectContextDialog {
-                onSaved: text => dialogs.projectActions.saveContext(text)
-                onCleared: dialogs.projectActions.clearContext()
-            }
-        }
+        id: progress
+        url: "qrc:/core/widgets/progress_dialog.qml"
+        initialProperties: ({ objectName: "homeProgressDialog" })
     }
-    PopupLoader {
-        id: passwordDialog
-        sourceComponent: Component {
-            VaultPasswordDialog {
-                onFinished: password => dialogs.homeNavigation.providePassword(password)
-                onCancelled: dialogs.homeNavigation.providePassword("")
-            }
-        }
+
+    PopupLoader { id: exportSheet; url: "qrc:/features/notes/widgets/project_export_sheet.qml" }
+    Connections {
+        target: exportSheet.item
+        function onTextRequested() { dialogs.projectActions.shareAsText() }
+        function onArchiveRequested() { dialogs.projectActions.exportAsZip() }
+    }
+
+    PopupLoader { id: contextDialog; url: "qrc:/features/notes/widgets/project_context_dialog.qml" }
+    Connections {
+        target: contextDialog.item
+        function onSaved(text) { dialogs.projectActions.saveContext(text) }
+        function onCleared() { dialogs.projectActions.clearContext() }
+    }
+
+    PopupLoader { id: passwordDialog; url: "qrc:/core/widgets/vault_password_dialog.qml" }
+    Connections {
+        target: passwordDialog.item
+        function onFinished(password) { dialogs.homeNavigation.providePassword(password) }
+        function onCancelled() { dialogs.homeNavigation.providePassword("") }
     }
 
     Connections {
@@ -71,7 +66,7 @@ Item {
             dialog.title = title
             dialog.message = message
             dialog.confirmText = confirmText
-            dialog.tone = tone
+            dialog.destructive = tone === "destructive"
             dialog.confirmColor = tone === "destructive" ? AppTheme.error : tone === "warning" ? AppTheme.warning : AppTheme.primary
             dialog.ask()
         }

@@ -22,12 +22,17 @@ Item {
         anchors.right: parent.right
         active: header.controller.isSelectionMode
         visible: active
-        sourceComponent: SelectionModeHeader {
-            selectedCount: header.controller.selectedCount
-            totalCount: header.controller.noteCount
-            onBackClicked: header.controller.clearSelection()
-            onSelectAllClicked: header.controller.selectAll()
-            onDeselectAllClicked: header.controller.clearSelection()
+        // Compiled the first time a selection starts, not with the screen.
+        source: "qrc:/features/notes/widgets/selection_mode_header.qml"
+        onLoaded: {
+            item.selectedCount = Qt.binding(() => header.controller.selectedCount)
+            item.totalCount = Qt.binding(() => header.controller.noteCount)
+        }
+        Connections {
+            target: selectionHeader.item
+            function onBackClicked() { header.controller.clearSelection() }
+            function onSelectAllClicked() { header.controller.selectAll() }
+            function onDeselectAllClicked() { header.controller.clearSelection() }
         }
     }
 
@@ -99,27 +104,6 @@ Item {
             HomeOverflowMenu {
                 menu: header.parts ? header.parts.menu : null
             }
-        }
-    }
-
-    // A small count at a button's upper right; hidden at 0.
-    component CountBadge: Rectangle {
-        property int count: 0
-        visible: count > 0
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 2
-        width: Math.max(16, badgeText.implicitWidth + 8)
-        height: 16
-        radius: 8
-        color: AppTheme.primary
-        Label {
-            id: badgeText
-            anchors.centerIn: parent
-            text: parent.count > 99 ? "99+" : String(parent.count)
-            color: AppTheme.onPrimary
-            font.pixelSize: 10
-            font.weight: Font.Bold
         }
     }
 }

@@ -1,13 +1,10 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Quillora
 
 // The home screen's sheets and dialogs: tag filter, move to project, the progress of
 // imports and synthesis, the text import, the synthesis choice and result. Each opens
-// on its controller's signal, made the first time it is asked for; the screen only places
-// this item.
+// on its controller's signal, made (and its file compiled) the first time it is asked
+// for; the screen only places this item.
 Item {
     id: sheets
     required property var screen   // HomeScreenController
@@ -40,51 +37,36 @@ Item {
         function onResultRequested(sheet) { synthesisResult.get().show(sheet) }
     }
 
-    PopupLoader { id: tagFilter; sourceComponent: Component { TagFilterBottomSheet {} } }
-    PopupLoader { id: moveSheet; sourceComponent: Component { NoteMoveSheet {} } }
-    PopupLoader { id: progress; sourceComponent: Component { ProgressDialog { objectName: "homeProgressDialog" } } }
+    PopupLoader { id: tagFilter; url: "qrc:/features/notes/widgets/tag_filter_bottom_sheet.qml" }
+    PopupLoader { id: moveSheet; url: "qrc:/features/notes/widgets/note_move_sheet.qml" }
+    PopupLoader {
+        id: progress
+        url: "qrc:/core/widgets/progress_dialog.qml"
+        initialProperties: ({ objectName: "homeProgressDialog" })
+    }
 
     PopupLoader {
         id: importTextDialog
-        sourceComponent: Component {
-            TextInputDialog {
-                objectName: "importTextDialog"
-                title: l10n.t.importText
-                placeholder: l10n.t.importTextHint
-                confirmText: l10n.t.save
-                multiline: true
-                visibleLines: 10
-                onSubmitted: text => sheets.screen.imports.importText(text)
-            }
+        url: "qrc:/core/widgets/text_input_dialog.qml"
+        initialProperties: ({ objectName: "importTextDialog", multiline: true, visibleLines: 10 })
+        // Bound, so that the texts follow a change of language while the dialog is kept.
+        onLoaded: {
+            item.title = Qt.binding(() => l10n.t.importText)
+            item.placeholder = Qt.binding(() => l10n.t.importTextHint)
+            item.confirmText = Qt.binding(() => l10n.t.save)
         }
     }
-
-    PopupLoader {
-        id: synthesisChoice
-        sourceComponent: Component {
-            BottomSheet {
-                id: choice
-                objectName: "synthesisChoiceSheet"
-                property string lastSynthesized
-                ListTile {
-                    objectName: "synthesisView"
-                    Layout.fillWidth: true
-                    iconName: "article"
-                    iconColor: AppTheme.primary
-                    title: l10n.t.viewSynthesis
-                    subtitle: choice.lastSynthesized.length > 0 ? l10n.tr("lastSynthesized", [choice.lastSynthesized]) : ""
-                    onClicked: { choice.close(); sheets.screen.synthesis.viewStoredSynthesis() }
-                }
-                ListTile {
-                    objectName: "synthesisRegenerate"
-                    Layout.fillWidth: true
-                    iconName: "refresh"
-                    title: l10n.t.regenerateSynthesis
-                    onClicked: { choice.close(); sheets.screen.synthesis.regenerate() }
-                }
-            }
-        }
+    Connections {
+        target: importTextDialog.item
+        function onSubmitted(text) { sheets.screen.imports.importText(text) }
     }
 
-    PopupLoader { id: synthesisResult; sourceComponent: Component { SynthesisResultBottomSheet {} } }
+    PopupLoader { id: synthesisChoice; url: "qrc:/features/notes/widgets/synthesis_choice_sheet.qml" }
+    Connections {
+        target: synthesisChoice.item
+        function onViewRequested() { sheets.screen.synthesis.viewStoredSynthesis() }
+        function onRegenerateRequested() { sheets.screen.synthesis.regenerate() }
+    }
+
+    PopupLoader { id: synthesisResult; url: "qrc:/features/notes/widgets/synthesis_result_bottom_sheet.qml" }
 }

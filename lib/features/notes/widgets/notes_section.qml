@@ -25,7 +25,8 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: section.bottomRoom ? 80 : 0
         active: !section.controller.isLoading && section.controller.noteCount === 0
-        sourceComponent: NotesEmptyState {}
+        // From its file: a long list never compiles it.
+        source: "qrc:/features/notes/widgets/notes_empty_state.qml"
     }
     ListView {
         id: list

@@ -109,6 +109,7 @@ void DesktopRig::init() {
         co_return;
     };
     deps.readTranscript = [this](QString id) -> QCoro::Task<std::optional<QString>> {
+        transcriptReads.append({id, service && service->isProcessing()});
         if (!transcripts.contains(id)) co_return std::nullopt;
         co_return transcripts.value(id);
     };

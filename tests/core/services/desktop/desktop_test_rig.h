@@ -131,6 +131,8 @@ struct DesktopRig {
     QStringList errors;         // onRecordingError "title|message"
     QStringList clipboard;
     QMap<QString, QString> transcripts;
+    // Each read of a transcript: the note, and whether its dictation still showed as processing.
+    QList<QPair<QString, bool>> transcriptReads;
     QList<QPair<QString, bool>> mirrored;
     // Runs after each mirrored switch, as the settings screen's answer would.
     std::function<void()> afterMirror;

@@ -96,6 +96,22 @@ TEST_F(QueueStatusBridgeTest, CompletedDictationIsCopiedPastedAndFreesTheHotkey)
     EXPECT_TRUE(rig.service->isRecording()) << "a hold after the job must record again";
 }
 
+// The paste of a dictation does not wait for a read of its transcript after the job ends:
+// the read starts as the transcript is stored. Other jobs read theirs once they end.
+TEST_F(QueueStatusBridgeTest, ADictationsTranscriptIsReadAsItIsStoredAndOnlyOnce) {
+    dictate(QStringLiteral("dictated"));
+    transcribe(QStringLiteral("dictated"), dictationOptions());
+    using Read = QPair<QString, bool>;
+    EXPECT_EQ(rig.transcriptReads, (QList<Read>{{QStringLiteral("dictated"), true}}));
+    EXPECT_EQ(rig.clipboard, QStringList{textOf(QStringLiteral("dictated"))});
+    EXPECT_EQ(rig.runner.count("simulatePaste"), 1);
+
+    rig.transcriptReads.clear();
+    transcribe(QStringLiteral("imported"));
+    EXPECT_EQ(rig.transcriptReads, (QList<Read>{{QStringLiteral("imported"), false}}));
+    EXPECT_EQ(rig.clipboard.last(), textOf(QStringLiteral("imported")));
+}
+
 TEST_F(QueueStatusBridgeTest, FailedDictationEndsProcessingWithoutCopyOrPaste) {
     transcriber.failing.insert(audioOf(QStringLiteral("dictated")));
     dictate(QStringLiteral("dictated"));

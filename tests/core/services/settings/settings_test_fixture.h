@@ -7,10 +7,12 @@
 #include "core/database/app_database.h"
 #include "core/services/security/device_crypto_service.h"
 #include "core/services/security/device_secret_store.h"
+#include "core/services/settings/settings_exception.h"
 #include "core/services/settings/settings_service.h"
 #include "fakes/in_memory_preferences_store.h"
 #include "fakes/in_memory_secure_storage.h"
 #include "support/await_task.h"
+#include "support/database_settling.h"
 
 namespace quillora::test {
 
@@ -19,6 +21,10 @@ namespace quillora::test {
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() { reopen(); }
+    // Writes a test set off without awaiting them land while the store is still there.
+    ~SettingsTest() override {
+        if (database) settleDatabase(*database);
+    }
 
     QString dbPath() const { return dir.filePath(QStringLiteral("quillora.db")); }
 
@@ -39,6 +45,24 @@ protected:
             DeviceSecretStore store(secureStorage, preferences, dir.filePath(QStringLiteral("device_secret")));
             co_return DeviceCryptoService::fromSecret(co_await store.loadOrCreate());
         };
+    }
+
+    // A second store over the same database whose sealing key cannot be had: every key read
+    // and write fails. A failed load leaves the snapshot's other reads running on the store;
+    // they end before it goes.
+    std::shared_ptr<SettingsService> storeWithoutCrypto() {
+        auto* store = new SettingsService(
+            []() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
+                throw SettingsException("the device key is not available");
+                co_return std::shared_ptr<DeviceCryptoService>();
+            },
+            machineId);
+        std::shared_ptr<SettingsService> owned(store, [this](SettingsService* s) {
+            settleDatabase(*database);
+            delete s;
+        });
+        awaitTask(store->initWithDatabase(*database));
+        return owned;
     }
 
     std::optional<QString> rawRow(const QString& key) { return awaitTask(database->getSetting(key)); }

@@ -14,6 +14,30 @@ namespace {
 using S = TranscriptionJobStatus;
 using Options = TranscriptionQueue::EnqueueOptions;
 
+// Keeps the database worker busy until released (at the latest when it goes), so the next
+// store call waits there instead of being answered before it is awaited.
+class DatabaseWorkerHold {
+public:
+    explicit DatabaseWorkerHold(AppDatabase& database)
+        : held_(database.run([gate = gate_](const SqlConnection&) {
+              gate->acquire();
+              return 0;
+          })) {}
+    ~DatabaseWorkerHold() {
+        release();
+        waitForTask(std::move(held_));
+    }
+    void release() {
+        if (!released_) gate_->release();
+        released_ = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    bool released_ = false;
+    QCoro::Task<int> held_;
+};
+
 TEST(TranscriptionQueue, JobsRunInQueueOrderOnOneWorker) {
     TranscriptionQueueRig rig;
     rig.init();
@@ -112,7 +136,8 @@ TEST(TranscriptionQueue, JobsQueuedTogetherOnAnIdleQueueStillRunOneAtATime) {
     EXPECT_EQ(rig.row("b")->status, "completed");
 }
 
-// A refused job whose engine had already been asked leaves no trace of the answer.
+// A refused job whose engine had already been asked leaves no trace of the answer, and
+// leaves the idle queue as it found it: the next job's engine starts early again.
 TEST(TranscriptionQueue, ARefusedJobOfAnIdleQueueWritesAndAnnouncesNothing) {
     TranscriptionQueueRig rig;
     rig.init();
@@ -121,13 +146,33 @@ TEST(TranscriptionQueue, ARefusedJobOfAnIdleQueueWritesAndAnnouncesNothing) {
     waitForTask(rig.database.createTranscriptionJob(leftover));
     Options dictation;
     dictation.language = QStringLiteral("en");
+    // The engine answers only once the refusal is in, as a real one would.
+    rig.transcriber.held.insert(rig.audioOf("n"));
     EXPECT_FALSE(rig.enqueue("n", dictation));
-    QTest::qWait(200);  // time for an engine answer to arrive
+    ASSERT_EQ(rig.transcriber.calls, QStringList{rig.audioOf("n")}) << "the idle queue did not ask the engine early";
+    rig.transcriber.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.transcriber.running == 0; }, 5000));
+    QTest::qWait(100);  // time for anything the answer would set off
     EXPECT_TRUE(rig.events.isEmpty());
     EXPECT_TRUE(rig.notes.writes.isEmpty());
     EXPECT_TRUE(rig.clipboard.isEmpty());
     EXPECT_EQ(rig.row("n")->id, "old");
     EXPECT_FALSE(rig.queue->isNoteInQueue("n"));
+
+    // The next job's engine is asked while its row still waits behind the held worker.
+    {
+        DatabaseWorkerHold hold(rig.database);
+        auto enqueuing = rig.queue->enqueue(rig.note("m"), dictation);
+        EXPECT_EQ(rig.transcriber.calls, (QStringList{rig.audioOf("n"), rig.audioOf("m")}))
+            << "the refused job's engine still blocks the next early start";
+        hold.release();
+        EXPECT_TRUE(waitForTask(std::move(enqueuing)));
+    }
+    rig.waitDrained();
+    EXPECT_EQ(rig.transcriber.calls, (QStringList{rig.audioOf("n"), rig.audioOf("m")}));
+    ASSERT_EQ(rig.notes.writes.size(), 1);
+    EXPECT_EQ(rig.notes.writes[0].noteId, "m");
+    EXPECT_TRUE(rig.statusesOf("n").isEmpty());
 }
 
 TEST(TranscriptionQueue, TwoOverlappingEnqueuesOfOneNoteMakeOneJob) {
@@ -423,30 +468,6 @@ TEST(TranscriptionQueue, PendingJobsResumeAtTheNextStart) {
     EXPECT_EQ(second.row("b")->status, "completed");
     first.transcriber.release();
 }
-
-// Keeps the database worker busy until released (at the latest when it goes), so the next
-// store call waits there instead of being answered before it is awaited.
-class DatabaseWorkerHold {
-public:
-    explicit DatabaseWorkerHold(AppDatabase& database)
-        : held_(database.run([gate = gate_](const SqlConnection&) {
-              gate->acquire();
-              return 0;
-          })) {}
-    ~DatabaseWorkerHold() {
-        release();
-        waitForTask(std::move(held_));
-    }
-    void release() {
-        if (!released_) gate_->release();
-        released_ = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
-    bool released_ = false;
-    QCoro::Task<int> held_;
-};
 
 // Runs `task` without waiting for it; `done` turns true when it has ended.
 QCoro::Task<void> flagWhenDone(QCoro::Task<void> task, bool& done) {

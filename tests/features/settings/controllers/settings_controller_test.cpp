@@ -31,17 +31,6 @@ protected:
         return *controller_;
     }
     QVariant field(const char* name) { return controller().stateMap().value(QString::fromLatin1(name)); }
-    // A store over the same file whose sealing key cannot be had.
-    std::unique_ptr<SettingsService> storeWithoutCrypto() {
-        auto store = std::make_unique<SettingsService>(
-            []() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
-                throw SettingsException("the device key is not available");
-                co_return std::shared_ptr<DeviceCryptoService>();
-            },
-            machineId);
-        awaitTask(store->initWithDatabase(*database));
-        return store;
-    }
     QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
 
     int desktopReloads = 0;

@@ -234,13 +234,7 @@ TEST_F(SettingsScreenControllerTest, SaveStoresTheKeysFirstThenTheFourChoices) {
 
 TEST_F(SettingsScreenControllerTest, AFailedSaveSaysSoAndKeepsTheEdits) {
     // A store whose sealing key cannot be had: every key write fails.
-    auto broken = std::make_unique<SettingsService>(
-        []() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
-            throw SettingsException("the device key is not available");
-            co_return std::shared_ptr<DeviceCryptoService>();
-        },
-        machineId);
-    awaitTask(broken->initWithDatabase(*database));
+    auto broken = storeWithoutCrypto();
     SettingsController over(*broken);
     QSignalSpy loaded(&over, &SettingsController::loadFinished);
     ASSERT_TRUE(loaded.wait(5000));

@@ -74,7 +74,7 @@ TEST_F(Translator, FirstOpeningOffersADefaultPairAndStoresOnlyAChosenOne) {
     EXPECT_EQ(controller->languageNameA(), "Deutsch");
 
     controller->applyPair("sk", "ja", true);
-    QTest::qWait(50);
+    settleDatabase(*database);  // the pair is written in the background
     EXPECT_TRUE(awaitTask(settings->isTranslatorConfigured()));
     open("fr");
     QSignalSpy noPicker(controller.get(), &TranslatorController::pairPickerRequested);
