@@ -1,19 +1,18 @@
 // The offline model picker and download dialogs: the texts of the questions, which
 // questions a connection brings, and the progress dialog's download, cancel, resume,
 // refusal and failure against a loopback model host.
-#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/services/settings/settings_test_fixture.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/widgets/whisper_model_download_controller.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_http_server.h"
+#include "support/loaded_settings_fixture.h"
+#include "support/whisper_model_fixtures.h"
 
 namespace quillora::test {
 
@@ -22,17 +21,13 @@ namespace {
 using Flow = WhisperModelDownloadController;
 using Response = LoopbackHttpServer::Response;
 
-class DownloadFlowTest : public SettingsTest {
+class DownloadFlowTest : public LoadedSettingsFixture {
 protected:
     DownloadFlowTest() {
         EXPECT_TRUE(server.listen());
         body = QByteArray(1'200'000, 'm');
-        const QString models = modelDir.path();
-        bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
-        downloads = std::make_unique<ModelDownloadService>(
-            network, QUrl(server.baseUrl().toString() + "/owner"), [this](WhisperModel) -> std::optional<ModelDigest> {
-                return ModelDigest{QCryptographicHash::Sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()};
-            });
+        bridge = WhisperModelFixtures::bridgeOver(modelDir.path());
+        downloads = WhisperModelFixtures::downloadsOf(network, server.baseUrl(), body);
         server.setHandler([this](const LoopbackHttpServer::Request& r) {
             const QByteArray range = r.header("range");
             if (range.isEmpty()) {
@@ -46,10 +41,6 @@ protected:
                                                       QByteArray::number(body.size() - 1) + "/" + QByteArray::number(body.size())});
             return rest;
         });
-    }
-    void SetUp() override {
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
     }
     std::unique_ptr<Flow> make() {
         Flow::Dependencies deps;
@@ -71,7 +62,6 @@ protected:
         for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
         EXPECT_TRUE(done());
     }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
 
     QTemporaryDir modelDir;
     LoopbackHttpServer server;
@@ -81,7 +71,6 @@ protected:
     std::unique_ptr<WhisperBridge> bridge;
     std::unique_ptr<ModelDownloadService> downloads;
     L10nScope l10n{QStringLiteral("en")};
-    SettingsController controller{*settings};
     bool wifi = true;
     bool mobile = false;
     QStringList questions;

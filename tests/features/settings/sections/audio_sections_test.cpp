@@ -5,15 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "core/services/settings/settings_test_fixture.h"
 #include "fakes/fake_audio_recorder_platform.h"
 #include "fakes/fake_realtime_transcription_session.h"
 #include "fakes/fake_recorder_settings.h"
 #include "features/notes/services/audio_recorder_service.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "features/settings/sections/audio_input_section_controller.h"
 #include "features/settings/sections/audio_output_section_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/loaded_settings_fixture.h"
 
 namespace quillora::test {
 
@@ -22,11 +21,11 @@ namespace {
 using Input = AudioInputSectionController;
 using Output = AudioOutputSectionController;
 
-class AudioSectionsTest : public SettingsTest {
+class AudioSectionsTest : public LoadedSettingsFixture {
 protected:
     void SetUp() override {
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
+        LoadedSettingsFixture::SetUp();
+        if (HasFatalFailure()) return;
         auto platform = std::make_unique<FakeAudioRecorderPlatform>();
         mic = platform.get();
         mic->devices = {{"mic-1", "Desk microphone"}, {"mic-2", "Headset microphone"}};
@@ -42,10 +41,8 @@ protected:
         for (int i = 0; i < 300 && !done(); ++i) QTest::qWait(10);
         EXPECT_TRUE(done());
     }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
 
     L10nScope l10n{QStringLiteral("en")};
-    SettingsController controller{*settings};
     FakeRealtimeTranscriptionSession realtime;
     FakeRecorderSettings recorderSettings;
     FakeAudioRecorderPlatform* mic = nullptr;

@@ -3,26 +3,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/services/settings/settings_test_fixture.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "features/settings/sections/cleanup_sections_controller.h"
 #include "features/settings/sections/display_sections_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/loaded_settings_fixture.h"
 
 namespace quillora::test {
 
 namespace {
 
-class SectionsTest : public SettingsTest {
+class SectionsTest : public LoadedSettingsFixture {
 protected:
-    void SetUp() override {
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
-    }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
-    void waitForRow(const char* key, const QString& value) {
-        for (int i = 0; i < 100 && row(key) != value; ++i) QTest::qWait(10);
-    }
     static QStringList labels(const QVariantList& entries) {
         QStringList out;
         for (const QVariant& e : entries) out << e.toMap().value("label").toString();
@@ -41,7 +32,6 @@ protected:
     }
 
     L10nScope l10n{QStringLiteral("en")};
-    SettingsController controller{*settings};
     CleanupSectionsController cleanup{controller, l10n};
     QStringList switches;
     DisplaySectionsController display{controller, l10n,

@@ -8,20 +8,18 @@
 
 #include "core/services/llm/llm_model_list_cache.h"
 #include "core/services/llm/llm_models.h"
-#include "core/services/settings/settings_test_fixture.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/loaded_settings_fixture.h"
 
 namespace quillora::test {
 
 namespace {
 
-class LlmSelectorsTest : public SettingsTest {
+class LlmSelectorsTest : public LoadedSettingsFixture {
 protected:
     void SetUp() override {
         LLMModelListCache::clear();
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
+        LoadedSettingsFixture::SetUp();
     }
 
     // Discovery that answers `answer` for every provider after the event loop turns.
@@ -48,13 +46,11 @@ protected:
         controller.changeSetting(QString::fromLatin1(field), value);
         QTest::qWait(20);
     }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
     void waitForList(ModelIdEditorController& editor) {
         for (int i = 0; i < 200 && editor.waiting(); ++i) QTest::qWait(5);
     }
 
     L10nScope l10n{QStringLiteral("en")};
-    SettingsController controller{*settings};
     LlmModelSelectorsController selectors{controller, discovery(), l10n};
     QList<LLMModel> answer;
     QStringList asked;

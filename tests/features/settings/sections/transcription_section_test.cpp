@@ -5,31 +5,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/services/settings/settings_test_fixture.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "features/settings/sections/transcription_section_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/loaded_settings_fixture.h"
 
 namespace quillora::test {
 
 namespace {
 
-class TranscriptionSectionTest : public SettingsTest {
+class TranscriptionSectionTest : public LoadedSettingsFixture {
 protected:
-    void SetUp() override {
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
-    }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
-    void waitForRow(const char* key, const QString& value) {
-        for (int i = 0; i < 200 && row(key) != value; ++i) QTest::qWait(10);
-        EXPECT_EQ(row(key), value) << key;
-    }
     void reloadWith(const char* key, const QString& value) {
         putRawRow(QString::fromLatin1(key), value);
         QSignalSpy loaded(&controller, &SettingsController::loadFinished);
         controller.reload();
-        ASSERT_TRUE(loaded.wait(5000));
+        // Every read may find its answer ready, and then the reload ends before it returns.
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
     }
     void writeModelFile(WhisperModel model, qint64 bytes) {
         QFile file(models.filePath("ggml-" + WhisperModels::fileId(model) + ".bin"));
@@ -47,7 +38,6 @@ protected:
     QDir models{modelDir.path()};
     bool parakeet = false;
     L10nScope l10n{QStringLiteral("en")};
-    SettingsController controller{*settings};
     TranscriptionSectionController section{
         controller, l10n,
         {[this](WhisperModel m) { return models.filePath("ggml-" + WhisperModels::fileId(m) + ".bin"); },

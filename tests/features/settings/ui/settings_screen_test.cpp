@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,32 +13,20 @@
 #include "core/helpers/file_picker.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/llm/llm_models.h"
-#include "core/services/settings/settings_test_fixture.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
 #include "features/notes/services/writing_style_repository.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "features/settings/utils/data_transfer_controller.h"
 #include "features/settings/widgets/api_key_wizard_controller.h"
-#include "features/settings/widgets/settings_widgets.h"
-#include "features/notes/widgets/note_detail_views.h"
 #include "fakes/fake_vault_service.h"
 #include "fakes/recording_share_sheet.h"
-#include "support/qml_page_view.h"
-#include "support/screen_text_audit.h"
-#include "support/screenshots.h"
+#include "support/settings_page_fixture.h"
 
 namespace quillora::test {
 
 namespace {
-
-// The application's style, as its entry point chooses it, before any engine exists.
-const bool kMaterialStyle = [] {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    return true;
-}();
 
 class PickedFile : public FilePicker {
 public:
@@ -48,89 +34,43 @@ public:
     QCoro::Task<std::optional<QString>> pickFile(QStringList) override { co_return next; }
 };
 
-class SettingsScreenTest : public SettingsTest {
+class SettingsScreenTest : public SettingsPageFixture {
 protected:
     void SetUp() override {
-        SettingsWidgets::registerQmlTypes();
-        NoteDetailViews::registerQmlTypes();
+        SettingsPageFixture::SetUp();
+        if (HasFatalFailure()) return;
         awaitTask(database->initSystemProjects());
         awaitTask(database->initBuiltInWritingStyles());
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
-    }
-    void TearDown() override {
-        page.reset();  // the page before the controllers it shows
-        screen.reset();
     }
 
     // Shows the page opened at `section` in `language`.
     void open(std::optional<SettingsSection> section = std::nullopt, const QString& language = "en") {
-        page.reset();
-        page = std::make_unique<QmlPageView>(900, 1100);
-        page->l10n().setLocale(language);
-        DataTransferController::Dependencies transferDeps;
-        transferDeps.utils = {database.get(), &projects, &exporter, &network, &share,
-                              [this] { return temp.path(); }, {}};
-        transferDeps.filePicker = &picker;
-        transferDeps.l10n = &page->l10n();
-        transferDeps.exitApplication = [this] { ++exits; };
-        transfer = std::make_shared<DataTransferController>(std::move(transferDeps));
-
-        SettingsScreenController::Dependencies deps;
-        deps.settings = &controller;
-        deps.l10n = &page->l10n();
-        deps.testKey = [](LLMProvider, QString key) { return acceptUnlessBad(key); };
-        deps.discoverModels = [](LLMProvider provider) { return builtIn(provider); };
-        deps.recalculateTagUsage = [this] { return database->recalculateAllTagUsageCounts(); };
-        deps.writingStyles = &styles;
-        deps.dataTransfer = transfer;
-        deps.switchLocale = [this](const std::optional<QString>& code) { page->l10n().setLocale(code.value_or("")); };
-        deps.versionText = "1.2.3+4";
-        deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
-        deps.openUrl = [](const QUrl&) { return true; };
-        screen = std::make_unique<SettingsScreenController>(std::move(deps), section);
-        QObject::connect(screen.get(), &SettingsScreenController::message,
-                         [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
-        QObject::connect(transfer.get(), &DataTransferController::message,
-                         [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
-        const QString error = page->show(QUrl("qrc:/features/settings/screens/settings_screen.qml"),
-                                         {{"controller", QVariant::fromValue<QObject*>(screen.get())}});
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        openPage(section, language, [this](SettingsScreenController::Dependencies& deps) {
+            DataTransferController::Dependencies transferDeps;
+            transferDeps.utils = {database.get(), &projects, &exporter, &network, &share,
+                                  [this] { return temp.path(); }, {}};
+            transferDeps.filePicker = &picker;
+            transferDeps.l10n = &page->l10n();
+            transferDeps.exitApplication = [this] { ++exits; };
+            transfer = std::make_shared<DataTransferController>(std::move(transferDeps));
+            QObject::connect(transfer.get(), &DataTransferController::message,
+                             [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
+            deps.testKey = [](LLMProvider, QString key) { return acceptUnlessBad(key); };
+            deps.discoverModels = [](LLMProvider provider) { return builtIn(provider); };
+            deps.recalculateTagUsage = [this] { return database->recalculateAllTagUsageCounts(); };
+            deps.writingStyles = &styles;
+            deps.dataTransfer = transfer;
+            deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
+            deps.openUrl = [](const QUrl&) { return true; };
+        });
     }
     static QCoro::Task<bool> acceptUnlessBad(QString key) { co_return !key.contains("bad"); }
     static QCoro::Task<QList<LLMModel>> builtIn(LLMProvider provider) { co_return LLMModels::forProvider(provider); }
 
-    // Searches the drawn tree (repeated rows and open popups included), visible items first.
-    static QQuickItem* findDrawn(QQuickItem* root, const QString& name, bool visibleOnly) {
-        if (!root) return nullptr;
-        if (root->objectName() == name && (!visibleOnly || root->isVisible())) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = findDrawn(child, name, visibleOnly)) return found;
-        return nullptr;
-    }
-    QQuickItem* lookup(const QString& name) {
-        QQuickItem* root = page->view().contentItem();
-        if (QQuickItem* found = findDrawn(root, name, true)) return found;
-        if (QQuickItem* found = findDrawn(root, name, false)) return found;
+    // Items the page keeps outside the drawn tree too.
+    QQuickItem* lookup(const QString& name) override {
+        if (QQuickItem* found = SettingsPageFixture::lookup(name)) return found;
         return page->item(name);
-    }
-    QQuickItem* item(const QString& name) {
-        QQuickItem* found = lookup(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    bool shown(const QString& name) {
-        QQuickItem* found = lookup(name);
-        return found && found->isVisible();
-    }
-    bool waitShown(const QString& name, bool visible = true) {
-        for (int i = 0; i < 300 && shown(name) != visible; ++i) QTest::qWait(10);
-        return shown(name) == visible;
-    }
-    void click(const QString& name) {
-        QQuickItem* target = item(name);
-        if (target) page->click(target);
-        QTest::qWait(30);
     }
     // Clicks the field, waits until it has the keyboard, then types.
     void typeInto(const QString& field, const QString& text) {
@@ -144,42 +84,14 @@ protected:
         for (const QChar c : text) QTest::keyClick(&page->view(), c.toLatin1());
         QTest::qWait(20);
     }
-    // Puts the group's card at the top of the view.
-    void scrollTo(const QString& group) {
-        QQuickItem* card = item("settingsGroup_" + group);
-        QQuickItem* scroll = item("settingsScroll");
-        if (!card || !scroll) return;
-        const qreal y = card->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
-        const qreal most = std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height());
-        scroll->setProperty("contentY", std::min(std::max(0.0, y - 8), most));
-        QTest::qWait(50);
-    }
-    void expand(const QString& group) {
-        scrollTo(group);
-        if (!shown("settingsGroup_" + group + "_body")) click("settingsGroup_" + group + "_header");
-        ASSERT_TRUE(waitShown("settingsGroup_" + group + "_body"));
-    }
-    // Saves a picture and checks its texts.
-    void picture(const QString& name) {
-        QTest::qWait(150);  // sheets and dialogs finish their entrance
-        EXPECT_TRUE(saveScreenshot(page->view(), name)) << name.toStdString();
-        QQuickItem* root = page->view().contentItem();
-        EXPECT_EQ(ScreenTextAudit::missingGlyphs(root).join('\n').toStdString(), "") << name.toStdString();
-        EXPECT_EQ(ScreenTextAudit::clippedTexts(root).join('\n').toStdString(), "") << name.toStdString();
-    }
     void execute(const QString& sql) {
         awaitTask(database->run([sql](const SqlConnection& c) { return c.execute(sql); }));
-    }
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-        return done();
     }
     QString noteTitle(const QString& file, const QString& id) {
         SqlConnection db = SqlConnection::open(file);
         return fromSql<QString>(db.scalar("SELECT title FROM notes WHERE id = ?", {toSql(id)}).value_or(SqlValue{}));
     }
 
-    SettingsController controller{*settings};
     FakeVaultService vault;
     QTemporaryDir work;
     QTemporaryDir temp;
@@ -192,9 +104,6 @@ protected:
     RecordingShareSheet share;
     PickedFile picker;
     std::shared_ptr<DataTransferController> transfer;
-    std::unique_ptr<SettingsScreenController> screen;
-    std::unique_ptr<QmlPageView> page;
-    QStringList messages;
     int exits = 0;
 };
 
@@ -372,14 +281,14 @@ TEST_P(SettingsPictures, EveryGroupWizardPageAndDialog) {
     picture("settings_collapsed_" + lang);
     for (const QString& group : kGroups) {
         expand(group);
-        scrollTo(group);
+        scrollTo("settingsGroup_" + group);
         picture("settings_group_" + group + "_" + lang);
-        scrollTo(group);
+        scrollTo("settingsGroup_" + group);
         click("settingsGroup_" + group + "_header");
     }
 
     expand("apiKeys");
-    scrollTo("apiKeys");
+    scrollTo("settingsGroup_apiKeys");
     typeInto("settingsKey_openai", "sk-unsaved");
     screen->requestLeave();
     ASSERT_TRUE(waitShown("settingsLeaveSave"));
@@ -402,7 +311,7 @@ TEST_P(SettingsPictures, EveryGroupWizardPageAndDialog) {
     QTest::qWait(200);
 
     expand("advanced");
-    scrollTo("advanced");
+    scrollTo("settingsGroup_advanced");
     click("settingsImportDatabase");
     ASSERT_TRUE(waitShown("confirmDialogConfirm"));
     picture("settings_dialog_restore_confirm_" + lang);

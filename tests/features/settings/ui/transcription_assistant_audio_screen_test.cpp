@@ -4,7 +4,6 @@
 // private PulseAudio server and recorded from; a voice previewed. Every section, sheet
 // and dialog is pictured in English, Polish and Chinese and audited for missing glyphs
 // and cut-off texts.
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
@@ -13,8 +12,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -29,31 +26,21 @@
 
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
-#include "core/services/settings/settings_test_fixture.h"
 #include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "fakes/fake_audio_player_platform.h"
 #include "fakes/fake_realtime_transcription_session.h"
 #include "features/notes/services/audio_recorder_service.h"
-#include "features/settings/controllers/settings_controller.h"
 #include "features/settings/screens/settings_screen_controller.h"
-#include "features/settings/widgets/settings_widgets.h"
-#include "features/notes/widgets/note_detail_views.h"
 #include "servers/loopback_http_server.h"
 #include "support/audio_fixtures.h"
-#include "support/qml_page_view.h"
-#include "support/screen_text_audit.h"
-#include "support/screenshots.h"
+#include "support/settings_page_fixture.h"
+#include "support/whisper_model_fixtures.h"
 
 namespace quillora::test {
 
 namespace {
-
-const bool kMaterialStyle = [] {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    return true;
-}();
 
 // A model host that sends its file in small steps, so a download shows its progress,
 // and that can hold a transfer at half of the file until the client gives up.
@@ -192,26 +179,20 @@ const QByteArray kVoices = R"({"voices": [
   {"voice_id": "v-mine", "name": "My voice", "category": "cloned"}
 ]})";
 
-class SettingsSectionsScreenTest : public SettingsTest {
+class SettingsSectionsScreenTest : public SettingsPageFixture {
 protected:
     static void SetUpTestSuite() { TwoMicrophones::start(); }
     static void TearDownTestSuite() { TwoMicrophones::stop(); }
 
     void SetUp() override {
-        SettingsWidgets::registerQmlTypes();
-        NoteDetailViews::registerQmlTypes();
-        QSignalSpy loaded(&controller, &SettingsController::loadFinished);
-        ASSERT_TRUE(loaded.wait(5000));
+        SettingsPageFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(voices.listen());
         QByteArray body = kVoices;
         body.replace("PREVIEW", voices.baseUrl().toString().toUtf8());
         voices.respondAlways(LoopbackHttpServer::Response::json(200, body));
-        const QString models = modelDir.path();
-        bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
-        downloads = std::make_unique<ModelDownloadService>(
-            network, QUrl(host.base().toString() + "/owner"), [this](WhisperModel) -> std::optional<ModelDigest> {
-                return ModelDigest{QCryptographicHash::Sha256, QCryptographicHash::hash(modelBody, QCryptographicHash::Sha256).toHex()};
-            });
+        bridge = WhisperModelFixtures::bridgeOver(modelDir.path());
+        downloads = WhisperModelFixtures::downloadsOf(network, host.base(), modelBody);
         ParakeetService::Options parakeetOptions;
         parakeetOptions.rootDirectory = parakeetDir.path();
         parakeet = std::make_unique<ParakeetService>(parakeetOptions);
@@ -221,108 +202,36 @@ protected:
                                                           [this]() -> QCoro::Task<QString> { co_return recordings.path(); });
     }
     void TearDown() override {
-        page.reset();
-        screen.reset();
+        SettingsPageFixture::TearDown();
         downloads->cancel();
     }
 
     void open(std::optional<SettingsSection> section, const QString& language = "en") {
-        page.reset();
-        screen.reset();
-        page = std::make_unique<QmlPageView>(900, 1100);
-        page->l10n().setLocale(language);
-        SettingsScreenController::Dependencies deps;
-        deps.settings = &controller;
-        deps.l10n = &page->l10n();
-        deps.switchLocale = [this](const std::optional<QString>& code) { page->l10n().setLocale(code.value_or("")); };
-        deps.versionText = "1.2.3+4";
-        deps.settingsService = settings.get();
-        deps.whisperBridge = bridge.get();
-        deps.modelDownloads = downloads.get();
-        deps.parakeet = parakeet.get();
-        deps.isOnWifi = [] { return true; };
-        deps.isOnMobileData = [] { return false; };
-        deps.recorder = recorder.get();
-        deps.outputDevices = []() -> QCoro::Task<QList<AudioInputDevice>> {
-            co_return QList<AudioInputDevice>{{"out-1", "Speakers (High Definition Audio Device)"},
-                                              {"out-2", "HDMI: Living Room TV"},
-                                              {"out-3", "Headphones (Wireless BT Audio)"}};
-        };
-        deps.network = &network;
-        deps.elevenLabsBase = voices.baseUrl();
-        deps.previewPlayer = [this] {
-            auto player = std::make_unique<FakeAudioPlayerPlatform>();
-            previewPlayer = player.get();
-            return player;
-        };
-        deps.resolvedTtsProvider = []() -> QCoro::Task<TtsProvider> { co_return TtsProvider::elevenlabs; };
-        deps.clearTtsProviderCache = [] {};
-        screen = std::make_unique<SettingsScreenController>(std::move(deps), section);
-        QObject::connect(screen.get(), &SettingsScreenController::message,
-                         [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
-        const QString error = page->show(QUrl("qrc:/features/settings/screens/settings_screen.qml"),
-                                         {{"controller", QVariant::fromValue<QObject*>(screen.get())}});
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        openPage(section, language, [this](SettingsScreenController::Dependencies& deps) {
+            deps.settingsService = settings.get();
+            deps.whisperBridge = bridge.get();
+            deps.modelDownloads = downloads.get();
+            deps.parakeet = parakeet.get();
+            deps.isOnWifi = [] { return true; };
+            deps.isOnMobileData = [] { return false; };
+            deps.recorder = recorder.get();
+            deps.outputDevices = []() -> QCoro::Task<QList<AudioInputDevice>> {
+                co_return QList<AudioInputDevice>{{"out-1", "Speakers (High Definition Audio Device)"},
+                                                  {"out-2", "HDMI: Living Room TV"},
+                                                  {"out-3", "Headphones (Wireless BT Audio)"}};
+            };
+            deps.network = &network;
+            deps.elevenLabsBase = voices.baseUrl();
+            deps.previewPlayer = [this] {
+                auto player = std::make_unique<FakeAudioPlayerPlatform>();
+                previewPlayer = player.get();
+                return player;
+            };
+            deps.resolvedTtsProvider = []() -> QCoro::Task<TtsProvider> { co_return TtsProvider::elevenlabs; };
+            deps.clearTtsProviderCache = [] {};
+        });
     }
 
-    static QQuickItem* findDrawn(QQuickItem* root, const QString& name, bool visibleOnly) {
-        if (!root) return nullptr;
-        if (root->objectName() == name && (!visibleOnly || root->isVisible())) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = findDrawn(child, name, visibleOnly)) return found;
-        return nullptr;
-    }
-    QQuickItem* lookup(const QString& name) {
-        QQuickItem* root = page->view().contentItem();
-        if (QQuickItem* found = findDrawn(root, name, true)) return found;
-        return findDrawn(root, name, false);
-    }
-    QQuickItem* item(const QString& name) {
-        QQuickItem* found = lookup(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    bool shown(const QString& name) {
-        QQuickItem* found = lookup(name);
-        return found && found->isVisible();
-    }
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        for (int i = 0; i < ms / 10 && !done(); ++i) QTest::qWait(10);
-        return done();
-    }
-    bool waitShown(const QString& name, bool visible = true) {
-        return waitFor([&] { return shown(name) == visible; });
-    }
-    void click(const QString& name) {
-        QQuickItem* target = item(name);
-        if (target) page->click(target);
-        QTest::qWait(40);
-    }
-    QString text(const QString& name) {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    void scrollTo(const QString& name) {
-        QQuickItem* target = item(name);
-        QQuickItem* scroll = item("settingsScroll");
-        if (!target || !scroll) return;
-        const qreal y = target->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
-        const qreal most = std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height());
-        scroll->setProperty("contentY", std::min(std::max(0.0, y - 8), most));
-        QTest::qWait(60);
-    }
-    void expand(const QString& group) {
-        scrollTo("settingsGroup_" + group);
-        if (!shown("settingsGroup_" + group + "_body")) click("settingsGroup_" + group + "_header");
-        ASSERT_TRUE(waitShown("settingsGroup_" + group + "_body"));
-    }
-    void picture(const QString& name) {
-        QTest::qWait(200);
-        EXPECT_TRUE(saveScreenshot(page->view(), name)) << name.toStdString();
-        QQuickItem* root = page->view().contentItem();
-        EXPECT_EQ(ScreenTextAudit::missingGlyphs(root).join('\n').toStdString(), "") << name.toStdString();
-        EXPECT_EQ(ScreenTextAudit::clippedTexts(root).join('\n').toStdString(), "") << name.toStdString();
-    }
     // The first-run's picker and download dialogs, over this page.
     QObject* openDownloadDialogs() {
         QObject* flow = screen->makeModelDownload();
@@ -339,8 +248,6 @@ protected:
     static bool progressOpen(QObject* dialogs) {
         return dialogs->property("flow").value<QObject*>()->property("progressOpen").toBool();
     }
-    QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
-
     QByteArray modelBody = QByteArray(1'600'000, 'q');
     SteppingModelHost host{modelBody};
     LoopbackHttpServer voices;
@@ -353,10 +260,6 @@ protected:
     std::unique_ptr<SettingsRecorderSettings> recorderSettings;
     std::unique_ptr<AudioRecorderService> recorder;
     FakeAudioPlayerPlatform* previewPlayer = nullptr;
-    SettingsController controller{*settings};
-    std::unique_ptr<SettingsScreenController> screen;
-    std::unique_ptr<QmlPageView> page;
-    QStringList messages;
 };
 
 }  // namespace

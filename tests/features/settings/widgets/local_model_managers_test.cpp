@@ -1,7 +1,6 @@
 // The Whisper and Parakeet sheets: rows and sizes, the stored choice (read, never
 // rewritten on opening), downloads from a loopback model host with their progress,
 // deletion, and the Parakeet install's phases.
-#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -16,6 +15,7 @@
 #include "features/settings/widgets/whisper_model_manager_controller.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_http_server.h"
+#include "support/whisper_model_fixtures.h"
 
 namespace quillora::test {
 
@@ -29,12 +29,8 @@ protected:
     WhisperManagerTest() {
         EXPECT_TRUE(server.listen());
         body = QByteArray(1'500'000, 'w');
-        const QString models = modelDir.path();
-        bridge = std::make_unique<WhisperBridge>(nullptr, [models] { return models; });
-        downloads = std::make_unique<ModelDownloadService>(
-            network, QUrl(server.baseUrl().toString() + "/owner"), [this](WhisperModel) -> std::optional<ModelDigest> {
-                return ModelDigest{QCryptographicHash::Sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()};
-            });
+        bridge = WhisperModelFixtures::bridgeOver(modelDir.path());
+        downloads = WhisperModelFixtures::downloadsOf(network, server.baseUrl(), body);
         server.respondAlways(Response::text(200, body));
     }
     std::unique_ptr<Manager> open() {
