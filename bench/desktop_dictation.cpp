@@ -50,19 +50,22 @@ struct Figures {
     }
 };
 
-// The program's marks of one run, as milliseconds after the key's release.
+// The program's marks of one run, as milliseconds after a moment of the run (the key's
+// release, or its press).
 struct Mark {
     QString name;
     double ms;
 };
 
-QList<Mark> marksSince(const QuilloraProcess& app, qsizetype firstLine, Clock::time_point releasedAt) {
+QList<Mark> marksSince(const QuilloraProcess& app, qsizetype firstLine, Clock::time_point releasedAt,
+                       qsizetype endLine = -1) {
     static const QString prefix = QStringLiteral("[MARK] ");
     const qint64 releasedMicros =
         std::chrono::duration_cast<std::chrono::microseconds>(releasedAt.time_since_epoch()).count();
     QList<Mark> marks;
     const auto& lines = app.lines();
-    for (qsizetype i = firstLine; i < lines.size(); ++i) {
+    const qsizetype end = endLine < 0 ? lines.size() : std::min(endLine, lines.size());
+    for (qsizetype i = firstLine; i < end; ++i) {
         const QString& text = lines[i].text;
         if (!text.startsWith(prefix)) continue;
         const qsizetype space = text.indexOf(QLatin1Char(' '), prefix.size());
@@ -135,17 +138,35 @@ int main(int argc, char** argv) {
     QObject::connect(&road.engine(), &LoopbackHttpServer::requestReceived, [&] { requestAt = Clock::now(); });
 
     Figures toUpload, toKeystroke, toText, engineTime, ownShare;
+    // The start of each recording, from the end of the hold time: the microphone opens, and
+    // the recording runs once its file is created.
+    Figures toMicrophone, toRecording;
+    std::optional<double> firstMicrophone, firstRecording;
     Split split;
     int failures = 0;
     road.keyboard().setCapsLock(false);
     for (int run = 1; run <= runs; ++run) {
         road.target().reset();
         requestAt.reset();
+        const qsizetype pressLine = road.app().lines().size();
         road.keyboard().key("Caps_Lock", true);
+        const auto pressedAt = Clock::now();
         QTest::qWait(kHoldMs);
         const qsizetype firstLine = road.app().lines().size();
         road.keyboard().key("Caps_Lock", false);
         const auto releasedAt = Clock::now();
+        const QList<Mark> startMarks = marksSince(road.app(), pressLine, pressedAt, firstLine);
+        const std::optional<double> holdOver = msOf(startMarks, "app: hold time over");
+        const std::optional<double> microphone = msOf(startMarks, "recorder: microphone open");
+        const std::optional<double> recording = msOf(startMarks, "recorder: file created");
+        if (holdOver && microphone) {
+            toMicrophone.add(*microphone - *holdOver);
+            if (run == 1) firstMicrophone = *microphone - *holdOver;
+        }
+        if (holdOver && recording) {
+            toRecording.add(*recording - *holdOver);
+            if (run == 1) firstRecording = *recording - *holdOver;
+        }
         if (!road.waitForPaste(20000) || !road.target().pasteKeystrokeAt()) {
             std::printf("run %2d: nothing pasted within 20 s\n", run);
             ++failures;
@@ -181,6 +202,12 @@ int main(int argc, char** argv) {
     engineTime.print("engine's time (request to answer)");
     ownShare.print("application's own share");
     split.print();
+    std::printf("\nthe start (ms after the hold time is over; the first recording of the run opens FFmpeg)\n");
+    toMicrophone.print("microphone open");
+    toRecording.print("recording runs (file created)");
+    if (firstMicrophone && firstRecording)
+        std::printf("%-34s microphone open %.1f ms, recording runs %.1f ms\n", "first recording of the run",
+                    *firstMicrophone, *firstRecording);
     std::printf("\nthe application's own share = paste keystroke - fixed waits (%d ms) - engine's time\n",
                 kPrescribedWaitsMs);
     std::printf("goal: upload reaches the engine within %.0f ms of the release (median): %s\n", kUploadGoalMs,

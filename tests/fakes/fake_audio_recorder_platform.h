@@ -23,6 +23,8 @@ public:
     QCoro::Task<double> currentAmplitude() override;
     double maxAmplitude() const override { return amplitudeDb; }
     QCoro::Task<QList<AudioInputDevice>> listInputDevices() override;
+    void prepare() override { calls << QStringLiteral("prepare"); }
+    void endCapture() override { calls << QStringLiteral("endCapture"); }
 
     // Sends one chunk as the running stream would.
     void feed(const QByteArray& chunk) { Q_EMIT pcmChunk(chunk); }
@@ -40,7 +42,7 @@ public:
     bool recording = false;
     bool streaming = false;
     QString path;
-    QStringList calls;  // "start", "startStream", "stop", "cancel" in order
+    QStringList calls;  // "start", "startStream", "stop", "cancel", "prepare", "endCapture" in order
     std::optional<RecordConfig> lastConfig;
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "core/media/ffmpeg_library.h"
 
+#include <mutex>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -87,6 +89,11 @@ const FfmpegLibrary* FfmpegLibrary::get(std::string* error) {
     }();
     if (!loaded.library && error) *error = loaded.error;
     return loaded.library;
+}
+
+void FfmpegLibrary::loadInBackground() {
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread([] { get(); }).detach(); });
 }
 
 }  // namespace quillora

@@ -84,6 +84,9 @@ public:
     // FFmpeg for the whole process, opened on the first call; nullptr when it could not
     // be, with the reason in `error` on every call.
     static const FfmpegLibrary* get(std::string* error = nullptr);
+    // Starts opening FFmpeg on a thread of its own and returns at once, for a caller that
+    // knows it will soon need it; `get` then waits only for what is left of the opening.
+    static void loadInBackground();
     // Opens `files` and resolves every function; nullptr with the reason otherwise.
     // The libraries stay open for the rest of the process.
     static const FfmpegLibrary* open(const Files& files, std::string* error);

@@ -3,6 +3,7 @@
 #include "core/media/ffmpeg_library.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using quillora::FfmpegLibrary;
@@ -25,6 +26,21 @@ TEST(FfmpegLibrary, TheInstalledLibrariesOpenWithEveryFunctionTheCodecsCall) {
     EXPECT_NE(ff->avcodec_find_encoder(AV_CODEC_ID_AAC), nullptr);
     for (const std::string& file : {FfmpegLibrary::installed().avcodec, FfmpegLibrary::installed().avformat})
         EXPECT_TRUE(mapped(file.c_str())) << file;
+}
+
+// A hotkey's press opens FFmpeg in the background, so that the recording's start finds
+// it open; the caller returns at once, and a later `get` has the same libraries.
+TEST(FfmpegLibrary, OpensInTheBackgroundWhenAskedAhead) {
+    const std::string avformat = FfmpegLibrary::installed().avformat;
+    if (mapped(avformat.c_str())) GTEST_SKIP() << "an earlier test of this process opened FFmpeg";
+    FfmpegLibrary::loadInBackground();
+    FfmpegLibrary::loadInBackground();  // a second press starts nothing more
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(avformat.c_str()); }, 10000))
+        << "FFmpeg was not opened without a call that needs it";
+    std::string error;
+    const FfmpegLibrary* ff = FfmpegLibrary::get(&error);
+    ASSERT_NE(ff, nullptr) << error;
+    EXPECT_NE(ff->avcodec_find_encoder(AV_CODEC_ID_AAC), nullptr);
 }
 
 TEST(FfmpegLibrary, AMissingLibraryIsNamedInTheError) {

@@ -34,6 +34,13 @@ public:
     // The highest level in dBFS since the recording started.
     virtual double maxAmplitude() const = 0;
     virtual QCoro::Task<QList<AudioInputDevice>> listInputDevices() = 0;
+    // A recording to a file is about to start: what it needs may be readied in the
+    // background, so that the start does not wait for it.
+    virtual void prepare() {}
+    // The recording's audio ends here and its file is finished in the background; the
+    // `stop` that must follow answers it. For a caller with work of its own to do first,
+    // such as showing that the recording is over.
+    virtual void endCapture() {}
 
 Q_SIGNALS:
     void pcmChunk(const QByteArray& chunk);

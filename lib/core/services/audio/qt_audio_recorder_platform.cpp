@@ -5,10 +5,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMediaDevices>
-#include <QtEndian>
 #include <cmath>
+#include <qcoro/qcorofuture.h>
 
-#include "core/media/ffmpeg_aac_encoder.h"
+#include "core/media/ffmpeg_library.h"
+#include "core/services/audio/aac_file_writer.h"
 #include "core/services/audio/pcm_level.h"
 #include "core/services/audio/recorder_platform_error.h"
 #include "core/utils/trace_marks.h"
@@ -21,19 +22,30 @@ double toDbfs(int peak) { return peak <= 0 ? -160.0 : std::max(-160.0, 20.0 * st
 
 }  // namespace
 
-QtAudioRecorderPlatform::QtAudioRecorderPlatform(QObject* parent) : AudioRecorderPlatform(parent) {}
+QtAudioRecorderPlatform::QtAudioRecorderPlatform(QObject* parent) : AudioRecorderPlatform(parent) {
+    _writerThread.setMaxThreadCount(1);  // the writer's work runs in the order it is handed on
+    _writerThread.setObjectName(QStringLiteral("recording-writer"));
+    // Qt's PulseAudio client tells of new audio only once per period of its own (about
+    // 120 ms on a pipe source), whatever buffer was asked for, while the audio is there in
+    // fragments of the buffer's size. Read that often, the stop finds only the last
+    // fragment left to encode instead of a whole period.
+    _drain.setInterval(10);
+    connect(&_drain, &QTimer::timeout, this, &QtAudioRecorderPlatform::readSource);
+}
 
 QtAudioRecorderPlatform::~QtAudioRecorderPlatform() {
     _tearingDown = true;
     closeSource();
-    // Finishing what was recorded keeps the file playable when the app quits mid-recording.
-    if (_encoder) _encoder->finish();
+    // The writer finishes what was recorded, which keeps the file playable when the app
+    // quits mid-recording.
+    _writer.reset();
 }
 
 // Desktop Linux grants every process the microphone; there is nothing to ask.
 QCoro::Task<bool> QtAudioRecorderPlatform::hasPermission() { co_return true; }
 
-QCoro::Task<bool> QtAudioRecorderPlatform::isRecording() { co_return _source != nullptr; }
+// A file still being finished counts: its stop has yet to answer it.
+QCoro::Task<bool> QtAudioRecorderPlatform::isRecording() { co_return _source || _writer; }
 
 QAudioDevice QtAudioRecorderPlatform::deviceFor(const RecordConfig& config) const {
     const auto inputs = QMediaDevices::audioInputs();
@@ -51,28 +63,38 @@ QCoro::Task<void> QtAudioRecorderPlatform::start(RecordConfig config, QString pa
 
     // The file is encoded here from the captured PCM rather than by a media pipeline, so
     // the recording holds everything captured from the moment the start returns; a
-    // pipeline that starts late loses the first words of a short dictation.
-    auto encoder = std::make_unique<FfmpegAacEncoder>(config.sampleRate, config.numChannels, config.bitRate);
-    if (!encoder->open(path.toStdString())) {
-        const QString details = QString::fromStdString(encoder->error());
-        encoder.reset();
-        QFile::remove(path);
-        throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not start the recording"),
-                                    details);
-    }
-    _encoder = std::move(encoder);
-    _encodeError.reset();
+    // pipeline that starts late loses the first words of a short dictation. The
+    // microphone opens while the writer creates the file (and, the first time, opens
+    // FFmpeg): what it captures meanwhile waits in the writer's queue.
+    auto writer = std::make_unique<AacFileWriter>(_writerThread, config.sampleRate, config.numChannels, config.bitRate);
+    const QFuture<QString> opened = writer->open(path);
+    AacFileWriter* const recording = writer.get();
+    _writer = std::move(writer);
     _path = path;
     _lastPeak = _maxPeak = 0;
     openSource(device, config, false);
     if (!_sourceIo) {
         const QString details = QStringLiteral("audio source error %1").arg(_source ? int(_source->error()) : -1);
         closeSource();
-        _encoder.reset();
+        _writer.reset();
         QFile::remove(path);
         throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not open the microphone"),
                                     details);
     }
+    _drain.start();
+    TraceMarks::mark("recorder: microphone open");
+    const QString openError = co_await opened;
+    if (openError.isEmpty()) {
+        TraceMarks::mark("recorder: file created");
+        co_return;
+    }
+    // A stop while the file was being created has already ended this recording.
+    if (_writer.get() == recording) {
+        closeSource();
+        _writer.reset();
+    }
+    QFile::remove(path);
+    throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not start the recording"), openError);
 }
 
 QCoro::Task<void> QtAudioRecorderPlatform::startStream(RecordConfig config) {
@@ -115,19 +137,8 @@ void QtAudioRecorderPlatform::readSource() {
     const QByteArray chunk = _sourceIo->readAll();
     if (chunk.isEmpty()) return;
     meter(chunk);
-    if (_encoder) encode(chunk);
+    if (_writer) _writer->write(chunk);
     if (_forwarding) Q_EMIT pcmChunk(chunk);
-}
-
-void QtAudioRecorderPlatform::encode(const QByteArray& chunk) {
-    if (_encodeError) return;  // a full disk: the rest could not be kept either
-    const auto count = static_cast<size_t>(chunk.size()) / sizeof(qint16);
-    _floats.resize(count);
-    const auto* samples = reinterpret_cast<const uchar*>(chunk.constData());
-    for (size_t i = 0; i < count; ++i)
-        _floats[i] = qFromLittleEndian<qint16>(samples + 2 * i) / 32768.0f;
-    if (!_encoder->write(reinterpret_cast<const uint8_t*>(_floats.data()), count * sizeof(float)))
-        _encodeError = QString::fromStdString(_encoder->error());
 }
 
 void QtAudioRecorderPlatform::meter(const QByteArray& chunk) {
@@ -137,6 +148,7 @@ void QtAudioRecorderPlatform::meter(const QByteArray& chunk) {
 }
 
 void QtAudioRecorderPlatform::closeSource() {
+    _drain.stop();
     if (!_source) return;
     if (_sourceIo) {
         readSource();  // what is buffered still belongs to the recording
@@ -151,27 +163,39 @@ void QtAudioRecorderPlatform::closeSource() {
     _sourceIo.clear();
 }
 
-QCoro::Task<std::optional<QString>> QtAudioRecorderPlatform::stop() {
-    const bool wasStream = _forwarding;
+void QtAudioRecorderPlatform::endCapture() {
+    if (!_writer || !_source) return;
     closeSource();
     TraceMarks::mark("recorder: source closed");
+    _writer->finish();
+}
+
+QCoro::Task<std::optional<QString>> QtAudioRecorderPlatform::stop() {
+    const bool wasStream = _forwarding;
+    if (_source) {
+        closeSource();
+        TraceMarks::mark("recorder: source closed");
+    }
     _forwarding = false;
     if (wasStream) Q_EMIT streamEnded();
-    if (!_encoder) co_return std::nullopt;
-    const std::unique_ptr<FfmpegAacEncoder> encoder = std::move(_encoder);
-    if (!_encodeError && !encoder->finish()) _encodeError = QString::fromStdString(encoder->error());
+    if (!_writer) co_return std::nullopt;
+    const std::unique_ptr<AacFileWriter> writer = std::move(_writer);
+    const QString path = _path;
+    // Waited for rather than awaited: what is left is the encoder's flush, a millisecond
+    // or two, and an awaiting stop would resume only once the UI thread is free again,
+    // after whatever it took up meanwhile.
+    QFuture<QString> finished = writer->finish();
+    finished.waitForFinished();
+    const QString writeError = finished.result();
     TraceMarks::mark("recorder: file finished");
-    if (_encodeError) {
-        const QString details = *_encodeError;
-        _encodeError.reset();
+    if (!writeError.isEmpty())
         throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Could not write the recording"),
-                                    details);
-    }
-    co_return _path;
+                                    writeError);
+    co_return path;
 }
 
 QCoro::Task<void> QtAudioRecorderPlatform::cancel() {
-    const bool hadFile = _encoder != nullptr;
+    const bool hadFile = _writer != nullptr;
     try {
         co_await stop();
     } catch (const RecorderPlatformError&) {
@@ -186,6 +210,8 @@ QCoro::Task<double> QtAudioRecorderPlatform::currentAmplitude() {
 }
 
 double QtAudioRecorderPlatform::maxAmplitude() const { return toDbfs(_maxPeak); }
+
+void QtAudioRecorderPlatform::prepare() { FfmpegLibrary::loadInBackground(); }
 
 QCoro::Task<QList<AudioInputDevice>> QtAudioRecorderPlatform::listInputDevices() {
     QList<AudioInputDevice> devices;

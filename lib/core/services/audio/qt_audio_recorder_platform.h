@@ -2,9 +2,10 @@
 
 #include <QAudioDevice>
 #include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "core/services/audio/audio_recorder_platform.h"
 
@@ -13,10 +14,11 @@ class QIODevice;
 
 namespace quillora {
 
-class FfmpegAacEncoder;
+class AacFileWriter;
 
-// The microphone through Qt Multimedia's QAudioSource. A file recording encodes the
-// captured PCM to AAC in an ".m4a" with FFmpeg as it arrives; a stream hands the PCM on.
+// The microphone through Qt Multimedia's QAudioSource. A file recording hands the captured
+// PCM, as it arrives, to a writer that encodes it to AAC in an ".m4a" on its own thread;
+// a stream hands the PCM on.
 class QtAudioRecorderPlatform : public AudioRecorderPlatform {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     QCoro::Task<double> currentAmplitude() override;
     double maxAmplitude() const override;
     QCoro::Task<QList<AudioInputDevice>> listInputDevices() override;
+    void prepare() override;
+    void endCapture() override;
 
 private:
     QAudioDevice deviceFor(const RecordConfig& config) const;
@@ -41,11 +45,10 @@ private:
     void closeSource();
     void readSource();
     void meter(const QByteArray& chunk);
-    void encode(const QByteArray& chunk);
 
-    std::unique_ptr<FfmpegAacEncoder> _encoder;  // while a file recording runs
-    std::optional<QString> _encodeError;
-    std::vector<float> _floats;
+    QThreadPool _writerThread;
+    std::unique_ptr<AacFileWriter> _writer;  // while a file recording runs
+    QTimer _drain;
     std::unique_ptr<QAudioSource> _source;
     QPointer<QIODevice> _sourceIo;
     bool _forwarding = false;

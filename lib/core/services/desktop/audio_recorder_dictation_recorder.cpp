@@ -10,5 +10,7 @@ double AudioRecorderDictationRecorder::peakLevel() const { return recorder_.sess
 QCoro::Task<std::optional<QString>> AudioRecorderDictationRecorder::stopRecording() {
     return recorder_.stopRecording();
 }
+void AudioRecorderDictationRecorder::prepare() { recorder_.prepareRecording(); }
+void AudioRecorderDictationRecorder::endCapture() { recorder_.endCapture(); }
 
 }  // namespace quillora

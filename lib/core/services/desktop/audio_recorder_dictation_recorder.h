@@ -14,6 +14,8 @@ public:
     QCoro::Task<double> getAmplitude() override;
     double peakLevel() const override;
     QCoro::Task<std::optional<QString>> stopRecording() override;
+    void prepare() override;
+    void endCapture() override;
 
 private:
     AudioRecorderService& recorder_;

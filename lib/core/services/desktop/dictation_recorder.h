@@ -17,6 +17,12 @@ public:
     // The highest level of this recording, 0 before any reading.
     virtual double peakLevel() const = 0;
     virtual QCoro::Task<std::optional<QString>> stopRecording() = 0;
+    // A dictation may start soon (its key is down): what the recording needs may be
+    // readied in the background.
+    virtual void prepare() {}
+    // The dictation is over: its audio ends now, while what the user sees catches up;
+    // `stopRecording` follows.
+    virtual void endCapture() {}
 };
 
 }  // namespace quillora

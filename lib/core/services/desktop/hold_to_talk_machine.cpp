@@ -81,10 +81,13 @@ void HoldToTalkMachine::_onHotkeyDown() {
     if (_isProcessing || holdTimerRunning()) return;
     _holdActive = false;
     _captureCapsLockStateBeforePress();
+    // The hold time is spent readying the recorder, should the key stay down.
+    if (recorder_) recorder_->prepare();
     _holdTimer = timers_->start(holdMs, [this] { _onHoldTimerFired(); });
 }
 
 void HoldToTalkMachine::_onHoldTimerFired() {
+    TraceMarks::mark("app: hold time over");
     _holdTimer.reset();
     if (_isProcessing) return;
     _holdActive = true;
@@ -186,6 +189,8 @@ QCoro::Task<void> HoldToTalkMachine::_stopRecording() {
         _diag(QStringLiteral("stop ignored (not recording)"));
         co_return;
     }
+    // The file is finished in the background while the tray and the window show the stop.
+    if (recorder_) recorder_->endCapture();
     _diag(QStringLiteral("stop"));
     if (_silenceTimer) _silenceTimer->cancel();
     _silenceTimer.reset();

@@ -151,6 +151,15 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::o
     throw *startError;
 }
 
+QCoro::Task<void> AudioRecorderService::prepareRecording() {
+    // A realtime capture streams PCM and writes no encoded file.
+    if (!co_await _shouldUseRealtime()) _recorder->prepare();
+}
+
+void AudioRecorderService::endCapture() {
+    if (_currentPath && !_isRealtimeCapture) _recorder->endCapture();
+}
+
 QCoro::Task<bool> AudioRecorderService::_shouldUseRealtime() {
     if (realtimeDisabled || !_realtime || !_settings) co_return false;
     if (!co_await _settings->getAutoTranscribe()) co_return false;

@@ -41,6 +41,12 @@ public:
     // permission or no input device: then `lastError` says why).
     QCoro::Task<std::optional<QString>> startRecording(std::optional<AudioInputDevice> device = std::nullopt,
                                                        bool enableRealtime = false);
+    // A recording may start soon: readies in the background what a recording to a file
+    // needs, so that its start does not wait for it. Returns at once.
+    QCoro::Task<void> prepareRecording();
+    // Ends a recording's audio at once and finishes its file in the background; the
+    // `stopRecording` that must follow answers it. A realtime capture ends at its stop.
+    void endCapture();
     // The finished recording's path, or nothing (a failed realtime capture sets `lastError`).
     QCoro::Task<std::optional<QString>> stopRecording();
     // The level 0..1; raises `sessionPeakLevel`.

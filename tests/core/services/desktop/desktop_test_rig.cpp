@@ -133,6 +133,7 @@ void DesktopRig::init() {
     };
     auto stop = [this]() -> QCoro::Task<std::optional<QString>> {
         ++stopCallbacks;
+        captureEndsAtStop = recorder.captureEnds;
         co_return std::optional<QString>(stopQueues);  // a copy: QCoro moves from a returned lvalue
     };
     bool done = false;

@@ -48,10 +48,14 @@ public:
     double amplitude = 0.5;  // what each reading reports
     int stops = 0;
     int readings = 0;
+    int prepares = 0;
+    int captureEnds = 0;
     QCoro::Task<bool> hasInputDevice() override { co_return inputDevice; }
     QCoro::Task<double> getAmplitude() override;
     double peakLevel() const override { return peak; }
     QCoro::Task<std::optional<QString>> stopRecording() override;
+    void prepare() override { ++prepares; }
+    void endCapture() override { ++captureEnds; }
 };
 
 class InMemoryDesktopSettings : public DesktopSettingsStore {
@@ -142,6 +146,7 @@ struct DesktopRig {
     // Stop callback: the note it queues (none: nothing queued).
     std::optional<QString> stopQueues = QStringLiteral("note-1");
     int stopCallbacks = 0;
+    int captureEndsAtStop = -1;  // the recorder's count when the stop callback last ran
 
     bool startInTray = false;
     std::unique_ptr<DesktopService> service;

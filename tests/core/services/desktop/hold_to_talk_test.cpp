@@ -273,5 +273,48 @@ TEST(HoldToTalkTransitions, ProcessingIgnoresAHoldTimerThatFiresLater) {
     EXPECT_EQ(rig.starts, 1);
 }
 
+// The recorder hears of a dictation before it must act: the press readies it during the
+// hold time, and the release ends its audio before the stop's other work.
+TEST(HoldToTalkRecorder, IsReadiedAtThePressAndItsAudioEndsBeforeTheStop) {
+    DesktopRig rig;
+    rig.init();
+    rig.runner.capsDown();
+    EXPECT_EQ(rig.recorder.prepares, 1);
+    EXPECT_EQ(rig.starts, 0) << "readied, not started, while the key may still be a tap";
+    rig.timers.advance(DesktopService::holdMs);
+    ASSERT_TRUE(rig.service->isRecording());
+    EXPECT_EQ(rig.recorder.captureEnds, 0);
+    rig.runner.capsUp();
+    EXPECT_EQ(rig.stopCallbacks, 1);
+    EXPECT_EQ(rig.captureEndsAtStop, 1) << "the audio ended before the stop callback ran";
+}
+
+TEST(HoldToTalkRecorder, NothingIsEndedWhereNothingRecords) {
+    {
+        SCOPED_TRACE("a tap");
+        DesktopRig rig;
+        rig.init();
+        rig.runner.capsDown();
+        rig.timers.advance(100);
+        rig.runner.capsUp();
+        rig.timers.advance(2000);
+        EXPECT_EQ(rig.recorder.prepares, 1);
+        EXPECT_EQ(rig.recorder.captureEnds, 0);
+        EXPECT_EQ(rig.starts, 0);
+    }
+    {
+        SCOPED_TRACE("a release while the recorder starts");
+        DesktopRig rig;
+        rig.init();
+        rig.startDelayMs = 300;
+        rig.startDictation();
+        rig.runner.capsUp();
+        EXPECT_EQ(rig.recorder.captureEnds, 0) << "the starting recorder has no audio to end yet";
+        rig.timers.advance(300);
+        EXPECT_EQ(rig.stopCallbacks, 1);
+        EXPECT_EQ(rig.captureEndsAtStop, 1) << "once started, its audio ends before the stop";
+    }
+}
+
 }  // namespace
 }  // namespace quillora::test

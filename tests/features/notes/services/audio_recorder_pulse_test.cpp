@@ -10,8 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
-#include <csignal>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "fakes/fake_recorder_settings.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "support/audio_fixtures.h"
+#include "support/file_size_limit.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -179,12 +178,8 @@ TEST_F(PulseAudioRecorderTest, RecordsSpeechToAnM4aOfTheSameLength) {
 // A full disk, made by a file-size limit on this process: the recording cannot be
 // finished, and the stop says so instead of answering a broken file.
 TEST_F(PulseAudioRecorderTest, ARecordingThatCannotBeWrittenEndsWithAnError) {
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto fullDisk = std::make_unique<FileSizeLimit>(4096);
+    ASSERT_TRUE(fullDisk->active());
 
     startFeeding();
     const auto path = TaskWaiter::wait(service->startRecording(vmic));
@@ -194,8 +189,7 @@ TEST_F(PulseAudioRecorderTest, ARecordingThatCannotBeWrittenEndsWithAnError) {
         waitForTheFeed();
         finished = TaskWaiter::wait(service->stopRecording());
     }
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    fullDisk.reset();
 
     ASSERT_TRUE(path) << service->lastError.value_or(QString()).toStdString();
     EXPECT_FALSE(finished) << "a file cut short at 4 KB was answered as the recording";

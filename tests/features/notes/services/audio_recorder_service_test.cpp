@@ -288,6 +288,33 @@ TEST_F(AudioRecorderServiceTest, RecordingStoppedReportReachesTheCallback) {
     EXPECT_EQ(seenDuration, 12);
 }
 
+// What the hotkey's press and release pass on: a file recording is readied and its audio
+// ended ahead of the stop; a realtime capture, which writes no encoded file, is left to
+// its own start and stop.
+TEST_F(AudioRecorderServiceTest, AFileRecordingIsReadiedAheadAndItsAudioEndedBeforeItsStop) {
+    wait(service->prepareRecording());
+    service->endCapture();  // nothing records yet
+    EXPECT_EQ(mic->calls, QStringList{"prepare"});
+    const auto path = wait(service->startRecording(std::nullopt, true));
+    ASSERT_TRUE(path);
+    service->endCapture();
+    EXPECT_EQ(wait(service->stopRecording()), path);
+    EXPECT_EQ(mic->calls, (QStringList{"prepare", "start", "endCapture", "stop"}));
+}
+
+TEST_F(AudioRecorderServiceTest, ARealtimeCaptureIsNeitherReadiedAheadNorEndedBeforeItsStop) {
+    settings.chooseRealtime();
+    wait(service->prepareRecording());
+    const auto wav = wait(service->startRecording(std::nullopt, true));
+    ASSERT_TRUE(wav);
+    ASSERT_TRUE(wav->endsWith(QStringLiteral(".wav")));
+    mic->feed(samples({100, -200, 300}));
+    service->endCapture();
+    EXPECT_EQ(mic->calls, QStringList{"startStream"});
+    EXPECT_EQ(wait(service->stopRecording()), wav);
+    EXPECT_EQ(mic->calls, (QStringList{"startStream", "stop"}));
+}
+
 }  // namespace
 }  // namespace quillora::test
 
