@@ -59,6 +59,23 @@ ListView {
 }
 )";
 
+// What the window shows before its first screen: the root view while the application
+// loads, a busy indicator, with the root view's imports. The application's engine has
+// read those modules and made that view before the home screen opens, so the opening
+// measured below does not pay for them either; everything of the home screen it does.
+const char* const kRootWhileLoading = R"(
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quillora
+Rectangle {
+    property bool loading: true
+    color: AppTheme.screenBackground
+    BusyIndicator { anchors.centerIn: parent; visible: parent.loading; running: visible }
+    ColumnLayout { anchors.fill: parent; visible: !parent.loading; Loader {} Loader {} }
+}
+)";
+
 void fill(HomeTestRig& rig, int count) {
     TaskWaiter::wait(rig.database.db().run([&](const SqlConnection& db) {
         db.transaction([&] {
@@ -136,6 +153,15 @@ void run(int count, bool print = true) {
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     rig.l10n.attachTo(view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    QQmlComponent rootComponent(view.engine());
+    rootComponent.setData(kRootWhileLoading, QUrl());
+    QObject* root = rootComponent.create();
+    if (!root) {
+        std::printf("the root view could not be created: %s\n", qPrintable(rootComponent.errorString()));
+        return;
+    }
+    view.setContent(QUrl(), &rootComponent, root);
     view.resize(900, 700);
     QElapsedTimer windowClock;
     windowClock.start();
@@ -147,6 +173,7 @@ void run(int count, bool print = true) {
 
     QElapsedTimer opening;
     opening.start();
+    root->setProperty("loading", false);
     HomeController home(rig.homeDependencies());
     HomeScreenController screen(rig.screenDependencies(home));
     const double controllersMade = opening.nsecsElapsed() / 1e6;

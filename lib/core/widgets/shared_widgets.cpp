@@ -1,6 +1,7 @@
 #include "core/widgets/shared_widgets.h"
 
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include "core/testing/app_keys.h"
@@ -79,6 +80,10 @@ void SharedWidgets::registerQmlTypes() {
         // Before any text is laid out: the icon font's plain file opens in a fraction of
         // the time of its WOFF2 copy, once on each thread that draws icons.
         PlainFontFiles::preferOverWebCopies();
+        // Text drawn from the font's own hinted glyphs: sharp and free of the colour fringes
+        // of the distance-field glyphs at the sizes used here, and a first frame with much
+        // text needs no distance field made for each glyph (nor their shaders).
+        QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");

@@ -16,6 +16,14 @@ Item {
 
     readonly property bool bottomRoom: controller.isSelectionMode || controller.notesExpanded
 
+    // Whether the window has drawn the list once.
+    property bool framed: false
+    Connections {
+        target: section.Window.window
+        enabled: !section.framed && section.controller.noteCount > 0
+        function onFrameSwapped() { section.framed = true }
+    }
+
     Loader {
         anchors.fill: parent
         active: section.controller.isLoading
@@ -37,7 +45,9 @@ Item {
         visible: !section.controller.isLoading && section.controller.noteCount > 0
         clip: true
         reuseItems: true
-        cacheBuffer: 400
+        // The cards below the screen, made ahead for scrolling, are made once the first
+        // frame is out: before it they would only hold it back.
+        cacheBuffer: section.framed ? 400 : 0
         boundsBehavior: Flickable.StopAtBounds
         model: section.controller.notes
         header: Item { width: 1; height: 8 }

@@ -140,6 +140,9 @@ TEST_P(SharedWidgetsTest, EveryPieceDrawsItsTextsAndIcons) {
         EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
         const QStringList clipped = ScreenTextAudit::clippedTexts(root);
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        // Every text is drawn from the font's hinted glyphs (Text.NativeRendering), icons too.
+        for (QQuickItem* item : ScreenTextAudit::textItems(root))
+            EXPECT_EQ(item->property("renderType").toInt(), 1) << ScreenTextAudit::describe(item).toStdString();
         // An icon is one glyph of the icon font, not its name spelled out.
         for (QQuickItem* item : ScreenTextAudit::textItems(root)) {
             if (item->property("font").value<QFont>().family() != "Material Icons") continue;
