@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <qcoro/qcorosignal.h>
+#include <utility>
 
 #include "core/services/audio/recorder_platform_error.h"
 
@@ -56,7 +57,8 @@ QCoro::Task<double> FakeAudioRecorderPlatform::currentAmplitude() { co_return am
 
 QCoro::Task<QList<AudioInputDevice>> FakeAudioRecorderPlatform::listInputDevices() {
     if (failDeviceList) throw RecorderPlatformError(QStringLiteral("Devices"), QStringLiteral("device list failed"));
-    co_return devices;
+    // QCoro's promise moves from a non-const lvalue: the next call must see the list too.
+    co_return std::as_const(devices);
 }
 
 }  // namespace quillora::test

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "core/services/security/local_authentication.h"
 
@@ -33,7 +34,8 @@ public:
     }
     QCoro::Task<QList<BiometricType>> getAvailableBiometrics() override {
         throwIfAsked();
-        co_return enrolled;
+        // QCoro's promise moves from a non-const lvalue: the next call must see the list too.
+        co_return std::as_const(enrolled);
     }
     QCoro::Task<bool> authenticate(QString reason, AuthenticationOptions options) override {
         ++requests;

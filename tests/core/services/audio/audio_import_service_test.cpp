@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 #include "core/services/audio/audio_file_picker.h"
 #include "core/services/audio/audio_import_service.h"
@@ -22,7 +23,7 @@ public:
     QCoro::Task<std::optional<QStringList>> pickFiles(QStringList extensions) override {
         askedExtensions = extensions;
         if (fail) throw std::runtime_error("no display");
-        co_return answer;
+        co_return std::as_const(answer);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <utility>
 
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
@@ -193,7 +194,7 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
     QStringList shared;
     ProjectsScreenController::Dependencies d = deps();
     d.exports = &exports;
-    d.exportContentType = [&]() -> QCoro::Task<QString> { co_return contentType; };
+    d.exportContentType = [&]() -> QCoro::Task<QString> { co_return std::as_const(contentType); };
     d.shareText = [&](QString text, QString subject) -> QCoro::Task<void> {
         shared << subject + "\n" + text;
         co_return;

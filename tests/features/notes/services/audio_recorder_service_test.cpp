@@ -153,6 +153,9 @@ TEST_F(AudioRecorderServiceTest, NoInputDeviceBecomesLastErrorOtherFailuresPropa
 
     mic->devices = {{QStringLiteral("mic-1"), QStringLiteral("Desk")}};
     EXPECT_THROW(wait(service->startRecording()), std::exception);
+    // Each failed start asks the device list afresh: a microphone still there keeps it a failure.
+    EXPECT_THROW(wait(service->startRecording()), std::exception);
+    EXPECT_TRUE(wait(service->hasInputDevice()));
     mic->startErrorCode = QStringLiteral("Other");
     EXPECT_THROW(wait(service->startRecording()), std::exception);
 

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
 
 #include "core/database/sql_connection.h"
 #include "core/helpers/file_picker.h"
@@ -31,7 +32,7 @@ namespace {
 class PickedFile : public FilePicker {
 public:
     std::optional<QString> next;
-    QCoro::Task<std::optional<QString>> pickFile(QStringList) override { co_return next; }
+    QCoro::Task<std::optional<QString>> pickFile(QStringList) override { co_return std::as_const(next); }
 };
 
 class SettingsScreenTest : public SettingsPageFixture {

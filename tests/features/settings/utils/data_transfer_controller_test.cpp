@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "core/database/sql_connection.h"
 #include "core/helpers/file_picker.h"
@@ -32,7 +33,7 @@ public:
     QList<QStringList> asked;
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override {
         asked << extensions;
-        co_return next;
+        co_return std::as_const(next);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 #include "core/helpers/share_intent_service.h"
 #include "core/services/audio/audio_file_picker.h"
@@ -26,7 +27,7 @@ namespace {
 class ScriptedPicker : public AudioFilePicker {
 public:
     std::optional<QStringList> answer;
-    QCoro::Task<std::optional<QStringList>> pickFiles(QStringList) override { co_return answer; }
+    QCoro::Task<std::optional<QStringList>> pickFiles(QStringList) override { co_return std::as_const(answer); }
 };
 
 QByteArray digestOf(const QString& path) {
