@@ -204,6 +204,20 @@ TEST_F(PulseAudioRecorderTest, ARecordingThatCannotBeWrittenEndsWithAnError) {
     EXPECT_TRUE(QFile::exists(*next));
 }
 
+// A cancel throws the recording away: its file goes, as soon as the stop has finished it.
+TEST_F(PulseAudioRecorderTest, ACancelledRecordingLeavesNoFile) {
+    startFeeding();
+    QtAudioRecorderPlatform platform;
+    const QString path = recordings.filePath(QStringLiteral("cancelled.m4a"));
+    TaskWaiter::wait(platform.start(RecordConfig::fileRecording(vmic), path));
+    recorderStarted();
+    EXPECT_TRUE(QFile::exists(path));
+    waitForTheFeed();  // the recording reads the microphone's pipe, which the feed needs
+    TaskWaiter::wait(platform.cancel());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(TaskWaiter::wait(platform.isRecording()));
+}
+
 TEST_F(PulseAudioRecorderTest, RealtimeCaptureStreamsThePcmAndSavesItAsWav) {
     settings.chooseRealtime();
     startFeeding();
