@@ -120,23 +120,32 @@ double bareRead(const QString& path) {
 // Scrolls `list` by `step` pixels per frame for `frames` frames; the 95th percentile of
 // the intervals between drawn frames, in ms.
 double scrollP95(QQuickView& view, QQuickItem* list, int frames, qreal step) {
-    QList<double> intervals;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    int drawn = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, list, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0) intervals << (now - last) / 1e6;
-        last = now;
-        ++drawn;
+    // The swaps are signalled on the render thread and reach this one queued, so a few may
+    // still arrive after the disconnect below: they find the counts alive, and stopped.
+    struct Counts {
+        QList<double> intervals;
+        QElapsedTimer clock;
+        qint64 last = -1;
+        int drawn = 0;
+        bool stopped = false;
+    };
+    auto counts = std::make_shared<Counts>();
+    QObject::connect(&view, &QQuickWindow::frameSwapped, list, [counts, list, step] {
+        if (counts->stopped) return;
+        const qint64 now = counts->clock.nsecsElapsed();
+        if (counts->last >= 0) counts->intervals << (now - counts->last) / 1e6;
+        counts->last = now;
+        ++counts->drawn;
         const qreal y = list->property("contentY").toReal() + step;
         const qreal end = list->property("contentHeight").toReal() - list->height();
         list->setProperty("contentY", y < end ? y : 0.0);
     });
-    clock.start();
+    counts->clock.start();
     list->setProperty("contentY", step);
-    while (drawn < frames) QTest::qWait(5);
+    while (counts->drawn < frames) QTest::qWait(5);
+    counts->stopped = true;
     QObject::disconnect(&view, &QQuickWindow::frameSwapped, list, nullptr);
+    QList<double> intervals = counts->intervals;
     std::sort(intervals.begin(), intervals.end());
     return intervals.isEmpty() ? 0 : intervals[int(intervals.size() * 0.95)];
 }
