@@ -149,12 +149,14 @@ int main(int argc, char** argv) {
         road.target().reset();
         requestAt.reset();
         const qsizetype pressLine = road.app().lines().size();
-        road.keyboard().key("Caps_Lock", true);
+        // Stamped before the key goes out: the X server may hand the event on before the
+        // sync's reply wakes this thread, which would shorten every figure.
         const auto pressedAt = Clock::now();
+        road.keyboard().key("Caps_Lock", true);
         QTest::qWait(kHoldMs);
         const qsizetype firstLine = road.app().lines().size();
-        road.keyboard().key("Caps_Lock", false);
         const auto releasedAt = Clock::now();
+        road.keyboard().key("Caps_Lock", false);
         const QList<Mark> startMarks = marksSince(road.app(), pressLine, pressedAt, firstLine);
         const std::optional<double> holdOver = msOf(startMarks, "app: hold time over");
         const std::optional<double> microphone = msOf(startMarks, "recorder: microphone open");

@@ -11,6 +11,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <chrono>
+#include <utility>
 
 #include "core/database/app_database.h"
 #include "core/services/llm/llm_models.h"
@@ -185,7 +186,8 @@ QCoro::Task<std::optional<QString>> SettingsService::readModelId(QString key) {
 
 QCoro::Task<std::shared_ptr<DeviceCryptoService>> SettingsService::crypto() {
     if (!crypto_) crypto_ = co_await cryptoSource_();
-    co_return crypto_;
+    // QCoro's promise moves from a non-const lvalue: a plain crypto_ would empty the cache.
+    co_return std::as_const(crypto_);
 }
 
 QCoro::Task<std::optional<QString>> SettingsService::_getApiKey(QString key) {

@@ -34,6 +34,14 @@ TEST_F(SettingsTest, ApiKeyIsStoredSealedAndOpensAfterARestart) {
     EXPECT_EQ(awaitTask(settings->getGroqApiKey()), groqKey);
 }
 
+TEST_F(SettingsTest, TheSealingKeyIsLoadedOnceForEverySecret) {
+    awaitTask(settings->setGroqApiKey(groqKey));
+    awaitTask(settings->setOpenAIApiKey(QStringLiteral("sk-second-secret")));
+    EXPECT_EQ(awaitTask(settings->getGroqApiKey()), groqKey);
+    EXPECT_EQ(awaitTask(settings->getOpenAIApiKey()), QStringLiteral("sk-second-secret"));
+    EXPECT_EQ(cryptoRequests, 1);
+}
+
 TEST_F(SettingsTest, SecretsOfAnotherInstallationReadAsUnset) {
     awaitTask(settings->setGroqApiKey(groqKey));
     awaitTask(settings->setTranscriptionProvider(TranscriptionProvider::groq));
