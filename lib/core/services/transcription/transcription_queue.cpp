@@ -214,31 +214,29 @@ QCoro::Task<bool> TranscriptionQueue::enqueueNewNote(NotesCompanion noteRow, Not
     co_return co_await _enqueue(std::move(note), std::move(options), std::move(noteRow), std::move(stored));
 }
 
-QCoro::Task<void> TranscriptionQueue::_storeRefusedNote(std::optional<NotesCompanion> newNote, std::function<void()> stored) {
-    if (!newNote) co_return;
-    co_await _deps.database->insertNote(*newNote);
-    if (stored) stored();
+QCoro::Task<bool> TranscriptionQueue::_refuse(QString why, std::optional<NotesCompanion> newNote,
+                                              std::function<void()> stored) {
+    kLog.debug(why);
+    if (newNote) {
+        co_await _deps.database->insertNote(*newNote);
+        if (stored) stored();
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> TranscriptionQueue::_enqueue(NoteToTranscribe note, EnqueueOptions options,
                                                std::optional<NotesCompanion> newNote, std::function<void()> stored) {
     if (_stopped) {
-        kLog.debug(QStringLiteral("Refused %1: the queue is stopped").arg(note.id));
-        auto storing = _storeRefusedNote(newNote, stored);
-        co_await storing;
-        co_return false;
+        auto refusing = _refuse(QStringLiteral("Refused %1: the queue is stopped").arg(note.id), newNote, stored);
+        co_return co_await refusing;
     }
     if (!note.audioPath || note.audioPath->isEmpty()) {
-        kLog.debug(QStringLiteral("Refused %1: the note has no audio").arg(note.id));
-        auto storing = _storeRefusedNote(newNote, stored);
-        co_await storing;
-        co_return false;
+        auto refusing = _refuse(QStringLiteral("Refused %1: the note has no audio").arg(note.id), newNote, stored);
+        co_return co_await refusing;
     }
     if (isNoteInQueue(note.id) || _reservedNoteIds->contains(note.id)) {
-        kLog.debug(QStringLiteral("Refused %1: already in the queue").arg(note.id));
-        auto storing = _storeRefusedNote(newNote, stored);
-        co_await storing;
-        co_return false;
+        auto refusing = _refuse(QStringLiteral("Refused %1: already in the queue").arg(note.id), newNote, stored);
+        co_return co_await refusing;
     }
     const std::shared_ptr<bool> alive = _alive;
     const Reservation reservation(_reservedNoteIds, note.id, [this, alive] {
@@ -250,10 +248,12 @@ QCoro::Task<bool> TranscriptionQueue::_enqueue(NoteToTranscribe note, EnqueueOpt
         if (!*alive) co_return false;
         const qint64 minutes = note.durationMicros / kMicrosPerMinute;
         if (limit >= 1 && minutes >= limit) {
-            kLog.debug(QStringLiteral("Refused %1: %2 min is over the automatic limit of %3 min").arg(note.id).arg(minutes).arg(limit));
-            auto storing = _storeRefusedNote(newNote, stored);
-            co_await storing;
-            co_return false;
+            const QString why = QStringLiteral("Refused %1: %2 min is over the automatic limit of %3 min")
+                                    .arg(note.id)
+                                    .arg(minutes)
+                                    .arg(limit);
+            auto refusing = _refuse(why, newNote, stored);
+            co_return co_await refusing;
         }
     }
 

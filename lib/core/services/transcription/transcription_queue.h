@@ -113,8 +113,9 @@ private:
                                std::function<void()> stored);
     // Runs detached.
     QCoro::Task<void> _markQueued(QString jobId);
-    // A refused job's new note still goes to the store, alone.
-    QCoro::Task<void> _storeRefusedNote(std::optional<NotesCompanion> newNote, std::function<void()> stored);
+    // Logs why a job is refused and answers false; a refused job's new note still goes to
+    // the store, alone.
+    QCoro::Task<bool> _refuse(QString why, std::optional<NotesCompanion> newNote, std::function<void()> stored);
 
     void _publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error = std::nullopt,
                   std::optional<QString> provider = std::nullopt);
