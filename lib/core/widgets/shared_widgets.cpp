@@ -7,6 +7,7 @@
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/plain_font_files.h"
+#include "core/widgets/frame_watcher.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/vault_password_form.h"
 
@@ -86,6 +87,7 @@ void SharedWidgets::registerQmlTypes() {
         QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
+        qmlRegisterType<FrameWatcher>("Quillora", 1, 0, "FrameWatcher");
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",
                                                   QStringLiteral("the window's message bar is made in C++"));

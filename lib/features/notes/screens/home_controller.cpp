@@ -39,6 +39,16 @@ HomeController::HomeController(Dependencies dependencies, QObject* parent)
     searchDebounce_.setSingleShot(true);
     searchDebounce_.setInterval(searchDebounceMs);
     connect(&searchDebounce_, &QTimer::timeout, this, [this] { startReload(); });
+    firstViewDeadline_.setSingleShot(true);
+    firstViewDeadline_.setInterval(firstViewDeadlineMs);
+    connect(&firstViewDeadline_, &QTimer::timeout, this, [this] {
+        if (firstViewReady_) return;
+        log(QStringLiteral("first view not in after ") + QString::number(firstViewDeadlineMs) +
+            QStringLiteral(" ms: showing the loading state"));
+        firstViewReady_ = true;
+        emit stateChanged();
+    });
+    firstViewDeadline_.start();
     // Started here rather than on the next turn of the event loop: the database reads while
     // the screen that shows the list is still being built.
     _initializeData();
@@ -53,7 +63,17 @@ void HomeController::log(const QString& line) { Logger::print(QStringLiteral("[H
 void HomeController::publish(const HomeStateChanges& changes) {
     state_ = state_.copyWith(changes);
     model_->sync(state_);
+    _checkFirstView();
     emit stateChanged();
+}
+
+void HomeController::_checkFirstView() {
+    // A screen drawn before its rows and preferences would draw the loading state and
+    // then the list (or the other card layout) a frame later: two frames' work, and a
+    // flash, for one view.
+    if (firstViewReady_ || !preferencesLoaded_ || state_.isLoading) return;
+    firstViewReady_ = true;
+    firstViewDeadline_.stop();
 }
 
 void HomeController::startReload() { loadNotes(); }
@@ -148,17 +168,30 @@ QCoro::Task<void> HomeController::_loadNoteIdsWithTasks() {
 
 QCoro::Task<void> HomeController::_loadPreferences() {
     QPointer<HomeController> self(this);
+    // All four asked for at once: they come back together, one turn of the event loop.
+    auto expandedRead = _readPreference(deps_.settings->getNotesExpanded());
+    auto compactRead = _readPreference(deps_.settings->getCompactView());
+    auto globalRead = _readPreference(deps_.settings->getGlobalSearch());
+    auto bubbleRead = _readPreference(deps_.settings->getFloatingBubbleEnabled());
+    const std::optional<bool> expanded = co_await std::move(expandedRead);
+    const std::optional<bool> compact = co_await std::move(compactRead);
+    const std::optional<bool> global = co_await std::move(globalRead);
+    const std::optional<bool> bubble = co_await std::move(bubbleRead);
+    if (!self) co_return;
+    // One that failed keeps its default; the list need not wait for it.
+    preferencesLoaded_ = true;
+    publish({.globalSearch = global, .notesExpanded = expanded, .isCompactView = compact,
+             .isFloatingBubbleEnabled = bubble});
+}
+
+QCoro::Task<std::optional<bool>> HomeController::_readPreference(QCoro::Task<bool> read) {
     try {
-        const bool expanded = co_await deps_.settings->getNotesExpanded();
-        const bool compact = co_await deps_.settings->getCompactView();
-        const bool global = co_await deps_.settings->getGlobalSearch();
-        const bool bubble = co_await deps_.settings->getFloatingBubbleEnabled();
-        if (self)
-            publish({.globalSearch = global, .notesExpanded = expanded, .isCompactView = compact,
-                     .isFloatingBubbleEnabled = bubble});
+        co_return co_await std::move(read);
     } catch (...) {
         log(QStringLiteral("Error loading preferences: ") + errorText());
+        co_return std::nullopt;
     }
+}
 }
 
 QCoro::Task<void> HomeController::loadNotes() { return _loadNotes(std::nullopt); }

@@ -54,6 +54,7 @@ class HomeController : public QObject {
     Q_PROPERTY(int pendingTasksCount READ pendingTasksCount NOTIFY stateChanged)
     Q_PROPERTY(bool isFloatingBubbleEnabled READ isFloatingBubbleEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool isVaultUnlocked READ isVaultUnlocked NOTIFY stateChanged)
+    Q_PROPERTY(bool firstViewReady READ isFirstViewReady NOTIFY stateChanged)
 
 public:
     struct Dependencies {
@@ -81,6 +82,8 @@ public:
     // read, and reads the rest in pages of the second size behind them.
     static constexpr int firstPageRows = 60;
     static constexpr int laterPageRows = 4000;
+    // How long the screen may wait for its first view before it shows the loading state.
+    static constexpr int firstViewDeadlineMs = 250;
 
     // Starts the initial load: its queries are on their way before the constructor returns,
     // and its results are published once the event loop runs.
@@ -161,6 +164,10 @@ public:
     int pendingTasksCount() const { return state_.pendingTasksCount; }
     bool isFloatingBubbleEnabled() const { return state_.isFloatingBubbleEnabled; }
     bool isVaultUnlocked() const { return state_.isVaultUnlocked; }
+    // Whether what the screen's first frame shows is in: the first rows (or their failure)
+    // and the view preferences, or the deadline passed. Once true it stays true, so a
+    // later reload shows its loading state.
+    bool isFirstViewReady() const { return firstViewReady_; }
 
 signals:
     // Every new state, published at once.
@@ -182,10 +189,13 @@ private:
     QObject* notesModelObject() const;
     void publish(const HomeStateChanges& changes);
     void startReload();
+    void _checkFirstView();
     QCoro::Task<void> _initializeData();
     QCoro::Task<void> _loadProjects();
     QCoro::Task<void> _loadTags();
     QCoro::Task<void> _loadPreferences();
+    // A preference's value; none when its read failed (logged).
+    static QCoro::Task<std::optional<bool>> _readPreference(QCoro::Task<bool> read);
     QCoro::Task<void> _loadPendingTasksCount();
     QCoro::Task<void> _loadNoteIdsWithTasks();
     QCoro::Task<QList<VoiceNote>> _fetchNotesByCurrentFilter();
@@ -211,6 +221,9 @@ private:
     HomeState state_;
     std::unique_ptr<NotesListModel> model_;
     QTimer searchDebounce_;
+    QTimer firstViewDeadline_;
+    bool preferencesLoaded_ = false;
+    bool firstViewReady_ = false;
     // Reloads overlap; only the newest one may publish its notes.
     quint64 reloadGeneration_ = 0;
 };

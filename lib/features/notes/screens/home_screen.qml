@@ -49,6 +49,9 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
+        // The page's first frame waits (briefly) for its rows and preferences, so that it
+        // draws the list once instead of the loading state and then the list.
+        visible: home.controller.firstViewReady
         anchors.leftMargin: home.controller.notesExpanded ? AppTheme.spacingL : AppTheme.spacingXl
         anchors.rightMargin: anchors.leftMargin
         anchors.bottomMargin: home.controller.isSelectionMode ? actionBar.height : 0

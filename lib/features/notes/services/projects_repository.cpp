@@ -45,8 +45,11 @@ QCoro::Task<std::optional<ProjectModel>> ProjectsRepository::withActiveCount(std
 
 QCoro::Task<QList<ProjectModel>> ProjectsRepository::getAllProjects() {
     QList<ProjectModel> models;
-    const QList<Project> rows = co_await db_.getAllProjects();
-    const QHash<QString, int> counts = co_await db_.countNotesPerProject();
+    // Both asked for at once, so the answer needs one turn of the caller's event loop.
+    auto rowsRead = db_.getAllProjects();
+    auto countsRead = db_.countNotesPerProject();
+    const QList<Project> rows = co_await std::move(rowsRead);
+    const QHash<QString, int> counts = co_await std::move(countsRead);
     for (const auto& row : rows) models << ProjectModel::fromDb(row, counts.value(row.id));
     co_return models;
 }

@@ -16,13 +16,8 @@ Item {
 
     readonly property bool bottomRoom: controller.isSelectionMode || controller.notesExpanded
 
-    // Whether the window has drawn the list once.
-    property bool framed: false
-    Connections {
-        target: section.Window.window
-        enabled: !section.framed && section.controller.noteCount > 0
-        function onFrameSwapped() { section.framed = true }
-    }
+    // Whether the window has drawn a frame with the list's cards in it.
+    readonly property bool framed: listDrawn.drawn
 
     Loader {
         anchors.fill: parent
@@ -53,6 +48,10 @@ Item {
         header: Item { width: 1; height: 8 }
         footer: Item { width: 1; height: section.bottomRoom ? 80 : 0 }
         ScrollBar.vertical: ScrollBar {}
+        FrameWatcher {
+            id: listDrawn
+            active: list.visible && list.count > 0
+        }
         Accessible.role: Accessible.List
 
         delegate: NoteCard {

@@ -2,6 +2,8 @@
 // the tag filter, patches in place, new notes from recordings, automatic transcription
 // and its refusals, deletes, bulk moves and merges, and the selection and reload rules.
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -456,6 +458,74 @@ TEST_F(HomeControllerTest, ViewPreferencesAreReadOnceAndStoredWhenFlipped) {
     TaskWaiter::wait(rig.settings.setCompactView(true));
     TaskWaiter::wait(home.refresh());
     EXPECT_FALSE(home.state().isCompactView);
+}
+
+// What the home controller had published when it first said its first view was ready.
+struct FirstView {
+    bool seen = false;
+    int rows = 0;
+    bool loading = true;
+    bool compact = false;
+    bool projects = false;
+};
+
+TEST_F(HomeControllerTest, TheFirstViewIsReadyWithItsRowsPreferencesAndProjectsAndStaysReady) {
+    const ProjectModel garden = rig.addProject("Garden", "🌱");
+    rig.addNote("inbox", 1, QString("milk"));
+    rig.addNote("garden", 2, QString("seeds"), garden.id);
+    TaskWaiter::wait(rig.settings.setCompactView(true));
+
+    HomeController home(rig.homeDependencies());
+    EXPECT_FALSE(home.isFirstViewReady());
+    FirstView first;
+    bool everUnready = false;
+    QObject::connect(&home, &HomeController::stateChanged, &home, [&] {
+        if (!home.isFirstViewReady()) {
+            if (first.seen) everUnready = true;
+            return;
+        }
+        if (first.seen) return;
+        first = {true, home.noteCount(), home.isLoading(), home.isCompactView(),
+                 home.state().projectsMap.contains(garden.id)};
+    });
+    QSignalSpy done(&home, &HomeController::initialLoadFinished);
+    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(first.seen);
+    EXPECT_EQ(first.rows, 2);
+    EXPECT_FALSE(first.loading);
+    EXPECT_TRUE(first.compact);
+    EXPECT_TRUE(first.projects);
+    EXPECT_FALSE(logged("[HomeController] first view not in"));
+
+    // A later reload shows its loading state; the first view does not turn back.
+    QSignalSpy loaded(&home, &HomeController::notesLoaded);
+    home.setProjectFilter(garden.id, QString("Garden"), std::nullopt);
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_FALSE(everUnready);
+    EXPECT_TRUE(home.isFirstViewReady());
+}
+
+TEST_F(HomeControllerTest, AStalledStoreLetsTheScreenShowItsLoadingStateAfterTheDeadline) {
+    rig.addNote("inbox", 1, QString("milk"));
+    // The worker runs one job at a time: this one holds back every read behind it.
+    QSemaphore held;
+    auto stall = rig.database.db().run([&held](const SqlConnection&) { held.acquire(); });
+    HomeController home(rig.homeDependencies());
+    QSignalSpy changed(&home, &HomeController::stateChanged);
+    QElapsedTimer clock;
+    clock.start();
+    while (!home.isFirstViewReady() && clock.elapsed() < 5000) changed.wait(50);
+    EXPECT_TRUE(home.isFirstViewReady());
+    EXPECT_GE(clock.elapsed(), HomeController::firstViewDeadlineMs - 50);
+    EXPECT_TRUE(home.isLoading());
+    EXPECT_TRUE(logged("[HomeController] first view not in after 250 ms"));
+
+    held.release();
+    TaskWaiter::wait(std::move(stall));
+    QSignalSpy done(&home, &HomeController::initialLoadFinished);
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(home.noteCount(), 1);
+    EXPECT_TRUE(home.isFirstViewReady());
 }
 
 TEST(HomeStateTest, CopyWithKeepsAbsentFieldsAndClearsTheProjectFilterAsAWhole) {
