@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "core/database/daos/notes_dao.h"
+#include "core/theme/render_thread_fonts.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/notes/screens/home_controller.h"
@@ -172,6 +173,9 @@ void run(int count, bool print = true) {
     }
     view.setContent(QUrl(), &rootComponent, root);
     view.resize(900, 700);
+    // As the application does with its window when it starts: the render thread loads the
+    // theme's fonts during the window's first frame, before any screen opens.
+    RenderThreadFonts::warmUp(&view);
     QElapsedTimer windowClock;
     windowClock.start();
     view.show();

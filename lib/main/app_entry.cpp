@@ -15,6 +15,7 @@
 #include "core/services/diagnostics/crash_log_service.h"
 #include "core/utils/logger.h"
 #include "core/services/diagnostics/crash_report_client.h"
+#include "core/theme/render_thread_fonts.h"
 #include "core/utils/traced_error.h"
 #include "main/app_runner.h"
 #include "main/quillora_host.h"
@@ -71,6 +72,9 @@ void startRunner(AppRunner* runner) {
 extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int argc, char** argv) {
     if (!host || !host->mainWindow) return 1;
     auto* window = static_cast<QQuickWindow*>(host->mainWindow);
+    // While the window shows its loading state, its render thread loads the fonts the first
+    // screen will draw with.
+    RenderThreadFonts::warmUp(window);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
