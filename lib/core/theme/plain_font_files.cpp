@@ -70,4 +70,9 @@ int PlainFontFiles::preferOverWebCopies() {
 #endif
 }
 
+void PlainFontFiles::preferOverWebCopiesOnce() {
+    static const int rejected = preferOverWebCopies();
+    Q_UNUSED(rejected);
+}
+
 }  // namespace quillora

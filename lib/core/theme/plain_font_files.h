@@ -13,6 +13,9 @@ public:
     // Before the first text is laid out: Qt reads fontconfig's list once, and a later
     // call changes nothing it has read. Returns how many web copies were set aside.
     static int preferOverWebCopies();
+    // The same, done once in the process whoever asks first: the callers that open fonts
+    // early share it, and fontconfig's list is walked once.
+    static void preferOverWebCopiesOnce();
 };
 
 }  // namespace quillora

@@ -37,8 +37,7 @@ QList<QFont> RenderThreadFonts::themeFonts() {
 void RenderThreadFonts::warmUp(QQuickWindow* window, std::function<void()> done) {
     if (!window) return;
     // The job may be the process's first use of fonts, and Qt reads fontconfig's list once.
-    static const bool plainFiles = (PlainFontFiles::preferOverWebCopies(), true);
-    Q_UNUSED(plainFiles);
+    PlainFontFiles::preferOverWebCopiesOnce();
     // The fonts are made here, on the GUI thread; only their engines load over there.
     QRunnable* job = QRunnable::create([fonts = themeFonts(), done = std::move(done)] {
         for (const QFont& font : fonts) (void)QFontMetricsF(font).height();

@@ -80,7 +80,7 @@ void SharedWidgets::registerQmlTypes() {
     static const bool registered = [] {
         // Before any text is laid out: the icon font's plain file opens in a fraction of
         // the time of its WOFF2 copy, once on each thread that draws icons.
-        PlainFontFiles::preferOverWebCopies();
+        PlainFontFiles::preferOverWebCopiesOnce();
         // Text drawn from the font's own hinted glyphs: sharp and free of the colour fringes
         // of the distance-field glyphs at the sizes used here, and a first frame with much
         // text needs no distance field made for each glyph (nor their shaders).

@@ -41,8 +41,8 @@ HomeController::HomeController(Dependencies dependencies, QObject* parent)
     connect(&searchDebounce_, &QTimer::timeout, this, [this] { startReload(); });
     firstViewDeadline_.setSingleShot(true);
     firstViewDeadline_.setInterval(firstViewDeadlineMs);
+    // Stopped once the first view is in.
     connect(&firstViewDeadline_, &QTimer::timeout, this, [this] {
-        if (firstViewReady_) return;
         log(QStringLiteral("first view not in after ") + QString::number(firstViewDeadlineMs) +
             QStringLiteral(" ms: showing the loading state"));
         firstViewReady_ = true;
@@ -191,7 +191,6 @@ QCoro::Task<std::optional<bool>> HomeController::_readPreference(QCoro::Task<boo
         log(QStringLiteral("Error loading preferences: ") + errorText());
         co_return std::nullopt;
     }
-}
 }
 
 QCoro::Task<void> HomeController::loadNotes() { return _loadNotes(std::nullopt); }

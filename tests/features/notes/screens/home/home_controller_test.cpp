@@ -475,6 +475,10 @@ TEST_F(HomeControllerTest, TheFirstViewIsReadyWithItsRowsPreferencesAndProjectsA
     rig.addNote("garden", 2, QString("seeds"), garden.id);
     TaskWaiter::wait(rig.settings.setCompactView(true));
 
+    // The worker is held while the controller starts: a store that answers at once could end
+    // the whole first load inside the constructor, before anything here listens.
+    QSemaphore held;
+    auto hold = rig.database.db().run([&held](const SqlConnection&) { held.acquire(); });
     HomeController home(rig.homeDependencies());
     EXPECT_FALSE(home.isFirstViewReady());
     FirstView first;
@@ -489,7 +493,9 @@ TEST_F(HomeControllerTest, TheFirstViewIsReadyWithItsRowsPreferencesAndProjectsA
                  home.state().projectsMap.contains(garden.id)};
     });
     QSignalSpy done(&home, &HomeController::initialLoadFinished);
-    ASSERT_TRUE(done.wait(5000));
+    held.release();
+    TaskWaiter::wait(std::move(hold));
+    if (done.isEmpty()) ASSERT_TRUE(done.wait(5000));
     ASSERT_TRUE(first.seen);
     EXPECT_EQ(first.rows, 2);
     EXPECT_FALSE(first.loading);
@@ -500,7 +506,8 @@ TEST_F(HomeControllerTest, TheFirstViewIsReadyWithItsRowsPreferencesAndProjectsA
     // A later reload shows its loading state; the first view does not turn back.
     QSignalSpy loaded(&home, &HomeController::notesLoaded);
     home.setProjectFilter(garden.id, QString("Garden"), std::nullopt);
-    ASSERT_TRUE(loaded.wait(5000));
+    // A store that answers at once can end the reload inside the call.
+    if (loaded.isEmpty()) ASSERT_TRUE(loaded.wait(5000));
     EXPECT_FALSE(everUnready);
     EXPECT_TRUE(home.isFirstViewReady());
 }
@@ -520,10 +527,10 @@ TEST_F(HomeControllerTest, AStalledStoreLetsTheScreenShowItsLoadingStateAfterThe
     EXPECT_TRUE(home.isLoading());
     EXPECT_TRUE(logged("[HomeController] first view not in after 250 ms"));
 
+    QSignalSpy done(&home, &HomeController::initialLoadFinished);
     held.release();
     TaskWaiter::wait(std::move(stall));
-    QSignalSpy done(&home, &HomeController::initialLoadFinished);
-    ASSERT_TRUE(done.wait(5000));
+    if (done.isEmpty()) ASSERT_TRUE(done.wait(5000));
     EXPECT_EQ(home.noteCount(), 1);
     EXPECT_TRUE(home.isFirstViewReady());
 }
