@@ -107,6 +107,15 @@ bool DictationRoad::launch(QString* why) {
         *why = QStringLiteral("the program never started its hotkey listener; its output:\n") + app_->output();
         return false;
     }
+    // The hook listens before the home screen is made, and making it (its QML compiled
+    // afresh in a new home folder) holds the GUI thread: a press and release that arrive
+    // meanwhile are handled back to back, a short press. A person who holds the key waits
+    // for the window; so does the test, until the home list has been read.
+    const auto listed = app_->waitForLine(QStringLiteral("loadNotes fetched"), 60000);
+    if (!listed) {
+        *why = QStringLiteral("the program never read its home list; its output:\n") + app_->output();
+        return false;
+    }
     // The desktop service shows and focuses its own window before it starts listening.
     QTest::qWait(500);
     if (!target_.showFocused()) {

@@ -32,6 +32,17 @@ class FrameWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SharedWidgets::registerQmlTypes();
+        // Syncs and swaps in render-thread order, counted from the watcher's activation on.
+        // Connected before the watcher reaches the window, so that a swap is counted here
+        // before the watcher's own handler posts its report: the other way round, the GUI
+        // thread could see the report before this handler has run.
+        QObject::connect(&view, &QQuickWindow::afterSynchronizing, &view, [this] {
+            if (activated) syncsSinceActive++;
+        }, Qt::DirectConnection);
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] {
+            if (syncsSinceActive > 0) swapsAfterThatSync++;
+            swaps++;
+        }, Qt::DirectConnection);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(view.engine());
         component.setData(kPage, QUrl());
@@ -42,14 +53,6 @@ protected:
         ASSERT_TRUE(watcher);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        // Syncs and swaps in render-thread order, counted from the watcher's activation on.
-        QObject::connect(&view, &QQuickWindow::afterSynchronizing, &view, [this] {
-            if (activated) syncsSinceActive++;
-        }, Qt::DirectConnection);
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] {
-            if (syncsSinceActive > 0) swapsAfterThatSync++;
-            swaps++;
-        }, Qt::DirectConnection);
         waitForSwaps(2);
     }
 
