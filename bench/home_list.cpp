@@ -3,6 +3,9 @@
 // and the 95th-percentile frame time while scrolling it, next to a bare ListView of
 // cards of the same height with plain labels, scrolled the same way in the same run.
 // Goals: first frame within 3x of the bare read; scroll p95 within 1.5x of the bare list.
+// Two more figures say how far the first frame can go: the home screen opened again in the
+// same window (what it costs once its types, glyphs and shaders are at hand), and the bare
+// list's own first frame in that window.
 // Run under the X server (xvfb-run); absolute frame times of the software renderer mean little.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -151,6 +155,110 @@ double scrollP95(QQuickView& view, QQuickItem* list, int frames, qreal step) {
     return intervals.isEmpty() ? 0 : intervals[int(intervals.size() * 0.95)];
 }
 
+// Stamps the first frame that shows a list's rows: the sync that finds `rowsShown()` true
+// (asked on the render thread while the GUI thread waits for the sync, so the tree can be
+// read then) and the swap that follows it, in ms of `clock`. A swap that merely arrives
+// after the rows were made (a frame synchronised before them) does not count.
+class ListFrameStamp {
+public:
+    ListFrameStamp(QQuickWindow& window, const QElapsedTimer& clock, std::function<bool()> rowsShown) {
+        synced_ = QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [this, &clock, rowsShown = std::move(rowsShown)] {
+                if (syncedAt_ == 0 && rowsShown()) syncedAt_ = clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+        swapped_ = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [this, &clock] {
+                if (syncedAt_ != 0 && drawnAt_ == 0) drawnAt_ = clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+    }
+    ~ListFrameStamp() {
+        QObject::disconnect(synced_);
+        QObject::disconnect(swapped_);
+    }
+    void waitForDrawn() const {
+        while (drawnAt_ == 0) QTest::qWait(1);
+    }
+    double syncedMs() const { return syncedAt_ / 1e6; }
+    double drawnMs() const { return drawnAt_ / 1e6; }
+
+private:
+    std::atomic<qint64> syncedAt_{0};
+    std::atomic<qint64> drawnAt_{0};
+    QMetaObject::Connection synced_;
+    QMetaObject::Connection swapped_;
+};
+
+// Whether the home screen under `homeRoot` (none yet: no) shows a card of its list.
+bool homeCardShown(const std::atomic<QQuickItem*>& homeRoot) {
+    QQuickItem* root = homeRoot;
+    if (!root) return false;
+    QQuickItem* list = findItem(root, QStringLiteral("homeNotesList"));
+    if (!list || !list->isVisible()) return false;
+    for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (row->objectName().startsWith(QStringLiteral("note_card_")) && row->isVisible()) return true;
+    return false;
+}
+
+const QUrl kHomeScreenUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml"));
+
+// The bare list of `rows` plain cards made in `view`, which has drawn before: the time
+// from making it to the swap of the first frame that holds its rows, in ms: about the least
+// that any screen showing a list of cards pays on this renderer, whatever its data costs.
+double bareListFirstFrame(QQuickView& view, int rows, qreal rowHeight) {
+    // Compiled before the clock starts: the figure is the list's making and drawing alone.
+    QQmlComponent component(view.engine());
+    component.setData(kBareList, QUrl());
+    std::atomic<QQuickItem*> bare{nullptr};
+    QElapsedTimer clock;
+    clock.start();
+    const ListFrameStamp stamp(view, clock, [&bare] {
+        const QQuickItem* list = bare;
+        const auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+        return content && content->childItems().size() > 1;
+    });
+    std::unique_ptr<QQuickItem> list(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"rows", rows}, {"rowHeight", rowHeight}})));
+    if (!list) return 0;
+    list->setParentItem(view.contentItem());
+    list->setSize(view.size());
+    bare = list.get();
+    stamp.waitForDrawn();
+    bare = nullptr;
+    list.reset();
+    QTest::qWait(50);
+    return stamp.drawnMs();
+}
+
+// The home screen opened once more in `view`, with new controllers over the same store:
+// its types, glyphs and shaders are already at hand, so this is what the opening costs
+// once everything a first opening meets for the first time has been met.
+double reopenedHomeFirstFrame(QQuickView& view, HomeTestRig& rig) {
+    std::atomic<QQuickItem*> shown{nullptr};
+    QElapsedTimer clock;
+    clock.start();
+    HomeController home(rig.homeDependencies());
+    HomeScreenController screen(rig.screenDependencies(home));
+    QSignalSpy loaded(&home, &HomeController::notesLoaded);
+    const ListFrameStamp stamp(view, clock, [&shown] { return homeCardShown(shown); });
+    QQmlComponent component(view.engine(), kHomeScreenUrl);
+    std::unique_ptr<QQuickItem> homeScreen(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{"controller", QVariant::fromValue<QObject*>(&home)}, {"screen", QVariant::fromValue<QObject*>(&screen)}})));
+    if (!homeScreen) return 0;
+    homeScreen->setParentItem(view.contentItem());
+    homeScreen->setSize(view.size());
+    shown = homeScreen.get();
+    stamp.waitForDrawn();
+    if (loaded.isEmpty()) loaded.wait(120000);
+    shown = nullptr;
+    homeScreen.reset();
+    QTest::qWait(50);
+    return stamp.drawnMs();
+}
+
 void run(int count, bool print = true) {
     HomeTestRig rig;
     fill(rig, count);
@@ -196,32 +304,10 @@ void run(int count, bool print = true) {
     QObject::connect(&home, &HomeController::stateChanged, &view, [&] {
         if (firstRows == 0 && !home.isLoading() && home.noteCount() > 0) firstRows = opening.nsecsElapsed() / 1e6;
     });
-    // A frame counts once its scene holds a card: the render thread's signals run while the
-    // GUI thread waits for the sync, so the tree can be read then. A swap that merely
-    // arrives after the rows (the loading state's frame) does not count.
-    std::atomic<qint64> listSyncedAt{0};
-    std::atomic<qint64> listDrawnAt{0};
-    QQuickItem* homeRoot = nullptr;
-    QObject::connect(
-        &view, &QQuickWindow::afterSynchronizing, &view,
-        [&] {
-            if (listSyncedAt != 0 || !homeRoot) return;
-            QQuickItem* list = findItem(homeRoot, QStringLiteral("homeNotesList"));
-            if (!list || !list->isVisible()) return;
-            for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
-                if (row->objectName().startsWith(QStringLiteral("note_card_")) && row->isVisible()) {
-                    listSyncedAt = opening.nsecsElapsed();
-                    return;
-                }
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &view, &QQuickWindow::frameSwapped, &view,
-        [&] {
-            if (listSyncedAt != 0 && listDrawnAt == 0) listDrawnAt = opening.nsecsElapsed();
-        },
-        Qt::DirectConnection);
-    QQmlComponent homeComponent(view.engine(), QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
+    // A frame counts once its scene holds a card: the loading state's frame does not.
+    std::atomic<QQuickItem*> homeRoot{nullptr};
+    auto stamp = std::make_unique<ListFrameStamp>(view, opening, [&homeRoot] { return homeCardShown(homeRoot); });
+    QQmlComponent homeComponent(view.engine(), kHomeScreenUrl);
     const double screenLoaded = opening.nsecsElapsed() / 1e6;
     std::unique_ptr<QQuickItem> homeScreen(qobject_cast<QQuickItem*>(
         homeComponent.createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(&home)},
@@ -234,9 +320,10 @@ void run(int count, bool print = true) {
     homeScreen->setParentItem(view.contentItem());
     homeScreen->setSize(view.size());
     homeRoot = homeScreen.get();
-    while (listDrawnAt == 0) QTest::qWait(1);
-    const double firstFrame = listDrawnAt / 1e6;
-    const double listSynced = listSyncedAt / 1e6;
+    stamp->waitForDrawn();
+    const double firstFrame = stamp->drawnMs();
+    const double listSynced = stamp->syncedMs();
+    stamp.reset();
     if (loaded.isEmpty()) loaded.wait(120000);
     const double allRows = opening.nsecsElapsed() / 1e6;
 
@@ -245,6 +332,16 @@ void run(int count, bool print = true) {
     qreal rowHeight = 100;
     if (QQuickItem* card = findItem(list, QStringLiteral("note_card_") + home.notesModel().noteIdAt(1))) rowHeight = card->height();
     const double homeP95 = scrollP95(view, list, 240, 37);
+
+    // The anchor's first frame in the same window, once the home screen has gone (best of
+    // three, so that it pays for no glyph or shader it alone would meet first).
+    homeRoot = nullptr;
+    homeScreen.reset();
+    QTest::qWait(100);
+    double bareFirst = 1e9;
+    for (int round = 0; round < 3; ++round) bareFirst = std::min(bareFirst, bareListFirstFrame(view, home.noteCount(), rowHeight));
+    double reopened = 1e9;
+    for (int round = 0; round < 3; ++round) reopened = std::min(reopened, reopenedHomeFirstFrame(view, rig));
 
     QQuickView bareView;
     bareView.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -267,6 +364,10 @@ void run(int count, bool print = true) {
     std::printf("    split, each from the opening:  controllers %.1f, screen's types loaded %.1f, created %.1f,\n"
                 "      first rows in %.1f, list frame synced %.1f, drawn %.1f ms\n",
                 controllersMade, screenLoaded, screenCreated, firstRows, listSynced, firstFrame);
+    std::printf("  the home screen opened again:       %8.1f ms   ratio %.2f (its types, glyphs and shaders met before)\n",
+                reopened, reopened / bare);
+    std::printf("  a bare ListView's first frame:      %8.1f ms   ratio %.2f (the home screen's first frame is %.2f of it)\n",
+                bareFirst, bareFirst / bare, firstFrame / bareFirst);
     std::printf("  every row read (behind the list):   %8.1f ms\n", allRows);
     std::printf("  scroll p95, home list:              %8.1f ms   (cards %.0f px)\n", homeP95, rowHeight);
     std::printf("  scroll p95, bare list:              %8.1f ms   ratio %.2f (goal <= 1.5)\n", bareP95, homeP95 / bareP95);
