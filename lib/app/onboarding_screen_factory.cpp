@@ -79,10 +79,7 @@ OnboardingScreenController* OnboardingScreenFactory::createScreen(ProviderContai
     OnboardingService* service = d.service;
     AppDatabase* database = &container.read(appDatabaseProvider);
     d.demoOffered = [service, database] { return DemoDatabaseImport::isOffered(*service, *database); };
-    DemoDatabaseImport::Dependencies demo;
-    demo.network = &container.read(networkAccessManagerProvider);
-    demo.database = database;
-    demo.address = container.read(serviceEndpointsProvider).demoDatabase;
+    const DemoDatabaseImport::Dependencies demo = DemoDatabaseImport::dependenciesFrom(container);
     d.demoImport = [demo] { return std::make_unique<DemoDatabaseImport>(demo); };
     QPointer<Navigator> nav(&navigator);
     d.openSettings = [nav] { return openSettingsAndWait(nav, QString()); };

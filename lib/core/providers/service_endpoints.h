@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/llm/llm_endpoints.h"
+#include "core/services/settings/machine_bound_settings.h"
 #include "core/services/sync/backend_config.h"
 #include "core/services/transcription/parakeet/parakeet_endpoints.h"
 #include "core/services/transcription/speech_to_text_endpoints.h"
@@ -13,22 +14,23 @@ namespace quillora {
 
 class AppDatabase;
 
-// The hosts of the outside services. Each is a row of the settings table (the real host
-// when the row is absent or does not hold an http(s) or ws(s) address), read once at
-// start-up, so a gateway or a test server can be set before the program starts.
+// The hosts of the outside services. Each is a machine-bound settings row (the real host
+// when the row is absent or does not hold an allowed address: https, or http to this
+// machine; wss, or ws to this machine), read once at start-up, so a gateway or a test
+// server can be set before the program starts.
 struct ServiceEndpoints {
-    static inline const QString openAiKey = QStringLiteral("openai_base_url");
-    static inline const QString groqKey = QStringLiteral("groq_base_url");
-    static inline const QString elevenLabsKey = QStringLiteral("elevenlabs_base_url");
-    static inline const QString elevenLabsRealtimeKey = QStringLiteral("elevenlabs_realtime_url");
-    static inline const QString anthropicKey = QStringLiteral("anthropic_base_url");
-    static inline const QString geminiKey = QStringLiteral("gemini_base_url");
+    static inline const QString& openAiKey = MachineBoundSettings::openAiBaseUrl;
+    static inline const QString& groqKey = MachineBoundSettings::groqBaseUrl;
+    static inline const QString& elevenLabsKey = MachineBoundSettings::elevenLabsBaseUrl;
+    static inline const QString& elevenLabsRealtimeKey = MachineBoundSettings::elevenLabsRealtimeUrl;
+    static inline const QString& anthropicKey = MachineBoundSettings::anthropicBaseUrl;
+    static inline const QString& geminiKey = MachineBoundSettings::geminiBaseUrl;
     // The hub host and owner account below which the Whisper model repository lies.
-    static inline const QString whisperModelsKey = QStringLiteral("whisper_models_base_url");
+    static inline const QString& whisperModelsKey = MachineBoundSettings::whisperModelsBaseUrl;
     // A whisper.cpp shared library to use instead of the one beside the program.
-    static inline const QString whisperLibraryKey = QStringLiteral("whisper_library_path");
+    static inline const QString& whisperLibraryKey = MachineBoundSettings::whisperLibraryPath;
     // The sample database the first-run pages offer to import.
-    static inline const QString demoDatabaseKey = QStringLiteral("demo_database_url");
+    static inline const QString& demoDatabaseKey = MachineBoundSettings::demoDatabaseUrl;
 
     SpeechToTextEndpoints speechToText;
     QUrl elevenLabsRealtime{QStringLiteral("wss://api.elevenlabs.io")};
@@ -42,7 +44,8 @@ struct ServiceEndpoints {
 
     // Replaces each host that has a usable row.
     QCoro::Task<void> load(AppDatabase& database);
-    // The address in `text`, or none when it is not an absolute address of an allowed scheme.
+    // The address in `text`, or none when it is not an absolute address that SecureAddress
+    // allows (of the web socket schemes with `webSocket`).
     static std::optional<QUrl> parse(const QString& text, bool webSocket);
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/providers/service_endpoints.h"
+#include "support/log_capture.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 
@@ -58,6 +59,71 @@ TEST(ServiceEndpoints, TheParakeetArchivesHostOwnerAndDigestAreRowsToo) {
     EXPECT_EQ(endpoints.parakeet.archiveUrl("r", "f").toString(),
               "http://127.0.0.1:4003/mirror/sherpa-onnx/releases/download/r/f");
     EXPECT_EQ(endpoints.parakeet.runtimeSha256, QString(64, QLatin1Char('b')));
+}
+
+// An endpoint row may name any host over https, but a plain http host only on this
+// machine: keys, notes and sign-in codes would otherwise cross the network readable and
+// changeable. A refused row is named once in the log, without its value, and the real
+// host is used.
+TEST(ServiceEndpoints, EndpointRowsNeedHttpsUnlessTheHostIsThisMachine) {
+    const QUrl openAiDefault = ServiceEndpoints().llm.openai;
+    const QUrl realtimeDefault = ServiceEndpoints().elevenLabsRealtime;
+    const QList<std::tuple<QString, QString, bool>> cases{
+        {ServiceEndpoints::openAiKey, "https://gateway.example/v1", true},
+        {ServiceEndpoints::openAiKey, "http://gateway.example/v1", false},
+        {ServiceEndpoints::openAiKey, "http://10.1.2.3:8080", false},
+        {ServiceEndpoints::openAiKey, "http://127.0.0.1:4001", true},
+        {ServiceEndpoints::openAiKey, "http://localhost:4001", true},
+        {ServiceEndpoints::openAiKey, "http://[::1]:4001", true},
+        {ServiceEndpoints::openAiKey, "http://localhost.gateway.example", false},
+        {ServiceEndpoints::openAiKey, "not a url", false},
+        {ServiceEndpoints::openAiKey, "ftp://127.0.0.1/", false},
+        {ServiceEndpoints::elevenLabsRealtimeKey, "wss://gateway.example", true},
+        {ServiceEndpoints::elevenLabsRealtimeKey, "ws://gateway.example", false},
+        {ServiceEndpoints::elevenLabsRealtimeKey, "ws://127.0.0.1:9000", true},
+    };
+    for (const auto& [key, text, taken] : cases) {
+        TestDatabase database;
+        TaskWaiter::wait(database.db().setSetting(key, text));
+        ServiceEndpoints endpoints;
+        LogCapture log;
+        TaskWaiter::wait(endpoints.load(database.db()));
+        const bool realtime = key == ServiceEndpoints::elevenLabsRealtimeKey;
+        const QUrl used = realtime ? endpoints.elevenLabsRealtime : endpoints.llm.openai;
+        const QUrl fallback = realtime ? realtimeDefault : openAiDefault;
+        EXPECT_EQ(used, taken ? QUrl(text) : fallback) << text.toStdString();
+        if (!realtime) EXPECT_EQ(endpoints.speechToText.openAiBaseUrl, used) << text.toStdString();
+        EXPECT_EQ(log.count(key), taken ? 0 : 1) << text.toStdString() << ": " << log.lines.join('\n').toStdString();
+        EXPECT_EQ(log.count(text), 0) << "the value is never logged: " << text.toStdString();
+    }
+}
+
+TEST(ServiceEndpoints, ThePlainHttpRuleHoldsForTheBackendAndTheDownloadHostsToo) {
+    TestDatabase database;
+    const QString secretKey = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.secret-anon-key");
+    for (const auto& [key, value] : QList<QPair<QString, QString>>{
+             {BackendConfig::urlKey, "http://backend.example"},
+             {BackendConfig::anonKeyKey, secretKey},
+             {ServiceEndpoints::whisperModelsKey, "http://hub.example/acct"},
+             {ServiceEndpoints::demoDatabaseKey, "http://samples.example/demo.db"},
+             {ParakeetEndpoints::downloadHostKey, "http://mirror.example"}})
+        TaskWaiter::wait(database.db().setSetting(key, value));
+    ServiceEndpoints endpoints;
+    const ServiceEndpoints defaults;
+    LogCapture log;
+    TaskWaiter::wait(endpoints.load(database.db()));
+    EXPECT_FALSE(endpoints.backend.isConfigured()) << endpoints.backend.url.toString().toStdString();
+    EXPECT_TRUE(endpoints.backend.url.isEmpty());
+    EXPECT_EQ(endpoints.whisperModels, defaults.whisperModels);
+    EXPECT_EQ(endpoints.demoDatabase, defaults.demoDatabase);
+    EXPECT_EQ(endpoints.parakeet.downloadHost, defaults.parakeet.downloadHost);
+    for (const QString& key : {BackendConfig::urlKey, ServiceEndpoints::whisperModelsKey, ServiceEndpoints::demoDatabaseKey,
+                               ParakeetEndpoints::downloadHostKey})
+        EXPECT_EQ(log.count(key), 1) << key.toStdString() << ": " << log.lines.join('\n').toStdString();
+    // The project key is no address: it is never checked as one, logged or shown.
+    EXPECT_EQ(log.count(BackendConfig::anonKeyKey), 0);
+    EXPECT_EQ(log.count(secretKey), 0);
+    EXPECT_EQ(endpoints.backend.anonKey, secretKey);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "core/services/backup/backup_downloader.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -8,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "core/network/secure_address.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/backup/transfer_progress_reporter.h"
 
@@ -35,18 +35,6 @@ std::optional<qint64> announcedLength(const QNetworkReply& reply) {
 
 }  // namespace
 
-bool BackupDownloader::isAllowedAddress(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("http")) return false;
-    // Over plain http the backup (every note) could be read or swapped on the way; only
-    // a server on this machine is spared that.
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
-}
-
 void BackupDownloader::cancel() {
     cancelled_ = true;
     if (current_) QMetaObject::invokeMethod(current_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
@@ -54,7 +42,7 @@ void BackupDownloader::cancel() {
 
 QCoro::Task<int> BackupDownloader::download(QUrl url, QString target, TransferProgressCallback progress) {
     TransferProgressReporter reporter(std::move(progress));
-    if (!isAllowedAddress(url)) fail(QStringLiteral("Only secure (https) addresses can be downloaded from"));
+    if (!SecureAddress::isAllowed(url)) fail(QStringLiteral("Only secure (https) addresses can be downloaded from"));
     cancelled_ = false;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("Cannot save the download: %1").arg(file.errorString()));
@@ -82,7 +70,7 @@ QCoro::Task<int> BackupDownloader::download(QUrl url, QString target, TransferPr
     };
     const QString tooLarge = QStringLiteral("The file is larger than %1").arg(sizeText(limits_.maxBytes));
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& next) {
-        if (isAllowedAddress(next))
+        if (SecureAddress::isAllowed(next))
             emit reply->redirectAllowed();
         else
             stop(QStringLiteral("The address redirects to one that is not secure"));

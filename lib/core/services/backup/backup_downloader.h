@@ -29,9 +29,6 @@ public:
     explicit BackupDownloader(QNetworkAccessManager& network, Limits limits = {})
         : network_(network), limits_(limits) {}
 
-    // https anywhere, http only to a loopback address.
-    static bool isAllowedAddress(const QUrl& url);
-
     // The HTTP status; for 200 the body is written to `target` (replacing it). Throws
     // DatabaseBackupException (failed) when no answer came, the address or a redirect is
     // refused, the body is too large or the file cannot be written; (cancelled) after cancel().

@@ -1,6 +1,6 @@
 #include "core/services/backup/backup_url_input.h"
 
-#include "core/services/backup/backup_downloader.h"
+#include "core/network/secure_address.h"
 
 namespace quillora {
 
@@ -11,7 +11,7 @@ BackupUrlInput BackupUrlInput::parse(const QString& typed) {
     if (!input.fieldText.contains(QLatin1String("://")) && input.fieldText.contains(QLatin1Char('.')))
         input.fieldText.prepend(QStringLiteral("https://"));
     const QUrl url(input.fieldText, QUrl::StrictMode);
-    if (BackupDownloader::isAllowedAddress(url)) input.url = url;
+    if (SecureAddress::isAllowed(url)) input.url = url;
     return input;
 }
 

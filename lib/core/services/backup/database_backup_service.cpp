@@ -11,6 +11,7 @@
 
 #include "core/database/app_database.h"
 #include "core/services/backup/database_backup_exception.h"
+#include "core/services/backup/device_settings_carry_over.h"
 #include "core/services/backup/sqlite_backup_copy.h"
 #include "core/services/backup/sqlite_file_check.h"
 #include "core/services/backup/transfer_progress_reporter.h"
@@ -48,15 +49,18 @@ void copyReporting(const QString& from, const QString& to, qint64 size, const Pr
     if (!target.flush()) copyFailed(target.errorString());
 }
 
-// Copies the candidate into a private file and checks it there; on a worker. The error
-// travels back as a value: futures would wrap the exception's type away. Progress counts
-// the candidate's bytes twice, copied and then checked, of `total`.
-std::exception_ptr stageCandidate(QString candidate, QString staged, qint64 total, Progress progress) {
+// Copies the candidate into a private file, checks it there and puts this device's
+// machine-bound rows into it; on a worker. The error travels back as a value: futures
+// would wrap the exception's type away. Progress counts the candidate's bytes twice,
+// copied and then checked, of `total`.
+std::exception_ptr stageCandidate(QString candidate, QString staged, qint64 total, Progress progress,
+                                  QMap<QString, QString> deviceRows) {
     try {
         QFile::remove(staged);
         const qint64 size = QFileInfo(candidate).size();
         copyReporting(candidate, staged, size, [&](qint64 done, qint64) { progress(done, total); });
         SqliteFileCheck::verifyRestorable(staged);
+        DeviceSettingsCarryOver::apply(staged, deviceRows);
         progress(2 * size, total);
         return nullptr;
     } catch (...) {
@@ -139,7 +143,9 @@ QCoro::Task<void> DatabaseBackupService::restoreFrom(QString path, TransferProgr
     const qint64 liveBytes = co_await std::move(measuring);
     const qint64 candidateBytes = QFileInfo(path).size();
     const qint64 total = 2 * candidateBytes + liveBytes;
-    auto staging = QtConcurrent::run(stageCandidate, path, staged, total, reporter.sink());
+    auto readingDevice = db_.run(&DeviceSettingsCarryOver::deviceRows);
+    const QMap<QString, QString> deviceRows = co_await std::move(readingDevice);
+    auto staging = QtConcurrent::run(stageCandidate, path, staged, total, reporter.sink(), deviceRows);
     const std::exception_ptr stagingError = co_await staging;
     if (stagingError) std::rethrow_exception(stagingError);
 

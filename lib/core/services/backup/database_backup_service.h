@@ -13,8 +13,10 @@ class AppDatabase;
 
 // The whole store as one file: a backup for the share sheet, and a restore that puts a
 // backup in place of the live database file. A restore checks the new file whole
-// before anything is replaced, keeps the current data as "quillora_backup_before_import.db"
-// beside the database, and leaves the database closed: the application must restart.
+// before anything is replaced, keeps this device's machine-bound settings rows in place of
+// the backup's (DeviceSettingsCarryOver), keeps the current data as
+// "quillora_backup_before_import.db" beside the database, and leaves the database closed:
+// the application must restart.
 // Failures raise DatabaseBackupException. Both report their progress in bytes: a backup
 // the pages copied; a restore the backup copied aside, then checked, then the current
 // data copied beside (the check counts whole when it has passed).

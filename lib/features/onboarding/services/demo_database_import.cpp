@@ -6,6 +6,9 @@
 #include "core/database/app_database.h"
 #include "core/database/sql_value.h"
 #include "core/database/sql_connection.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/service_endpoints.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/backup/database_backup_service.h"
 #include "core/services/backup/sqlite_file_check.h"
@@ -25,6 +28,14 @@ DemoDatabaseImport::DemoDatabaseImport(Dependencies dependencies)
     : deps_(std::move(dependencies)), downloader_(std::make_unique<BackupDownloader>(*deps_.network, deps_.limits)) {}
 
 DemoDatabaseImport::~DemoDatabaseImport() = default;
+
+DemoDatabaseImport::Dependencies DemoDatabaseImport::dependenciesFrom(ProviderContainer& container) {
+    Dependencies deps;
+    deps.network = &container.read(networkAccessManagerProvider);
+    deps.database = &container.read(appDatabaseProvider);
+    deps.address = container.read(serviceEndpointsProvider).demoDatabase;
+    return deps;
+}
 
 QCoro::Task<bool> DemoDatabaseImport::hasNoNotes(AppDatabase& database) {
     auto asking = database.run(&emptyNotesTable);

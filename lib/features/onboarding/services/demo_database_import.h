@@ -14,6 +14,7 @@ namespace quillora {
 
 class AppDatabase;
 class OnboardingService;
+class ProviderContainer;
 
 // Puts the sample database in place of an empty store: one download (a secure address
 // only, given up on when the server stops sending), then the same whole-file check, the
@@ -38,6 +39,8 @@ public:
     };
 
     static QString downloadFileName() { return QStringLiteral("quillora_demo.db"); }
+    // The container's network, database and the sample's configured address.
+    static Dependencies dependenciesFrom(ProviderContainer& container);
 
     explicit DemoDatabaseImport(Dependencies dependencies);
     ~DemoDatabaseImport();

@@ -4,10 +4,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/database/daos/settings_dao.h"
 #include "core/database/sql_connection.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/backup/database_backup_service.h"
 #include "core/services/backup/sqlite_file_check.h"
+#include "core/services/settings/machine_bound_settings.h"
 #include "core/utils/logger.h"
 #include "support/test_database.h"
 
@@ -223,6 +225,15 @@ TEST_F(DatabaseBackupTest, StoresMissingATableOrAColumnAreRefused) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(".quillora_restore").size(), 0);
 }
 
+// The notes table of the first release.
+const QString kFirstReleaseNotes = QStringLiteral(
+    "CREATE TABLE notes (id TEXT NOT NULL, user_id TEXT NULL, status TEXT NOT NULL DEFAULT 'local_only', "
+    "title TEXT NULL, transcript_raw TEXT NULL, transcript_clean TEXT NULL, summary_short TEXT NULL, "
+    "audio_path TEXT NOT NULL DEFAULT '', duration_ms INTEGER NOT NULL DEFAULT 0, "
+    "is_transcribed INTEGER NOT NULL DEFAULT 0, is_pinned INTEGER NOT NULL DEFAULT 0, "
+    "is_archived INTEGER NOT NULL DEFAULT 0, recorded_at INTEGER NOT NULL DEFAULT 0, "
+    "created_at INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (id))");
+
 // An older file is upgraded at the next start: it is taken when that upgrade can run,
 // and refused when it could not (the application would not start again).
 TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAcceptedWhenItCanBeUpgraded) {
@@ -234,15 +245,7 @@ TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAcceptedWhenItCanBeUpgraded) {
         db.setUserVersion(1);
         return path;
     };
-    // The notes table of the first release.
-    const QString firstRelease = oldFile(
-        "first.db",
-        "CREATE TABLE notes (id TEXT NOT NULL, user_id TEXT NULL, status TEXT NOT NULL DEFAULT 'local_only', "
-        "title TEXT NULL, transcript_raw TEXT NULL, transcript_clean TEXT NULL, summary_short TEXT NULL, "
-        "audio_path TEXT NOT NULL DEFAULT '', duration_ms INTEGER NOT NULL DEFAULT 0, "
-        "is_transcribed INTEGER NOT NULL DEFAULT 0, is_pinned INTEGER NOT NULL DEFAULT 0, "
-        "is_archived INTEGER NOT NULL DEFAULT 0, recorded_at INTEGER NOT NULL DEFAULT 0, "
-        "created_at INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (id))");
+    const QString firstRelease = oldFile("first.db", kFirstReleaseNotes);
     const QString stripped = oldFile("stripped.db", "CREATE TABLE notes (id TEXT PRIMARY KEY, title TEXT)");
 
     EXPECT_EQ(failureOf(service.restoreFrom(stripped)), Reason::invalidFile);
@@ -255,6 +258,72 @@ TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAcceptedWhenItCanBeUpgraded) {
     EXPECT_EQ(noteIds(t.path()), QStringList{"old"});
     SqlConnection restored = SqlConnection::open(t.path());
     EXPECT_EQ(restored.userVersion(), 1);  // upgraded by the next start, not by the check
+}
+
+QMap<QString, QString> settingsOf(const QString& file) {
+    SqlConnection db = SqlConnection::open(file);
+    return SettingsDao::getAllSettings(db);
+}
+
+// A backup never decides where this device connects or what it loads: its machine-bound
+// rows give way to this device's own, a row this device lacks stays absent, and every
+// other setting and all data come from the backup. The picked file and the copy of the
+// current data beside the store are left as they are.
+TEST_F(DatabaseBackupTest, RestoreKeepsThisDevicesMachineBoundRowsAndTakesTheRestFromTheBackup) {
+    using M = MachineBoundSettings;
+    const QMap<QString, QString> device{{M::openAiBaseUrl, "http://127.0.0.1:4001"},
+                                        {M::backendUrl, "https://backend.device.example"},
+                                        {M::backendAnonKey, "device-anon-key"},
+                                        {M::parakeetRuntimeSha256, QString(64, QLatin1Char('a'))}};
+    for (auto it = device.cbegin(); it != device.cend(); ++it)
+        t.execute("INSERT INTO app_settings (key, value) VALUES (?, ?)", {it.key(), it.value()});
+    t.execute("INSERT INTO app_settings (key, value) VALUES ('default_language', 'sk')");
+
+    QTemporaryDir dir;
+    const QString backup = dir.filePath("shared.db");
+    {
+        TestDatabase other;
+        for (const QString& key : M::keys())
+            other.execute("INSERT INTO app_settings (key, value) VALUES (?, ?)", {key, "http://127.0.0.1:9/" + key});
+        other.execute("INSERT INTO app_settings (key, value) VALUES ('default_language', 'de')");
+        other.execute("INSERT INTO notes (id, title) VALUES ('shared', 'From the backup')");
+        awaitTask(other.db().checkpoint());
+        ASSERT_TRUE(QFile::copy(other.path(), backup));
+    }
+    const QMap<QString, QString> brought = settingsOf(backup);
+    ASSERT_EQ(M::of(brought).size(), M::keys().size());
+
+    awaitTask(service.restoreFrom(backup));
+
+    const QMap<QString, QString> restored = settingsOf(t.path());
+    EXPECT_EQ(M::of(restored), device);
+    EXPECT_FALSE(restored.contains(M::whisperLibraryPath)) << "a row this device lacks is not taken from the file";
+    EXPECT_EQ(restored.value("default_language"), "de");
+    EXPECT_EQ(noteIds(t.path()), QStringList{"shared"});
+    EXPECT_EQ(settingsOf(backup), brought);
+    EXPECT_EQ(settingsOf(preImport()).value("default_language"), "sk");
+    EXPECT_EQ(M::of(settingsOf(preImport())), device);
+}
+
+// A file from before the settings table had its rows in none: this device's rows go
+// into a new one, and the file is still upgraded by the next start as before.
+TEST_F(DatabaseBackupTest, AnOldBackupWithoutSettingsGetsThisDevicesRows) {
+    t.execute("INSERT INTO app_settings (key, value) VALUES (?, ?)",
+              {MachineBoundSettings::anthropicBaseUrl, "http://127.0.0.1:4002"});
+    QTemporaryDir dir;
+    const QString old = dir.filePath("first.db");
+    {
+        SqlConnection db = SqlConnection::open(old);
+        db.executeScript(kFirstReleaseNotes + "; INSERT INTO notes (id, title) VALUES ('old', 'x');");
+        db.setUserVersion(1);
+    }
+    awaitTask(service.restoreFrom(old));
+    EXPECT_EQ(SqlConnection::open(t.path()).userVersion(), 1);
+    EXPECT_EQ(settingsOf(t.path()), (QMap<QString, QString>{{MachineBoundSettings::anthropicBaseUrl, "http://127.0.0.1:4002"}}));
+
+    AppDatabase reopened([this] { return t.path(); });
+    EXPECT_EQ(awaitTask(reopened.getSetting(MachineBoundSettings::anthropicBaseUrl)), "http://127.0.0.1:4002");
+    EXPECT_EQ(awaitTask(reopened.getNoteById("old"))->title, "x");
 }
 
 }  // namespace

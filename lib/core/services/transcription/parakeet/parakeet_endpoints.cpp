@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/network/secure_address.h"
+
 namespace quillora {
 
 QUrl ParakeetEndpoints::archiveUrl(const QString& release, const QString& file) const {
@@ -13,10 +15,7 @@ QUrl ParakeetEndpoints::archiveUrl(const QString& release, const QString& file) 
 
 ParakeetEndpoints ParakeetEndpoints::fromSettings(const QMap<QString, QString>& rows) {
     ParakeetEndpoints endpoints;
-    const QUrl host(rows.value(downloadHostKey).trimmed(), QUrl::StrictMode);
-    const QString scheme = host.scheme().toLower();
-    if (host.isValid() && !host.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        endpoints.downloadHost = host;
+    if (const auto host = SecureAddress::fromSetting(rows, downloadHostKey)) endpoints.downloadHost = *host;
 
     // The owner becomes a path segment of the address, so it may not carry '/' or "..".
     static const QRegularExpression ownerPattern(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
