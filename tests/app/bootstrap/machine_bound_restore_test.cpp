@@ -6,6 +6,7 @@
 // check and a sign-in go to this device's own servers, and the library is never opened.
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/unified_transcription_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
-#include "core/services/transcription/whisper/whisper_library.h"
 #include "core/utils/logger.h"
 #include "fakes/recording_share_sheet.h"
 #include "features/onboarding/services/demo_database_import.h"
@@ -31,6 +31,7 @@
 #include "servers/loopback_backend_server.h"
 #include "servers/loopback_http_server.h"
 #include "servers/stt_provider_server.h"
+#include "support/settings_rows_text.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -196,7 +197,7 @@ TEST_P(MachineBoundRestoreTest, TheArrivedStoreBringsItsDataButThisDeviceKeepsIt
     // The data and the other settings are the arrived store's; the rows that say where
     // to connect and what to load are this device's, and one it never had stays unset.
     const QMap<QString, QString> rows = TaskWaiter::wait(database->getAllSettings());
-    EXPECT_EQ(M::of(rows), deviceRows);
+    EXPECT_EQ(settingsRowsText(M::of(rows)), settingsRowsText(deviceRows));
     EXPECT_EQ(rows.value(QStringLiteral("default_language")), "de");
     EXPECT_TRUE(TaskWaiter::wait(database->getNoteById(QStringLiteral("from-the-backup"))).has_value());
 
@@ -243,9 +244,10 @@ TEST_P(MachineBoundRestoreTest, TheArrivedStoreBringsItsDataButThisDeviceKeepsIt
     EXPECT_FALSE(QFile::exists(marker)) << "the library named by the arrived store was loaded";
 
     // The library does mark its loading: its absence above means it was never opened.
-    WhisperLibrary named({QStringLiteral(QUILLORA_MARKER_LIBRARY)});
-    EXPECT_THROW(named.api(), std::exception);
+    QLibrary named(QStringLiteral(QUILLORA_MARKER_LIBRARY));
+    ASSERT_TRUE(named.load()) << named.errorString().toStdString();
     EXPECT_TRUE(QFile::exists(marker));
+    named.unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayInto, MachineBoundRestoreTest,

@@ -91,8 +91,9 @@ TEST(ServiceEndpoints, EndpointRowsNeedHttpsUnlessTheHostIsThisMachine) {
         const bool realtime = key == ServiceEndpoints::elevenLabsRealtimeKey;
         const QUrl used = realtime ? endpoints.elevenLabsRealtime : endpoints.llm.openai;
         const QUrl fallback = realtime ? realtimeDefault : openAiDefault;
-        EXPECT_EQ(used, taken ? QUrl(text) : fallback) << text.toStdString();
-        if (!realtime) EXPECT_EQ(endpoints.speechToText.openAiBaseUrl, used) << text.toStdString();
+        EXPECT_EQ(used.toString().toStdString(), (taken ? QUrl(text) : fallback).toString().toStdString());
+        if (!realtime)
+            EXPECT_EQ(endpoints.speechToText.openAiBaseUrl.toString().toStdString(), used.toString().toStdString());
         EXPECT_EQ(log.count(key), taken ? 0 : 1) << text.toStdString() << ": " << log.lines.join('\n').toStdString();
         EXPECT_EQ(log.count(text), 0) << "the value is never logged: " << text.toStdString();
     }
@@ -114,9 +115,10 @@ TEST(ServiceEndpoints, ThePlainHttpRuleHoldsForTheBackendAndTheDownloadHostsToo)
     TaskWaiter::wait(endpoints.load(database.db()));
     EXPECT_FALSE(endpoints.backend.isConfigured()) << endpoints.backend.url.toString().toStdString();
     EXPECT_TRUE(endpoints.backend.url.isEmpty());
-    EXPECT_EQ(endpoints.whisperModels, defaults.whisperModels);
-    EXPECT_EQ(endpoints.demoDatabase, defaults.demoDatabase);
-    EXPECT_EQ(endpoints.parakeet.downloadHost, defaults.parakeet.downloadHost);
+    EXPECT_EQ(endpoints.whisperModels.toString().toStdString(), defaults.whisperModels.toString().toStdString());
+    EXPECT_EQ(endpoints.demoDatabase.toString().toStdString(), defaults.demoDatabase.toString().toStdString());
+    EXPECT_EQ(endpoints.parakeet.downloadHost.toString().toStdString(),
+              defaults.parakeet.downloadHost.toString().toStdString());
     for (const QString& key : {BackendConfig::urlKey, ServiceEndpoints::whisperModelsKey, ServiceEndpoints::demoDatabaseKey,
                                ParakeetEndpoints::downloadHostKey})
         EXPECT_EQ(log.count(key), 1) << key.toStdString() << ": " << log.lines.join('\n').toStdString();

@@ -11,6 +11,7 @@
 #include "core/services/backup/sqlite_file_check.h"
 #include "core/services/settings/machine_bound_settings.h"
 #include "core/utils/logger.h"
+#include "support/settings_rows_text.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -284,7 +285,7 @@ TEST_F(DatabaseBackupTest, RestoreKeepsThisDevicesMachineBoundRowsAndTakesTheRes
     {
         TestDatabase other;
         for (const QString& key : M::keys())
-            other.execute("INSERT INTO app_settings (key, value) VALUES (?, ?)", {key, "http://127.0.0.1:9/" + key});
+            other.execute("INSERT INTO app_settings (key, value) VALUES (?, ?)", {key, QStringLiteral("http://127.0.0.1:9/") + key});
         other.execute("INSERT INTO app_settings (key, value) VALUES ('default_language', 'de')");
         other.execute("INSERT INTO notes (id, title) VALUES ('shared', 'From the backup')");
         awaitTask(other.db().checkpoint());
@@ -296,20 +297,20 @@ TEST_F(DatabaseBackupTest, RestoreKeepsThisDevicesMachineBoundRowsAndTakesTheRes
     awaitTask(service.restoreFrom(backup));
 
     const QMap<QString, QString> restored = settingsOf(t.path());
-    EXPECT_EQ(M::of(restored), device);
+    EXPECT_EQ(settingsRowsText(M::of(restored)), settingsRowsText(device));
     EXPECT_FALSE(restored.contains(M::whisperLibraryPath)) << "a row this device lacks is not taken from the file";
     EXPECT_EQ(restored.value("default_language"), "de");
     EXPECT_EQ(noteIds(t.path()), QStringList{"shared"});
-    EXPECT_EQ(settingsOf(backup), brought);
+    EXPECT_EQ(settingsRowsText(settingsOf(backup)), settingsRowsText(brought));
     EXPECT_EQ(settingsOf(preImport()).value("default_language"), "sk");
-    EXPECT_EQ(M::of(settingsOf(preImport())), device);
+    EXPECT_EQ(settingsRowsText(M::of(settingsOf(preImport()))), settingsRowsText(device));
 }
 
 // A file from before the settings table had its rows in none: this device's rows go
 // into a new one, and the file is still upgraded by the next start as before.
 TEST_F(DatabaseBackupTest, AnOldBackupWithoutSettingsGetsThisDevicesRows) {
     t.execute("INSERT INTO app_settings (key, value) VALUES (?, ?)",
-              {MachineBoundSettings::anthropicBaseUrl, "http://127.0.0.1:4002"});
+              {MachineBoundSettings::anthropicBaseUrl, QStringLiteral("http://127.0.0.1:4002")});
     QTemporaryDir dir;
     const QString old = dir.filePath("first.db");
     {
@@ -319,7 +320,8 @@ TEST_F(DatabaseBackupTest, AnOldBackupWithoutSettingsGetsThisDevicesRows) {
     }
     awaitTask(service.restoreFrom(old));
     EXPECT_EQ(SqlConnection::open(t.path()).userVersion(), 1);
-    EXPECT_EQ(settingsOf(t.path()), (QMap<QString, QString>{{MachineBoundSettings::anthropicBaseUrl, "http://127.0.0.1:4002"}}));
+    EXPECT_EQ(settingsRowsText(settingsOf(t.path())),
+              settingsRowsText({{MachineBoundSettings::anthropicBaseUrl, QStringLiteral("http://127.0.0.1:4002")}}));
 
     AppDatabase reopened([this] { return t.path(); });
     EXPECT_EQ(awaitTask(reopened.getSetting(MachineBoundSettings::anthropicBaseUrl)), "http://127.0.0.1:4002");
