@@ -117,10 +117,11 @@ TEST(PortugueseHungarianTest, OwnWordingsBesideTheNamesTheyKeep) {
         EXPECT_TRUE(l10n->vaultPasswordTooShort().contains('6')) << code;
         EXPECT_TRUE(l10n->loginCodeSentTo("a@b.c").contains("60")) << code;
     }
-    // The onboarding's Groq page is translated in Hungarian only.
-    EXPECT_EQ(pt().groqOnboardingTitle(), en().groqOnboardingTitle());
-    EXPECT_NE(hu().groqOnboardingTitle(), en().groqOnboardingTitle());
-    EXPECT_TRUE(hu().groqOnboardingTitle().contains("30"));
+    // The onboarding's Groq page speaks both languages and keeps its 30 seconds.
+    for (const L10n* l10n : {&pt(), &hu()}) {
+        EXPECT_NE(l10n->groqOnboardingTitle(), en().groqOnboardingTitle()) << l10n->localeName().toStdString();
+        EXPECT_TRUE(l10n->groqOnboardingTitle().contains("30")) << l10n->localeName().toStdString();
+    }
 }
 
 }  // namespace

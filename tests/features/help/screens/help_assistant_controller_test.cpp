@@ -169,7 +169,9 @@ TEST(HelpScreenContentTest, EntriesNameCatalogueTextsInTheirOrder) {
                 titles << key;
                 EXPECT_TRUE(sk.current().contains(key)) << key.toStdString();
                 EXPECT_TRUE(sk.current().contains(item["descriptionKey"].toString()));
-                if (key != "helpFloatingBubble") EXPECT_EQ(item["descriptionKey"].toString(), key + "Desc");
+                if (key != "helpFloatingBubble") {
+                    EXPECT_EQ(item["descriptionKey"].toString(), key + "Desc");
+                }
             }
         }
         return titles;

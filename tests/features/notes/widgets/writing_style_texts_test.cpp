@@ -101,8 +101,11 @@ TEST(WritingStyleTextsTest, ListAndPickerCarryTheKeysOfShippedRowsOnly) {
     awaitTask(t.db().initBuiltInWritingStyles());
     WritingStyleRepository repository{t.db()};
     const WritingStyle noir = shippedRow("builtin-noir");
-    awaitTask(repository.updateStyle(
-        "builtin-noir", WritingStyleEdit{.name = QStringLiteral("Detective"), .stylePrompt = noir.stylePrompt, .icon = noir.icon}));
+    WritingStyleEdit rename;
+    rename.name = QStringLiteral("Detective");
+    rename.stylePrompt = noir.stylePrompt;
+    rename.icon = noir.icon;
+    awaitTask(repository.updateStyle("builtin-noir", rename));
     awaitTask(repository.createCustomStyle("Mine", "Be brief", "✍️"));
     const QList<WritingStyle> styles = TaskWaiter::wait(repository.getStylesForPicker());
 

@@ -56,9 +56,11 @@ TEST_P(LocalizedSettings, BuiltInStylesFollowTheLanguageAndARenamedOneKeepsItsNa
     for (const BuiltInWritingStyle& b : BuiltInWritingStyles::all())
         if (b.id == "builtin-noir") noir = &b;
     ASSERT_NE(noir, nullptr);
-    awaitTask(styles.updateStyle("builtin-noir", WritingStyleEdit{.name = QStringLiteral("Hardboiled Harry"),
-                                                                  .stylePrompt = noir->stylePrompt,
-                                                                  .icon = noir->icon}));
+    WritingStyleEdit rename;
+    rename.name = QStringLiteral("Hardboiled Harry");
+    rename.stylePrompt = noir->stylePrompt;
+    rename.icon = noir->icon;
+    awaitTask(styles.updateStyle("builtin-noir", rename));
     awaitTask(styles.createCustomStyle("Weekly memo", "Three bullet points: done, doing, blocked.", "📝"));
     open(SettingsSection::writingStyles);
     ASSERT_TRUE(waitShown("settingsStyle_builtin-clear-simple"));
@@ -68,7 +70,9 @@ TEST_P(LocalizedSettings, BuiltInStylesFollowTheLanguageAndARenamedOneKeepsItsNa
     EXPECT_EQ(styleText("builtin-meeting-notes", "settingsStyleName"), t.builtInStyleMeetingNotes());
     EXPECT_EQ(styleText("builtin-noir", "settingsStyleName"), "Hardboiled Harry");
     EXPECT_EQ(styleText("builtin-noir", "settingsStyleDescription"), t.builtInStyleNoirDesc());
-    if (lang() != "en") EXPECT_NE(t.builtInStyleClearSimple(), "Clear & Simple");
+    if (lang() != "en") {
+        EXPECT_NE(t.builtInStyleClearSimple(), "Clear & Simple");
+    }
     scrollTo("settingsGroup_writingStyles");
     localizedPicture("styles_top_" + lang());
     scrollTo("settingsStyle_builtin-social-post");
