@@ -85,6 +85,7 @@ TEST_P(LocalizedSettings, TheKeyWizardSpeaksTheLanguageOnEveryPage) {
     open(SettingsSection::apiKeys);
     click("settingsGetKey_openai");
     ASSERT_TRUE(waitShown("apiWizardCounter"));
+    QTest::qWait(300);  // the sheet's entrance, before its first picture
     const L10n& t = page->l10n().current();
     EXPECT_FALSE(t.apiWizardStep1Desc().contains("phone"));
     for (int step = 1; step <= 4; ++step) {
