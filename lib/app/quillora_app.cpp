@@ -148,7 +148,7 @@ void QuilloraApp::applyLocale(const QString& code) {
 
 void QuilloraApp::applyTexts() {
     const L10n& texts = l10n_.current();
-    titleBar_->setTexts(texts.windowMinimize(), texts.windowMaximize(), texts.windowRestore(), titleBar_->closeToolTip());
+    titleBar_->setTexts(texts.windowMinimize(), texts.windowMaximize(), texts.windowRestore(), texts.windowClose());
     L10nScope* scope = &l10n_;
     trayHintLocalizationProvider() = [scope]() -> std::optional<TrayHintStrings> {
         const L10n& l = scope->current();

@@ -49,9 +49,20 @@ void L10nCatalogueCheck::checkEnglish(const L10nCatalogue& catalogue, QStringLis
             if (index < 0 || memberDef.params[index].type != L10nMemberSpec::ParamType::count)
                 problems << at + QStringLiteral("plural forms chosen by \"%1\", which is no count").arg(memberDef.pluralParam);
         }
-        if (memberDef.translatedIn)
+        if (memberDef.translatedIn) {
             for (const QString& code : *memberDef.translatedIn)
                 if (!languages.contains(code)) problems << at + QStringLiteral("unknown language \"%1\"").arg(code);
+            // An empty list keeps a name the same everywhere; a list naming only some
+            // languages leaves the others showing English, which a person reading them
+            // meets as a screen in the wrong language.
+            QStringList untranslated;
+            for (const QString& code : languages)
+                if (code != QLatin1String("en") && !memberDef.translatedIn->isEmpty() &&
+                    !memberDef.translatedIn->contains(code))
+                    untranslated << code;
+            if (!untranslated.isEmpty())
+                problems << at + QStringLiteral("translated in only some languages, not in %1").arg(untranslated.join(", "));
+        }
         if (!memberDef.isAlias()) continue;
         QStringList targets = {memberDef.sameAs};
         for (auto it = memberDef.sameAsIn.constBegin(); it != memberDef.sameAsIn.constEnd(); ++it) {

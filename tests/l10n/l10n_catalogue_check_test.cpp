@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"@@locale": "de", "main": {"greet": "Hallo {name}, {count} neu {nmae}"}})", "unknown placeholders nmae"},
         Case{"TextThatStaysEnglish", "de",
              R"({"@@locale": "de", "main": {"tip": "Tipp"}})", "de: tip: stays English"},
-        Case{"SlovakMayTranslateItsOwnKey", "sk",
-             R"({"@@locale": "sk", "main": {"tip": "Tip dňa"}})", ""},
+        Case{"KeptNameStaysInSlovakToo", "sk",
+             R"({"@@locale": "sk", "main": {"tip": "Tip dňa"}})", "sk: tip: stays English"},
         Case{"CzechLacksFewForm", "cs",
              R"({"@@locale": "cs", "main": {"deleteNotes": {"one": "Smazat {count} poznámku?", "other": "Smazat {count} poznámek?"}}})",
              "plural form \"few\" missing"},
@@ -97,6 +97,30 @@ TEST(CatalogueCheckEnglishTest, EnglishIsHeldToItsOwnPlaceholders) {
     EXPECT_EQ(problems.filter("en: greet: placeholders missing: count").size(), 1) << problems.join('\n').toStdString();
 }
 
+TEST(CatalogueCheckEnglishTest, MemberTranslatedInOnlySomeLanguagesIsAFault) {
+    struct Marker {
+        const char* list;
+        const char* expected;  // empty: no problem
+    };
+    const Marker markers[] = {
+        {R"(["sk"])", "en: tip: translated in only some languages, not in cs, de, es, fr, hu, it, ja, pl, pt, ru, uk, zh"},
+        {R"(["cs", "de", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk"])",
+         "en: tip: translated in only some languages, not in zh"},
+        {R"(["cs", "de", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk", "zh"])", ""},
+        {"[]", ""},
+    };
+    for (const Marker& m : markers) {
+        QByteArray english = fixtureEnglish();
+        english.replace(R"("translatedIn": [])", QByteArray(R"("translatedIn": )") + m.list);
+        const QStringList problems = L10nCatalogueCheck::run(L10nCatalogue::fromDocuments({{"en", english}}))
+                                         .filter(QStringLiteral("en: "));
+        if (QByteArray(m.expected).isEmpty())
+            EXPECT_TRUE(problems.isEmpty()) << m.list << ": " << problems.join('\n').toStdString();
+        else
+            EXPECT_EQ(problems, QStringList{QString::fromUtf8(m.expected)}) << m.list;
+    }
+}
+
 TEST(CatalogueFallbackTest, BadFileFallsBackToEnglishAndLosesNothingElse) {
     const L10nCatalogue catalogue = fixtureCatalogue({{"de", "not json"}, {"sk", R"({"@@locale": "sk", "main": {"hello": "Ahoj"}})"}});
     EXPECT_EQ(L10n(catalogue.table("de")).text("hello"), "Hello");
@@ -105,8 +129,13 @@ TEST(CatalogueFallbackTest, BadFileFallsBackToEnglishAndLosesNothingElse) {
 }
 
 TEST(CatalogueFallbackTest, StrayTranslationOfAnEnglishOnlyKeyIsIgnored) {
-    const L10nCatalogue catalogue = fixtureCatalogue({{"de", R"({"@@locale": "de", "main": {"tip": "Tipp"}})"},
-                                                      {"sk", R"({"@@locale": "sk", "main": {"tip": "Tip dňa"}})"}});
+    // A catalogue the check rejects for its partial marker still shows what it can.
+    QByteArray english = fixtureEnglish();
+    english.replace(R"("translatedIn": [])", R"("translatedIn": ["sk"])");
+    const L10nCatalogue catalogue =
+        L10nCatalogue::fromDocuments({{"en", english},
+                                      {"de", R"({"@@locale": "de", "main": {"tip": "Tipp"}})"},
+                                      {"sk", R"({"@@locale": "sk", "main": {"tip": "Tip dňa"}})"}});
     EXPECT_EQ(L10n(catalogue.table("de")).text("tip"), "Tip");
     EXPECT_EQ(L10n(catalogue.table("sk")).text("tip"), "Tip dňa");
 }

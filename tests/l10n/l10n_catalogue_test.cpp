@@ -48,10 +48,12 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // The projects group holds the message of a project lock that stopped part-way; home
     // holds the caption of the project dialog's icons beside that of its colours, and the
     // report of a bulk delete some of whose notes failed. The settings group holds the
-    // writing-style list's move up and move down.
-    const Group groups[] = {{"home", 95 + 2, 16 + 1},           {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
-                            {"sync", 127, 22},          {"settings", 122 + 2, 4},      {"transcriptionSettings", 64, 4},
-                            {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
+    // writing-style list's move up and move down. Home also holds the window's close button;
+    // the settings the sync and audio groups' titles and the names and descriptions of the
+    // 29 built-in writing styles; onboarding the translator's auto-copy tooltips.
+    const Group groups[] = {{"home", 95 + 2 + 1, 16 + 1},    {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
+                            {"sync", 127, 22},          {"settings", 122 + 2 + 3 + 2 * 29, 4}, {"transcriptionSettings", 64, 4},
+                            {"onboarding", 105 + 2, 2}, {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
                             {"shared", 19 - 1, 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {
@@ -103,9 +105,9 @@ TEST(BuiltInCatalogueTest, EnglishTextsOfEachGroup) {
                                        "summary is generated. Speak normally, watch the signal strength, then stop "
                                        "the test yourself."},
         {en.audioOutputSystemDefault(), "System default"},
-        {en.whisperTurboQ5Warning(), "Experimental model for powerful phones. It can use substantial memory and "
-                                     "battery and may heat the device. Base or Small remains recommended for normal "
-                                     "mobile use."},
+        {en.whisperTurboQ5Warning(), "Experimental model for powerful computers. It can use substantial memory "
+                                     "and keep the processor busy for a long time. Base or Small remains "
+                                     "recommended for everyday use."},
         {en.trashRetentionHours(1), "1 hours"},
         {en.cancel(), "Cancel"},
         {en.ok(), "OK"},
@@ -144,18 +146,25 @@ TEST(BuiltInCatalogueTest, EveryMemberAnswersInEveryLanguage) {
     }
 }
 
-TEST(BuiltInCatalogueTest, KeysThatStayEnglishShowEnglishInOtherLanguages) {
+TEST(BuiltInCatalogueTest, EveryLanguageFileIsComplete) {
+    for (const QString& code : L10nCatalogue::supportedLanguages()) {
+        ASSERT_NE(catalogue().file(code), nullptr) << code.toStdString();
+        EXPECT_TRUE(catalogue().file(code)->complete) << code.toStdString();
+    }
+}
+
+TEST(BuiltInCatalogueTest, OnlyNamesKeepTheirEnglishTextInOtherLanguages) {
     const L10n en = lookupL10n("en");
-    const L10n sk = lookupL10n("sk");
-    EXPECT_NE(sk.coachMarkMicrophone(), en.coachMarkMicrophone());  // Slovak has its own
-    EXPECT_NE(sk.apiWizardTitle("Groq"), "Set up Groq");
-    EXPECT_EQ(sk.openAIApiKey(), en.openAIApiKey());  // kept English in Slovak
-    for (const char* code : {"de", "ja", "fr"}) {
+    for (const char* code : {"sk", "de", "ja", "fr", "cs"}) {
         const L10n l10n = lookupL10n(code);
-        EXPECT_EQ(l10n.coachMarkMicrophone(), en.coachMarkMicrophone()) << code;
-        EXPECT_EQ(l10n.helpFaqApiKeyError(), en.helpFaqApiKeyError()) << code;
-        EXPECT_EQ(l10n.apiWizardTitle("Groq"), "Set up Groq") << code;
+        EXPECT_NE(l10n.coachMarkMicrophone(), en.coachMarkMicrophone()) << code;
+        EXPECT_NE(l10n.helpFaqApiKeyError(), en.helpFaqApiKeyError()) << code;
+        EXPECT_NE(l10n.openAIApiKey(), en.openAIApiKey()) << code;
+        EXPECT_NE(l10n.apiWizardTitle("Groq"), "Set up Groq") << code;
+        EXPECT_TRUE(l10n.apiWizardTitle("Groq").contains("Groq")) << code;
+        // The languages' own names and the providers' names are the same everywhere.
         EXPECT_EQ(l10n.languageSlovak(), "Slovenčina") << code;
+        EXPECT_EQ(l10n.providerGroq(), "Groq") << code;
     }
 }
 
@@ -174,8 +183,7 @@ TEST(BuiltInCatalogueTest, TextsThePartsGiveInOtherLanguages) {
 TEST(BuiltInCatalogueTest, TranslationsKeepTheirLanguagesRules) {
     const L10n de = lookupL10n("de");
     const L10n ja = lookupL10n("ja");
-    // The wizard's frame stays English outside Slovak; its instruction lines do not.
-    EXPECT_EQ(de.apiWizardTitle("Groq"), "Set up Groq");
+    EXPECT_EQ(de.apiWizardTitle("Groq"), "Groq einrichten");
     EXPECT_EQ(de.apiWizardStepGoTo("console.groq.com"), QString::fromUtf8("Öffne console.groq.com"));
     EXPECT_TRUE(ja.apiWizardStepGoTo("console.groq.com").startsWith("console.groq.com"));
     EXPECT_TRUE(ja.apiWizardStepCopyKey("gsk_").endsWith(QString::fromUtf8("）")));
@@ -191,7 +199,7 @@ TEST(BuiltInCatalogueTest, TranslationsKeepTheirLanguagesRules) {
     EXPECT_EQ(ja.lockScreenUnlock(), ja.syncUnlockButton());
     EXPECT_NE(ja.syncUnlockButton(), ja.vaultUnlockProject());
     EXPECT_EQ(de.exportSummary(), de.aiSummarization());
-    EXPECT_EQ(de.geminiApiKey(), "Google Gemini API Key");  // kept English in German
+    EXPECT_EQ(de.geminiApiKey(), QString::fromUtf8("Google-Gemini-API-Schlüssel"));
 }
 
 }  // namespace

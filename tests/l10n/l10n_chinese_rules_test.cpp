@@ -99,13 +99,11 @@ TEST(ChineseCatalogueTest, SharedAndOwnTexts) {
     EXPECT_EQ(zh().quickNotesProjectName(), zh().quickNotesSection());
 }
 
-TEST(ChineseCatalogueTest, EnglishWhereOnlyEnglishAndSlovakHaveTexts) {
-    // Slovak-only and English-only members.
-    EXPECT_EQ(zh().coachMarkMicrophone(), en().coachMarkMicrophone());
-    EXPECT_EQ(zh().postRecordingTranscribing(), en().postRecordingTranscribing());
-    EXPECT_EQ(zh().apiWizardTitle("Groq"), "Set up Groq");
-    EXPECT_EQ(zh().helpFaqApiKeyError(), en().helpFaqApiKeyError());
-    // Chinese has its own wording where only a few languages do.
+TEST(ChineseCatalogueTest, OwnWordingWhereOnceOnlyEnglishAndSlovakHadTexts) {
+    EXPECT_NE(zh().coachMarkMicrophone(), en().coachMarkMicrophone());
+    EXPECT_NE(zh().postRecordingTranscribing(), en().postRecordingTranscribing());
+    EXPECT_EQ(zh().apiWizardTitle("Groq"), QString::fromUtf8("设置 Groq"));
+    EXPECT_NE(zh().helpFaqApiKeyError(), en().helpFaqApiKeyError());
     EXPECT_NE(zh().openAIApiKey(), en().openAIApiKey());
     EXPECT_NE(zh().geminiApiKey(), en().geminiApiKey());
     EXPECT_NE(zh().whisperOfflineProvider(), en().whisperOfflineProvider());

@@ -13,7 +13,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace quillora::test {
 
 // A small English template: a plain text, a counted message, a message with a text
-// parameter, a text only Slovak translates and a member sharing another's text.
+// parameter, a name kept the same in every language and a member sharing another's text.
 inline QByteArray fixtureEnglish() {
     return R"({
       "@@locale": "en", "@@complete": true,
@@ -24,7 +24,7 @@ inline QByteArray fixtureEnglish() {
         "greet": "Hi {name}, {count} new",
         "@greet": {"params": [{"name": "name", "type": "String"}, {"name": "count", "type": "int"}]},
         "tip": "Tip",
-        "@tip": {"translatedIn": ["sk"]}
+        "@tip": {"translatedIn": []}
       },
       "shared": {
         "hi": {"sameAs": "hello", "sameAsIn": {"ja": "tip"}}

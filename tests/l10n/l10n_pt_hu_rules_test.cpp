@@ -96,13 +96,13 @@ TEST(PortugueseHungarianTest, SharedTextsAgree) {
     EXPECT_EQ(pt().exportSummary(), pt().aiSummarization());
 }
 
-TEST(PortugueseHungarianTest, KeysThatStayEnglishOrKeepTheirNames) {
+TEST(PortugueseHungarianTest, OwnWordingsBesideTheNamesTheyKeep) {
     for (const L10n* l10n : {&pt(), &hu()}) {
         const std::string code = l10n->localeName().toStdString();
-        EXPECT_EQ(l10n->coachMarkMicrophone(), en().coachMarkMicrophone()) << code;
-        EXPECT_EQ(l10n->helpFaqApiKeyError(), en().helpFaqApiKeyError()) << code;
-        EXPECT_EQ(l10n->apiWizardTitle("Groq"), "Set up Groq") << code;
-        EXPECT_EQ(l10n->whisperOfflineProvider(), en().whisperOfflineProvider()) << code;
+        EXPECT_NE(l10n->coachMarkMicrophone(), en().coachMarkMicrophone()) << code;
+        EXPECT_NE(l10n->helpFaqApiKeyError(), en().helpFaqApiKeyError()) << code;
+        EXPECT_NE(l10n->apiWizardTitle("Groq"), "Set up Groq") << code;
+        EXPECT_NE(l10n->whisperOfflineProvider(), en().whisperOfflineProvider()) << code;
         EXPECT_EQ(l10n->providerGroq(), "Groq") << code;
         EXPECT_EQ(l10n->parakeetModelName(), "Parakeet TDT 0.6B v3") << code;
         EXPECT_EQ(l10n->languagePortuguese(), QString::fromUtf8("Português")) << code;
@@ -117,10 +117,11 @@ TEST(PortugueseHungarianTest, KeysThatStayEnglishOrKeepTheirNames) {
         EXPECT_TRUE(l10n->vaultPasswordTooShort().contains('6')) << code;
         EXPECT_TRUE(l10n->loginCodeSentTo("a@b.c").contains("60")) << code;
     }
-    // The onboarding's Groq page is translated in Hungarian only.
-    EXPECT_EQ(pt().groqOnboardingTitle(), en().groqOnboardingTitle());
-    EXPECT_NE(hu().groqOnboardingTitle(), en().groqOnboardingTitle());
-    EXPECT_TRUE(hu().groqOnboardingTitle().contains("30"));
+    // The onboarding's Groq page speaks both languages and keeps its 30 seconds.
+    for (const L10n* l10n : {&pt(), &hu()}) {
+        EXPECT_NE(l10n->groqOnboardingTitle(), en().groqOnboardingTitle()) << l10n->localeName().toStdString();
+        EXPECT_TRUE(l10n->groqOnboardingTitle().contains("30")) << l10n->localeName().toStdString();
+    }
 }
 
 }  // namespace

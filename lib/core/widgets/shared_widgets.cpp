@@ -10,6 +10,7 @@
 #include "core/widgets/frame_watcher.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/vault_password_form.h"
+#include "features/notes/widgets/empty_state_tips.h"
 
 namespace quillora {
 
@@ -87,6 +88,7 @@ void SharedWidgets::registerQmlTypes() {
         QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
+        EmptyStateTips::registerQmlType();
         qmlRegisterType<FrameWatcher>("Quillora", 1, 0, "FrameWatcher");
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",

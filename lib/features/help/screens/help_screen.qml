@@ -100,7 +100,7 @@ Page {
                             Layout.fillWidth: true
                             padding: AppTheme.spacingL
                             Accessible.role: Accessible.Heading
-                            Accessible.name: l10n.text(sectionCard.modelData.titleKey)
+                            Accessible.name: l10n.t[sectionCard.modelData.titleKey]
                             background: Rectangle {
                                 radius: AppTheme.radiusCard
                                 color: sectionHeader.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.05) : AppTheme.transparent
@@ -112,7 +112,7 @@ Page {
                                 Icon { name: sectionCard.modelData.icon; color: AppTheme.primary }
                                 Label {
                                     Layout.fillWidth: true
-                                    text: l10n.text(sectionCard.modelData.titleKey)
+                                    text: l10n.t[sectionCard.modelData.titleKey]
                                     color: AppTheme.textPrimary
                                     font.pixelSize: AppTheme.fontHeading
                                     font.weight: Font.DemiBold
@@ -130,9 +130,8 @@ Page {
                             delegate: ColumnLayout {
                                 id: entry
                                 required property var modelData
-                                readonly property string title: modelData.fixedTitle.length > 0 ? modelData.fixedTitle
-                                                                                                 : l10n.text(modelData.titleKey)
-                                objectName: "helpItem_" + (modelData.titleKey.length > 0 ? modelData.titleKey : "floatingBubble")
+                                readonly property string title: l10n.t[modelData.titleKey]
+                                objectName: "helpItem_" + modelData.titleKey
                                 Layout.fillWidth: true
                                 Layout.leftMargin: AppTheme.spacingL + AppTheme.iconSize + AppTheme.spacingM
                                 Layout.rightMargin: AppTheme.spacingL
@@ -140,7 +139,7 @@ Page {
                                 spacing: 2
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: entry.title
-                                Accessible.description: l10n.text(modelData.descriptionKey)
+                                Accessible.description: l10n.t[modelData.descriptionKey]
                                 Label {
                                     objectName: "helpItemTitle"
                                     Layout.fillWidth: true
@@ -152,7 +151,7 @@ Page {
                                 }
                                 Label {
                                     Layout.fillWidth: true
-                                    text: l10n.text(entry.modelData.descriptionKey)
+                                    text: l10n.t[entry.modelData.descriptionKey]
                                     color: AppTheme.textSecondary
                                     font.pixelSize: AppTheme.fontBody
                                     wrapMode: Text.Wrap

@@ -5,9 +5,7 @@ namespace quillora {
 namespace {
 
 QVariantMap entry(const QString& titleKey) {
-    return {{QStringLiteral("titleKey"), titleKey},
-            {QStringLiteral("fixedTitle"), QString()},
-            {QStringLiteral("descriptionKey"), titleKey + QStringLiteral("Desc")}};
+    return {{QStringLiteral("titleKey"), titleKey}, {QStringLiteral("descriptionKey"), titleKey + QStringLiteral("Desc")}};
 }
 
 QVariantMap section(const QString& icon, const QString& titleKey, const QVariantList& items) {
@@ -18,24 +16,28 @@ QVariantMap section(const QString& icon, const QString& titleKey, const QVariant
 
 HelpScreenContent::HelpScreenContent(QString version, QObject* parent) : QObject(parent), version_(std::move(version)) {}
 
-QVariantList HelpScreenContent::sections() {
-    // The bubble's name is the feature's own on every platform, so it is not translated.
-    const QVariantMap bubble{{QStringLiteral("titleKey"), QString()},
-                             {QStringLiteral("fixedTitle"), QStringLiteral("Floating bubble")},
-                             {QStringLiteral("descriptionKey"), QStringLiteral("helpFloatingBubbleDesc")}};
+QVariantList HelpScreenContent::sections(const PlatformFeatures& features) {
+    QVariantList recording{entry(QStringLiteral("helpDesktopHotkey"))};
+    // The bubble's own entry takes the feature's name; its description is keyed apart.
+    if (features.floatingBubble)
+        recording << QVariantMap{{QStringLiteral("titleKey"), QStringLiteral("helpFloatingBubble")},
+                                 {QStringLiteral("descriptionKey"), QStringLiteral("helpFloatingBubbleDesc")}};
+    if (features.shareIntoApp) recording << entry(QStringLiteral("helpImportFromWhatsApp"));
+    recording << entry(QStringLiteral("helpClipboard"));
+
+    QVariantList faq{entry(QStringLiteral("helpFaqNoTranscript"))};
+    if (features.floatingBubble) faq << entry(QStringLiteral("helpFaqBubbleMissing"));
+    faq << entry(QStringLiteral("helpFaqApiKeyError")) << entry(QStringLiteral("helpFaqWhereAreNotes"));
+
     return {
         section(QStringLiteral("play_circle"), QStringLiteral("helpGettingStarted"),
                 {entry(QStringLiteral("helpFirstRecording")), entry(QStringLiteral("helpSettingUpTranscription")),
                  entry(QStringLiteral("helpAutoTranscribe"))}),
-        section(QStringLiteral("mic"), QStringLiteral("helpRecording"),
-                {entry(QStringLiteral("helpDesktopHotkey")), bubble, entry(QStringLiteral("helpImportFromWhatsApp")),
-                 entry(QStringLiteral("helpClipboard"))}),
+        section(QStringLiteral("mic"), QStringLiteral("helpRecording"), recording),
         section(QStringLiteral("smart_toy"), QStringLiteral("helpAiFeatures"),
                 {entry(QStringLiteral("helpAiSummarization")), entry(QStringLiteral("helpSpeakerDetection")),
                  entry(QStringLiteral("helpTaskExtraction"))}),
-        section(QStringLiteral("help_outline"), QStringLiteral("helpFaq"),
-                {entry(QStringLiteral("helpFaqNoTranscript")), entry(QStringLiteral("helpFaqBubbleMissing")),
-                 entry(QStringLiteral("helpFaqApiKeyError")), entry(QStringLiteral("helpFaqWhereAreNotes"))}),
+        section(QStringLiteral("help_outline"), QStringLiteral("helpFaq"), faq),
     };
 }
 

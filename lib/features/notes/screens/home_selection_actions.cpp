@@ -17,6 +17,7 @@
 #include "features/notes/services/projects_repository.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
+#include "features/notes/models/writing_style_texts.h"
 #include "l10n/l10n.h"
 
 namespace quillora {
@@ -163,12 +164,12 @@ void HomeSelectionActions::rewriteNote(const QString& noteId) {
 }
 
 VoiceNote HomeSelectionActions::rewritePlaceholder(const VoiceNote& source, const WritingStyle& style,
-                                                   const QString& rewritingText, const QDateTime& now) {
+                                                   const L10n& texts, const QDateTime& now) {
     VoiceNote placeholder;
     placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString sourceTitle = source.title && !source.title->isEmpty() ? *source.title : source.displayTitle();
-    placeholder.title = QStringLiteral("%1 %2: %3").arg(style.icon, style.name, sourceTitle);
-    placeholder.transcript = rewritingText;
+    placeholder.title = QStringLiteral("%1 %2: %3").arg(style.icon, WritingStyleTexts::name(style, texts), sourceTitle);
+    placeholder.transcript = texts.rewritingInStyle();
     placeholder.duration = std::chrono::milliseconds(0);
     placeholder.createdAt = now;
     placeholder.isTranscribed = true;
@@ -198,7 +199,7 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
         co_return;
     }
     const QDateTime now = deps_.clock ? deps_.clock() : QDateTime::currentDateTime();
-    const VoiceNote placeholder = rewritePlaceholder(note, *style, texts().rewritingInStyle(), now);
+    const VoiceNote placeholder = rewritePlaceholder(note, *style, texts(), now);
     NotesRepository* notes = deps_.notes;
     HomeController* home = deps_.home;
     try {

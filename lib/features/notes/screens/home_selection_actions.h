@@ -81,8 +81,9 @@ public:
     QCoro::Task<void> shareSelectedAsync();
     QCoro::Task<void> deleteSelectedAsync();
 
-    // The placeholder a rewrite shows until the model answers.
-    static VoiceNote rewritePlaceholder(const VoiceNote& source, const WritingStyle& style, const QString& rewritingText,
+    // The placeholder a rewrite shows until the model answers, titled with the style's
+    // name as shown in the interface's language.
+    static VoiceNote rewritePlaceholder(const VoiceNote& source, const WritingStyle& style, const L10n& texts,
                                         const QDateTime& now);
 
 signals:

@@ -12,6 +12,7 @@
 #include "core/services/settings/settings_service.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "features/notes/models/writing_style_texts.h"
 #include "features/notes/screens/home_list_hooks.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/tags_repository.h"
@@ -418,7 +419,8 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
     const VoiceNote source = *shownNote();
     VoiceNote placeholder;
     placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    placeholder.title = QStringLiteral("%1 %2: %3").arg(style->icon, style->name, source.title && !source.title->isEmpty()
+    placeholder.title = QStringLiteral("%1 %2: %3").arg(style->icon, WritingStyleTexts::name(*style, l10n()),
+                                                        source.title && !source.title->isEmpty()
                                                                                          ? *source.title
                                                                                          : displayTitle());
     placeholder.transcript = l10n().rewritingInStyle();
@@ -447,7 +449,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             co_await writing;
             if (*alive && mounted_) {
                 say(l10n().rewriteComplete());
-                emit rewriteResultRequested(*answer.content(), style->icon, style->name);
+                emit rewriteResultRequested(*answer.content(), style->icon, WritingStyleTexts::name(*style, l10n()));
             }
         } else {
             failure = answer.errorMessage().value_or(l10n().unknownError());

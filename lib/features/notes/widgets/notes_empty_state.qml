@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quillora
 
 // What every empty list shows (all notes, a project, the archive, the trash, an empty
-// search): the microphone, the invitation to record and three tips.
+// search): the microphone, the invitation to record and the tips this platform offers.
 EmptyState {
     id: empty
     objectName: "notesEmptyState"
@@ -12,7 +12,14 @@ EmptyState {
     title: l10n.t.noRecordingsYet
     text: l10n.t.tapButtonToStart
 
-    TipCard { iconName: "lightbulb"; heading: l10n.t.emptyStateTipRecord; body: l10n.t.emptyStateTipRecordDesc }
-    TipCard { iconName: "bubble_chart"; heading: l10n.t.emptyStateTipBubble; body: l10n.t.emptyStateTipBubbleDesc }
-    TipCard { iconName: "share"; heading: l10n.t.helpImportFromWhatsApp; body: l10n.t.emptyStateTipImportDesc }
+    Repeater {
+        model: EmptyStateTips.rows
+        TipCard {
+            required property var modelData
+            objectName: "emptyStateTip_" + modelData.headingKey
+            iconName: modelData.icon
+            heading: l10n.t[modelData.headingKey]
+            body: l10n.t[modelData.bodyKey]
+        }
+    }
 }

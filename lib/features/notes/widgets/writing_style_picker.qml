@@ -97,12 +97,13 @@ BottomSheet {
     component StyleTile: ItemDelegate {
         id: tile
         required property var modelData
+        readonly property string shownName: modelData.nameKey.length > 0 ? l10n.t[modelData.nameKey] : modelData.name
         objectName: "style_" + modelData.id
         Layout.fillWidth: true
         Layout.leftMargin: AppTheme.spacingL
         Layout.rightMargin: AppTheme.spacingL
         Layout.topMargin: AppTheme.spacingXs
-        Accessible.name: modelData.language.length > 0 ? modelData.name + ", " + modelData.language : modelData.name
+        Accessible.name: modelData.language.length > 0 ? shownName + ", " + modelData.language : shownName
         background: Rectangle {
             radius: AppTheme.radiusCard
             color: tile.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.1) : AppTheme.card
@@ -116,7 +117,7 @@ BottomSheet {
                 spacing: 2
                 Label {
                     Layout.fillWidth: true
-                    text: tile.modelData.name
+                    text: tile.shownName
                     color: AppTheme.textPrimary
                     font.pixelSize: AppTheme.fontBody
                     elide: Text.ElideRight

@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "features/notes/models/writing_style_texts.h"
+
 namespace quillora {
 
 QVariantList WritingStylePickerRows::from(const QList<WritingStyle>& styles) {
@@ -9,6 +11,7 @@ QVariantList WritingStylePickerRows::from(const QList<WritingStyle>& styles) {
     for (const WritingStyle& style : styles)
         rows << QVariantMap{{"id", style.id},
                             {"name", style.name},
+                            {"nameKey", WritingStyleTexts::nameKey(style)},
                             {"icon", style.icon},
                             {"language", style.outputLanguage.value_or(QString()).trimmed().toUpper()},
                             {"builtIn", style.isBuiltIn}};

@@ -7,8 +7,9 @@
 
 namespace quillora {
 
-// The style picker's rows, in the order read: id, name, icon, language (the output
-// language in upper case, empty for none) and builtIn.
+// The style picker's rows, in the order read: id, name, nameKey (the catalogue key of a
+// built-in style's shown name, empty when its own name is shown; see WritingStyleTexts),
+// icon, language (the output language in upper case, empty for none) and builtIn.
 class WritingStylePickerRows {
 public:
     static QVariantList from(const QList<WritingStyle>& styles);

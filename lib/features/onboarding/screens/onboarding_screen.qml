@@ -281,11 +281,14 @@ Page {
                     objectName: "onboardingFeaturesPage"
                     PageIcon { name: "star" }
                     PageTitle { text: l10n.t.onboardingFeaturesTitle }
-                    FeatureItem { iconName: "folder"; text: l10n.t.onboardingFeaturesProjects }
-                    FeatureItem { iconName: "label"; text: l10n.t.onboardingFeaturesTags }
-                    FeatureItem { iconName: "bubble_chart"; text: l10n.t.onboardingFeaturesBubble }
-                    FeatureItem { iconName: "content_copy"; text: l10n.t.onboardingFeaturesClipboard }
-                    FeatureItem { iconName: "share"; text: l10n.t.onboardingFeaturesImport }
+                    Repeater {
+                        model: page.controller.featureRows
+                        FeatureItem {
+                            required property var modelData
+                            iconName: modelData.icon
+                            text: l10n.t[modelData.textKey]
+                        }
+                    }
                     WideButton {
                         objectName: "onboardingStart"
                         trackedAction: "complete"

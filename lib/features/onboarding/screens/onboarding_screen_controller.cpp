@@ -1,6 +1,7 @@
 #include "features/onboarding/screens/onboarding_screen_controller.h"
 
 #include <QCoreApplication>
+#include <QVariantMap>
 
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_provider.h"
@@ -278,6 +279,18 @@ void OnboardingScreenController::lifecycleChanged(const QString& state) {
     keyCapture_->clearAutoDetectAttempted();
     auto retrying = keyCapture_->retryClipboardDetect();
     Q_UNUSED(retrying);
+}
+
+QVariantList OnboardingScreenController::featureRowsFor(const PlatformFeatures& features) {
+    const auto row = [](const QString& icon, const QString& textKey) {
+        return QVariantMap{{QStringLiteral("icon"), icon}, {QStringLiteral("textKey"), textKey}};
+    };
+    QVariantList rows{row(QStringLiteral("folder"), QStringLiteral("onboardingFeaturesProjects")),
+                      row(QStringLiteral("label"), QStringLiteral("onboardingFeaturesTags"))};
+    if (features.floatingBubble) rows << row(QStringLiteral("bubble_chart"), QStringLiteral("onboardingFeaturesBubble"));
+    rows << row(QStringLiteral("content_copy"), QStringLiteral("onboardingFeaturesClipboard"));
+    if (features.shareIntoApp) rows << row(QStringLiteral("share"), QStringLiteral("onboardingFeaturesImport"));
+    return rows;
 }
 
 }  // namespace quillora

@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "core/platform/platform_features.h"
 #include "features/onboarding/diagnostics/onboarding_action.h"
 #include "features/onboarding/widgets/groq_key_capture.h"
 #include "features/onboarding/widgets/onboarding_press_tracker.h"
@@ -38,6 +40,8 @@ class OnboardingScreenController : public QObject {
     Q_PROPERTY(QObject* keyCapture READ keyCaptureObject CONSTANT)
     Q_PROPERTY(QObject* whisperDialogs READ whisperDialogsObject CONSTANT)
     Q_PROPERTY(QString aiStudioAddress READ aiStudioAddress CONSTANT)
+    // The features page's rows: [{icon, textKey}].
+    Q_PROPERTY(QVariantList featureRows READ featureRows CONSTANT)
 
 public:
     static constexpr int pages = 4;
@@ -73,6 +77,9 @@ public:
     QString demoDialog() const { return demoDialog_; }
     GroqKeyCapture& keyCapture() { return *keyCapture_; }
     QString aiStudioAddress() const { return QStringLiteral("aistudio.google.com/app/apikey"); }
+    QVariantList featureRows() const { return featureRowsFor(PlatformFeatures::current()); }
+    // The bubble and sharing from other applications are offered only where they exist.
+    static QVariantList featureRowsFor(const PlatformFeatures& features);
 
     // The offline-model dialogs the local-Whisper path shows; a finished download moves
     // the pages on.

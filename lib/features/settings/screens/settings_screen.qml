@@ -156,7 +156,7 @@ Page {
                 objectName: "settingsHelp"
                 Layout.fillWidth: true
                 Accessible.role: Accessible.Button
-                Accessible.name: "Help"
+                Accessible.name: l10n.t.helpTitle
                 onClicked: if (page.navigator) page.navigator.push("help", {})
                 background: Rectangle {
                     radius: AppTheme.radiusCard

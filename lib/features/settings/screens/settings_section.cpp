@@ -23,9 +23,8 @@ QList<SettingsGroup> SettingsGroup::all(const L10n& t, std::optional<SettingsSec
     const auto opens = [&section](SettingsSection s) { return section == s; };
     return {
         {QStringLiteral("display"), t.sectionDisplay(), QString(), QStringLiteral("palette"), QString(), false},
-        // Fixed English texts, as in every language.
-        {QStringLiteral("sync"), QStringLiteral("Cross-device sync"), QStringLiteral("End-to-end encrypted"),
-         QStringLiteral("sync"), QStringLiteral("primary"), false},
+        {QStringLiteral("sync"), t.settingsSyncTitle(), t.settingsSyncSubtitle(), QStringLiteral("sync"),
+         QStringLiteral("primary"), false},
         {QStringLiteral("apiKeys"), t.sectionApiKeys(), QString(), QStringLiteral("key"), QString(),
          opens(SettingsSection::apiKeys)},
         {QStringLiteral("transcription"), t.sectionTranscription(), QString(), QStringLiteral("mic"), QString(),
@@ -38,7 +37,7 @@ QList<SettingsGroup> SettingsGroup::all(const L10n& t, std::optional<SettingsSec
          opens(SettingsSection::writingStyles)},
         {QStringLiteral("storage"), t.sectionStorage(), QString(), QStringLiteral("storage"), QString(), false},
         {QStringLiteral("quickNotes"), t.quickNotesSection(), QString(), QStringLiteral("bolt"), QString(), false},
-        {QStringLiteral("audio"), QStringLiteral("Audio"), QString(), QStringLiteral("headphones"), QString(), false},
+        {QStringLiteral("audio"), t.sectionAudio(), QString(), QStringLiteral("headphones"), QString(), false},
         {QStringLiteral("advanced"), t.sectionAdvanced(), t.sectionAdvancedSubtitle(), QStringLiteral("tune"),
          QStringLiteral("warning"), false},
     };

@@ -13,9 +13,8 @@ Page {
 
     background: Rectangle { color: AppTheme.screenBackground }
     header: PageHeader {
-        // The settings screen names this group in English in every language.
-        title: "Cross-device sync"
-        subtitle: "End-to-end encrypted"
+        title: l10n.t.settingsSyncTitle
+        subtitle: l10n.t.settingsSyncSubtitle
         showBack: true
         onBackClicked: if (page.navigator) page.navigator.back()
     }

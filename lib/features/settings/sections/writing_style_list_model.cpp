@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "features/notes/models/writing_style_texts.h"
+
 namespace quillora {
 
 void WritingStyleListModel::setStyles(const QList<WritingStyle>& styles) {
@@ -67,6 +69,8 @@ QVariant WritingStyleListModel::data(const QModelIndex& index, int role) const {
     case CanMoveUpRole: return index.row() > 0 && styles_.at(index.row() - 1).isBuiltIn == s.isBuiltIn;
     case CanMoveDownRole:
         return index.row() + 1 < styles_.size() && styles_.at(index.row() + 1).isBuiltIn == s.isBuiltIn;
+    case NameKeyRole: return WritingStyleTexts::nameKey(s);
+    case DescriptionKeyRole: return WritingStyleTexts::descriptionKey(s);
     default: return {};
     }
 }
@@ -74,7 +78,8 @@ QVariant WritingStyleListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> WritingStyleListModel::roleNames() const {
     return {{IdRole, "styleId"},     {NameRole, "name"},       {IconRole, "icon"},  {PromptRole, "prompt"},
             {LanguageRole, "language"}, {BuiltInRole, "builtIn"}, {GroupRole, "group"},
-            {FirstOfGroupRole, "firstOfGroup"}, {CanMoveUpRole, "canMoveUp"}, {CanMoveDownRole, "canMoveDown"}};
+            {FirstOfGroupRole, "firstOfGroup"}, {CanMoveUpRole, "canMoveUp"}, {CanMoveDownRole, "canMoveDown"},
+            {NameKeyRole, "nameKey"}, {DescriptionKeyRole, "descriptionKey"}};
 }
 
 }  // namespace quillora

@@ -28,6 +28,10 @@ public:
         // Whether it can move up or down within its group.
         CanMoveUpRole,
         CanMoveDownRole,
+        // The catalogue keys of a built-in style's name and description while the row
+        // keeps its shipped texts; empty for a row that shows its own (WritingStyleTexts).
+        NameKeyRole,
+        DescriptionKeyRole,
     };
 
     explicit WritingStyleListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}

@@ -52,6 +52,9 @@ ColumnLayout {
             required property string name
             required property string icon
             required property string prompt
+            required property string nameKey
+            required property string descriptionKey
+            readonly property string shownName: nameKey.length > 0 ? l10n.t[nameKey] : name
             required property string language
             required property string group
             required property bool firstOfGroup
@@ -70,7 +73,7 @@ ColumnLayout {
                 leftPadding: AppTheme.spacingM
                 rightPadding: AppTheme.spacingS
                 Accessible.role: Accessible.Button
-                Accessible.name: item.name
+                Accessible.name: item.shownName
                 Accessible.description: item.language
                 onClicked: root.section.editStyle(item.styleId)
                 background: Rectangle {
@@ -87,14 +90,17 @@ ColumnLayout {
                         spacing: 0
                         Label {
                             Layout.fillWidth: true
-                            text: item.name
+                            objectName: "settingsStyleName"
+                            text: item.shownName
                             color: AppTheme.textPrimary
                             font.pixelSize: AppTheme.fontBody
                             elide: Text.ElideRight
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: item.prompt.replace(/\s+/g, " ")
+                            objectName: "settingsStyleDescription"
+                            text: item.descriptionKey.length > 0 ? l10n.t[item.descriptionKey]
+                                                                 : item.prompt.replace(/\s+/g, " ")
                             color: AppTheme.textMuted
                             font.pixelSize: AppTheme.fontCaption
                             elide: Text.ElideRight

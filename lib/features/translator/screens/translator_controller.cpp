@@ -63,13 +63,15 @@ void TranslatorController::setUiLanguage(const QString& code) {
     panelA_.retranslate();
     panelB_.retranslate();
     emit textsChanged();
+    emit flagsChanged();  // the auto-copy tooltip is a text too
 }
 
 QString TranslatorController::languageNameA() const { return TranslationLanguages::name(languageA_, uiLanguage()); }
 QString TranslatorController::languageNameB() const { return TranslationLanguages::name(languageB_, uiLanguage()); }
 
 QString TranslatorController::autoCopyToolTip() const {
-    return autoCopy_ ? QStringLiteral("Auto-copy translation on") : QStringLiteral("Auto-copy translation off");
+    const L10n& t = deps_.texts();
+    return autoCopy_ ? t.translatorAutoCopyOn() : t.translatorAutoCopyOff();
 }
 
 QVariantList TranslatorController::languageOptions() const {

@@ -161,7 +161,7 @@ Item {
                             objectName: "translatorPlay"
                             iconName: "volume_up"
                             iconSize: AppTheme.iconSizeDense
-                            toolTip: "Play"
+                            toolTip: l10n.t.playRecording
                             enabled: bubble.active
                             onClicked: panel.controller.speakText(bubble.text, panel.side)
                         }

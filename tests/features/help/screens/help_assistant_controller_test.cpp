@@ -156,25 +156,37 @@ TEST(HelpScreenContentTest, VersionLineStopsAtTheBuildNumber) {
     for (const auto& [version, shown] : cases) EXPECT_EQ(HelpScreenContent::versionLabel(version), shown);
 }
 
-TEST(HelpScreenContentTest, EntriesNameCatalogueTextsAndTheBubbleKeepsItsName) {
+TEST(HelpScreenContentTest, EntriesNameCatalogueTextsInTheirOrder) {
     const L10nScope sk(QStringLiteral("sk"));
-    QStringList titles;
-    for (const QVariant& s : HelpScreenContent::sections()) {
-        const QVariantMap section = s.toMap();
-        EXPECT_TRUE(sk.current().contains(section["titleKey"].toString())) << section["titleKey"].toString().toStdString();
-        for (const QVariant& i : section["items"].toList()) {
-            const QVariantMap item = i.toMap();
-            const QString key = item["titleKey"].toString();
-            titles << (key.isEmpty() ? item["fixedTitle"].toString() : key);
-            EXPECT_TRUE(sk.current().contains(item["descriptionKey"].toString()));
-            if (!key.isEmpty()) EXPECT_EQ(item["descriptionKey"].toString(), key + "Desc");
+    const auto titlesOf = [&sk](const PlatformFeatures& features) {
+        QStringList titles;
+        for (const QVariant& s : HelpScreenContent::sections(features)) {
+            const QVariantMap section = s.toMap();
+            EXPECT_TRUE(sk.current().contains(section["titleKey"].toString())) << section["titleKey"].toString().toStdString();
+            for (const QVariant& i : section["items"].toList()) {
+                const QVariantMap item = i.toMap();
+                const QString key = item["titleKey"].toString();
+                titles << key;
+                EXPECT_TRUE(sk.current().contains(key)) << key.toStdString();
+                EXPECT_TRUE(sk.current().contains(item["descriptionKey"].toString()));
+                if (key != "helpFloatingBubble") {
+                    EXPECT_EQ(item["descriptionKey"].toString(), key + "Desc");
+                }
+            }
         }
-    }
-    EXPECT_EQ(titles, (QStringList{"helpFirstRecording", "helpSettingUpTranscription", "helpAutoTranscribe",
-                                   "helpDesktopHotkey", "Floating bubble", "helpImportFromWhatsApp", "helpClipboard",
-                                   "helpAiSummarization", "helpSpeakerDetection", "helpTaskExtraction",
-                                   "helpFaqNoTranscript", "helpFaqBubbleMissing", "helpFaqApiKeyError",
-                                   "helpFaqWhereAreNotes"}));
+        return titles;
+    };
+    EXPECT_EQ(titlesOf({.floatingBubble = true, .shareIntoApp = true}),
+              (QStringList{"helpFirstRecording", "helpSettingUpTranscription", "helpAutoTranscribe",
+                           "helpDesktopHotkey", "helpFloatingBubble", "helpImportFromWhatsApp", "helpClipboard",
+                           "helpAiSummarization", "helpSpeakerDetection", "helpTaskExtraction",
+                           "helpFaqNoTranscript", "helpFaqBubbleMissing", "helpFaqApiKeyError",
+                           "helpFaqWhereAreNotes"}));
+    // On this desktop the page leaves out what it cannot do.
+    EXPECT_EQ(titlesOf(PlatformFeatures{}),
+              (QStringList{"helpFirstRecording", "helpSettingUpTranscription", "helpAutoTranscribe",
+                           "helpDesktopHotkey", "helpClipboard", "helpAiSummarization", "helpSpeakerDetection",
+                           "helpTaskExtraction", "helpFaqNoTranscript", "helpFaqApiKeyError", "helpFaqWhereAreNotes"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The help page and the assistant on the X server: a section opens, a question typed and
 // sent gets its answer, a failed one comes back to the field; both pages are pictured in
-// English, Slovak and Japanese and audited for missing glyphs and cut-off texts.
+// English, Slovak, Japanese, German and Chinese and audited for missing glyphs, cut-off
+// texts and texts of another language.
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include "core/services/llm/llm_service_fixture.h"
 #include "features/help/screens/help_assistant_controller.h"
 #include "features/help/screens/help_screen_content.h"
+#include "support/foreign_text_audit.h"
 #include "support/item_finder.h"
 #include "support/qml_page_view.h"
 #include "support/screen_text_audit.h"
@@ -46,6 +48,9 @@ protected:
         EXPECT_TRUE(saveScreenshot(page.view(), file)) << file.toStdString();
         EXPECT_EQ(ScreenTextAudit::missingGlyphs(page.view().contentItem()), QStringList()) << file.toStdString();
         EXPECT_EQ(ScreenTextAudit::clippedTexts(page.view().contentItem()), QStringList()) << file.toStdString();
+        EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(page.view().contentItem(), page.l10n().localeName()),
+                  QStringList())
+            << file.toStdString();
     }
 
     QmlPageView page{720, 760};
@@ -57,12 +62,20 @@ TEST_P(HelpScreens, HelpPageOpensASectionAndShowsTheVersion) {
                         {{"content", QVariant::fromValue<QObject*>(&content)}}),
               QString());
     EXPECT_EQ(find("helpItem_helpFirstRecording"), nullptr) << "sections start closed";
-    click("helpSectionHeader_helpRecording");
-    QQuickItem* bubble = find("helpItem_floatingBubble");
-    ASSERT_NE(bubble, nullptr);
-    EXPECT_EQ(findItem(bubble, "helpItemTitle")->property("text").toString(), "Floating bubble");
-    EXPECT_EQ(find("helpVersion")->property("text").toString(), "Quillora v1.0.34");
     picture("page");
+    const L10n& t = page.l10n().current();
+    click("helpSectionHeader_helpRecording");
+    QQuickItem* hotkey = find("helpItem_helpDesktopHotkey");
+    ASSERT_NE(hotkey, nullptr);
+    EXPECT_EQ(findItem(hotkey, "helpItemTitle")->property("text").toString(), t.helpDesktopHotkey());
+    EXPECT_EQ(find("helpItem_helpFloatingBubble"), nullptr) << "this desktop has no bubble";
+    EXPECT_EQ(find("helpItem_helpImportFromWhatsApp"), nullptr) << "nor a share sheet";
+    EXPECT_EQ(find("helpVersion")->property("text").toString(), "Quillora v1.0.34");
+    picture("recording");
+    for (const char* section : {"helpSectionHeader_helpGettingStarted", "helpSectionHeader_helpAiFeatures",
+                                "helpSectionHeader_helpFaq"})
+        click(section);
+    picture("all_sections");
 }
 
 TEST_P(HelpScreens, AssistantAnswersTypedQuestionsAndOffersAFailedOneAgain) {
@@ -80,6 +93,8 @@ TEST_P(HelpScreens, AssistantAnswersTypedQuestionsAndOffersAFailedOneAgain) {
 
     const QString answer = GetParam() == QByteArray("ja")   ? QString::fromUtf8("ホーム画面の大きなマイクをタップします。")
                            : GetParam() == QByteArray("sk") ? QString::fromUtf8("Ťuknite na veľký mikrofón na domovskej obrazovke.")
+                           : GetParam() == QByteArray("de") ? QString::fromUtf8("Tippe auf das große Mikrofon auf dem Startbildschirm.")
+                           : GetParam() == QByteArray("zh") ? QString::fromUtf8("点按主屏幕上的大麦克风。")
                                                             : QString("Tap the big microphone on the home screen.");
     server.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, answer));
     QSignalSpy done(&controller, &HelpAssistantController::answerFinished);
@@ -106,7 +121,7 @@ TEST_P(HelpScreens, AssistantAnswersTypedQuestionsAndOffersAFailedOneAgain) {
     EXPECT_NE(find("helpBubble_3"), nullptr) << "the list shows the error at its end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HelpScreens, ::testing::Values("en", "sk", "ja"));
+INSTANTIATE_TEST_SUITE_P(Languages, HelpScreens, ::testing::Values("en", "sk", "ja", "de", "zh"));
 
 }  // namespace
 }  // namespace quillora::test

@@ -23,6 +23,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/screens/notes_list_model.h"
 #include "servers/stt_provider_server.h"
+#include "support/foreign_text_audit.h"
 #include "support/home_page_parts_rig.h"
 #include "support/home_screen_window.h"
 #include "support/home_test_rig.h"
@@ -235,6 +236,25 @@ TEST_P(HomeScreenTest, PicturesOfEveryState) {
     ASSERT_TRUE(rig.screen().isLocalRecording());
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("recording", size);
     rig.stopRecording();
+}
+
+// The empty list's tips are this desktop's: the recording tip in the language, and none
+// about a floating bubble or sharing from another application.
+TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
+    QQuickItem* root = show(QSize(1280, 800));
+    ASSERT_TRUE(root);
+    QTest::qWait(150);
+    const L10n& t = rig.l10n.current();
+    QQuickItem* record = find("emptyStateTip_emptyStateTipRecord");
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->isVisible());
+    EXPECT_EQ(record->property("heading").toString(), t.emptyStateTipRecord());
+    EXPECT_EQ(record->property("body").toString(), t.emptyStateTipRecordDesc());
+    EXPECT_EQ(find("emptyStateTip_emptyStateTipBubble"), nullptr);
+    EXPECT_EQ(find("emptyStateTip_emptyStateTipImport"), nullptr);
+    const QStringList problems = window.picture(QStringLiteral("home_empty_tips_%1").arg(code()));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view.contentItem(), code()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HomeScreenTest, ::testing::Values("en", "de", "zh"),
