@@ -77,14 +77,36 @@ ColumnLayout {
         onAccepted: root.cleanup.setReminderTime(hours.currentIndex, minutes.currentIndex)
         contentItem: RowLayout {
             spacing: AppTheme.spacingS
+            // A wheel follows a drag, the mouse wheel (one step a notch) and a click on a
+            // value above or below the chosen one.
             component Wheel: Tumbler {
+                id: wheel
                 implicitWidth: 64
                 implicitHeight: 160
                 visibleItemCount: 5
+                function step(by) {
+                    if (count > 0) currentIndex = ((currentIndex + by) % count + count) % count
+                }
+                WheelHandler {
+                    target: null
+                    property real pending: 0
+                    acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                    onWheel: (event) => {
+                        // A notch is 120; a touchpad sends smaller parts of one.
+                        pending += event.angleDelta.y
+                        while (Math.abs(pending) >= 120) {
+                            wheel.step(pending > 0 ? -1 : 1)
+                            pending -= pending > 0 ? 120 : -120
+                        }
+                    }
+                }
                 delegate: Component {
                     Label {
+                        id: value
                         required property int index
                         required property var modelData
+                        objectName: wheel.objectName + "_" + index
+                        TapHandler { onTapped: value.Tumbler.tumbler.currentIndex = value.index }
                         text: String(modelData).padStart(2, "0")
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
