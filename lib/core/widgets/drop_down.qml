@@ -53,14 +53,22 @@ ComboBox {
         border.color: box.visualFocus || box.popup.visible ? AppTheme.primary : AppTheme.divider
     }
 
-    contentItem: Label {
-        objectName: box.objectName.length > 0 ? box.objectName + "Text" : ""
+    // As wide as the widest entry; `truncated` tells whether the chosen one is cut short.
+    contentItem: Item {
+        readonly property alias text: shown.text
+        readonly property alias truncated: shown.truncated
         implicitWidth: box.widestTextWidth
-        text: box.displayText
-        color: box.enabled ? AppTheme.textPrimary : AppTheme.textMuted
-        font: box.font
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        implicitHeight: shown.implicitHeight
+        Label {
+            id: shown
+            objectName: box.objectName.length > 0 ? box.objectName + "Text" : ""
+            anchors.fill: parent
+            text: box.displayText
+            color: box.enabled ? AppTheme.textPrimary : AppTheme.textMuted
+            font: box.font
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
 
     indicator: Icon {

@@ -14,6 +14,7 @@
 #include "core/widgets/shared_widgets.h"
 #include "l10n/l10n_scope.h"
 #include "support/drop_down_check.h"
+#include "support/item_finder.h"
 #include "support/screenshots.h"
 
 namespace quillora::test {
@@ -109,7 +110,8 @@ protected:
         view_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
     }
-    QQuickItem* find(const char* name) { return view_.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    // Delegates of an open list included, which have no QObject parent.
+    QQuickItem* find(const char* name) { return findItem(view_.contentItem(), QString::fromLatin1(name)); }
     QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
     bool openBox(QQuickItem* box) {
         QTest::mouseClick(&view_, Qt::LeftButton, Qt::NoModifier, centreOf(box));
@@ -127,7 +129,7 @@ protected:
 };
 
 TEST_P(DropDownAndToolTipTest, EveryRowOfAnOpenListIsReadableNormalHoveredAndCurrent) {
-    show({700, 600});
+    ASSERT_NO_FATAL_FAILURE(show({700, 600}));
     QQuickItem* box = find("shortBox");
     ASSERT_TRUE(box);
     ASSERT_TRUE(openBox(box));
@@ -151,7 +153,7 @@ TEST_P(DropDownAndToolTipTest, EveryRowOfAnOpenListIsReadableNormalHoveredAndCur
 }
 
 TEST_P(DropDownAndToolTipTest, ALongListStaysBelowTheTitleBarAndScrollsInsideTheWindow) {
-    show({600, 500});
+    ASSERT_NO_FATAL_FAILURE(show({600, 500}));
     QQuickItem* box = find("longBox");
     ASSERT_TRUE(box);
     ASSERT_TRUE(openBox(box));
@@ -168,7 +170,7 @@ TEST_P(DropDownAndToolTipTest, ALongListStaysBelowTheTitleBarAndScrollsInsideThe
 }
 
 TEST_P(DropDownAndToolTipTest, ATooltipGivesWayToTheMenuOrConfirmationItsButtonOpens) {
-    show({700, 600});
+    ASSERT_NO_FATAL_FAILURE(show({700, 600}));
     QQuickItem* menuButton = find("menuButton");
     ASSERT_TRUE(menuButton);
     QTest::mouseMove(&view_, centreOf(menuButton));
