@@ -48,8 +48,9 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // The projects group holds the message of a project lock that stopped part-way; home
     // holds the caption of the project dialog's icons beside that of its colours, and the
     // report of a bulk delete some of whose notes failed. The settings group holds the
-    // writing-style list's move up and move down.
-    const Group groups[] = {{"home", 95 + 2, 16 + 1},           {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
+    // writing-style list's move up and move down. Home also holds the title of a note made
+    // from typed text.
+    const Group groups[] = {{"home", 95 + 3, 16 + 2},           {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
                             {"sync", 127, 22},          {"settings", 122 + 2, 4},      {"transcriptionSettings", 64, 4},
                             {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
                             {"shared", 19 - 1, 1}};
@@ -106,7 +107,7 @@ TEST(BuiltInCatalogueTest, EnglishTextsOfEachGroup) {
         {en.whisperTurboQ5Warning(), "Experimental model for powerful phones. It can use substantial memory and "
                                      "battery and may heat the device. Base or Small remains recommended for normal "
                                      "mobile use."},
-        {en.trashRetentionHours(1), "1 hours"},
+        {en.trashRetentionHours(1), "1 hour"},
         {en.cancel(), "Cancel"},
         {en.ok(), "OK"},
         {en.back(), "Back"},

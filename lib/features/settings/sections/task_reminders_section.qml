@@ -100,13 +100,21 @@ ColumnLayout {
                         }
                     }
                 }
+                // Above the rows and outside the wheel's own view, which takes the press
+                // for a drag: a click that does not drag chooses the value it lands on.
+                Item {
+                    anchors.fill: parent
+                    TapHandler {
+                        onTapped: (point) => wheel.step(Math.round((point.position.y - wheel.height / 2)
+                                                                   / (wheel.availableHeight / wheel.visibleItemCount)))
+                    }
+                }
                 delegate: Component {
                     Label {
                         id: value
                         required property int index
                         required property var modelData
                         objectName: wheel.objectName + "_" + index
-                        TapHandler { onTapped: value.Tumbler.tumbler.currentIndex = value.index }
                         text: String(modelData).padStart(2, "0")
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

@@ -2,6 +2,7 @@
 // each row of its list drawn readably against the list (judged by the window's pixels),
 // the list inside the window, every entry fitting the closed box once chosen, and a
 // picture of each open list. The reminder time's wheels follow the mouse wheel and clicks.
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QTest>
 
@@ -34,6 +35,7 @@ protected:
     void open(const QString& language) {
         openPage(std::nullopt, language, [this](SettingsScreenController::Dependencies& deps) {
             deps.settingsService = settings.get();
+            deps.network = &network;
             deps.writingStyles = &styles;
             deps.recorder = recorder.get();
             deps.outputDevices = []() -> QCoro::Task<QList<AudioInputDevice>> {
@@ -57,8 +59,10 @@ protected:
         EXPECT_EQ(DropDownCheck::unreadableRows(page->view(), dropDown).join('\n').toStdString(), "");
         EXPECT_EQ(DropDownCheck::outsideWindow(page->view(), dropDown, AppTheme::titleBarHeight()).toStdString(), "");
         picture("dropdown_" + where + "_" + language);
-        QTest::keyClick(&page->view(), Qt::Key_Escape);
-        ASSERT_TRUE(waitFor([&] { return DropDownCheck::openList(dropDown) == nullptr; }));
+        QObject* list = dropDown->property("popup").value<QObject*>();
+        QMetaObject::invokeMethod(list, "close");
+        ASSERT_TRUE(waitFor([&] { return !list->property("visible").toBool(); }));
+        QTest::qWait(100);
     }
 
     // Chooses each entry in turn and checks that the closed box shows it whole.
@@ -78,6 +82,7 @@ protected:
     }
 
     WritingStyleRepository styles{*database};
+    QNetworkAccessManager network;
     QTemporaryDir recordings;
     FakeRealtimeTranscriptionSession realtime;
     std::unique_ptr<SettingsRecorderSettings> recorderSettings;
