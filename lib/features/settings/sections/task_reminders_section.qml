@@ -77,8 +77,6 @@ ColumnLayout {
         onAccepted: root.cleanup.setReminderTime(hours.currentIndex, minutes.currentIndex)
         contentItem: RowLayout {
             spacing: AppTheme.spacingS
-            // A wheel follows a drag, the mouse wheel (one step a notch) and a click on a
-            // value above or below the chosen one.
             component Wheel: Tumbler {
                 id: wheel
                 implicitWidth: 64
@@ -87,26 +85,30 @@ ColumnLayout {
                 function step(by) {
                     if (count > 0) currentIndex = ((currentIndex + by) % count + count) % count
                 }
-                WheelHandler {
-                    target: null
-                    property real pending: 0
-                    acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                    onWheel: (event) => {
-                        // A notch is 120; a touchpad sends smaller parts of one.
-                        pending += event.angleDelta.y
-                        while (Math.abs(pending) >= 120) {
-                            wheel.step(pending > 0 ? -1 : 1)
-                            pending -= pending > 0 ? 120 : -120
-                        }
-                    }
-                }
-                // Above the rows and outside the wheel's own view, which takes the press
-                // for a drag: a click that does not drag chooses the value it lands on.
-                Item {
+                // Above the wheel's own view: a drag moves it row by row, a click on a
+                // value above or below the chosen one chooses it, and the mouse wheel
+                // moves one row a notch (a touchpad's smaller steps add up to one).
+                MouseArea {
                     anchors.fill: parent
-                    TapHandler {
-                        onTapped: (point) => wheel.step(Math.round((point.position.y - wheel.height / 2)
-                                                                   / (wheel.availableHeight / wheel.visibleItemCount)))
+                    z: 1
+                    readonly property real rowHeight: wheel.availableHeight / wheel.visibleItemCount
+                    property real startY: 0
+                    property int startIndex: 0
+                    property bool dragged: false
+                    property real pendingWheel: 0
+                    onPressed: (mouse) => { startY = mouse.y; startIndex = wheel.currentIndex; dragged = false }
+                    onPositionChanged: (mouse) => {
+                        const rows = Math.round((startY - mouse.y) / rowHeight)
+                        if (rows !== 0) dragged = true
+                        if (dragged) wheel.step(startIndex + rows - wheel.currentIndex)
+                    }
+                    onClicked: (mouse) => { if (!dragged) wheel.step(Math.round((mouse.y - height / 2) / rowHeight)) }
+                    onWheel: (event) => {
+                        pendingWheel += event.angleDelta.y
+                        while (Math.abs(pendingWheel) >= 120) {
+                            wheel.step(pendingWheel > 0 ? -1 : 1)
+                            pendingWheel -= pendingWheel > 0 ? 120 : -120
+                        }
                     }
                 }
                 delegate: Component {

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
 
 #include "core/services/audio/qt_audio_recorder_platform.h"
 #include "core/services/audio/settings_recorder_settings.h"
@@ -158,10 +159,16 @@ TEST_F(SettingsDropDownsTest, TheReminderWheelsFollowTheMouseWheelAndClicks) {
     QTest::mouseClick(&page->view(), Qt::LeftButton, Qt::NoModifier, (centre + QPointF(0, 2 * rowHeight)).toPoint());
     ASSERT_TRUE(waitFor([&] { return hours->property("currentIndex").toInt() == 12; }));
     QTest::qWait(300);
-    picture("settings_reminder_wheels_en");
-    QObject* dialog = page->view().rootObject()->findChild<QObject*>("settingsReminderTimePicker");
-    ASSERT_TRUE(dialog);
-    QMetaObject::invokeMethod(dialog, "accept");
+    // The rows above and below the chosen one are drawn half out of the wheel on purpose.
+    EXPECT_TRUE(saveScreenshot(page->view(), "settings_reminder_wheels_en"));
+    QQuickItem* ok = nullptr;
+    const std::function<void(QQuickItem*)> seek = [&](QQuickItem* at) {
+        if (at->isVisible() && at->inherits("QQuickAbstractButton") && at->property("text").toString() == "OK") ok = at;
+        for (QQuickItem* child : at->childItems()) seek(child);
+    };
+    seek(page->view().contentItem());
+    ASSERT_TRUE(ok);
+    page->click(ok);
     waitForRow("task_reminder_hour", "12");
     waitForRow("task_reminder_minute", "59");
 }
