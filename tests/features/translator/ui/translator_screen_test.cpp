@@ -342,8 +342,10 @@ TEST_P(TranslatorLanguageLists, AreReadableAndStayInsideTheWindow) {
         QQuickItem* list = DropDownCheck::openList(dropDown);
         EXPECT_GT(list->property("contentHeight").toReal(), list->height()) << "every language in view: nothing to scroll";
         picture(box == "translatorPairThem" ? "dropdown_interpreter_them" : "dropdown_interpreter_you");
-        QTest::keyClick(&view, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return DropDownCheck::openList(dropDown) == nullptr; }, 3000));
+        QObject* open = dropDown->property("popup").value<QObject*>();
+        QMetaObject::invokeMethod(open, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !open->property("visible").toBool(); }, 3000));
+        QTest::qWait(100);
     }
 }
 
