@@ -55,6 +55,8 @@ class AppTheme : public QObject {
     Q_PROPERTY(int fontCaption READ fontCaption CONSTANT)
     Q_PROPERTY(int iconSize READ iconSize CONSTANT)
     Q_PROPERTY(int iconSizeDense READ iconSizeDense CONSTANT)
+    // The height of the window's own title bar, which popups on the overlay keep clear of.
+    Q_PROPERTY(int titleBarHeight READ titleBarHeight CONSTANT)
     Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
     Q_PROPERTY(QString emojiFont READ emojiFont CONSTANT)
 
@@ -111,6 +113,7 @@ public:
     static int fontCaption() { return 12; }
     static int iconSize() { return 24; }
     static int iconSizeDense() { return 20; }
+    static int titleBarHeight() { return 40; }
     static QString iconFont() { return QStringLiteral("Material Icons"); }
     static QString emojiFont() { return QStringLiteral("Noto Color Emoji"); }
 

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/theme/app_theme.h"
+
 namespace quillora {
 
 class DesktopWindow;
@@ -29,7 +31,7 @@ public:
     QString minimizeToolTip() const { return minimizeText_; }
     QString maximizeToolTip() const { return _isMaximized ? restoreText_ : maximizeText_; }
     QString closeToolTip() const { return closeText_; }
-    int barHeight() const { return 40; }
+    int barHeight() const { return AppTheme::titleBarHeight(); }
     int buttonWidth() const { return 46; }
     QColor closeHoverColor() const { return QColor(255, 59, 48); }
 

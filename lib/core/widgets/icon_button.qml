@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Quillora
 
 // A round button showing one icon, with a tooltip that also names it for assistive
-// technology. `iconName` is a Material Icons ligature name.
+// technology. `iconName` is a Material Icons ligature name. The tooltip gives way once
+// the button is pressed: what the press opens (a menu, a dialog and its shade) is not
+// covered by it, and it comes back only when the pointer enters the button anew.
 AbstractButton {
     id: button
     property string iconName
@@ -19,7 +21,11 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: toolTip
-    ToolTip.visible: hovered && toolTip.length > 0
+    // Set by a press, cleared when the pointer leaves.
+    property bool _toolTipSpent: false
+    onPressedChanged: if (pressed) _toolTipSpent = true
+    onHoveredChanged: if (!hovered) _toolTipSpent = false
+    ToolTip.visible: hovered && !_toolTipSpent && toolTip.length > 0
     ToolTip.text: toolTip
     ToolTip.delay: 500
 

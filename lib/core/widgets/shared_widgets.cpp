@@ -24,6 +24,7 @@ constexpr SharedView kViews[] = {
     {"Icon", "icon.qml"},
     {"EmojiText", "emoji_text.qml"},
     {"IconButton", "icon_button.qml"},
+    {"DropDown", "drop_down.qml"},
     {"PageHeader", "page_header.qml"},
     {"SectionHeader", "section_header.qml"},
     {"ListTile", "list_tile.qml"},

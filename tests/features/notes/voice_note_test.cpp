@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "features/notes/models/note_title.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora::test {
 namespace {
@@ -95,4 +97,36 @@ TEST(VoiceNote, DerivedTexts) {
 }
 
 }  // namespace
+}  // namespace quillora::test
+
+namespace quillora::test {
+
+// A note typed or pasted in is titled as a text note; a recording keeps its voice-note
+// title even when its audio was deleted after the transcription.
+TEST(VoiceNote, TypedTextIsTitledAsATextNote) {
+    L10nScope l10n(QStringLiteral("de"));
+    const struct {
+        std::optional<QString> audio;
+        std::optional<QString> provider;
+        bool textNote;
+        QString title;
+    } cases[] = {
+        {std::nullopt, QString("manual"), true, "Textnotiz 9:05"},
+        {QString(""), QString("manual"), true, "Textnotiz 9:05"},
+        {QString("/rec/a.m4a"), QString("manual"), false, "Sprachnotiz 9:05"},
+        {std::nullopt, QString("openai"), false, "Sprachnotiz 9:05"},
+        {std::nullopt, std::nullopt, false, "Sprachnotiz 9:05"},
+    };
+    for (const auto& c : cases) {
+        VoiceNote n = VoiceNote::fromDb(row());
+        n.audioPath = c.audio;
+        n.transcriptionProvider = c.provider;
+        SCOPED_TRACE(c.provider.value_or("<none>").toStdString());
+        EXPECT_EQ(n.isTextNote(), c.textNote);
+        EXPECT_EQ(NoteTitle::shown(l10n.current(), n), c.title);
+        n.title = QString("Einkauf");
+        EXPECT_EQ(NoteTitle::shown(l10n.current(), n), "Einkauf");
+    }
+}
+
 }  // namespace quillora::test

@@ -84,6 +84,10 @@ QString VoiceNote::durationString() const {
     return QStringLiteral("%1:%2").arg(minutes).arg(two(seconds));
 }
 
+bool VoiceNote::isTextNote() const {
+    return !hasAudio() && transcriptionProvider == QLatin1String(kTextNoteProvider);
+}
+
 QString VoiceNote::providerShortName() const {
     static const QHash<QString, QString> labels{
         {QStringLiteral("openai"), QStringLiteral("Whisper")},

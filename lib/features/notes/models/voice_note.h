@@ -22,6 +22,9 @@ struct VoiceNoteChanges {
     bool clearProjectId = false;
 };
 
+// The transcription provider of a note whose text was typed or pasted in.
+inline constexpr const char* kTextNoteProvider = "manual";
+
 // A note as the application sees it. Built from a `Note` row (the cleaned transcript
 // wins over the raw one) and written back as an insert of the raw transcript.
 struct VoiceNote {
@@ -56,6 +59,9 @@ struct VoiceNote {
     QString durationString() const;
     bool hasAudio() const { return audioPath && !audioPath->isEmpty(); }
     bool hasSummary() const { return summary && !summary->isEmpty(); }
+    // A note made from typed or pasted text, not from a recording: no audio, and the
+    // transcript written by hand. It has no length to show.
+    bool isTextNote() const;
     // The short engine label of the note card; empty for unknown engines.
     QString providerShortName() const;
 };

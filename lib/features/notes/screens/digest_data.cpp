@@ -1,5 +1,6 @@
 #include "features/notes/screens/digest_data.h"
 
+#include "core/utils/calendar_day.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/tasks_repository.h"
@@ -17,9 +18,11 @@ QString moreLine(int total, const char* noun) {
 
 }  // namespace
 
-DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& pending) {
+DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& pending, const QDateTime& now) {
     DigestData d;
     d.pendingTasks = pending;
+    for (const Task& task : pending)
+        if (!task.dueDate || CalendarDay::offset(*task.dueDate, now) <= 0) d.todayTasks << task;
     for (const VoiceNote& note : recent) {
         if (isNoteEncrypted(note)) continue;
         d.recentNotes << note;
@@ -33,7 +36,7 @@ DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& p
 QCoro::Task<DigestData> DigestData::load(NotesRepository& notes, TasksRepository& tasks, QDateTime now) {
     const QList<VoiceNote> recent = co_await notes.getNotesCreatedAfter(now.addSecs(-windowSeconds));
     const QList<Task> pending = co_await tasks.getPendingTasks();
-    co_return from(recent, pending);
+    co_return from(recent, pending, now);
 }
 
 QString DigestData::formatDuration(qint64 milliseconds) {
@@ -47,10 +50,11 @@ QString DigestData::moreTasksLine(int total) { return moreLine(total, " ďalší
 QString DigestData::moreNotesLine(int total) { return moreLine(total, " ďalších poznámok"); }
 
 QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now) {
-    const QDate day = due.toLocalTime().date(), today = now.toLocalTime().date();
-    if (day == today) return QStringLiteral("Dnes");
-    if (day == today.addDays(-1)) return QString::fromUtf8("Včera");
-    if (day == today.addDays(1)) return QStringLiteral("Zajtra");
+    const qint64 days = CalendarDay::offset(due, now);
+    if (days == 0) return QStringLiteral("Dnes");
+    if (days == -1) return QString::fromUtf8("Včera");
+    if (days == 1) return QStringLiteral("Zajtra");
+    const QDate day = CalendarDay::of(due);
     return QStringLiteral("%1.%2.").arg(day.day()).arg(day.month());
 }
 

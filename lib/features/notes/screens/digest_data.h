@@ -13,22 +13,26 @@ namespace quillora {
 class NotesRepository;
 class TasksRepository;
 
-// The daily digest: the last 24 hours' notes and every open task.
+// The daily digest: the last 24 hours' notes and the open tasks. Its task list is headed as
+// today's, so it holds the open tasks due today or earlier and those without a due date;
+// a task due tomorrow or later counts among the open tasks but is not listed as today's.
 struct DigestData {
     static constexpr qint64 windowSeconds = 86400;
     static constexpr int listLimit = 5;
 
     QList<VoiceNote> recentNotes;
     QList<Task> pendingTasks;
+    QList<Task> todayTasks;
     qint64 totalDurationMs = 0;
     int transcribedCount = 0;
     int summarizedCount = 0;
     int notesCount() const { return int(recentNotes.size()); }
     int tasksCount() const { return int(pendingTasks.size()); }
+    int todayTasksCount() const { return int(todayTasks.size()); }
 
     // Notes whose texts are still sealed (a locked project while the vault is locked)
     // are left out: the digest shows no ciphertext.
-    static DigestData from(const QList<VoiceNote>& recent, const QList<Task>& pending);
+    static DigestData from(const QList<VoiceNote>& recent, const QList<Task>& pending, const QDateTime& now);
     static QCoro::Task<DigestData> load(NotesRepository& notes, TasksRepository& tasks, QDateTime now);
 
     // 59s, 1m, 1h 1m.
@@ -36,7 +40,7 @@ struct DigestData {
     // "+2 ďalších úloh" below a list of more than five; empty otherwise.
     static QString moreTasksLine(int total);
     static QString moreNotesLine(int total);
-    // "Dnes", "Včera", "Zajtra" or "5.3." for a task's due date.
+    // "Dnes", "Včera", "Zajtra" (by calendar day) or "5.3." for a task's due date.
     static QString dueDateText(const QDateTime& due, const QDateTime& now);
 };
 

@@ -155,7 +155,7 @@ QCoro::Task<bool> HomeImportController::saveTextNote(QString text) {
     note.createdAt = deps.clock();
     note.isTranscribed = true;
     note.syncStatus = QStringLiteral("local_only");
-    note.transcriptionProvider = QStringLiteral("manual");
+    note.transcriptionProvider = QString::fromLatin1(kTextNoteProvider);
     note.projectId = projectIdForNewNote();
     try {
         co_await deps.notes->saveNote(note);

@@ -13,6 +13,7 @@
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
+#include "features/notes/models/note_title.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_import_controller.h"
 #include "features/notes/screens/home_synthesis_controller.h"
@@ -39,13 +40,6 @@ QCoro::Task<void> sleep(int ms) {
     co_await timer;
 }
 
-// The card's title of a note: its own, or "Voice Note" with the hour and minute.
-QString displayTitle(const L10n& l10n, const VoiceNote& note) {
-    if (note.title && !note.title->isEmpty()) return *note.title;
-    const QTime time = note.createdAt.time();
-    return l10n.voiceNoteTitle(QString::number(time.hour()) + QLatin1Char(':') +
-                               QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0')));
-}
 }  // namespace
 
 HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* parent)
@@ -411,7 +405,7 @@ QCoro::Task<void> HomeScreenController::patchFromStore(QString noteId, Transcrip
     }
     deps_.home->updateNoteInState(*note);
     deps_.home->refreshTaskHighlights();
-    showMessage(texts().transcriptionComplete(displayTitle(texts(), *note)), false);
+    showMessage(texts().transcriptionComplete(NoteTitle::shown(texts(), *note)), false);
 }
 
 void HomeScreenController::onDesktopRecordingState(bool recording) {

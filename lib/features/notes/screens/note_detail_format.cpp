@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/utils/calendar_day.h"
+
 namespace quillora {
 
 QString NoteDetailFormat::fileSize(qint64 bytes) {
@@ -46,11 +48,10 @@ QString NoteDetailFormat::playerTime(std::chrono::milliseconds position) {
 }
 
 NoteDetailFormat::DueKind NoteDetailFormat::dueKind(const QDateTime& due, const QDateTime& now) {
-    const QDate dueDay = due.toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
-    if (dueDay == today) return DueKind::today;
-    if (dueDay == today.addDays(1)) return DueKind::tomorrow;
-    if (dueDay < today) return DueKind::overdue;
+    const qint64 days = CalendarDay::offset(due, now);
+    if (days == 0) return DueKind::today;
+    if (days == 1) return DueKind::tomorrow;
+    if (days < 0) return DueKind::overdue;
     return DueKind::later;
 }
 

@@ -7,6 +7,7 @@
 #include "core/providers/note_detail_controller.h"
 #include "core/utils/exception_text.h"
 #include "core/services/tts/tts_service.h"
+#include "features/notes/models/note_title.h"
 #include "features/notes/screens/note_detail_format.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
@@ -20,11 +21,7 @@ bool NoteDetailPageController::hasNote() const { return shownNote().has_value();
 
 QString NoteDetailPageController::displayTitle() const {
     const auto note = shownNote();
-    if (!note) return QString();
-    if (note->title && !note->title->isEmpty()) return *note->title;
-    const QTime time = note->createdAt.toLocalTime().time();
-    return l10n().voiceNoteTitle(
-        QStringLiteral("%1:%2").arg(time.hour()).arg(time.minute(), 2, 10, QLatin1Char('0')));
+    return note ? NoteTitle::shown(l10n(), *note) : QString();
 }
 
 QString NoteDetailPageController::transcript() const {
@@ -55,7 +52,10 @@ QString NoteDetailPageController::recordingTimeText() const {
     return hasNote() ? NoteDetailFormat::recordingTime(shownNote()->createdAt) : QString();
 }
 
-QString NoteDetailPageController::durationText() const { return hasNote() ? shownNote()->durationString() : QString(); }
+QString NoteDetailPageController::durationText() const {
+    const auto note = shownNote();
+    return note && !note->isTextNote() ? note->durationString() : QString();
+}
 
 QString NoteDetailPageController::fileSizeText() const {
     return hasNote() ? NoteDetailFormat::fileSizeOf(shownNote()->audioPath).value_or(QString()) : QString();

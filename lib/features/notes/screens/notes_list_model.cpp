@@ -19,7 +19,8 @@ QHash<int, QByteArray> NotesListModel::roleNames() const {
             {ProviderRole, "providerName"}, {ProjectIdRole, "projectId"},
             {ProjectIconRole, "projectIcon"}, {ProjectColorRole, "projectColor"},
             {SelectedRole, "selected"},     {TranscribingRole, "transcribing"},
-            {HasTaskRole, "hasTask"},       {CanRewriteRole, "canRewrite"}};
+            {HasTaskRole, "hasTask"},       {CanRewriteRole, "canRewrite"},
+            {IsTextNoteRole, "isTextNote"}};
 }
 
 QVariant NotesListModel::data(const QModelIndex& index, int role) const {
@@ -42,7 +43,7 @@ QVariant NotesListModel::data(const QModelIndex& index, int role) const {
     case HasTextRole: return hasText;
     case HasAudioRole: return note.hasAudio();
     case HasSummaryRole: return note.hasSummary();
-    case DurationRole: return note.durationString();
+    case DurationRole: return note.isTextNote() ? QString() : note.durationString();
     case IsPinnedRole: return note.isPinned;
     case ProviderRole: return note.providerShortName();
     case ProjectIdRole: return note.projectId.value_or(QString());
@@ -58,6 +59,7 @@ QVariant NotesListModel::data(const QModelIndex& index, int role) const {
     case TranscribingRole: return transcribing_.contains(note.id);
     case HasTaskRole: return withTasks_.contains(note.id);
     case CanRewriteRole: return hasText;
+    case IsTextNoteRole: return note.isTextNote();
     default: return {};
     }
 }

@@ -27,7 +27,7 @@ public:
         HasTextRole,        // transcribed with a transcript that is not empty
         HasAudioRole,
         HasSummaryRole,
-        DurationRole,       // "M:SS" or "H:MM:SS"
+        DurationRole,       // "M:SS" or "H:MM:SS"; empty for a text note, which has no length
         IsPinnedRole,
         ProviderRole,       // the engine's short name, empty when it has none
         ProjectIdRole,
@@ -37,6 +37,7 @@ public:
         TranscribingRole,
         HasTaskRole,
         CanRewriteRole,
+        IsTextNoteRole,     // typed or pasted text rather than a recording
     };
 
     explicit NotesListModel(QObject* parent = nullptr);

@@ -2,24 +2,23 @@
 
 #include <algorithm>
 
+#include "core/utils/calendar_day.h"
+
 namespace quillora {
 
 namespace {
 
 constexpr quint32 accent = 0xFF00D4FF;
 
-QDateTime dayOf(const QDateTime& time) { return QDateTime(time.toLocalTime().date(), QTime(0, 0)); }
-
 }  // namespace
 
 TaskLists TaskLists::split(const QList<TaskWithContext>& tasks, const QDateTime& now) {
-    const QDateTime today = dayOf(now);
     TaskLists lists;
     for (const TaskWithContext& entry : tasks) {
         const Task& t = entry.task;
         if (t.isCompleted)
             lists.completed << entry;
-        else if (t.dueDate && dayOf(*t.dueDate) < today)
+        else if (t.dueDate && CalendarDay::offset(*t.dueDate, now) < 0)
             lists.overdue << entry;
         else
             lists.pending << entry;
@@ -88,27 +87,27 @@ QList<TaskGroup> TaskLists::groupByProject(const QList<TaskWithContext>& tasks,
 QString TaskLists::dueDateText(const std::optional<QDateTime>& due, const QDateTime& now, const QString& today,
                                const QString& tomorrow, const QString& overdueText) {
     if (!due) return QString();
-    const QDateTime day = dayOf(*due), midnight = dayOf(now);
-    if (day == midnight) return today;
-    if (day == midnight.addSecs(86400)) return tomorrow;
-    if (day < midnight) return overdueText;
+    const qint64 days = CalendarDay::offset(*due, now);
+    if (days == 0) return today;
+    if (days == 1) return tomorrow;
+    if (days < 0) return overdueText;
     return due->toLocalTime().toString(QStringLiteral("d.M.yyyy"));
 }
 
 TaskLists::DueTone TaskLists::dueTone(const std::optional<QDateTime>& due, const QDateTime& now) {
     if (!due) return DueTone::neutral;
-    const QDateTime day = dayOf(*due), midnight = dayOf(now);
-    if (day < midnight) return DueTone::overdue;
-    if (day == midnight) return DueTone::today;
+    const qint64 days = CalendarDay::offset(*due, now);
+    if (days < 0) return DueTone::overdue;
+    if (days == 0) return DueTone::today;
     return DueTone::neutral;
 }
 
 QString TaskLists::completedDateText(const std::optional<QDateTime>& completed, const QDateTime& now,
                                      const QString& today, const QString& yesterday) {
     if (!completed) return QString();
-    const QDateTime day = dayOf(*completed), midnight = dayOf(now);
-    if (day == midnight) return today;
-    if (day == midnight.addSecs(-86400)) return yesterday;
+    const qint64 days = CalendarDay::offset(*completed, now);
+    if (days == 0) return today;
+    if (days == -1) return yesterday;
     return completed->toLocalTime().toString(QStringLiteral("d.M.yyyy"));
 }
 

@@ -30,7 +30,7 @@ struct TaskGroup {
     QList<TaskWithContext> tasks;
 };
 
-// The tasks page's split, order, grouping and date texts. Days are local midnights.
+// The tasks page's split, order, grouping and date texts. Days are local calendar days.
 class TaskLists {
 public:
     QList<TaskWithContext> pending, overdue, completed;

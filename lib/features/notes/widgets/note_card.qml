@@ -31,6 +31,8 @@ Item {
     property bool isPlaying: false
     property real progress: 0
     property bool canRewrite: false
+    // Typed or pasted text: titled as a text note, with a text icon and no length.
+    property bool isTextNote: false
 
     signal tapped()
     signal longPressed()
@@ -38,7 +40,8 @@ Item {
     signal playClicked()
     signal rewriteClicked()
 
-    readonly property string shownTitle: title.length > 0 ? title : l10n.tr("voiceNoteTitle", { time: timeText })
+    readonly property string shownTitle: title.length > 0 ? title
+                                       : l10n.tr(isTextNote ? "textNoteTitle" : "voiceNoteTitle", { time: timeText })
     readonly property color badgeTint: projectColor !== undefined && projectColor !== null ? projectColor : AppTheme.primary
     readonly property real gap: compact ? 6 : 12
 
@@ -149,6 +152,7 @@ Item {
                     }
                 }
                 Label {
+                    visible: text.length > 0
                     text: card.durationText
                     color: AppTheme.textMuted
                     font.pixelSize: AppTheme.fontCaption
@@ -197,7 +201,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: AppTheme.spacingXs
-                Icon { name: "mic"; size: 14; color: AppTheme.textMuted }
+                Icon { name: card.isTextNote ? "notes" : "mic"; size: 14; color: AppTheme.textMuted }
                 Label {
                     visible: card.providerName.length > 0
                     text: "(" + card.providerName + ")"
@@ -372,6 +376,7 @@ Item {
                 }
             }
             Label {
+                visible: text.length > 0
                 text: card.durationText
                 color: AppTheme.textSecondary
                 font.pixelSize: AppTheme.fontCaption

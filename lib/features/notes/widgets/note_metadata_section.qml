@@ -20,6 +20,7 @@ ColumnLayout {
             Label { text: section.page.recordingTimeText; color: AppTheme.textSecondary; font.pixelSize: AppTheme.fontCaption }
         }
         Row {
+            visible: section.page.durationText.length > 0
             spacing: AppTheme.spacingXs
             Icon { name: "schedule"; size: 16; color: AppTheme.textSecondary }
             Label { text: section.page.durationText; color: AppTheme.textSecondary; font.pixelSize: AppTheme.fontCaption }

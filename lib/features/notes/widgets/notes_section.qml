@@ -75,6 +75,7 @@ Item {
             transcribing: model.transcribing
             hasTask: model.hasTask
             canRewrite: model.canRewrite
+            isTextNote: model.isTextNote
 
             objectName: AppKeys.noteCard(noteId)
             width: ListView.view.width

@@ -92,7 +92,7 @@ BottomSheet {
             onTextChanged: if (activeFocus) sheet.editor.contextText = text
         }
         Label { text: l10n.t.outputLanguage; color: AppTheme.textSecondary }
-        ComboBox {
+        DropDown {
             objectName: "style_language_box"
             Layout.fillWidth: true
             model: sheet.editor.languages.map(function (code) { return code.length === 0 ? l10n.t.outputLanguageAuto : code.toUpperCase() })

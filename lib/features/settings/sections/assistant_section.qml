@@ -72,7 +72,7 @@ ColumnLayout {
     }
 
     Heading { text: l10n.t.ttsProviderLabel }
-    ComboBox {
+    DropDown {
         objectName: "assistantTtsProvider"
         Layout.fillWidth: true
         model: [{value: "auto", label: l10n.t.ttsProviderAuto}, {value: "elevenlabs", label: "ElevenLabs"},

@@ -54,12 +54,9 @@ ColumnLayout {
         font.italic: true
         Accessible.role: Accessible.AlertMessage
     }
-    ComboBox {
+    DropDown {
         id: devices
         objectName: "audioInputDevices"
-        // The style's own sheet is drawn with a shadow effect that this renderer paints as a
-        // blank white box over the rows; a plain sheet shows them.
-        popup.background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusField; border.color: AppTheme.divider }
         visible: !section.input.loading && section.input.hasDevices
         Layout.fillWidth: true
         model: section.input.deviceEntries
@@ -69,19 +66,9 @@ ColumnLayout {
         Accessible.role: Accessible.Button
         Accessible.name: l10n.t.audioInputDevice
         Accessible.description: section.input.spokenValue
+        entryNamePrefix: "audioInputDevice_"
+        entryIcon: (index) => index === 0 ? "settings" : "mic"
         onActivated: (index) => section.input.chooseIndex(index)
-        delegate: ItemDelegate {
-            required property var modelData
-            required property int index
-            objectName: "audioInputDevice_" + index
-            width: devices.width
-            highlighted: devices.highlightedIndex === index
-            contentItem: RowLayout {
-                spacing: AppTheme.spacingS
-                Icon { name: index === 0 ? "settings" : "mic"; size: AppTheme.iconSizeDense; color: AppTheme.textSecondary }
-                Label { Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; color: AppTheme.textPrimary }
-            }
-        }
     }
 
     Rectangle {

@@ -50,12 +50,9 @@ ColumnLayout {
         font.italic: true
         Accessible.role: Accessible.AlertMessage
     }
-    ComboBox {
+    DropDown {
         id: devices
         objectName: "audioOutputDevices"
-        // The style's own sheet is drawn with a shadow effect that this renderer paints as a
-        // blank white box over the rows; a plain sheet shows them.
-        popup.background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusField; border.color: AppTheme.divider }
         visible: !section.output.loading && section.output.hasDevices
         Layout.fillWidth: true
         model: section.output.deviceEntries
@@ -64,18 +61,8 @@ ColumnLayout {
         Accessible.role: Accessible.Button
         Accessible.name: l10n.t.audioOutputDevice
         Accessible.description: section.output.spokenValue
+        entryNamePrefix: "audioOutputDevice_"
+        entryIcon: (index) => { const entry = section.output.deviceEntries[index]; return entry ? entry.icon : "" }
         onActivated: (index) => section.output.chooseIndex(index)
-        delegate: ItemDelegate {
-            required property var modelData
-            required property int index
-            objectName: "audioOutputDevice_" + index
-            width: devices.width
-            highlighted: devices.highlightedIndex === index
-            contentItem: RowLayout {
-                spacing: AppTheme.spacingS
-                Icon { name: modelData.icon; size: AppTheme.iconSizeDense; color: AppTheme.textSecondary }
-                Label { Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; color: AppTheme.textPrimary }
-            }
-        }
     }
 }

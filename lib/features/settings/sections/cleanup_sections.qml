@@ -79,13 +79,12 @@ ColumnLayout {
         iconColor: AppTheme.primary
         title: l10n.t.trashRetention
         subtitle: l10n.t.trashRetentionSubtitle
-        ComboBox {
+        DropDown {
             objectName: "settingsTrashRetention"
             model: root.cleanup.trashEntries
             textRole: "label"
             valueRole: "value"
             currentIndex: root.cleanup.trashIndex
-            implicitWidth: Math.max(130, implicitContentWidth + 48)
             Accessible.name: l10n.t.trashRetention
             onActivated: root.cleanup.setTrashHours(currentValue)
         }
@@ -99,13 +98,12 @@ ColumnLayout {
         subtitle: l10n.t.scratchpadAutoDeleteDesc
         Accessible.name: l10n.t.scratchpadAutoDelete
         Accessible.description: root.cleanup.scratchpadValueText
-        ComboBox {
+        DropDown {
             objectName: "settingsScratchpadAutoDelete"
             model: root.cleanup.scratchpadEntries
             textRole: "label"
             valueRole: "value"
             currentIndex: root.cleanup.scratchpadIndex
-            implicitWidth: Math.max(130, implicitContentWidth + 48)
             Accessible.name: l10n.t.scratchpadAutoDelete
             onActivated: root.cleanup.setScratchpadHours(currentValue)
         }

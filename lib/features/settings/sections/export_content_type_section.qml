@@ -12,13 +12,12 @@ ListTile {
     iconColor: AppTheme.primary
     title: l10n.t.exportContentType
     subtitle: l10n.t.exportContentTypeDesc
-    ComboBox {
+    DropDown {
         objectName: "settingsExportContentType"
         model: tile.displaySections.exportContentTypes
         textRole: "label"
         valueRole: "value"
         currentIndex: tile.displaySections.exportContentTypeIndex
-        implicitWidth: Math.max(140, implicitContentWidth + 48)
         Accessible.name: l10n.t.exportContentType
         onActivated: tile.displaySections.chooseExportContentType(currentValue)
     }

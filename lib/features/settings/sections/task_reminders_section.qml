@@ -78,13 +78,45 @@ ColumnLayout {
         contentItem: RowLayout {
             spacing: AppTheme.spacingS
             component Wheel: Tumbler {
+                id: wheel
                 implicitWidth: 64
                 implicitHeight: 160
                 visibleItemCount: 5
+                function step(by) {
+                    if (count > 0) currentIndex = ((currentIndex + by) % count + count) % count
+                }
+                // Above the wheel's own view: a drag moves it row by row, a click on a
+                // value above or below the chosen one chooses it, and the mouse wheel
+                // moves one row a notch (a touchpad's smaller steps add up to one).
+                MouseArea {
+                    anchors.fill: parent
+                    z: 1
+                    readonly property real rowHeight: wheel.availableHeight / wheel.visibleItemCount
+                    property real startY: 0
+                    property int startIndex: 0
+                    property bool dragged: false
+                    property real pendingWheel: 0
+                    onPressed: (mouse) => { startY = mouse.y; startIndex = wheel.currentIndex; dragged = false }
+                    onPositionChanged: (mouse) => {
+                        const rows = Math.round((startY - mouse.y) / rowHeight)
+                        if (rows !== 0) dragged = true
+                        if (dragged) wheel.step(startIndex + rows - wheel.currentIndex)
+                    }
+                    onClicked: (mouse) => { if (!dragged) wheel.step(Math.round((mouse.y - height / 2) / rowHeight)) }
+                    onWheel: (event) => {
+                        pendingWheel += event.angleDelta.y
+                        while (Math.abs(pendingWheel) >= 120) {
+                            wheel.step(pendingWheel > 0 ? -1 : 1)
+                            pendingWheel -= pendingWheel > 0 ? 120 : -120
+                        }
+                    }
+                }
                 delegate: Component {
                     Label {
+                        id: value
                         required property int index
                         required property var modelData
+                        objectName: wheel.objectName + "_" + index
                         text: String(modelData).padStart(2, "0")
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

@@ -330,7 +330,7 @@ ColumnLayout {
                         color: AppTheme.textPrimary
                         wrapMode: Text.Wrap
                     }
-                    ComboBox {
+                    DropDown {
                         objectName: "settingsNumSpeakers"
                         model: section.transcription.speakerEntries
                         textRole: "label"

@@ -25,7 +25,7 @@ BottomSheet {
         spacing: AppTheme.spacingM
 
         Label { text: l10n.t.translatorPairThem; color: AppTheme.textSecondary; font.pixelSize: AppTheme.fontCaption }
-        ComboBox {
+        DropDown {
             id: themBox
             objectName: "translatorPairThem"
             Layout.fillWidth: true
@@ -35,7 +35,7 @@ BottomSheet {
             Accessible.name: l10n.t.translatorPairThem
         }
         Label { text: l10n.t.translatorPairYou; color: AppTheme.textSecondary; font.pixelSize: AppTheme.fontCaption }
-        ComboBox {
+        DropDown {
             id: youBox
             objectName: "translatorPairYou"
             Layout.fillWidth: true

@@ -1,4 +1,6 @@
+#include <QTimeZone>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include "features/notes/screens/digest_data.h"
 #include "features/notes/screens/task_lists.h"
@@ -120,7 +122,7 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     const DigestData d = DigestData::from({note("a", 61000, QString("words"), QString("sum")),
                                            note("b", 2500, QString(""), std::nullopt), sealed,
                                            note("c", 0, QString("more"), QString(""))},
-                                          {Task{}, Task{}});
+                                          {Task{}, Task{}}, now);
     EXPECT_EQ(d.notesCount(), 3);
     EXPECT_EQ(d.tasksCount(), 2);
     EXPECT_EQ(d.totalDurationMs, 63500);
@@ -138,6 +140,95 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     EXPECT_EQ(DigestData::dueDateText(now.addDays(1), now), "Zajtra");
     EXPECT_EQ(DigestData::dueDateText(now.addSecs(-13 * 3600), now), "Dnes");
     EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now), "5.3.");
+}
+
+// The process's local time zone set for one test, and the previous one back after it.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : previous_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (previous_.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previous_);
+        tzset();
+    }
+
+private:
+    QByteArray previous_;
+};
+
+// 29 March 2026 has 23 hours in Bratislava and 25 October 2026 has 25: "tomorrow" and
+// "yesterday" are the next and the previous date, not 86,400 s away.
+TEST(TaskLists, DaysAreCalendarDaysAcrossAChangeOfTheClocks) {
+    LocalZone zone("Europe/Bratislava");
+    const QTimeZone local("Europe/Bratislava");
+    ASSERT_TRUE(local.isValid());
+    const auto at = [&](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute), local);
+    };
+    const QString t = "Today", tm = "Tomorrow", o = "Overdue", y = "Yesterday";
+    const struct {
+        QDateTime now, due;
+        QString dueText;
+    } dues[] = {
+        {at(3, 29, 10, 0), at(3, 30, 0, 30), tm},   // the short day: tomorrow begins 23 h after its midnight
+        {at(3, 29, 10, 0), at(3, 30, 23, 59), tm},
+        {at(3, 28, 22, 0), at(3, 29, 23, 30), tm},  // tomorrow is the short day
+        {at(10, 25, 10, 0), at(10, 25, 23, 30), t},  // the long day's last half hour is still today
+        {at(10, 25, 10, 0), at(10, 26, 0, 10), tm},
+        {at(10, 26, 0, 30), at(10, 25, 23, 50), o},
+        {at(3, 29, 23, 0), at(3, 31, 0, 5), "31.3.2026"},
+    };
+    for (const auto& c : dues) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " " + c.due.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(TaskLists::dueDateText(c.due, c.now, t, tm, o), c.dueText);
+    }
+    const struct {
+        QDateTime now, completed;
+        QString text;
+    } completions[] = {
+        {at(3, 30, 9, 0), at(3, 29, 0, 30), y},   // yesterday was the short day
+        {at(3, 30, 0, 10), at(3, 29, 23, 50), y},
+        {at(10, 26, 9, 0), at(10, 25, 0, 15), y},  // yesterday was the long day
+        {at(10, 26, 0, 30), at(10, 26, 0, 1), t},
+        {at(10, 27, 0, 30), at(10, 25, 23, 59), "25.10.2026"},
+    };
+    for (const auto& c : completions) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " " + c.completed.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(TaskLists::completedDateText(c.completed, c.now, t, y), c.text);
+    }
+    // A task due late on the long day is not overdue until the date changes.
+    const TaskLists lists = TaskLists::split({task("late", at(10, 25, 23, 30))}, at(10, 25, 23, 45));
+    EXPECT_EQ(ids(lists.pending), QStringList{"late"});
+}
+
+TEST(DailyDigest, TodaysTasksAreThoseDueByTheEndOfTheCalendarDay) {
+    LocalZone zone("Europe/Bratislava");
+    const QTimeZone local("Europe/Bratislava");
+    const QDateTime evening(QDate(2026, 10, 25), QTime(21, 0), local);
+    Task overdue, undated, lateToday, tomorrow, nextWeek;
+    overdue.title = "overdue";
+    overdue.dueDate = evening.addDays(-2);
+    undated.title = "undated";
+    lateToday.title = "late today";
+    lateToday.dueDate = QDateTime(QDate(2026, 10, 25), QTime(23, 50), local);
+    tomorrow.title = "tomorrow";
+    tomorrow.dueDate = QDateTime(QDate(2026, 10, 26), QTime(0, 10), local);  // within 86,400 s, but tomorrow
+    nextWeek.title = "next week";
+    nextWeek.dueDate = evening.addDays(7);
+    const DigestData d = DigestData::from({}, {undated, overdue, lateToday, tomorrow, nextWeek}, evening);
+    EXPECT_EQ(d.tasksCount(), 5);
+    QStringList listed;
+    for (const Task& task : d.todayTasks) listed << task.title;
+    EXPECT_EQ(listed, (QStringList{"undated", "overdue", "late today"}));
+    EXPECT_EQ(DigestData::dueDateText(*lateToday.dueDate, evening), "Dnes");
+    EXPECT_EQ(DigestData::dueDateText(*tomorrow.dueDate, evening), "Zajtra");
+    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2026, 10, 24), QTime(0, 30), local), evening.addSecs(-18 * 3600)),
+              QString::fromUtf8("Včera"));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST_F(SectionsTest, AudioHoursShowAsNeverHoursOrDays) {
     const QList<Case> cases{
         {0, "Never", "Delete audio after transcription (after 0 days)", {"Never"}},
         {48, "2d", "Delete audio after transcription (after 2 days)", {"48h"}},
+        {24, "1d", "Delete audio after transcription (after 1 day)", {"24h"}},
         {12, "12h", "Delete audio after transcription (after 0 days)", {}},
         {168, "7d", "Delete audio after transcription (after 7 days)", {"7d"}},
     };
@@ -75,7 +76,7 @@ TEST_F(SectionsTest, TheAudioSliderStoresOnlyWholeDays) {
 TEST_F(SectionsTest, TheDropDownsOfferTheirEntriesAndTheStoredOddValue) {
     EXPECT_EQ(values(cleanup.trashEntries()), (QList<int>{0, 1, 6, 12, 24, 72, 168, 720}));
     EXPECT_EQ(labels(cleanup.trashEntries()).last(), "30 days");
-    EXPECT_EQ(labels(cleanup.trashEntries()).at(1), "1 hours");
+    EXPECT_EQ(labels(cleanup.trashEntries()).at(1), "1 hour");
     EXPECT_EQ(values(cleanup.scratchpadEntries()), (QList<int>{0, 6, 12, 24, 48, 72}));
     EXPECT_EQ(labels(cleanup.scratchpadEntries()).first(), "Disabled");
     EXPECT_EQ(cleanup.trashIndex(), 4) << "24 hours by default";
@@ -94,6 +95,34 @@ TEST_F(SectionsTest, TheDropDownsOfferTheirEntriesAndTheStoredOddValue) {
     cleanup.setTrashHours(-1);
     QTest::qWait(20);
     EXPECT_EQ(row("trash_retention_hours"), "48") << "a pick without a value is ignored";
+}
+
+// Counts take the language's plural form: one day is "1 Tag", never "1 Tage".
+TEST_F(SectionsTest, TheStorageEntriesUseEachLanguagesPluralForms) {
+    const struct {
+        const char* language;
+        QStringList trash;
+        QStringList scratchpad;
+        QString oneDaySubtitle;
+    } cases[] = {
+        {"en", {"1 hour", "6 hours", "12 hours", "1 day", "3 days", "7 days", "30 days"},
+         {"6 hours", "12 hours", "24 hours", "48 hours", "72 hours"}, "Delete audio after transcription (after 1 day)"},
+        {"de", {"1 Stunde", "6 Stunden", "12 Stunden", "1 Tag", "3 Tage", "7 Tage", "30 Tage"},
+         {"6 Stunden", "12 Stunden", "24 Stunden", "48 Stunden", "72 Stunden"},
+         "Audio nach der Transkription löschen (nach 1 Tag)"},
+        {"cs", {"1 hodina", "6 hodin", "12 hodin", "1 den", "3 dny", "7 dní", "30 dní"},
+         {"6 hodin", "12 hodin", "24 hodin", "48 hodin", "72 hodin"}, "Smazat zvuk po přepisu (po 1 dni)"},
+        {"ru", {"1 час", "6 часов", "12 часов", "1 день", "3 дня", "7 дней", "30 дней"},
+         {"6 часов", "12 часов", "24 часа", "48 часов", "72 часа"}, "Удалять аудио после транскрипции (через 1 день)"},
+    };
+    TaskWaiter::wait(controller.setAutoDeleteAudioHours(24));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        l10n.setLocale(QString::fromLatin1(c.language));
+        EXPECT_EQ(labels(cleanup.trashEntries()).mid(1), c.trash);
+        EXPECT_EQ(labels(cleanup.scratchpadEntries()).mid(1), c.scratchpad);
+        EXPECT_EQ(cleanup.audioSubtitle(), QString::fromUtf8(c.oneDaySubtitle.toUtf8()));
+    }
 }
 
 TEST_F(SectionsTest, TheReminderTimeIsTwoDigitsAndSurvivesSwitchingOff) {

@@ -40,7 +40,9 @@
 #include "support/task_waiter.h"
 #include "servers/llm_provider_replies.h"
 #include "servers/stt_provider_server.h"
+#include "core/theme/app_theme.h"
 #include "support/dictation/virtual_microphone.h"
+#include "support/drop_down_check.h"
 #include "support/item_finder.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
@@ -320,6 +322,34 @@ TEST_P(TranslatorScreen, LeavingMidTurnStopsAndDiscardsTheRecording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatorScreen, ::testing::Values("en", "sk", "ja"));
+
+// The language lists of the pair picker, open: every row readable, and the long list kept
+// inside the window (it scrolls) rather than running over its top.
+class TranslatorLanguageLists : public TranslatorScreen {};
+
+TEST_P(TranslatorLanguageLists, AreReadableAndStayInsideTheWindow) {
+    ASSERT_TRUE(navigator->push("translator"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("translatorPairSave") != nullptr; }, 5000));
+    QTest::qWait(400);  // the sheet has risen into place
+    for (const QString box : {"translatorPairThem", "translatorPairYou"}) {
+        SCOPED_TRACE(box.toStdString());
+        click(box);
+        QQuickItem* dropDown = find(box);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return DropDownCheck::openList(dropDown) != nullptr; }, 3000));
+        QTest::qWait(300);
+        EXPECT_EQ(DropDownCheck::unreadableRows(view, dropDown).join('\n').toStdString(), "");
+        EXPECT_EQ(DropDownCheck::outsideWindow(view, dropDown, AppTheme::titleBarHeight()).toStdString(), "");
+        QQuickItem* list = DropDownCheck::openList(dropDown);
+        EXPECT_GT(list->property("contentHeight").toReal(), list->height()) << "every language in view: nothing to scroll";
+        picture(box == "translatorPairThem" ? "dropdown_interpreter_them" : "dropdown_interpreter_you");
+        QObject* open = dropDown->property("popup").value<QObject*>();
+        QMetaObject::invokeMethod(open, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !open->property("visible").toBool(); }, 3000));
+        QTest::qWait(100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatorLanguageLists, ::testing::Values("en", "de"));
 
 }  // namespace
 }  // namespace quillora::test

@@ -17,6 +17,7 @@
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
+#include "features/notes/models/note_title.h"
 #include "features/notes/screens/home_import_controller.h"
 #include "features/notes/screens/home_synthesis_controller.h"
 #include "servers/llm_provider_replies.h"
@@ -242,6 +243,16 @@ TEST_P(HomeSheetsUiTest, TheTextImportSavesAndAFailedSaveKeepsTheText) {
     for (int i = 0; i < 100 && rig.listedIds().isEmpty(); ++i) QTest::qWait(20);
     ASSERT_EQ(rig.listedIds().size(), 1);
     EXPECT_EQ(rig.home().state().notes.first().transcript, w.typed);
+    // Its card names it a text note, not a voice note, and shows no length of 0:00.
+    const VoiceNote saved = rig.home().state().notes.first();
+    QQuickItem* card = find("note_card_" + saved.id);
+    ASSERT_TRUE(card);
+    QQuickItem* title = findItem(card, "noteTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), rig.l10n.current().textNoteTitle(NoteTitle::clock(saved.createdAt)));
+    for (QQuickItem* text : ScreenTextAudit::textItems(card))
+        EXPECT_NE(text->property("text").toString(), "0:00") << ScreenTextAudit::describe(text).toStdString();
+    picture("imported_text_note");
 
     rig.database.execute(QStringLiteral("CREATE TRIGGER no_notes BEFORE INSERT ON notes BEGIN "
                                         "SELECT RAISE(FAIL, 'disk full'); END"));

@@ -1,7 +1,7 @@
 // The tasks page and the daily digest in the root view's chain over a real store: tasks
 // split, grouped and completed with an undo through the page, a deletion confirmed or
 // declined, a task's note opened; the digest's figures, its "+N" lines and a note opened
-// from it. Pictures of both pages in English and Russian pass the glyph and clipping checks.
+// from it. Pictures of both pages in English, German and Russian pass the glyph and clipping checks.
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -205,7 +205,7 @@ TEST_P(TasksAndDigestScreensTest, WithNoTaskEachListShowsItsEmptyState) {
 }
 
 TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
-    // Seven recent notes (one trashed, one a day old), seven open tasks.
+    // Seven recent notes (one trashed, one a day old), seven open tasks, one due tomorrow.
     for (int i = 0; i < 7; ++i)
         note(QStringLiteral("r%1").arg(i), QStringLiteral("Standup %1").arg(i + 1), QString("work"), 600 * (i + 1),
              i % 2 ? QStringLiteral("We moved the release to Friday.") : QString(),
@@ -222,7 +222,10 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     EXPECT_EQ(digest->totalDuration(), "1h 10m");
     EXPECT_EQ(digest->transcribedCount(), 3);
     EXPECT_EQ(digest->summarizedCount(), 3);
-    EXPECT_EQ(digest->moreTasks(), QString::fromUtf8("+2 ďalších úloh"));
+    // The task due tomorrow is open but not one of today's: six are listed, five shown.
+    EXPECT_EQ(digest->todayTasksCount(), 6);
+    EXPECT_EQ(digest->moreTasks(), QString::fromUtf8("+1 ďalších úloh"));
+    for (const QVariant& row : digest->tasks()) EXPECT_NE(row.toMap().value("title"), "Follow-up 2");
     EXPECT_EQ(digest->moreNotes(), QString::fromUtf8("+2 ďalších poznámok"));
     EXPECT_TRUE(rig.find("digestMoreTasks")->isVisible());
     EXPECT_FALSE(rig.find("digestEmptyState")->isVisible());
@@ -254,7 +257,7 @@ TEST_P(TasksAndDigestScreensTest, BothPagesFitTheSmallestWindow) {
     expectReadable("digest_filled_600");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TasksAndDigestScreensTest, ::testing::Values("en", "ru"),
+INSTANTIATE_TEST_SUITE_P(Languages, TasksAndDigestScreensTest, ::testing::Values("en", "de", "ru"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
