@@ -501,9 +501,11 @@ QCoro::Task<TranscriptionQueue::Transcribed> TranscriptionQueue::_performTranscr
     if (!*alive) co_return Transcribed{};
     // Its sealed transcript cannot be read for a call header, and a text written now would
     // be stored in clear: the job fails and can run again once the vault is open.
-    if (note && note->locked)
-        throw TranscriptionException(QStringLiteral("The note's project is locked"),
-                                     {.code = TranscriptionErrorCode::vaultLocked});
+    if (note && note->locked) {
+        TranscriptionException::Options locked;
+        locked.code = TranscriptionErrorCode::vaultLocked;
+        throw TranscriptionException(QStringLiteral("The note's project is locked"), locked);
+    }
     const std::optional<QString> previous = note ? note->transcript : std::nullopt;
     if (const std::optional<QString> header = CallRecordingService::extractCallInfoHeader(previous))
         text = *header + QLatin1Char('\n') + text;

@@ -39,9 +39,11 @@ QCoro::Task<std::optional<QString>> HomeImportController::projectForNewNotes() {
     HomeController* home = deps_.home;
     SnackbarQueue* snackbars = deps_.snackbars;
     const std::function<const L10n&()> texts = deps_.texts;
-    co_await LockedProjectGate::beforeNewNote(*home, deps_.openVault, [snackbars, texts] {
+    // Named: g++ 12 destroys a temporary coroutine argument of this kind twice.
+    const std::function<void()> diverted = [snackbars, texts] {
         snackbars->show({texts().vaultLockedNewNotesToInbox(), QStringLiteral("info"), messageMs, {}, {}, {}});
-    });
+    };
+    co_await LockedProjectGate::beforeNewNote(*home, deps_.openVault, diverted);
     co_return home->projectIdForNewNote();
 }
 

@@ -241,9 +241,11 @@ QCoro::Task<void> HomeScreenController::startRecording() {
     }
     // The shown project locked and the vault closed: the password first. Kept closed, the
     // recording still starts, for the inbox, and the page says so.
-    co_await LockedProjectGate::beforeNewNote(*deps_.home, deps_.openVault, [self] {
+    // Named: g++ 12 destroys a temporary coroutine argument of this kind twice.
+    const std::function<void()> diverted = [self] {
         if (self) self->showMessage(self->texts().vaultLockedNewNotesToInbox(), false);
-    });
+    };
+    co_await LockedProjectGate::beforeNewNote(*deps_.home, deps_.openVault, diverted);
     if (!self) co_return;
     isStopping_ = false;
     pendingRecordingPath_.reset();

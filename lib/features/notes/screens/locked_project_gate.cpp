@@ -17,7 +17,8 @@ QCoro::Task<bool> LockedProjectGate::openShownProject(HomeController& home, Open
 
 QCoro::Task<void> LockedProjectGate::beforeNewNote(HomeController& home, Opener opener, std::function<void()> diverted) {
     QPointer<HomeController> alive(&home);
-    const bool open = co_await openShownProject(home, std::move(opener));
+    auto opening = openShownProject(home, std::move(opener));
+    const bool open = co_await std::move(opening);
     if (!open && alive && diverted) diverted();
 }
 

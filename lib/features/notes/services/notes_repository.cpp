@@ -36,13 +36,20 @@ QCoro::Task<QList<VoiceNote>> NotesRepository::shown(QList<Note> rows) {
 QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
     const auto row = co_await db_.getNoteById(id);
     if (!row) co_return std::nullopt;
-    const QList<VoiceNote> note = co_await shown({*row});
+    QList<Note> rows{*row};
+    const QList<VoiceNote> note = co_await shown(std::move(rows));
     if (note.isEmpty()) co_return std::nullopt;
     co_return note.constFirst();
 }
 
-QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() { co_return co_await shown(co_await db_.getAllNotes()); }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotes() { co_return co_await shown(co_await db_.getActiveNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() {
+    QList<Note> rows = co_await db_.getAllNotes();
+    co_return co_await shown(std::move(rows));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotes() {
+    QList<Note> rows = co_await db_.getActiveNotes();
+    co_return co_await shown(std::move(rows));
+}
 QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotesPage(ActiveNotesPage page) {
     // The query leaves them out itself (a page of active notes holds no trashed one), so
     // that a page is still a page and the list's first rows wait for no second query.
@@ -54,35 +61,47 @@ QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotesPage(ActiveNotesPag
     co_return toNotes(rows);
 }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesByProject(std::optional<QString> projectId) {
-    co_return co_await shown(co_await db_.getNotesByProject(projectId));
+    QList<Note> rows = co_await db_.getNotesByProject(projectId);
+    co_return co_await shown(std::move(rows));
 }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getArchivedNotes() { co_return co_await shown(co_await db_.getArchivedNotes()); }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getTrashedNotes() { co_return co_await shown(co_await db_.getTrashedNotes()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getArchivedNotes() {
+    QList<Note> rows = co_await db_.getArchivedNotes();
+    co_return co_await shown(std::move(rows));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getTrashedNotes() {
+    QList<Note> rows = co_await db_.getTrashedNotes();
+    co_return co_await shown(std::move(rows));
+}
 QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotesGlobal() {
-    co_return co_await shown(co_await db_.getAllNotesGlobal());
+    QList<Note> rows = co_await db_.getAllNotesGlobal();
+    co_return co_await shown(std::move(rows));
 }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getEveryNote() { co_return toNotes(co_await db_.getAllNotesGlobal()); }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesCreatedAfter(QDateTime time) {
-    co_return co_await shown(co_await db_.getNotesCreatedAfter(time));
+    QList<Note> rows = co_await db_.getNotesCreatedAfter(time);
+    co_return co_await shown(std::move(rows));
 }
 
 // The hidden notes are left out before the ranking is cut, so they crowd out no match.
 QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotes(QString query) {
     if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
     const bool withoutLocked = !vault_.hasKey();
-    co_return co_await shown(co_await db_.searchNotes(query, withoutLocked));
+    QList<Note> rows = co_await db_.searchNotes(query, withoutLocked);
+    co_return co_await shown(std::move(rows));
 }
 
 QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotesInContext(QString query, std::optional<QString> context) {
     if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
     const bool withoutLocked = !vault_.hasKey();
-    co_return co_await shown(co_await db_.searchNotesInContext(query, context, withoutLocked));
+    QList<Note> rows = co_await db_.searchNotesInContext(query, context, withoutLocked);
+    co_return co_await shown(std::move(rows));
 }
 
 QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotesGlobal(QString query) {
     if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
     const bool withoutLocked = !vault_.hasKey();
-    co_return co_await shown(co_await db_.searchNotesGlobal(query, withoutLocked));
+    QList<Note> rows = co_await db_.searchNotesGlobal(query, withoutLocked);
+    co_return co_await shown(std::move(rows));
 }
 
 QCoro::Task<bool> NotesRepository::isHiddenByVault(QString id) {

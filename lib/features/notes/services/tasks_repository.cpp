@@ -106,17 +106,24 @@ QCoro::Task<QList<Task>> TasksRepository::shown(QList<Task> tasks) {
     co_return tasks;
 }
 
-QCoro::Task<QList<Task>> TasksRepository::getPendingTasks() { co_return co_await shown(co_await db_.getPendingTasks()); }
+QCoro::Task<QList<Task>> TasksRepository::getPendingTasks() {
+    QList<Task> tasks = co_await db_.getPendingTasks();
+    co_return co_await shown(std::move(tasks));
+}
 
 QCoro::Task<int> TasksRepository::getPendingTasksCount() {
     const QList<Task> pending = co_await getPendingTasks();
     co_return static_cast<int>(pending.size());
 }
 
-QCoro::Task<QList<Task>> TasksRepository::getAllTasks() { co_return co_await shown(co_await db_.getAllTasks()); }
+QCoro::Task<QList<Task>> TasksRepository::getAllTasks() {
+    QList<Task> tasks = co_await db_.getAllTasks();
+    co_return co_await shown(std::move(tasks));
+}
 
 QCoro::Task<QList<Task>> TasksRepository::getTasksForProject(QString projectId) {
-    co_return co_await shown(co_await db_.getTasksForProject(projectId));
+    QList<Task> tasks = co_await db_.getTasksForProject(projectId);
+    co_return co_await shown(std::move(tasks));
 }
 
 QCoro::Task<void> TasksRepository::scheduleTaskReminder(Task task) {

@@ -38,7 +38,9 @@ protected:
         return *TaskWaiter::wait(rig.database.db().getNoteById(id));
     }
     void transcribe(const Note& note) {
-        TaskWaiter::wait(rig.queue.enqueue({note.id, note.audioPath, 1000000}));
+        // Named: g++ 12 destroys a braced temporary argument of a coroutine twice.
+        TranscriptionQueue::NoteToTranscribe job{note.id, note.audioPath, 1000000};
+        TaskWaiter::wait(rig.queue.enqueue(job));
         ASSERT_TRUE(waitForQueueDrained(rig.queue));
     }
 

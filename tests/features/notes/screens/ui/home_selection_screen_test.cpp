@@ -278,7 +278,8 @@ TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndS
     const QString id = std::get<QString>(rig.database.scalar("SELECT id FROM notes ORDER BY rowid DESC LIMIT 1"));
     const Note recorded = *TaskWaiter::wait(rig.database.db().getNoteById(id));
     EXPECT_EQ(recorded.projectId, secret.id);
-    TaskWaiter::wait(rig.queue.enqueue({id, recorded.audioPath, 1000000}));
+    TranscriptionQueue::NoteToTranscribe job{id, recorded.audioPath, 1000000};
+    TaskWaiter::wait(rig.queue.enqueue(job));
     ASSERT_TRUE(eventually([&] { return rig.queue.isIdle() && rig.queue.getQueuedNoteIds().isEmpty(); }));
     const Note transcribed = *TaskWaiter::wait(rig.database.db().getNoteById(id));
     EXPECT_TRUE(VaultCipher::isEncrypted(transcribed.transcriptRaw)) << transcribed.transcriptRaw.value_or("").toStdString();
