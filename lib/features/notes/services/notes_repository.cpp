@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "core/database/daos/notes_dao.h"
 #include "features/notes/services/readable_note.h"
 
 namespace quillora {
@@ -34,10 +35,23 @@ QCoro::Task<QList<VoiceNote>> NotesRepository::shown(QList<Note> rows) {
 }
 
 QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
-    const auto row = co_await db_.getNoteById(id);
+    // The note and the test whether a closed vault hides it in one step on the store's
+    // thread: the page patches and the queue's reads wait for one round trip, not two.
+    const bool hide = !vault_.hasKey();
+    auto reading = db_.run([id, hide](const SqlConnection& db) -> std::optional<Note> {
+        std::optional<Note> row = NotesDao::getNoteById(db, id);
+        if (row && hide && NotesDao::getLockedNoteIds(db).contains(row->id)) return std::nullopt;
+        return row;
+    });
+    const std::optional<Note> row = co_await std::move(reading);
     if (!row) co_return std::nullopt;
     QList<Note> rows{*row};
-    const QList<VoiceNote> note = co_await shown(std::move(rows));
+    // Unless the vault closed while it was read.
+    QList<VoiceNote> note;
+    if (hide)
+        note = toNotes(rows);
+    else
+        note = co_await shown(std::move(rows));
     if (note.isEmpty()) co_return std::nullopt;
     co_return note.constFirst();
 }
