@@ -458,6 +458,8 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
         given = c.password;
         rig.shown.clear();
         TaskWaiter::wait(nav.unlockVaultAsync());
+        // The reload the unlock started ends here, not in the store of the next test.
+        rig.waitForNotes();
         EXPECT_EQ(rig.home().state().isVaultUnlocked, c.unlocked) << c.name;
         EXPECT_EQ(parts.vault.calls, c.calls) << c.name;
         EXPECT_EQ(rig.messages().isEmpty() ? QString() : rig.messages().last(), c.message) << c.name;
