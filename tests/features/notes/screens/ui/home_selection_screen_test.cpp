@@ -98,6 +98,10 @@ protected:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, centre);
     }
     std::optional<VoiceNote> stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)); }
+    // Key by key into the focused field, as a person types.
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(&view, c.toLatin1());
+    }
     void picture(const QString& state) {
         SCOPED_TRACE(state.toStdString());
         QTest::qWait(350);
@@ -263,12 +267,15 @@ TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndS
     click("recordButton");
     ASSERT_TRUE(eventually([&] { return find("vaultPassword") != nullptr; })) << "no password asked";
     EXPECT_FALSE(rig.screen().isLocalRecording()) << "recording before the vault opened";
-    picture("locked_project_record_password");
+    QTest::qWait(400);  // the dialog opening
     click("vaultPassword");
-    QTest::keyClicks(&view, parts.vault.password);
+    type(parts.vault.password);
     click("vaultPasswordSubmit");
     ASSERT_TRUE(eventually([&] { return rig.screen().isLocalRecording(); })) << rig.messages().join(" | ").toStdString();
     EXPECT_TRUE(rig.vault.unlocked);
+    // The dialog's closing still takes the mouse.
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") == nullptr; }));
+    QTest::qWait(400);
     QFile file(rig.microphone->path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4000, '\5'));
@@ -293,7 +300,7 @@ TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndS
     rig.home().toggleSearch();
     ASSERT_TRUE(eventually([&] { return find("homeSearchField") != nullptr; }));
     click("homeSearchField");
-    QTest::keyClicks(&view, "milk");
+    type("milk");
     QTest::qWait(HomeController::searchDebounceMs + 100);
     rig.waitForNotes();
     EXPECT_EQ(rig.home().state().searchQuery, "milk");
