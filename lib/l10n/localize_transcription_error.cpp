@@ -12,6 +12,7 @@ QString localizeTranscriptionError(const L10n& l10n, const std::optional<QString
     if (code == QLatin1String("unsupportedFormat")) return l10n.unsupportedAudioFormat();
     if (code == QLatin1String("serverError")) return l10n.serverError();
     if (code == QLatin1String("modelDownloadRequired")) return l10n.whisperModelNotDownloaded();
+    if (code == QLatin1String("vaultLocked")) return l10n.vaultProjectLocked();
     return text;
 }
 

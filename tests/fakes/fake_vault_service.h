@@ -16,15 +16,19 @@ public:
     std::optional<QString> encryptText(const std::optional<QString>& text) const override {
         if (!text || text->isEmpty() || !unlocked) return std::nullopt;
         ++encryptions;
-        QString reversed = *text;
-        std::reverse(reversed.begin(), reversed.end());
-        return QLatin1String(encryptionMarker) + reversed;
+        return QLatin1String(encryptionMarker) + reversed(*text);
     }
     std::optional<QString> decryptText(const std::optional<QString>& text) const override {
         if (!text || !unlocked || !isEncrypted(text)) return text;
-        QString plain = text->mid(int(qstrlen(encryptionMarker)));
-        std::reverse(plain.begin(), plain.end());
-        return plain;
+        return reversed(text->mid(int(qstrlen(encryptionMarker))));
+    }
+
+private:
+    // By characters, not UTF-16 units: a reversed surrogate pair would not survive the store.
+    static QString reversed(const QString& text) {
+        QList<uint> characters = text.toUcs4();
+        std::reverse(characters.begin(), characters.end());
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), characters.size());
     }
 };
 

@@ -47,12 +47,14 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // exportSummary counts with the settings although it shares another member's text.
     // The projects group holds the message of a project lock that stopped part-way; home
     // holds the caption of the project dialog's icons beside that of its colours, and the
-    // report of a bulk delete some of whose notes failed. The settings group holds the
-    // writing-style list's move up and move down. Home also holds the window's close button
-    // and the title of a note made from typed text; the settings the sync and audio groups'
-    // titles and the names and descriptions of the 29 built-in writing styles; onboarding
-    // the translator's auto-copy tooltips.
-    const Group groups[] = {{"home", 95 + 2 + 1 + 1, 16 + 1 + 1}, {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
+    // report of a bulk delete some of whose notes failed, the merge question's two outcomes
+    // for the recordings and its failed join, and the word that a locked project's new
+    // notes go to the inbox. The settings group holds the writing-style list's move up and
+    // move down. Home also holds the window's close button and the title of a note made
+    // from typed text; the settings the sync and audio groups' titles and the names and
+    // descriptions of the 29 built-in writing styles; onboarding the translator's auto-copy
+    // tooltips.
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1, 16 + 1 + 1}, {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
                             {"sync", 127, 22},          {"settings", 122 + 2 + 3 + 2 * 29, 4}, {"transcriptionSettings", 64, 4},
                             {"onboarding", 105 + 2, 2}, {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
                             {"shared", 19 - 1, 1}};

@@ -32,7 +32,10 @@ HomeTestRig::HomeTestRig()
       tags(database.db()),
       tasks(database.db(), reminders, nullptr, [this]() -> SettingsService& { return settings; }),
       merge(notes, settings, tags, tasks, AppStorageDirectoryResolver::instance(),
-            [](QStringList, QString output) -> QCoro::Task<std::optional<QString>> { co_return output; }),
+            [this](QStringList, QString output) -> QCoro::Task<std::optional<QString>> {
+                if (joinFails) co_return std::nullopt;
+                co_return output;
+            }),
       noteStore(notes),
       transcriptionSettings(settings),
       queue({&database.db(), &transcriptionSettings,
@@ -74,6 +77,13 @@ HomeScreenController::Dependencies HomeTestRig::screenDependencies(HomeControlle
     deps.copyText = [this](const QString& text) { clipboard << text; };
     deps.texts = [this]() -> const L10n& { return l10n.current(); };
     deps.clock = [this] { return database.now(); };
+    deps.openVault = [this]() -> QCoro::Task<bool> {
+        ++unlocksAsked;
+        if (unlockWith) co_return co_await unlockWith();
+        const bool open = answerUnlock && answerUnlock();
+        if (open) vault.unlocked = true;
+        co_return open;
+    };
     return deps;
 }
 

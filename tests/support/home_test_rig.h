@@ -112,6 +112,8 @@ public:
     ProjectsRepository projects;
     TagsRepository tags;
     TasksRepository tasks;
+    // The merge's converter joins every recording unless `joinFails`.
+    bool joinFails = false;
     NoteMergeService merge;
     NotesRepositoryTranscriptionStore noteStore;
     SettingsServiceTranscriptionSettings transcriptionSettings;
@@ -131,6 +133,12 @@ public:
     L10nScope l10n{QStringLiteral("en")};
     // Every message the page showed, as "kind: text".
     QStringList shown;
+    // The page's vault unlock (its password dialog): counted, and answered with this
+    // (true opens the fake vault); unset, it is cancelled.
+    std::function<bool()> answerUnlock;
+    int unlocksAsked = 0;
+    // When set, the page's unlock runs this instead (a window test's real dialog).
+    std::function<QCoro::Task<bool>()> unlockWith;
 
 private:
     std::unique_ptr<HomeController> home_;

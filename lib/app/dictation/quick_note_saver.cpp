@@ -76,7 +76,8 @@ QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
     }
     Logger::print(QStringLiteral("[DESKTOP] Finishing an interrupted recording: ") + entry->audioPath);
     std::optional<VoiceNote> saved;
-    for (const VoiceNote& note : co_await notes_.getAllNotesGlobal())
+    // A note of a locked project counts too: the recording must not be saved twice.
+    for (const VoiceNote& note : co_await notes_.getEveryNote())
         if (note.audioPath && QFileInfo(*note.audioPath) == file) saved = note;
     if (!saved) {
         // The encoder writes until the recording stops, so the file's last change is its end.

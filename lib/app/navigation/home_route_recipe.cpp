@@ -74,6 +74,12 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     deps.tags = &c.read(tagsRepositoryProvider);
     deps.audioImport = &c.read(audioImportServiceProvider);
     deps.copyText = copyText;
+    // The page's parts (with the unlock flow and its dialog) are made after the screen.
+    auto unlocker = std::make_shared<QPointer<HomePageParts>>();
+    deps.openVault = [unlocker]() -> QCoro::Task<bool> {
+        if (!*unlocker) return []() -> QCoro::Task<bool> { co_return false; }();
+        return (*unlocker)->navigation().unlockVaultAsync();
+    };
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);
@@ -132,6 +138,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     };
     auto* parts = new HomePageParts(std::move(selection), std::move(navigation), std::move(project),
                                     std::move(hooks), context.pageScope);
+    *unlocker = parts;
     QObject::connect(navigator, &Navigator::pageClosed, &parts->navigation(), &HomeNavigation::onPageClosed);
     QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
     OnboardingWidgets::registerQmlTypes();

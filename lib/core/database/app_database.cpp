@@ -202,6 +202,10 @@ QCoro::Task<QList<Project>> AppDatabase::getLockedProjects() {
     return run([](const SqlConnection& db) { return NotesDao::getLockedProjects(db); });
 }
 
+QCoro::Task<QSet<QString>> AppDatabase::getLockedNoteIds() {
+    return run([](const SqlConnection& db) { return NotesDao::getLockedNoteIds(db); });
+}
+
 QCoro::Task<int> AppDatabase::countNotesByProject(std::optional<QString> projectId) {
     return run([projectId](const SqlConnection& db) { return NotesDao::countNotesByProject(db, projectId); });
 }
@@ -274,16 +278,21 @@ QCoro::Task<void> AppDatabase::recordTombstones(QString entityType, QStringList 
     return run([entityType, entityIds, time](const SqlConnection& db) { TombstonesDao::recordTombstones(db, entityType, entityIds, time); });
 }
 
-QCoro::Task<QList<Note>> AppDatabase::searchNotes(QString query) {
-    return run([query](const SqlConnection& db) { return NotesDao::searchNotes(db, query); });
+QCoro::Task<QList<Note>> AppDatabase::searchNotes(QString query, bool withoutLocked) {
+    return run([query, withoutLocked](const SqlConnection& db) { return NotesDao::searchNotes(db, query, withoutLocked); });
 }
 
-QCoro::Task<QList<Note>> AppDatabase::searchNotesInContext(QString query, std::optional<QString> context) {
-    return run([query, context](const SqlConnection& db) { return NotesDao::searchNotesInContext(db, query, context); });
+QCoro::Task<QList<Note>> AppDatabase::searchNotesInContext(QString query, std::optional<QString> context,
+                                                           bool withoutLocked) {
+    return run([query, context, withoutLocked](const SqlConnection& db) {
+        return NotesDao::searchNotesInContext(db, query, context, withoutLocked);
+    });
 }
 
-QCoro::Task<QList<Note>> AppDatabase::searchNotesGlobal(QString query) {
-    return run([query](const SqlConnection& db) { return NotesDao::searchNotesGlobal(db, query); });
+QCoro::Task<QList<Note>> AppDatabase::searchNotesGlobal(QString query, bool withoutLocked) {
+    return run([query, withoutLocked](const SqlConnection& db) {
+        return NotesDao::searchNotesGlobal(db, query, withoutLocked);
+    });
 }
 
 QCoro::Task<QSet<QString>> AppDatabase::getNoteIdsWithTasks() {

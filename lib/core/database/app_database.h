@@ -114,6 +114,8 @@ public:
     QCoro::Task<QList<Note>> getAllNotesByProjectUnfiltered(QString projectId);
     QCoro::Task<std::optional<Note>> getNoteById(QString id);
     QCoro::Task<QList<Project>> getLockedProjects();
+    // The notes a closed vault hides: those of locked projects and those trashed from one.
+    QCoro::Task<QSet<QString>> getLockedNoteIds();
     QCoro::Task<int> countNotesByProject(std::optional<QString> projectId);
     QCoro::Task<QHash<QString, int>> countNotesPerProject();
     QCoro::Task<int> countTrashedNotes();
@@ -131,9 +133,11 @@ public:
     QCoro::Task<int> emptyTrash();
     QCoro::Task<void> recordTombstone(QString entityType, QString entityId);
     QCoro::Task<void> recordTombstones(QString entityType, QStringList entityIds);
-    QCoro::Task<QList<Note>> searchNotes(QString query);
-    QCoro::Task<QList<Note>> searchNotesInContext(QString query, std::optional<QString> context);
-    QCoro::Task<QList<Note>> searchNotesGlobal(QString query);
+    // `withoutLocked`: the notes of getLockedNoteIds are no candidates.
+    QCoro::Task<QList<Note>> searchNotes(QString query, bool withoutLocked = false);
+    QCoro::Task<QList<Note>> searchNotesInContext(QString query, std::optional<QString> context,
+                                                  bool withoutLocked = false);
+    QCoro::Task<QList<Note>> searchNotesGlobal(QString query, bool withoutLocked = false);
 
     // Projects, tags and their links to notes.
     QCoro::Task<void> insertProject(ProjectsCompanion project);

@@ -193,7 +193,9 @@ const Provider<TasksRepository> tasksRepositoryProvider(QStringLiteral("tasksRep
                                                                 std::make_shared<SettingsServiceLlmSettings>(
                                                                     c.watch(settingsServiceProvider)),
                                                                 options);
-                                                            auto* repository = new TasksRepository(db, *reminders, std::move(llm));
+                                                            auto* repository = new TasksRepository(
+                                                                db, *reminders, std::move(llm), {},
+                                                                &c.watch(vaultServiceProvider));
                                                             return owning(repository, reminders);
                                                         });
 

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "fakes/fake_vault_service.h"
@@ -86,9 +87,79 @@ TEST_F(NotesRepositoryTest, ReadersSeeLockedNotesOpenedOnlyWhileTheVaultIsOpen) 
     EXPECT_EQ(opened.summary, "Sum");
     EXPECT_EQ(awaitTask(repo.getNotesByProject(QString("locked"))).value(0).transcript, "Words");
 
+    // Closed, the readers see nothing of it; the housekeeping read sees it as stored.
     vault.unlocked = false;
-    EXPECT_EQ(awaitTask(repo.getNoteById("secret"))->title, "QU_ENC:eltiT");
-    EXPECT_EQ(awaitTask(repo.getAllNotes()).value(0).summary, "QU_ENC:muS");
+    EXPECT_FALSE(awaitTask(repo.getNoteById("secret")));
+    EXPECT_TRUE(awaitTask(repo.getAllNotes()).isEmpty());
+    EXPECT_EQ(awaitTask(repo.getEveryNote()).value(0).title, "QU_ENC:eltiT");
+    EXPECT_EQ(awaitTask(repo.getEveryNote()).value(0).summary, "QU_ENC:muS");
+}
+
+// Every read a screen or service makes, and which of the fixture's notes it reaches while
+// the vault is open. Closed, none of the locked project's notes may come back from any of
+// them, whether stored sealed or (written while locked) in clear, active, archived or
+// trashed from the project; the note of the open project still does.
+TEST_F(NotesRepositoryTest, AClosedVaultHidesLockedNotesFromEveryRead) {
+    vault.unlocked = true;
+    awaitTask(repo.saveNote(note("sealed", QString("locked"))));
+    VoiceNote archived = note("archived", QString("locked"));
+    archived.isArchived = true;
+    awaitTask(repo.saveNote(archived));
+    awaitTask(repo.saveNote(note("trashed", QString("locked"))));
+    awaitTask(repo.moveToTrash("trashed"));
+    vault.unlocked = false;
+    // Written while the vault was closed: in clear, and just as much the locked project's.
+    awaitTask(repo.saveNote(note("clear", QString("locked"))));
+    awaitTask(repo.saveNote(note("visible", QString("open"))));
+    const QSet<QString> locked{"sealed", "archived", "trashed", "clear"};
+
+    using Read = std::function<QList<VoiceNote>()>;
+    const auto one = [this](const QString& id) {
+        const auto found = awaitTask(repo.getNoteById(id));
+        return found ? QList<VoiceNote>{*found} : QList<VoiceNote>{};
+    };
+    struct Case {
+        const char* name;
+        Read read;
+        QSet<QString> reachedOpen;  // of the locked notes, while the vault is open
+        bool showsVisible;
+    };
+    const QList<Case> cases{
+        {"by id", [&] { return one("sealed") + one("clear") + one("trashed") + one("visible"); },
+         {"sealed", "clear", "trashed"}, true},
+        {"all", [&] { return awaitTask(repo.getAllNotes()); }, {"sealed", "archived", "clear"}, true},
+        {"active", [&] { return awaitTask(repo.getActiveNotes()); }, {"sealed", "clear"}, true},
+        {"active page", [&] { return awaitTask(repo.getActiveNotesPage(ActiveNotesPage{})); }, {"sealed", "clear"}, true},
+        {"project", [&] { return awaitTask(repo.getNotesByProject(QString("locked"))); }, {"sealed", "clear"}, false},
+        {"archive", [&] { return awaitTask(repo.getArchivedNotes()); }, {"archived"}, false},
+        {"trash", [&] { return awaitTask(repo.getTrashedNotes()); }, {"trashed"}, false},
+        {"global", [&] { return awaitTask(repo.getAllNotesGlobal()); }, locked, true},
+        {"digest", [&] { return awaitTask(repo.getNotesCreatedAfter(t.now().addSecs(-60))); },
+         {"sealed", "archived", "clear"}, true},
+        // Only the clear note's words are in the index.
+        {"search", [&] { return awaitTask(repo.searchNotes("Words")); }, {"clear"}, true},
+        {"search in project", [&] { return awaitTask(repo.searchNotesInContext("Words", QString("locked"))); },
+         {"clear"}, false},
+        {"search everywhere", [&] { return awaitTask(repo.searchNotesGlobal("Words")); }, {"clear"}, true},
+    };
+    const auto ids = [](const QList<VoiceNote>& notes) {
+        QSet<QString> set;
+        for (const VoiceNote& n : notes) set.insert(n.id);
+        return set;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vault.unlocked = true;
+        const QSet<QString> open = ids(c.read());
+        EXPECT_EQ(QSet<QString>(open).intersect(locked), c.reachedOpen);
+        vault.unlocked = false;
+        const QSet<QString> closed = ids(c.read());
+        EXPECT_TRUE(QSet<QString>(closed).intersect(locked).isEmpty()) << closed.values().join(' ').toStdString();
+        EXPECT_EQ(closed.contains("visible"), c.showsVisible);
+    }
+    EXPECT_TRUE(awaitTask(repo.isHiddenByVault("trashed")));
+    EXPECT_FALSE(awaitTask(repo.isHiddenByVault("visible")));
+    EXPECT_EQ(ids(awaitTask(repo.getEveryNote())), QSet<QString>(locked) + QSet<QString>{"visible"});
 }
 
 TEST_F(NotesRepositoryTest, MovingANoteDropsItsCachedLockState) {

@@ -4,6 +4,7 @@
 #include "core/services/notifications/notification_backend.h"
 #include "core/services/notifications/notification_service.h"
 #include "fakes/fake_timer_scheduler.h"
+#include "fakes/fake_vault_service.h"
 #include "features/notes/services/notification_task_reminder_scheduler.h"
 #include "tasks_repository_fixture.h"
 
@@ -267,6 +268,36 @@ TEST(NotificationTaskReminderScheduler, ReachesTheNotificationService) {
     EXPECT_FALSE(TaskWaiter::wait(scheduler.scheduleTaskReminder(QDate(2026, 3, 9), "t2", "Late")).has_value());
     TaskWaiter::wait(scheduler.cancelTaskReminder("t1"));
     EXPECT_FALSE(service.hasReminder("t1"));
+}
+
+// Given the vault, the lists leave out the tasks of a locked project's notes (one trashed
+// from it too) while the vault is closed, so no task list shows or opens them.
+TEST_F(TasksRepositoryTest, AClosedVaultHidesTheTasksOfLockedNotes) {
+    FakeVaultService vault;
+    TasksRepository guarded(t.db(), reminders, nullptr, [this]() -> SettingsService& { return settings; }, &vault);
+    t.execute("INSERT INTO projects (id, name, is_locked) VALUES ('p1', 'Secret', 1), ('p2', 'Open', 0)");
+    t.execute("INSERT INTO notes (id, project_id, previous_project_id, trashed_at) "
+              "VALUES ('n4', 'system-trash-project', 'p1', 1773050400)");
+    for (const char* note : {"n1", "n2", "n3", "n4"}) run(guarded.createTask(note, QString("Task of ") + note));
+    const auto titles = [](const QList<Task>& tasks) {
+        QStringList list;
+        for (const Task& task : tasks) list << task.title;
+        list.sort();
+        return list;
+    };
+    const QStringList everything{"Task of n1", "Task of n2", "Task of n3", "Task of n4"};
+
+    vault.unlocked = true;
+    EXPECT_EQ(titles(run(guarded.getAllTasks())), everything);
+    EXPECT_EQ(run(guarded.getPendingTasksCount()), 4);
+
+    vault.unlocked = false;
+    EXPECT_EQ(titles(run(guarded.getAllTasks())), QStringList{"Task of n3"});
+    EXPECT_EQ(titles(run(guarded.getPendingTasks())), QStringList{"Task of n3"});
+    EXPECT_EQ(run(guarded.getPendingTasksCount()), 1);
+    EXPECT_TRUE(run(guarded.getTasksForProject("p1")).isEmpty());
+    // Without the vault, as before: every task.
+    EXPECT_EQ(titles(run(repo->getAllTasks())), everything);
 }
 
 }  // namespace

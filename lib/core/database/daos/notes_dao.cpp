@@ -50,6 +50,17 @@ QString likePattern(const QString& query) {
 
 QString optionalText(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 
+// The one statement of which notes a closed vault hides: each half on its own index.
+const QString kLockedNoteIds = QStringLiteral(
+    "SELECT id FROM notes WHERE project_id IN (SELECT id FROM projects WHERE is_locked = 1) "
+    "UNION SELECT id FROM notes WHERE trashed_at IS NOT NULL "
+    "AND previous_project_id IN (SELECT id FROM projects WHERE is_locked = 1)");
+
+QString withoutLockedNotes(const QString& scope, bool withoutLocked) {
+    if (!withoutLocked) return scope;
+    return QStringLiteral("(") + scope + QStringLiteral(") AND notes.id NOT IN (") + kLockedNoteIds + QLatin1Char(')');
+}
+
 }  // namespace
 
 QList<Note> NotesDao::getActiveNotes(const SqlConnection& db) {
@@ -117,6 +128,12 @@ std::optional<Note> NotesDao::getNoteById(const SqlConnection& db, const QString
 
 QList<Project> NotesDao::getLockedProjects(const SqlConnection& db) {
     return db.select(DatabaseSchema::projects(), QStringLiteral("SELECT * FROM projects WHERE is_locked = 1"));
+}
+
+QSet<QString> NotesDao::getLockedNoteIds(const SqlConnection& db) {
+    QSet<QString> ids;
+    db.query(kLockedNoteIds, {}, [&ids](const Statement& st) { ids.insert(fromSql<QString>(st.column(0))); });
+    return ids;
 }
 
 int NotesDao::countNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId) {
@@ -347,23 +364,23 @@ QList<Note> NotesDao::search(const SqlConnection& db, const QString& query, cons
                       args);
 }
 
-QList<Note> NotesDao::searchNotes(const SqlConnection& db, const QString& query) {
-    return search(db, query, kActive, {});
+QList<Note> NotesDao::searchNotes(const SqlConnection& db, const QString& query, bool withoutLocked) {
+    return search(db, query, withoutLockedNotes(kActive, withoutLocked), {});
 }
 
 QList<Note> NotesDao::searchNotesInContext(const SqlConnection& db, const QString& query,
-                                           const std::optional<QString>& context) {
+                                           const std::optional<QString>& context, bool withoutLocked) {
     QList<SqlValue> args;
     QString scope = kActive;
     if (context == inboxContext)
         scope += QStringLiteral(" AND project_id IS NULL");
     else if (context)
         scope = kActiveInProject + QStringLiteral(" AND ") + projectCondition(context, args);
-    return search(db, query, scope, args);
+    return search(db, query, withoutLockedNotes(scope, withoutLocked), args);
 }
 
-QList<Note> NotesDao::searchNotesGlobal(const SqlConnection& db, const QString& query) {
-    return search(db, query, QStringLiteral("1"), {});
+QList<Note> NotesDao::searchNotesGlobal(const SqlConnection& db, const QString& query, bool withoutLocked) {
+    return search(db, query, withoutLockedNotes(QStringLiteral("1"), withoutLocked), {});
 }
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     static QList<Note> getAllNotesByProjectUnfiltered(const SqlConnection& db, const QString& projectId);
     static std::optional<Note> getNoteById(const SqlConnection& db, const QString& id);
     static QList<Project> getLockedProjects(const SqlConnection& db);
+    // The notes of locked projects, those trashed from one included: while the vault is
+    // closed they are shown nowhere, whatever form their texts are stored in.
+    static QSet<QString> getLockedNoteIds(const SqlConnection& db);
 
     static int countNotesByProject(const SqlConnection& db, const std::optional<QString>& projectId);
     // The active notes of every project that has any, keyed by project id, in one pass.
@@ -59,10 +63,11 @@ public:
                                           const QStringList& sourceIds, const QDateTime& now);
     static int emptyTrash(const SqlConnection& db, const QDateTime& now);
 
-    static QList<Note> searchNotes(const SqlConnection& db, const QString& query);
+    // `withoutLocked` leaves out the notes of getLockedNoteIds before the ranking is cut.
+    static QList<Note> searchNotes(const SqlConnection& db, const QString& query, bool withoutLocked = false);
     static QList<Note> searchNotesInContext(const SqlConnection& db, const QString& query,
-                                            const std::optional<QString>& context);
-    static QList<Note> searchNotesGlobal(const SqlConnection& db, const QString& query);
+                                            const std::optional<QString>& context, bool withoutLocked = false);
+    static QList<Note> searchNotesGlobal(const SqlConnection& db, const QString& query, bool withoutLocked = false);
 
     // The MATCH expression: each word a quoted prefix term, joined by OR.
     static QString escapeFtsQuery(const QString& query);

@@ -48,7 +48,8 @@ QCoro::Task<AudioAuditResult> AudioAuditService::performAudit() {
 }
 
 QCoro::Task<void> AudioAuditService::audit(AudioAuditResult& result) {
-    const QList<VoiceNote> notes = co_await notes_.getAllNotesGlobal();
+    // Every recording, those of notes a closed vault hides too: none may pass for an orphan.
+    const QList<VoiceNote> notes = co_await notes_.getEveryNote();
     const QString directory = co_await directories_.audioDirectory();
 
     QSet<QString> referenced;

@@ -2,7 +2,8 @@
 
 namespace quillora {
 
-MergeException::MergeException(QString message) : message_(std::move(message)), what_(toString().toUtf8()) {}
+MergeException::MergeException(QString message, Cause cause)
+    : message_(std::move(message)), cause_(cause), what_(toString().toUtf8()) {}
 
 QString MergeException::toString() const { return QStringLiteral("MergeException: ") + message_; }
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -149,7 +151,8 @@ QCoro::Task<QString> NoteMergeService::_mergeAudio(QList<VoiceNote> notes) {
         const ExistingAudioResolution found = co_await lookup;
         if (found.status != ExistingAudioStatus::found || found.file.isEmpty())
             throw MergeException(QString::fromUtf8("Audio poznámky ") + note.id +
-                                 QString::fromUtf8(" sa nedá bezpečne nájsť"));
+                                     QString::fromUtf8(" sa nedá bezpečne nájsť"),
+                                 MergeException::Cause::recordingsNotJoined);
         files.append(found.file);
     }
     if (files.isEmpty()) co_return QString();
@@ -159,10 +162,19 @@ QCoro::Task<QString> NoteMergeService::_mergeAudio(QList<VoiceNote> notes) {
         co_return co_await copy;
     }
     kLog.debug(QString::fromUtf8(" Zlučujem %1 audio súborov natívne").arg(files.size()));
+    // A join that broke off may have left part of a file that nothing refers to; a file
+    // of that name from before is another merge's and stays.
+    const bool taken = QFileInfo::exists(target);
+    auto leftover = qScopeGuard([&] {
+        if (!taken) QFile::remove(target);
+    });
     auto join = _joinAudio(files, target);
     const std::optional<QString> joined = co_await join;
-    if (!joined || joined->isEmpty())
-        throw MergeException(QString::fromUtf8("Audio súbory sa nepodarilo bezpečne zlúčiť"));
+    if (!joined || joined->isEmpty()) {
+        throw MergeException(QString::fromUtf8("Audio súbory sa nepodarilo bezpečne zlúčiť"),
+                             MergeException::Cause::recordingsNotJoined);
+    }
+    leftover.dismiss();
     kLog.debug(QString::fromUtf8(" Audio úspešne zlúčené: ") + *joined);
     co_return *joined;
 }
@@ -177,7 +189,8 @@ QCoro::Task<QString> NoteMergeService::_copyAudio(QString source, QString target
     const QString error = co_await copying;
     if (!error.isEmpty()) {
         kLog.debug(QString::fromUtf8(" Kopírovanie zlyhalo: ") + error);
-        throw MergeException(QString::fromUtf8("Audio sa nepodarilo bezpečne skopírovať"));
+        throw MergeException(QString::fromUtf8("Audio sa nepodarilo bezpečne skopírovať"),
+                             MergeException::Cause::recordingsNotJoined);
     }
     co_return target;
 }

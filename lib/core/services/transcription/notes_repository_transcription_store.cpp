@@ -5,9 +5,11 @@
 namespace quillora {
 
 QCoro::Task<std::optional<TranscriptionNoteStore::Note>> NotesRepositoryTranscriptionStore::getNote(QString noteId) {
+    // The repository's read opens a sealed transcript, so a call header in it is found.
     const auto note = co_await notes_.getNoteById(noteId);
-    if (!note) co_return std::nullopt;
-    co_return Note{note->id, note->transcript, note->projectId};
+    if (note) co_return Note{note->id, note->transcript, note->projectId};
+    if (co_await notes_.isHiddenByVault(noteId)) co_return Note{noteId, std::nullopt, std::nullopt, true};
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> NotesRepositoryTranscriptionStore::updateTranscript(QString noteId, QString text, QString provider,

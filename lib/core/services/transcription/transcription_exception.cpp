@@ -25,6 +25,7 @@ QString transcriptionErrorCodeName(TranscriptionErrorCode code) {
     case TranscriptionErrorCode::unsupportedFormat: return QStringLiteral("unsupportedFormat");
     case TranscriptionErrorCode::serverError: return QStringLiteral("serverError");
     case TranscriptionErrorCode::modelDownloadRequired: return QStringLiteral("modelDownloadRequired");
+    case TranscriptionErrorCode::vaultLocked: return QStringLiteral("vaultLocked");
     }
     return QStringLiteral("generic");
 }

@@ -8,7 +8,17 @@
 namespace quillora {
 
 // What the user can do about a failed transcription; the screens pick their message by it.
-enum class TranscriptionErrorCode { generic, invalidApiKey, tooManyRequests, unsupportedFormat, serverError, modelDownloadRequired };
+// `vaultLocked`: the note lies in a locked project and the vault is closed, so its texts
+// may be neither read nor written.
+enum class TranscriptionErrorCode {
+    generic,
+    invalidApiKey,
+    tooManyRequests,
+    unsupportedFormat,
+    serverError,
+    modelDownloadRequired,
+    vaultLocked
+};
 
 QString transcriptionErrorCodeName(TranscriptionErrorCode code);
 

@@ -12,8 +12,11 @@ class TranscriptionNoteStore {
 public:
     struct Note {
         QString id;
-        std::optional<QString> transcript;  // as stored
+        std::optional<QString> transcript;  // opened while the vault is open
         std::optional<QString> projectId;
+        // The note lies in a locked project and the vault is closed: its transcript is
+        // unknown (none here) and nothing may be written to it.
+        bool locked = false;
     };
 
     virtual ~TranscriptionNoteStore() = default;

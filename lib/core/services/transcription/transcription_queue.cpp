@@ -499,6 +499,13 @@ QCoro::Task<TranscriptionQueue::Transcribed> TranscriptionQueue::_performTranscr
     if (!_notes || text.isEmpty()) co_return Transcribed{text, std::nullopt};
     const std::optional<TranscriptionNoteStore::Note> note = co_await std::move(*reading);
     if (!*alive) co_return Transcribed{};
+    // Its sealed transcript cannot be read for a call header, and a text written now would
+    // be stored in clear: the job fails and can run again once the vault is open.
+    if (note && note->locked) {
+        TranscriptionException::Options locked;
+        locked.code = TranscriptionErrorCode::vaultLocked;
+        throw TranscriptionException(QStringLiteral("The note's project is locked"), locked);
+    }
     const std::optional<QString> previous = note ? note->transcript : std::nullopt;
     if (const std::optional<QString> header = CallRecordingService::extractCallInfoHeader(previous))
         text = *header + QLatin1Char('\n') + text;

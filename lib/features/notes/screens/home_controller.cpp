@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/utils/exception_text.h"
 #include "core/services/llm_service.h"
+#include "core/services/merge/merge_exception.h"
 #include "core/services/merge/note_merge_service.h"
 #include "core/services/security/vault_cipher.h"
 #include "core/services/settings/settings_service.h"
@@ -459,6 +460,8 @@ void HomeController::clearSelection() { publish({.selectedNoteIds = QSet<QString
 
 // Vault --------------------------------------------------------------------------------
 
+bool HomeController::hasVaultKey() const { return deps_.vault && deps_.vault->hasKey(); }
+
 void HomeController::lockVault() {
     if (deps_.lockVault) deps_.lockVault();
     publish({.isVaultUnlocked = false});
@@ -521,9 +524,10 @@ QCoro::Task<void> HomeController::refreshTaskHighlights() { co_await _loadNoteId
 
 // Notes --------------------------------------------------------------------------------
 
-std::optional<QString> HomeController::_projectIdForNewNote() const {
+std::optional<QString> HomeController::projectIdForNewNote() const {
     const std::optional<QString>& current = state_.currentProjectId;
     if (!current || current->startsWith(QStringLiteral("__"))) return std::nullopt;
+    if (state_.isCurrentProjectLocked() && !hasVaultKey()) return std::nullopt;
     return current;
 }
 
@@ -536,7 +540,7 @@ QCoro::Task<std::optional<VoiceNote>> HomeController::createNoteFromRecording(QS
         note.duration = std::chrono::seconds(seconds);
         note.createdAt = deps_.clock();
         note.syncStatus = QStringLiteral("local_only");
-        note.projectId = _projectIdForNewNote();
+        note.projectId = projectIdForNewNote();
         if (note.projectId) {
             const auto project = state_.projectsMap.constFind(*note.projectId);
             if (project != state_.projectsMap.constEnd() && project->isLocked) deps_.notes->markNoteAsLocked(note.id);
@@ -628,33 +632,46 @@ QCoro::Task<bool> HomeController::moveNotesToProject(QStringList noteIds, std::o
 }
 
 QCoro::Task<std::optional<VoiceNote>> HomeController::mergeSelectedNotes() {
+    const MergeOutcome outcome = co_await mergeSelection();
+    co_return outcome.note;
+}
+
+QCoro::Task<HomeController::MergeOutcome> HomeController::mergeSelection() {
     QPointer<HomeController> self(this);
-    if (state_.selectedNoteIds.size() < 2) co_return std::nullopt;
+    if (state_.selectedNoteIds.size() < 2) co_return MergeOutcome{};
     QList<VoiceNote> chosen;
     for (const VoiceNote& note : state_.notes)
         if (state_.selectedNoteIds.contains(note.id)) chosen << note;
     try {
         const VoiceNote merged = co_await deps_.merge->mergeNotes(chosen);
-        if (!self) co_return merged;
+        if (!self) co_return MergeOutcome{merged};
         QList<VoiceNote> notes = state_.notes;
         for (const VoiceNote& note : chosen)
             notes.removeIf([&note](const VoiceNote& listed) { return listed.id == note.id; });
         notes.prepend(merged);
         publish({.notes = std::move(notes), .selectedNoteIds = QSet<QString>()});
-        co_return merged;
+        co_return MergeOutcome{merged};
+    } catch (const MergeException& e) {
+        log(QStringLiteral("Error merging notes: ") + e.toString());
+        co_return MergeOutcome{std::nullopt, e.cause() == MergeException::Cause::recordingsNotJoined};
     } catch (...) {
         log(QStringLiteral("Error merging notes: ") + errorText());
-        co_return std::nullopt;
+        co_return MergeOutcome{};
     }
 }
 
 QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId) {
     QPointer<HomeController> self(this);
     try {
+        // The store's flag, not the list's map, which may predate a lock made elsewhere.
+        const std::optional<ProjectModel> project = co_await deps_.projects->getProjectById(projectId);
+        if (project && project->isLocked && !deps_.vault->hasKey()) co_return SynthesisResult::locked();
         const QList<VoiceNote> notes = co_await deps_.notes->getNotesByProject(projectId);
         QStringList transcripts;
         for (const VoiceNote& note : notes)
-            if (note.transcript && !note.transcript->isEmpty()) transcripts << *note.transcript;
+            // A text that did not open stays marked: it goes nowhere.
+            if (note.transcript && !note.transcript->isEmpty() && !VaultCipher::isEncrypted(note.transcript))
+                transcripts << *note.transcript;
         if (transcripts.isEmpty()) co_return SynthesisResult::noTranscripts();
         QStringList openTasks;
         for (const Task& task : co_await deps_.tasks->getTasksForProject(projectId))

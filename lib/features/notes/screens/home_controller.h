@@ -138,10 +138,25 @@ public:
     QCoro::Task<bool> deleteNote(QString noteId);
     QCoro::Task<bool> permanentlyDeleteNote(QString noteId);
 
+    // What a merge of the selection came to: the new note, or none; when none because the
+    // recordings could not be found, copied or joined, nothing was stored or deleted.
+    struct MergeOutcome {
+        std::optional<VoiceNote> note;
+        bool recordingsNotJoined = false;
+    };
+
     // Bulk operations. Only ids still listed are acted on.
     QCoro::Task<bool> moveNotesToProject(QStringList noteIds, std::optional<QString> projectId);
     QCoro::Task<std::optional<VoiceNote>> mergeSelectedNotes();
+    QCoro::Task<MergeOutcome> mergeSelection();
+    // A locked project while the vault is closed answers `locked` without a model call;
+    // a marked text is never sent.
     QCoro::Task<SynthesisResult> synthesizeProject(QString projectId);
+
+    // The project of a new note made from the shown list: the shown project, unless it is
+    // a pseudo list or a locked project while the vault is closed (a note written there
+    // now would be stored in clear); none means the inbox.
+    std::optional<QString> projectIdForNewNote() const;
 
     // The note shown at `row`, if any.
     std::optional<VoiceNote> noteAt(int row) const;
@@ -164,6 +179,8 @@ public:
     int pendingTasksCount() const { return state_.pendingTasksCount; }
     bool isFloatingBubbleEnabled() const { return state_.isFloatingBubbleEnabled; }
     bool isVaultUnlocked() const { return state_.isVaultUnlocked; }
+    // Whether the vault's key is in memory (what hides and opens locked notes).
+    bool hasVaultKey() const;
     // Whether what the screen's first frame shows is in: the first rows (or their failure)
     // and the view preferences, or the deadline passed. Once true it stays true, so a
     // later reload shows its loading state.
@@ -213,7 +230,6 @@ private:
     QCoro::Task<QList<VoiceNote>> _filterNotesByTags(QList<VoiceNote> notes);
     QList<VoiceNote> _decryptNotesIfNeeded(QList<VoiceNote> notes) const;
     VoiceNote decryptNote(const VoiceNote& note) const;
-    std::optional<QString> _projectIdForNewNote() const;
     QSet<QString> lockedProjectIds() const;
     static void log(const QString& line);
 

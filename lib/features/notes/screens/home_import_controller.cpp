@@ -35,10 +35,16 @@ void HomeImportController::say(const QString& text, bool error) {
     deps_.snackbars->show({text, error ? QStringLiteral("error") : QStringLiteral("info"), messageMs, {}, {}, {}});
 }
 
-std::optional<QString> HomeImportController::projectIdForNewNote() const {
-    const std::optional<QString>& current = deps_.home->state().currentProjectId;
-    if (!current || current->startsWith(QStringLiteral("__"))) return std::nullopt;
-    return current;
+QCoro::Task<std::optional<QString>> HomeImportController::projectForNewNotes() {
+    HomeController* home = deps_.home;
+    SnackbarQueue* snackbars = deps_.snackbars;
+    const std::function<const L10n&()> texts = deps_.texts;
+    // Named: g++ 12 destroys a temporary coroutine argument of this kind twice.
+    const std::function<void()> diverted = [snackbars, texts] {
+        snackbars->show({texts().vaultLockedNewNotesToInbox(), QStringLiteral("info"), messageMs, {}, {}, {}});
+    };
+    co_await LockedProjectGate::beforeNewNote(*home, deps_.openVault, diverted);
+    co_return home->projectIdForNewNote();
 }
 
 void HomeImportController::importAudio() { importAudioFiles(); }
@@ -63,7 +69,8 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
     auto alive = alive_;
     // Every dependency is taken now: the page may go while the files are copied.
     const Dependencies deps = deps_;
-    const std::optional<QString> projectId = projectIdForNewNote();
+    const std::optional<QString> projectId = co_await projectForNewNotes();
+    if (!*alive) co_return Counts{};
     isImporting_ = true;
     emit importingChanged();
     emit progressStarted(deps.texts().importingAudio(static_cast<int>(files.size())));
@@ -156,7 +163,8 @@ QCoro::Task<bool> HomeImportController::saveTextNote(QString text) {
     note.isTranscribed = true;
     note.syncStatus = QStringLiteral("local_only");
     note.transcriptionProvider = QString::fromLatin1(kTextNoteProvider);
-    note.projectId = projectIdForNewNote();
+    note.projectId = co_await projectForNewNotes();
+    if (!*alive) co_return false;
     try {
         co_await deps.notes->saveNote(note);
     } catch (...) {

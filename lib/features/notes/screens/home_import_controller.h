@@ -8,6 +8,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "features/notes/screens/locked_project_gate.h"
+
 namespace quillora {
 
 class AudioImportService;
@@ -38,6 +40,8 @@ public:
         SnackbarQueue* snackbars = nullptr;
         std::function<const L10n&()> texts;
         std::function<QDateTime()> clock;
+        // Imports into a locked project while the vault is closed ask for it first.
+        LockedProjectGate::Opener openVault;
     };
 
     struct Counts {
@@ -71,7 +75,8 @@ signals:
 
 private:
     QCoro::Task<Counts> importFiles(QStringList files, bool checkExtension, QString logTag);
-    std::optional<QString> projectIdForNewNote() const;
+    // The gate of a locked project, then the new notes' project.
+    QCoro::Task<std::optional<QString>> projectForNewNotes();
     void say(const QString& text, bool error);
 
     Dependencies deps_;

@@ -166,28 +166,29 @@ QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
     co_return co_await ask(vault.unlockWithBiometric);
 }
 
-QCoro::Task<void> HomeNavigation::unlockVaultAsync() {
+QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {
     auto alive = alive_;
     bool unlocked = co_await unlockWithoutPassword();
-    if (!*alive) co_return;
+    if (!*alive) co_return false;
     if (!unlocked) {
         awaitingPassword_ = true;
         emit passwordNeeded();
         const QString password = co_await qCoro(this, &HomeNavigation::passwordAnswered);
-        if (!*alive || password.isEmpty()) co_return;
+        if (!*alive || password.isEmpty()) co_return false;
         try {
             if (deps_.vault.unlock) unlocked = co_await deps_.vault.unlock(password);
         } catch (...) {
             log(QStringLiteral("Vault unlock failed: ") + exceptionText(std::current_exception()));
         }
-        if (!*alive) co_return;
+        if (!*alive) co_return false;
         if (!unlocked) {
             if (deps_.snackbars)
                 deps_.snackbars->show({texts().vaultWrongPassword(), QStringLiteral("error"), 2000, {}, {}, {}});
-            co_return;
+            co_return false;
         }
     }
     deps_.home->setVaultUnlocked(true);
+    co_return true;
 }
 
 }  // namespace quillora

@@ -63,7 +63,9 @@ public:
     void onPageClosed(const QString& route, const QVariant& result);
 
     QCoro::Task<void> openNoteAsync(QString noteId);
-    QCoro::Task<void> unlockVaultAsync();
+    // True when the vault is open at the end (biometrics or the password dialog); false
+    // when the user cancelled or gave a wrong password (which it says).
+    QCoro::Task<bool> unlockVaultAsync();
     QCoro::Task<void> applyProjectsResult(QVariant result);
 
 signals:

@@ -57,9 +57,10 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
     });
 
     imports_ = new HomeImportController({deps_.home, deps_.notes, deps_.settings, deps_.queue, deps_.audioImport,
-                                         deps_.snackbars, deps_.texts, deps_.clock},
+                                         deps_.snackbars, deps_.texts, deps_.clock, deps_.openVault},
                                         this);
-    synthesis_ = new HomeSynthesisController({deps_.home, deps_.notes, deps_.snackbars, deps_.copyText, deps_.texts}, this);
+    synthesis_ = new HomeSynthesisController(
+        {deps_.home, deps_.notes, deps_.snackbars, deps_.copyText, deps_.texts, deps_.openVault}, this);
     // Files another program shared in wait for the page's first frame.
     QTimer::singleShot(0, this, [this] {
         const std::optional<QStringList> shared = ShareIntentService::instance().getPendingFiles();
@@ -132,7 +133,7 @@ HomeScreenController::~HomeScreenController() {
     recorderAlive_->recordingStoppedCallback = {};
     // A recording left running would make the next start fail: stop it and keep it.
     if (isLocalRecording_ && !isStopping_)
-        finishAbandonedRecording(deps_, pendingRecordingPath_, projectIdForNewNote(),
+        finishAbandonedRecording(deps_, pendingRecordingPath_, deps_.home->projectIdForNewNote(),
                                  static_cast<int>(localDuration_.count()));
 }
 
@@ -176,15 +177,13 @@ void HomeScreenController::setLocalRecording(bool recording) {
     emit recordingChanged();
 }
 
-std::optional<QString> HomeScreenController::projectIdForNewNote() const {
-    const std::optional<QString>& current = deps_.home->state().currentProjectId;
-    if (!current || current->startsWith(QStringLiteral("__"))) return std::nullopt;
-    return current;
-}
-
 HomeScreenController::ViewKind HomeScreenController::viewKind() const {
     const std::optional<QString>& current = deps_.home->state().currentProjectId;
-    if (!current || !current->startsWith(QStringLiteral("__"))) return ViewKind::normal;
+    if (!current || !current->startsWith(QStringLiteral("__"))) {
+        // A locked project whose vault stayed closed takes no new note: it goes to the inbox.
+        if (current && !deps_.home->projectIdForNewNote()) return ViewKind::otherPseudo;
+        return ViewKind::normal;
+    }
     return *current == QStringLiteral("__trash__") ? ViewKind::trash : ViewKind::otherPseudo;
 }
 
@@ -234,6 +233,14 @@ QCoro::Task<void> HomeScreenController::startRecording() {
         co_await deps_.player->stop();
         if (!self) co_return;
     }
+    // The shown project locked and the vault closed: the password first. Kept closed, the
+    // recording still starts, for the inbox, and the page says so.
+    // Named: g++ 12 destroys a temporary coroutine argument of this kind twice.
+    const std::function<void()> diverted = [self] {
+        if (self) self->showMessage(self->texts().vaultLockedNewNotesToInbox(), false);
+    };
+    co_await LockedProjectGate::beforeNewNote(*deps_.home, deps_.openVault, diverted);
+    if (!self) co_return;
     isStopping_ = false;
     pendingRecordingPath_.reset();
     isRealtimeActive_ = false;
@@ -287,7 +294,7 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
     note.syncStatus = QStringLiteral("local_only");
     // A recording made in the Trash goes to the inbox, as a dictation does: a new
     // recording is never born deleted.
-    note.projectId = kind == ViewKind::normal ? projectIdForNewNote() : std::nullopt;
+    note.projectId = kind == ViewKind::normal ? deps_.home->projectIdForNewNote() : std::nullopt;
     try {
         co_await deps_.notes->saveNote(note);
         if (!self) co_return;

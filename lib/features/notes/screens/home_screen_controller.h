@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/transcription/transcription_status.h"
+#include "features/notes/screens/locked_project_gate.h"
 
 namespace quillora {
 
@@ -74,6 +75,9 @@ public:
         // The texts of the active language.
         std::function<const L10n&()> texts;
         std::function<QDateTime()> clock;
+        // The vault's unlock with its password dialog: a recording, an import or a
+        // synthesis of a locked project while the vault is closed asks for it first.
+        LockedProjectGate::Opener openVault;
     };
 
     // The home screen shows its messages this long.
@@ -156,7 +160,6 @@ private:
     // Ends a recording the page left running: stops the recorder and saves the note.
     static QCoro::Task<void> finishAbandonedRecording(Dependencies deps, std::optional<QString> pendingPath,
                                                       std::optional<QString> projectId, int seconds);
-    std::optional<QString> projectIdForNewNote() const;
     QObject* importsObject() const;
     QObject* synthesisObject() const;
 

@@ -264,16 +264,25 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
                                        texts().continueAnyway(), kWarning);
         if (!goOn) co_return;
     }
-    const bool merge = co_await ask(texts().mergeNotesTitle(), texts().mergeNotesMessage(int(chosen.size())),
-                                    texts().merge(), kAccent);
+    // The confirmation names what the setting will do to the recordings, as the merge will.
+    bool dropRecordings = true;
+    try {
+        if (deps_.settings) dropRecordings = co_await deps_.settings->getDeleteAudioOnMerge();
+    } catch (...) {
+        say(texts().error(exceptionText(std::current_exception())), true);
+        co_return;
+    }
+    if (!*alive) co_return;
+    const QString message = dropRecordings ? texts().mergeNotesDeleteRecordings() : texts().mergeNotesJoinRecordings();
+    const bool merge = co_await ask(texts().mergeNotesTitle(), message, texts().merge(), kAccent);
     if (!merge) co_return;
     co_await stopPlaybackOf(ids);
     if (!*alive) co_return;
     emit busyStarted(texts().mergingNotes());
-    std::optional<VoiceNote> merged;
+    HomeController::MergeOutcome outcome;
     std::optional<QString> thrown;
     try {
-        merged = co_await deps_.home->mergeSelectedNotes();
+        outcome = co_await deps_.home->mergeSelection();
     } catch (const MergeException& e) {
         thrown = QString::fromUtf8(e.what());
     } catch (...) {
@@ -285,12 +294,12 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
         say(*thrown, true);
         co_return;
     }
-    if (!merged) {
-        say(texts().error(QString()), true);
+    if (!outcome.note) {
+        say(outcome.recordingsNotJoined ? texts().mergeRecordingsNotJoined() : texts().error(QString()), true);
         co_return;
     }
     say(texts().notesMerged(int(chosen.size())));
-    if (deps_.openNote) deps_.openNote(*merged);
+    if (deps_.openNote) deps_.openNote(*outcome.note);
 }
 
 // Move ---------------------------------------------------------------------------------

@@ -29,16 +29,30 @@ HomeSynthesisController::~HomeSynthesisController() { *alive_ = false; }
 
 SynthesisResultSheetController* HomeSynthesisController::shownResult() const { return result_.data(); }
 
-void HomeSynthesisController::synthesizeCurrentProject() {
+void HomeSynthesisController::synthesizeCurrentProject() { synthesizeCurrentProjectAsync(); }
+
+QCoro::Task<void> HomeSynthesisController::synthesizeCurrentProjectAsync() {
+    if (!deps_.home->state().currentProjectId) co_return;
+    auto alive = alive_;
+    const bool open = co_await LockedProjectGate::openShownProject(*deps_.home, deps_.openVault);
+    if (!*alive) co_return;
+    if (!open) {
+        sayError(deps_.texts().vaultProjectLocked());
+        co_return;
+    }
     const HomeState& state = deps_.home->state();
-    if (!state.currentProjectId) return;
+    if (!state.currentProjectId) co_return;
     const std::optional<ProjectModel> project = currentProject(state);
     if (project && !project->synthesisText.value_or(QString()).isEmpty()) {
         const QString date = project->synthesizedAt ? project->synthesizedAt->toString(QStringLiteral("d.M.yyyy")) : QString();
         emit choiceRequested(date);
-        return;
+        co_return;
     }
-    doSynthesis();
+    co_await doSynthesis();
+}
+
+void HomeSynthesisController::sayError(const QString& text) {
+    deps_.snackbars->show({text, QStringLiteral("error"), messageMs, {}, {}, {}});
 }
 
 void HomeSynthesisController::viewStoredSynthesis() {
@@ -61,10 +75,10 @@ QCoro::Task<void> HomeSynthesisController::doSynthesis() {
     isSynthesizing_ = false;
     emit synthesizingChanged();
     emit progressEnded();
-    const auto say = [this](const QString& text) {
-        deps_.snackbars->show({text, QStringLiteral("error"), messageMs, {}, {}, {}});
-    };
-    if (result.hasNoTranscripts()) {
+    const auto say = [this](const QString& text) { sayError(text); };
+    if (result.isLocked()) {
+        say(deps_.texts().vaultProjectLocked());
+    } else if (result.hasNoTranscripts()) {
         say(deps_.texts().noNotesToSynthesize());
     } else if (result.isSuccess() && result.synthesis()) {
         showResult(*result.synthesis());

@@ -7,6 +7,8 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "features/notes/screens/locked_project_gate.h"
+
 namespace quillora {
 
 class HomeController;
@@ -29,6 +31,8 @@ public:
         SnackbarQueue* snackbars = nullptr;
         std::function<void(const QString&)> copyText;
         std::function<const L10n&()> texts;
+        // Asks for the vault's password before a locked project is synthesised.
+        LockedProjectGate::Opener openVault;
     };
 
     static constexpr int messageMs = 2000;
@@ -38,8 +42,11 @@ public:
 
     bool isSynthesizing() const { return isSynthesizing_; }
 
-    // The menu's entry: the choice when a synthesis is stored, else a new synthesis.
+    // The menu's entry: the choice when a synthesis is stored, else a new synthesis. A
+    // locked project while the vault is closed asks for the password first, and stops
+    // with the locked message when the vault stays closed.
     Q_INVOKABLE void synthesizeCurrentProject();
+    QCoro::Task<void> synthesizeCurrentProjectAsync();
     // The choice's two answers.
     Q_INVOKABLE void viewStoredSynthesis();
     Q_INVOKABLE void regenerate();
@@ -59,6 +66,7 @@ signals:
 
 private:
     void showResult(const QString& text);
+    void sayError(const QString& text);
 
     Dependencies deps_;
     bool isSynthesizing_ = false;

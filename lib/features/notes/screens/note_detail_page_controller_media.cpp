@@ -51,6 +51,15 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
     }
     if (!deps_.queue) co_return;
     auto alive = alive_;
+    // Opened while the vault was open, which has closed since: the note's sealed transcript
+    // can be neither read for its call header nor written again until it opens.
+    auto hiding = deps_.notes->isHiddenByVault(note->id);
+    const bool hidden = co_await hiding;
+    if (!*alive) co_return;
+    if (hidden) {
+        sayError(l10n().vaultProjectLocked());
+        co_return;
+    }
     TranscriptionQueue::NoteToTranscribe job{note->id, note->audioPath,
                                              qint64(note->duration.count()) * 1000};
     TranscriptionQueue::EnqueueOptions options;

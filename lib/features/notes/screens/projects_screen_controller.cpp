@@ -292,6 +292,19 @@ QCoro::Task<bool> ProjectsScreenController::openVault() {
     }
 }
 
+QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel project) {
+    if (!project.isLocked || (deps_.vault && deps_.vault->isUnlocked())) co_return true;
+    QPointer<ProjectsScreenController> self(this);
+    const bool open = deps_.vault && co_await openVault();
+    if (!self) co_return false;
+    if (open && deps_.vault->isUnlocked()) {
+        if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
+        co_return true;
+    }
+    say(texts().vaultProjectLocked(), QStringLiteral("error"));
+    co_return false;
+}
+
 void ProjectsScreenController::lockProject(const QString& id) { lockProjectTask(id); }
 void ProjectsScreenController::removeLock(const QString& id) { removeLockTask(id); }
 
@@ -331,6 +344,7 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
     QPointer<ProjectsScreenController> self(this);
     const auto target = find(id);
     if (!target) co_return;
+    if (!co_await openProjectNotes(*target) || !self) co_return;
     const L10n l = texts();
     emit busyStarted(l.exportingProject());
     try {
@@ -368,6 +382,7 @@ void ProjectsScreenController::shareAsText(const QString& id) {
     [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
         const auto target = self->find(id);
         if (!target) co_return;
+        if (!co_await self->openProjectNotes(*target) || !self) co_return;
         const L10n l = self->texts();
         emit self->busyStarted(l.exportingProject());
         try {
@@ -396,13 +411,16 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
     QPointer<ProjectsScreenController> self(this);
     const auto target = find(id);
     if (!target || !deps_.synthesize) co_return;
+    if (!co_await openProjectNotes(*target) || !self) co_return;
     const L10n l = texts();
     emit busyStarted(l.synthesizing());
     try {
         const SynthesisResult result = co_await deps_.synthesize(id);
         if (!self) co_return;
         emit busyEnded();
-        if (result.hasNoTranscripts()) {
+        if (result.isLocked()) {
+            say(l.vaultProjectLocked(), QStringLiteral("error"));
+        } else if (result.hasNoTranscripts()) {
             say(l.noNotesToSynthesize(), QStringLiteral("error"));
         } else if (result.isSuccess() && result.synthesis()) {
             const VoiceNote note = co_await deps_.notes->createSynthesisNote(id, target->name, *result.synthesis());
@@ -419,11 +437,15 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
     }
 }
 
-void ProjectsScreenController::viewSynthesis(const QString& id) {
+void ProjectsScreenController::viewSynthesis(const QString& id) { viewSynthesisTask(id); }
+
+QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
     QPointer<ProjectsScreenController> self(this);
-    [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
+    co_await [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
         const auto target = self->find(id);
         if (!target) co_return;
+        // Closed, the project's notes are hidden and a new synthesis note would be stored in clear.
+        if (!co_await self->openProjectNotes(*target) || !self) co_return;
         try {
             const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
             if (!self) co_return;

@@ -103,6 +103,7 @@ public:
     QCoro::Task<void> removeLockTask(QString id);
     QCoro::Task<void> exportZipTask(QString id, bool includeAudio);
     QCoro::Task<void> synthesizeTask(QString id);
+    QCoro::Task<void> viewSynthesisTask(QString id);
 
 signals:
     void changed();
@@ -122,6 +123,10 @@ private:
     QCoro::Task<std::optional<QString>> askPassword(QString mode);
     // Holds the vault open for a lock change; false when the user gave up or was wrong.
     QCoro::Task<bool> openVault();
+    // Before work on a project's notes (synthesis, its view, export): a locked one asks for
+    // the vault's password while the vault is closed; false, with the locked message, when
+    // it stays closed.
+    QCoro::Task<bool> openProjectNotes(ProjectModel project);
     QCoro::Task<void> change(std::function<QCoro::Task<void>()> work, QString confirmation);
     QVariantMap tile(const QString& kind, const std::optional<ProjectModel>& project, const QString& id,
                      const QString& name, const QString& icon, quint32 color, int count) const;

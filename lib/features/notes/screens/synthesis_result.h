@@ -5,8 +5,9 @@
 
 namespace quillora {
 
-// The answer of a project synthesis: the text, a failure message, or the news that the
-// project has no transcripts to synthesise. Callers test `noTranscripts` first.
+// The answer of a project synthesis: the text, a failure message, the news that the
+// project has no transcripts to synthesise, or that it is locked and the vault closed
+// (nothing was sent). Callers test `isLocked` and `noTranscripts` first.
 class SynthesisResult {
 public:
     static SynthesisResult success(QString text) { return SynthesisResult(true, std::move(text), std::nullopt, false); }
@@ -14,11 +15,17 @@ public:
         return SynthesisResult(false, std::nullopt, std::move(message), false);
     }
     static SynthesisResult noTranscripts() { return SynthesisResult(false, std::nullopt, std::nullopt, true); }
+    static SynthesisResult locked() {
+        SynthesisResult result(false, std::nullopt, std::nullopt, false);
+        result.locked_ = true;
+        return result;
+    }
 
     bool isSuccess() const { return success_; }
     const std::optional<QString>& synthesis() const { return synthesis_; }
     const std::optional<QString>& errorMessage() const { return error_; }
     bool hasNoTranscripts() const { return noTranscripts_; }
+    bool isLocked() const { return locked_; }
 
 private:
     SynthesisResult(bool success, std::optional<QString> synthesis, std::optional<QString> error, bool noTranscripts)
@@ -28,6 +35,7 @@ private:
     std::optional<QString> synthesis_;
     std::optional<QString> error_;
     bool noTranscripts_;
+    bool locked_ = false;
 };
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "core/database/daos/notes_dao.h"
 #include "features/notes/services/readable_note.h"
 
 namespace quillora {
@@ -24,40 +25,103 @@ QList<VoiceNote> NotesRepository::toNotes(const QList<Note>& rows) const {
     return notes;
 }
 
-QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
-    const auto row = co_await db_.getNoteById(id);
-    if (!row) co_return std::nullopt;
-    co_return toNote(*row);
+QCoro::Task<QList<VoiceNote>> NotesRepository::shown(QList<Note> rows) {
+    // Asked after the read: a vault that closed meanwhile hides them all the same.
+    if (!vault_.hasKey() && !rows.isEmpty()) {
+        const QSet<QString> hidden = co_await db_.getLockedNoteIds();
+        if (!hidden.isEmpty()) rows.removeIf([&hidden](const Note& row) { return hidden.contains(row.id); });
+    }
+    co_return toNotes(rows);
 }
 
-QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() { co_return toNotes(co_await db_.getAllNotes()); }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotes() { co_return toNotes(co_await db_.getActiveNotes()); }
+QCoro::Task<std::optional<VoiceNote>> NotesRepository::getNoteById(QString id) {
+    // The note and the test whether a closed vault hides it in one step on the store's
+    // thread: the page patches and the queue's reads wait for one round trip, not two.
+    const bool hide = !vault_.hasKey();
+    auto reading = db_.run([id, hide](const SqlConnection& db) -> std::optional<Note> {
+        std::optional<Note> row = NotesDao::getNoteById(db, id);
+        if (row && hide && NotesDao::getLockedNoteIds(db).contains(row->id)) return std::nullopt;
+        return row;
+    });
+    const std::optional<Note> row = co_await std::move(reading);
+    if (!row) co_return std::nullopt;
+    QList<Note> rows{*row};
+    // Unless the vault closed while it was read.
+    QList<VoiceNote> note;
+    if (hide)
+        note = toNotes(rows);
+    else
+        note = co_await shown(std::move(rows));
+    if (note.isEmpty()) co_return std::nullopt;
+    co_return note.constFirst();
+}
+
+QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotes() {
+    QList<Note> rows = co_await db_.getAllNotes();
+    co_return co_await shown(std::move(rows));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotes() {
+    QList<Note> rows = co_await db_.getActiveNotes();
+    co_return co_await shown(std::move(rows));
+}
 QCoro::Task<QList<VoiceNote>> NotesRepository::getActiveNotesPage(ActiveNotesPage page) {
-    co_return toNotes(co_await db_.getActiveNotesPage(std::move(page)));
+    // The query leaves them out itself (a page of active notes holds no trashed one), so
+    // that a page is still a page and the list's first rows wait for no second query.
+    if (!vault_.hasKey()) page.excludeLockedProjects = true;
+    const bool excluded = page.excludeLockedProjects;
+    QList<Note> rows = co_await db_.getActiveNotesPage(std::move(page));
+    // Unless the vault closed while the page was read.
+    if (!excluded) co_return co_await shown(std::move(rows));
+    co_return toNotes(rows);
 }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesByProject(std::optional<QString> projectId) {
-    co_return toNotes(co_await db_.getNotesByProject(projectId));
+    QList<Note> rows = co_await db_.getNotesByProject(projectId);
+    co_return co_await shown(std::move(rows));
 }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getArchivedNotes() { co_return toNotes(co_await db_.getArchivedNotes()); }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getTrashedNotes() { co_return toNotes(co_await db_.getTrashedNotes()); }
-QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotesGlobal() { co_return toNotes(co_await db_.getAllNotesGlobal()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getArchivedNotes() {
+    QList<Note> rows = co_await db_.getArchivedNotes();
+    co_return co_await shown(std::move(rows));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getTrashedNotes() {
+    QList<Note> rows = co_await db_.getTrashedNotes();
+    co_return co_await shown(std::move(rows));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotesGlobal() {
+    QList<Note> rows = co_await db_.getAllNotesGlobal();
+    co_return co_await shown(std::move(rows));
+}
+QCoro::Task<QList<VoiceNote>> NotesRepository::getEveryNote() { co_return toNotes(co_await db_.getAllNotesGlobal()); }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesCreatedAfter(QDateTime time) {
-    co_return toNotes(co_await db_.getNotesCreatedAfter(time));
+    QList<Note> rows = co_await db_.getNotesCreatedAfter(time);
+    co_return co_await shown(std::move(rows));
 }
 
+// The hidden notes are left out before the ranking is cut, so they crowd out no match.
 QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotes(QString query) {
     if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
-    co_return toNotes(co_await db_.searchNotes(query));
+    const bool withoutLocked = !vault_.hasKey();
+    QList<Note> rows = co_await db_.searchNotes(query, withoutLocked);
+    co_return co_await shown(std::move(rows));
 }
 
 QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotesInContext(QString query, std::optional<QString> context) {
     if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
-    co_return toNotes(co_await db_.searchNotesInContext(query, context));
+    const bool withoutLocked = !vault_.hasKey();
+    QList<Note> rows = co_await db_.searchNotesInContext(query, context, withoutLocked);
+    co_return co_await shown(std::move(rows));
 }
 
 QCoro::Task<QList<VoiceNote>> NotesRepository::searchNotesGlobal(QString query) {
     if (query.trimmed().isEmpty()) co_return QList<VoiceNote>();
-    co_return toNotes(co_await db_.searchNotesGlobal(query));
+    const bool withoutLocked = !vault_.hasKey();
+    QList<Note> rows = co_await db_.searchNotesGlobal(query, withoutLocked);
+    co_return co_await shown(std::move(rows));
+}
+
+QCoro::Task<bool> NotesRepository::isHiddenByVault(QString id) {
+    if (vault_.hasKey()) co_return false;
+    const QSet<QString> hidden = co_await db_.getLockedNoteIds();
+    co_return hidden.contains(id);
 }
 
 QCoro::Task<int> NotesRepository::countTrashedNotes() { co_return co_await db_.countTrashedNotes(); }

@@ -18,9 +18,11 @@ namespace quillora {
 
 // The way into the notes of the store for screens and services. While the vault holds
 // its key, titles, transcripts and summaries of notes in locked projects are stored
-// encrypted, and marked texts come back opened; while it is locked they come back as
-// stored. Deleting a note deletes its
-// recording first, but only a file inside the recordings folders.
+// encrypted, and marked texts come back opened. While it holds none, every read leaves
+// the notes of locked projects out (those trashed from one too), whatever form their
+// texts are stored in: no list, search, digest or page can show or open them, and no
+// service can send them anywhere. Deleting a note deletes its recording first, but only
+// a file inside the recordings folders.
 class NotesRepository {
 public:
     // The folders whose files may be deleted with their notes.
@@ -38,11 +40,16 @@ public:
     QCoro::Task<QList<VoiceNote>> getArchivedNotes();
     QCoro::Task<QList<VoiceNote>> getTrashedNotes();
     QCoro::Task<QList<VoiceNote>> getAllNotesGlobal();
+    // Every note, those a closed vault hides included (their texts as stored), for the
+    // housekeeping that must know every recording; never for anything that shows notes.
+    QCoro::Task<QList<VoiceNote>> getEveryNote();
     QCoro::Task<QList<VoiceNote>> getNotesCreatedAfter(QDateTime time);
     QCoro::Task<QList<VoiceNote>> searchNotes(QString query);
     QCoro::Task<QList<VoiceNote>> searchNotesInContext(QString query, std::optional<QString> context);
     QCoro::Task<QList<VoiceNote>> searchNotesGlobal(QString query);
     QCoro::Task<int> countTrashedNotes();
+    // True while the vault is closed and the note is one of those every read leaves out.
+    QCoro::Task<bool> isHiddenByVault(QString id);
 
     QCoro::Task<void> saveNote(VoiceNote note);
     // The row a new note is stored as, sealed as saveNote seals it, for a caller that
@@ -76,6 +83,8 @@ public:
     bool isInsideRecordings(const QString& path) const;
 
 private:
+    // The rows as readers see them: opened, or without the hidden ones while locked.
+    QCoro::Task<QList<VoiceNote>> shown(QList<Note> rows);
     QCoro::Task<QString> encryptIfNeeded(QString id, QString text);
     QCoro::Task<bool> isInLockedProject(QString id, std::optional<QString> projectId);
     QCoro::Task<void> saveRow(VoiceNote note);

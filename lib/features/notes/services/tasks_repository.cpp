@@ -6,6 +6,7 @@
 
 #include "core/database/database_exception.h"
 #include "core/services/llm_service.h"
+#include "core/services/security/vault_cipher.h"
 #include "core/services/settings/settings_service.h"
 #include "features/notes/services/task_reminder_scheduler.h"
 #include "features/notes/services/task_response_parser.h"
@@ -21,11 +22,12 @@ QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLi
 }  // namespace
 
 TasksRepository::TasksRepository(AppDatabase& db, TaskReminderScheduler& reminders, std::unique_ptr<LLMService> llm,
-                                 SettingsSource settings)
+                                 SettingsSource settings, const VaultCipher* vault)
     : db_(db),
       reminders_(reminders),
       llm_(llm ? std::move(llm) : std::make_unique<LLMService>()),
-      settings_(std::move(settings)) {}
+      settings_(std::move(settings)),
+      vault_(vault) {}
 
 TasksRepository::~TasksRepository() = default;
 
@@ -96,17 +98,32 @@ QCoro::Task<std::optional<Task>> TasksRepository::getTaskForNote(QString noteId)
 
 QCoro::Task<QSet<QString>> TasksRepository::getNoteIdsWithTasks() { co_return co_await db_.getNoteIdsWithTasks(); }
 
-QCoro::Task<QList<Task>> TasksRepository::getPendingTasks() { co_return co_await db_.getPendingTasks(); }
+QCoro::Task<QList<Task>> TasksRepository::shown(QList<Task> tasks) {
+    if (vault_ && !vault_->hasKey() && !tasks.isEmpty()) {
+        const QSet<QString> hidden = co_await db_.getLockedNoteIds();
+        if (!hidden.isEmpty()) tasks.removeIf([&hidden](const Task& task) { return hidden.contains(task.noteId); });
+    }
+    co_return tasks;
+}
+
+QCoro::Task<QList<Task>> TasksRepository::getPendingTasks() {
+    QList<Task> tasks = co_await db_.getPendingTasks();
+    co_return co_await shown(std::move(tasks));
+}
 
 QCoro::Task<int> TasksRepository::getPendingTasksCount() {
-    const QList<Task> pending = co_await db_.getPendingTasks();
+    const QList<Task> pending = co_await getPendingTasks();
     co_return static_cast<int>(pending.size());
 }
 
-QCoro::Task<QList<Task>> TasksRepository::getAllTasks() { co_return co_await db_.getAllTasks(); }
+QCoro::Task<QList<Task>> TasksRepository::getAllTasks() {
+    QList<Task> tasks = co_await db_.getAllTasks();
+    co_return co_await shown(std::move(tasks));
+}
 
 QCoro::Task<QList<Task>> TasksRepository::getTasksForProject(QString projectId) {
-    co_return co_await db_.getTasksForProject(projectId);
+    QList<Task> tasks = co_await db_.getTasksForProject(projectId);
+    co_return co_await shown(std::move(tasks));
 }
 
 QCoro::Task<void> TasksRepository::scheduleTaskReminder(Task task) {

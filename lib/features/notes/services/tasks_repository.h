@@ -18,10 +18,13 @@ namespace quillora {
 class LLMService;
 class SettingsService;
 class TaskReminderScheduler;
+class VaultCipher;
 
 // The one way into the store for tasks. Each open task with a due date keeps one
 // reminder with the desktop notifications in step with its row (`next_fire_at`);
-// reminder failures are logged and never fail a task operation.
+// reminder failures are logged and never fail a task operation. Given the vault, its
+// lists leave out the tasks of notes that a closed vault hides (as the notes
+// repository does), so no task list shows or leads to such a note.
 class TasksRepository {
 public:
     // The settings store, looked up anew for every use (the process-wide one by default).
@@ -29,7 +32,7 @@ public:
 
     // Without a client the repository makes its own over the application's settings.
     TasksRepository(AppDatabase& db, TaskReminderScheduler& reminders, std::unique_ptr<LLMService> llm = nullptr,
-                    SettingsSource settings = {});
+                    SettingsSource settings = {}, const VaultCipher* vault = nullptr);
     ~TasksRepository();
     TasksRepository(const TasksRepository&) = delete;
     TasksRepository& operator=(const TasksRepository&) = delete;
@@ -65,11 +68,13 @@ private:
     QCoro::Task<void> rescheduleAll();
     QCoro::Task<void> cancelReminder(QString taskId);
     SettingsService& settings() const;
+    QCoro::Task<QList<Task>> shown(QList<Task> tasks);
 
     AppDatabase& db_;
     TaskReminderScheduler& reminders_;
     std::unique_ptr<LLMService> llm_;
     SettingsSource settings_;
+    const VaultCipher* vault_;
     Logger log_{QStringLiteral("TASKS")};
 };
 

@@ -228,6 +228,8 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     QDir().mkpath(temp.filePath("out"));
     ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), options);
     t.execute("UPDATE projects SET is_locked = 1 WHERE id = 'work'");
+    // Open, so that the export needs no password (its own test is below).
+    awaitTask(vault.setUp("secret1"));
 
     struct Sharing {
         QString path;
@@ -287,6 +289,64 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     awaitTask(c.exportZipTask("home", false));
     EXPECT_FALSE(seen.listed);
     EXPECT_TRUE(QFile::exists(seen.path));
+}
+
+// A locked project's synthesis, its view and its export while the vault is closed ask for
+// the password first; cancelled, nothing is sent to the model or written, and the page
+// says that the project is locked.
+TEST_F(ProjectsScreenControllerTest, ALockedProjectsNotesWaitForThePassword) {
+    int asked = 0;
+    QStringList exported;
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    ProjectsScreenController::Dependencies d = deps();
+    d.synthesize = [&](QString id) -> QCoro::Task<SynthesisResult> {
+        ++asked;
+        // What the model would be given: the project's notes as the repository reads them now.
+        for (const VoiceNote& note : co_await notes.getNotesByProject(id)) exported << note.transcript.value_or("");
+        co_return SynthesisResult::success("The whole story");
+    };
+    d.exports = &exports;
+    d.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
+    d.shareText = [&](QString text, QString) -> QCoro::Task<void> {
+        exported << text;
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+    answerPasswordWith(c, "secret1");
+    awaitTask(c.lockProjectTask("work"));
+    vault.lock();
+    QSignalSpy passwords(&c, &ProjectsScreenController::passwordNeeded);
+    const auto synthesisNotes = [&] {
+        return int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'")));
+    };
+
+    answerPasswordWith(c, "");
+    awaitTask(c.synthesizeTask("work"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(messages.text(), "This project is locked");
+    answerPasswordWith(c, "");
+    awaitTask(c.viewSynthesisTask("work"));
+    EXPECT_EQ(synthesisNotes(), 0);
+    EXPECT_EQ(messages.text(), "This project is locked");
+    answerPasswordWith(c, "");
+    c.shareAsText("work");
+    QTRY_COMPARE_WITH_TIMEOUT(passwords.count(), 3, 2000);
+    QTest::qWait(50);
+    EXPECT_TRUE(exported.isEmpty());
+    EXPECT_EQ(passwords.count(), 3);
+    EXPECT_FALSE(vault.isUnlocked());
+
+    answerPasswordWith(c, "secret1");
+    awaitTask(c.synthesizeTask("work"));
+    EXPECT_EQ(passwords.count(), 4);
+    EXPECT_TRUE(vault.isUnlocked());
+    ASSERT_EQ(asked, 1);
+    EXPECT_EQ(exported, (QStringList{"words", "words"}));
+    EXPECT_EQ(messages.text(), "Synthesis saved as note");
+    // The synthesis note lies in the locked project: sealed as it is written.
+    EXPECT_TRUE(VaultCipher::isEncrypted(
+        std::get<QString>(t.scalar("SELECT transcript_raw FROM notes WHERE transcription_provider = 'synthesis'"))));
 }
 
 }  // namespace

@@ -415,7 +415,7 @@ TEST_F(HomeControllerTest, LockedProjectsStayHiddenUntilTheVaultIsOpen) {
     rig.vault.unlocked = false;
     rig.addNote("open", 2);
     // Stored encrypted.
-    EXPECT_TRUE(TaskWaiter::wait(rig.notes.getNoteById("s"))->title->startsWith("QU_ENC:"));
+    EXPECT_TRUE(TaskWaiter::wait(rig.database.db().getNoteById("s"))->title->startsWith("QU_ENC:"));
 
     HomeController& home = rig.home();
     EXPECT_EQ(rig.listedIds(), QStringList{"open"});

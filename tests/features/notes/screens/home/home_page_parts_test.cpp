@@ -8,7 +8,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "core/database/system_project_ids.h"
+#include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
 #include "servers/llm_provider_replies.h"
 #include "support/home_page_parts_rig.h"
@@ -23,8 +27,10 @@ protected:
         HomeSelectionActions& actions = parts.parts().selection();
         // The view's answers, given a turn after each question, as a person would.
         QObject::connect(&actions, &HomeSelectionActions::confirmationRequested, &actions,
-                         [this, &actions](const QString& title, const QString&, const QString&, const QString& tone) {
+                         [this, &actions](const QString& title, const QString& message, const QString&,
+                                          const QString& tone) {
                              questions << title + " [" + tone + "]";
+                             questionTexts << message;
                              const bool yes = answers.isEmpty() ? false : answers.takeFirst();
                              QTimer::singleShot(0, &actions, [&actions, yes] { actions.answerConfirmation(yes); });
                          });
@@ -57,6 +63,7 @@ protected:
     HomePagePartsRig parts{rig};
     QList<bool> answers;
     QStringList questions;
+    QStringList questionTexts;
     QString styleChoice;
     QVariantList pickerRows;
 };
@@ -203,6 +210,52 @@ TEST_F(HomePagePartsTest, MergingAsksAboutMissingTranscriptsThenForTheMergeAndOp
     ASSERT_FALSE(parts.pushes.isEmpty());
     EXPECT_EQ(parts.pushes.last().route, "noteDetail");
     EXPECT_EQ(parts.pushes.last().arguments.value("noteId").toString(), merged);
+}
+
+// The confirmation names what the setting will do to the recordings; a join that fails
+// stores and deletes nothing, and says so.
+TEST_F(HomePagePartsTest, TheMergeQuestionSaysWhatBecomesOfTheRecordingsAndAFailedJoinKeepsThem) {
+    const QString folder = TaskWaiter::wait(AppStorageDirectoryResolver::instance().audioDirectory());
+    QStringList files;
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const QString path = QDir(folder).filePath("merge_question_" + id + ".m4a");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("audio of " + id.toUtf8());
+        files << path;
+        rig.addNote(id, id == "a" ? 1 : 2, "words of " + id, std::nullopt, [&](VoiceNote& n) { n.audioPath = path; });
+    }
+    reload();
+    struct Case {
+        const char* name;
+        std::optional<bool> dropSetting;  // none: the default
+        QString question;
+    };
+    const QString deleted = "The selected notes will be merged into one. Their recordings will be deleted together "
+                            "with the merged notes.";
+    const QString joined = "The selected notes will be merged into one. Their recordings will be joined into one recording.";
+    for (const Case& c : std::initializer_list<Case>{
+             {"default", std::nullopt, deleted}, {"delete", true, deleted}, {"keep", false, joined}}) {
+        SCOPED_TRACE(c.name);
+        if (c.dropSetting) TaskWaiter::wait(rig.settings.setDeleteAudioOnMerge(*c.dropSetting));
+        select({"a", "b"});
+        answers = {false};
+        questionTexts.clear();
+        TaskWaiter::wait(actions().mergeSelectedAsync());
+        EXPECT_EQ(questionTexts, QStringList{c.question});
+    }
+
+    // Kept recordings whose join fails: both notes and both files stay, and the page says so.
+    rig.joinFails = true;
+    select({"a", "b"});
+    answers = {true};
+    TaskWaiter::wait(actions().mergeSelectedAsync());
+    EXPECT_EQ(lastMessage(), "error: The recordings could not be joined, so nothing was merged: every note and its "
+                             "recording is kept.");
+    EXPECT_EQ(all().size(), 2);
+    for (const QString& path : files) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(rig.home().state().selectedNoteIds.size(), 2);
+    for (const QString& path : files) QFile::remove(path);
 }
 
 TEST_F(HomePagePartsTest, MovingNamesTheTargetOrNoProjectAndCopyingFallsBackToTheTitle) {
@@ -405,6 +458,8 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
         given = c.password;
         rig.shown.clear();
         TaskWaiter::wait(nav.unlockVaultAsync());
+        // The reload the unlock started ends here, not in the store of the next test.
+        rig.waitForNotes();
         EXPECT_EQ(rig.home().state().isVaultUnlocked, c.unlocked) << c.name;
         EXPECT_EQ(parts.vault.calls, c.calls) << c.name;
         EXPECT_EQ(rig.messages().isEmpty() ? QString() : rig.messages().last(), c.message) << c.name;

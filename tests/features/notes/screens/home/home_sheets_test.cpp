@@ -304,6 +304,41 @@ TEST_F(HomeSynthesisTest, NoTranscriptsAndModelErrorsAreSaidAfterTheProgress) {
     EXPECT_EQ(ended.size(), 2);
 }
 
+// A locked project while the vault is closed: the password first. Cancelled, nothing
+// reaches the model and the page says that the project is locked; opened, the model gets
+// the notes' words, never their marked form.
+TEST_F(HomeSynthesisTest, ALockedProjectIsSynthesisedOnlyOnceTheVaultOpens) {
+    const ProjectModel secret = rig.addProject("Secret", QStringLiteral("🔒"), true);
+    rig.vault.unlocked = true;
+    rig.addNote("s", 1, QString("The launch code is 1234."), secret.id);
+    rig.vault.unlocked = false;
+    server.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, "Summed up."));
+    show(secret.id, "Secret");
+
+    // The controller alone refuses too: nothing is sent while the vault is closed.
+    EXPECT_TRUE(TaskWaiter::wait(rig.home().synthesizeProject(secret.id)).isLocked());
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    QSignalSpy result(&synthesis(), &HomeSynthesisController::resultRequested);
+    rig.answerUnlock = [] { return false; };
+    synthesizeAndWait();
+    EXPECT_EQ(rig.unlocksAsked, 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_EQ(rig.messages().last(), "error: This project is locked");
+
+    rig.answerUnlock = [] { return true; };
+    QSignalSpy ended(&synthesis(), &HomeSynthesisController::progressEnded);
+    synthesis().synthesizeCurrentProject();
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(5000));
+    EXPECT_EQ(rig.unlocksAsked, 2);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().body.contains("The launch code is 1234."));
+    EXPECT_FALSE(server.requests().first().body.contains("QU_ENC:"));
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(synthesis().shownResult()->text(), "Summed up.");
+}
+
 TEST_F(HomeSynthesisTest, TheNewestStoredSynthesisNoteIsTheOneViewed) {
     // The project's list puts an old pinned one first and the newest unpinned before an
     // older one; neither end of the list is the newest.

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,10 @@ protected:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, centre);
     }
     std::optional<VoiceNote> stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)); }
+    // Key by key into the focused field, as a person types.
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(&view, c.toLatin1());
+    }
     void picture(const QString& state) {
         SCOPED_TRACE(state.toStdString());
         QTest::qWait(350);
@@ -242,6 +247,67 @@ TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLock
         view.resize(size);
         picture(QStringLiteral("locked_project_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+// As the issue was found: a locked project shown while the vault is closed, the record
+// button pressed. The window asks for the vault's password first; the recording goes
+// into the project, sealed; with the vault locked again neither the project's list nor
+// a search shows it.
+TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndStaysHidden) {
+    if (code() != "en") GTEST_SKIP() << "the walk runs once";
+    const ProjectModel secret = rig.addProject("Secret", QStringLiteral("🔒"), true);
+    rig.vault.unlocked = false;
+    rig.addNote("visible", 30, QString("Buy milk for the office."));
+    rig.unlockWith = [this] { return parts.parts().navigation().unlockVaultAsync(); };
+    ASSERT_TRUE(show());
+    rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));
+
+    click("recordButton");
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") != nullptr; })) << "no password asked";
+    EXPECT_FALSE(rig.screen().isLocalRecording()) << "recording before the vault opened";
+    QTest::qWait(400);  // the dialog opening
+    click("vaultPassword");
+    type(parts.vault.password);
+    click("vaultPasswordSubmit");
+    ASSERT_TRUE(eventually([&] { return rig.screen().isLocalRecording(); })) << rig.messages().join(" | ").toStdString();
+    EXPECT_TRUE(rig.vault.unlocked);
+    // The dialog's closing still takes the mouse.
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") == nullptr; }));
+    QTest::qWait(400);
+    QFile file(rig.microphone->path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4000, '\5'));
+    file.close();
+    click("recordButton");
+    ASSERT_TRUE(eventually([&] { return !rig.screen().isLocalRecording(); }));
+    const QString id = std::get<QString>(rig.database.scalar("SELECT id FROM notes ORDER BY rowid DESC LIMIT 1"));
+    const Note recorded = *TaskWaiter::wait(rig.database.db().getNoteById(id));
+    EXPECT_EQ(recorded.projectId, secret.id);
+    TranscriptionQueue::NoteToTranscribe job{id, recorded.audioPath, 1000000};
+    TaskWaiter::wait(rig.queue.enqueue(job));
+    ASSERT_TRUE(eventually([&] { return rig.queue.isIdle() && rig.queue.getQueuedNoteIds().isEmpty(); }));
+    const Note transcribed = *TaskWaiter::wait(rig.database.db().getNoteById(id));
+    EXPECT_TRUE(VaultCipher::isEncrypted(transcribed.transcriptRaw)) << transcribed.transcriptRaw.value_or("").toStdString();
+
+    rig.home().lockVault();
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));
+    EXPECT_EQ(find(AppKeys::noteCard(id)), nullptr);
+    rig.home().setProjectFilter(std::nullopt, std::nullopt, std::nullopt);
+    rig.waitForNotes();
+    rig.home().toggleSearch();
+    ASSERT_TRUE(eventually([&] { return find("homeSearchField") != nullptr; }));
+    click("homeSearchField");
+    type("milk");
+    QTest::qWait(HomeController::searchDebounceMs + 100);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.home().state().searchQuery, "milk");
+    // The search works (the inbox note is found) and leaves the locked one out.
+    EXPECT_EQ(rig.listedIds(), QStringList{"visible"});
+    EXPECT_EQ(find(AppKeys::noteCard(id)), nullptr);
+    picture("locked_project_search_after_lock");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HomeSelectionScreenTest, ::testing::Values("en", "hu"),
