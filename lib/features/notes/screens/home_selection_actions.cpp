@@ -374,14 +374,17 @@ void HomeSelectionActions::deleteSelected() { deleteSelectedAsync(); }
 QCoro::Task<void> HomeSelectionActions::deleteSelectedAsync() {
     auto alive = alive_;
     const HomeState& state = deps_.home->state();
-    const int count = int(state.selectedNoteIds.size());
-    if (count == 0) co_return;
+    if (state.selectedNoteIds.isEmpty()) co_return;
     const bool trashView = state.currentProjectId == kTrashView;
+    // Only what the user sees is deleted: a note that a filter or a search took out of the
+    // list since it was selected stays where it is.
     QStringList ids;
-    for (const VoiceNote& note : state.notes)
-        if (state.selectedNoteIds.contains(note.id)) ids << note.id;
-    for (const QString& id : state.selectedNoteIds)
-        if (!ids.contains(id)) ids << id;
+    for (const VoiceNote& note : selectedNotes()) ids << note.id;
+    const int count = int(ids.size());
+    if (count == 0) {
+        deps_.home->clearSelection();
+        co_return;
+    }
 
     bool confirmed = false;
     if (trashView)

@@ -62,6 +62,15 @@ NoteDetailPageController::NoteDetailPageController(Dependencies dependencies, Ro
     // The editors start from the note as the controller knows it (the last page's view
     // of it when the note was opened before).
     refillFields(true, true, true);
+    if (!shownNote()) {
+        // Opened before the note was read: the editors take it when it arrives, each one
+        // the user has not typed into yet.
+        waitingForNote_ = connect(deps_.controller, &NoteDetailController::stateChanged, this, [this] {
+            if (!shownNote()) return;
+            disconnect(waitingForNote_);
+            refillFields(titleField_.isEmpty(), transcriptField_.isEmpty(), summaryField_.isEmpty());
+        });
+    }
 }
 
 NoteDetailPageController::~NoteDetailPageController() {

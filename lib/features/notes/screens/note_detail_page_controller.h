@@ -386,6 +386,7 @@ private:
     QElapsedTimer processingClock_;
     std::optional<QString> lastProvider_;
     QList<QMetaObject::Connection> connections_;
+    QMetaObject::Connection waitingForNote_;
     std::optional<QString> localModelLabel_;
     bool speakersSupported_ = false;
     bool speaking_ = false;

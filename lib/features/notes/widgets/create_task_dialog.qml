@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// Confirming or writing the note's one task: title, optional notes, optional due day
-// (always 23:59 of it). The primary button needs at least one character of title.
+// Confirming or writing the note's one task: title, optional notes, optional due day.
+// A day picked here is due at 23:59 of it; a due moment the user did not touch is
+// answered as it came. The primary button needs at least one character of title.
 Dialog {
     id: dialog
     required property var page
@@ -93,9 +94,8 @@ Dialog {
         }
     }
     onAccepted: {
-        var due = dialog.dueDate
-        if (due) due = new Date(due.getFullYear(), due.getMonth(), due.getDate(), 23, 59, 0)
-        dialog.page.confirmTask(titleField.text, notesField.text.length > 0 ? notesField.text : null, due ? due : null)
+        dialog.page.confirmTask(titleField.text, notesField.text.length > 0 ? notesField.text : null,
+                                dialog.dueDate ? dialog.dueDate : null)
     }
 
     Popup {
@@ -117,6 +117,7 @@ Dialog {
             DayOfWeekRow { Layout.fillWidth: true; locale: grid.locale }
             MonthGrid {
                 id: grid
+                objectName: "task_due_picker_grid"
                 month: picker.selected.getMonth()
                 year: picker.selected.getFullYear()
                 Layout.fillWidth: true
@@ -129,7 +130,7 @@ Dialog {
                 }
                 onClicked: (date) => {
                     if (!dialog.selectable(date)) return
-                    dialog.dueDate = date
+                    dialog.dueDate = new Date(date.getFullYear(), date.getMonth(), date.getDate(), 23, 59, 0)
                     picker.close()
                 }
             }

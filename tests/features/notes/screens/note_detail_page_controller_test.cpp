@@ -93,8 +93,12 @@ protected:
 
     std::shared_ptr<LLMService> llm() { return std::make_shared<LLMService>(llmSettings, options()); }
 
-    std::unique_ptr<NoteDetailPageController> page(const QString& noteId, NoteDetailPageController::Route route = {}) {
-        controllers.push_back(loadedController(noteId));
+    // By default over a controller whose first load has ended; `loaded` false opens the
+    // page while the note is still being read.
+    std::unique_ptr<NoteDetailPageController> page(const QString& noteId, NoteDetailPageController::Route route = {},
+                                                   bool loaded = true) {
+        controllers.push_back(loaded ? loadedController(noteId)
+                                     : std::make_unique<NoteDetailController>(noteId, services()));
         NoteDetailPageController::Dependencies d;
         d.controller = controllers.back().get();
         d.notes = &notes;
@@ -386,6 +390,28 @@ TEST_F(NoteDetailPageTest, ArchivingClosesThePageAndUnarchivingKeepsIt) {
     run(p->toggleArchiveAsync());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(texts(), (QStringList{"Note archived", "Note unarchived"}));
+}
+
+TEST_F(NoteDetailPageTest, APageOpenedBeforeItsNoteLoadedFillsTheEditorsTheUserHasNotTypedInto) {
+    saveNote("n", {.title = QString("Groceries"), .transcript = QString("buy milk"), .summary = QString("milk")});
+    auto untouched = page("n", {}, false);
+    auto typedInto = page("n", {}, false);
+    ASSERT_TRUE(untouched->titleField().isEmpty());
+    typedInto->setTitleField("My own title");
+    QSignalSpy firstLoaded(controllers[0].get(), &NoteDetailController::loadFinished);
+    QSignalSpy secondLoaded(controllers[1].get(), &NoteDetailController::loadFinished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstLoaded.size() == 1 && secondLoaded.size() == 1; }, 5000));
+    EXPECT_EQ(untouched->titleField(), "Groceries");
+    EXPECT_EQ(untouched->transcriptField(), "buy milk");
+    EXPECT_EQ(untouched->summaryField(), "milk");
+    EXPECT_EQ(typedInto->titleField(), "My own title");
+    EXPECT_EQ(typedInto->transcriptField(), "buy milk");
+    EXPECT_EQ(typedInto->summaryField(), "milk");
+
+    // Later changes of the note do not overwrite the editors on their own.
+    untouched->setTitleField("Edited");
+    controllers.front()->updateNote(run(notes.getNoteById("n"))->copyWith({.title = QString("Changed elsewhere")}));
+    EXPECT_EQ(untouched->titleField(), "Edited");
 }
 
 TEST_F(NoteDetailPageTest, EditsOpenWhenThePageClosesAreSaved) {

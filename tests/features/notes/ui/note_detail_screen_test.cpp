@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/providers/note_detail_controller.h"
@@ -318,6 +319,49 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
     // The recording went to the provider's transcription endpoint.
     EXPECT_TRUE(std::any_of(stt_->server.requests().begin(), stt_->server.requests().end(),
                             [](const LoopbackHttpServer::Request& r) { return r.path().contains("audio/transcriptions"); }));
+}
+
+TEST_P(NoteDetailMainPathTest, TheTaskDialogKeepsAnUntouchedDueTimeAndDatesAPickedDayAt2359) {
+    rig.addNote("n", 2, QStringLiteral("call the bank"));
+    // The picker offers days around the real today, whatever the test database's clock says.
+    const QDate day = QDate::currentDate().addDays(3);
+    TaskWaiter::wait(rig.tasks.createTask("n", QStringLiteral("Call the bank"), std::nullopt, QDateTime(day, QTime(10, 30))));
+    NoteDetailPageController& page = openPage("n");
+    auto due = [&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->dueDate; };
+    QObject* dialog = object("create_task_dialog");
+    ASSERT_TRUE(dialog);
+
+    // Saved without touching the due row: the stored moment stays as it was.
+    page.editTask();
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    click(item("task_title_field"));
+    typeText("!");
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->title == "Call the bank!"; }));
+    EXPECT_EQ(due(), QDateTime(day, QTime(10, 30)));
+
+    // A day picked in the calendar is due at 23:59 of it.
+    ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
+    page.editTask();
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    click(item("task_due_row"));
+    QQuickItem* grid = item("task_due_picker_grid");
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(eventually([&] { return grid->isVisible(); }));
+    // The day's cell of the shown month (the grid also shows its neighbours' days, dimmed).
+    QQuickItem* dayCell = nullptr;
+    std::function<void(QQuickItem*)> findCell = [&](QQuickItem* under) {
+        for (QQuickItem* cell : under->childItems()) {
+            if (cell->property("text").toString() == QString::number(day.day()) && cell->opacity() == 1.0) dayCell = cell;
+            findCell(cell);
+        }
+    };
+    findCell(grid);
+    ASSERT_TRUE(dayCell);
+    click(dayCell);
+    ASSERT_TRUE(eventually([&] { return !grid->isVisible(); }));
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return due() == QDateTime(day, QTime(23, 59)); })) << due()->toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));

@@ -119,6 +119,41 @@ TEST_F(HomePagePartsTest, DeletingAsksFirstAndReportsWhatWasDeletedAndWhatFailed
     EXPECT_EQ(rig.listedIds(), QStringList{"c"});
 }
 
+TEST_F(HomePagePartsTest, DeletingLeavesSelectedNotesThatLeftTheList) {
+    rig.addNote("shown", 1, QString("one"));
+    rig.addNote("gone", 2, QString("two"));
+    reload();
+    QStringList asked;
+    QObject::connect(&actions(), &HomeSelectionActions::confirmationRequested, &actions(),
+                     [&asked](const QString&, const QString& message, const QString&, const QString&) {
+                         asked << message;
+                     });
+
+    // Both selected, then one taken out of the list by another screen (the note page
+    // archiving it patches the list): only the listed note is asked about and deleted.
+    select({"shown", "gone"});
+    rig.home().removeNoteFromState("gone");
+    ASSERT_EQ(rig.listedIds(), QStringList{"shown"});
+    ASSERT_EQ(rig.home().state().selectedNoteIds.size(), 2);
+    answers = {true};
+    TaskWaiter::wait(actions().deleteSelectedAsync());
+    EXPECT_EQ(asked, QStringList{"Move 1 notes to trash?"});
+    EXPECT_EQ(stored("shown")->projectId, SystemProjectIds::trash);
+    EXPECT_FALSE(stored("gone")->projectId.has_value());
+    EXPECT_TRUE(rig.home().state().selectedNoteIds.isEmpty());
+
+    // Nothing selected is listed any more: no question, nothing deleted, selection mode ends.
+    reload();
+    select({"gone"});
+    rig.home().removeNoteFromState("gone");
+    asked.clear();
+    answers = {true};
+    TaskWaiter::wait(actions().deleteSelectedAsync());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(stored("gone")->projectId.has_value());
+    EXPECT_TRUE(rig.home().state().selectedNoteIds.isEmpty());
+}
+
 TEST_F(HomePagePartsTest, ARewriteBecomesANoteBesideItsSourceAndAFailedOneLeavesNothing) {
     const ProjectModel work = rig.addProject("Work");
     rig.addNote("src", 1, QString("we should meet on monday"), work.id, [](VoiceNote& n) { n.title = "Meeting"; });
