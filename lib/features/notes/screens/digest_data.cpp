@@ -4,16 +4,16 @@
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/tasks_repository.h"
 
+#include <algorithm>
+
 namespace quillora {
 
 namespace {
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QString moreLine(int total, const char* noun) {
-    if (total <= DigestData::listLimit) return QString();
-    return QLatin1Char('+') + QString::number(total - DigestData::listLimit) + QString::fromUtf8(noun);
-}
+// How many are left out of a list cut to its first entries.
+int leftOut(int total) { return std::max(0, total - DigestData::listLimit); }
 
 }  // namespace
 
@@ -43,14 +43,18 @@ QString DigestData::formatDuration(qint64 milliseconds) {
     return QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(seconds % 3600 / 60) + QLatin1Char('m');
 }
 
-QString DigestData::moreTasksLine(int total) { return moreLine(total, " ďalších úloh"); }
-QString DigestData::moreNotesLine(int total) { return moreLine(total, " ďalších poznámok"); }
+QString DigestData::moreTasksLine(int total, const L10n& texts) {
+    return leftOut(total) > 0 ? texts.digestMoreTasks(leftOut(total)) : QString();
+}
+QString DigestData::moreNotesLine(int total, const L10n& texts) {
+    return leftOut(total) > 0 ? texts.digestMoreNotes(leftOut(total)) : QString();
+}
 
-QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now) {
+QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now, const L10n& texts) {
     const QDate day = due.toLocalTime().date(), today = now.toLocalTime().date();
-    if (day == today) return QStringLiteral("Dnes");
-    if (day == today.addDays(-1)) return QString::fromUtf8("Včera");
-    if (day == today.addDays(1)) return QStringLiteral("Zajtra");
+    if (day == today) return texts.today();
+    if (day == today.addDays(-1)) return texts.yesterday();
+    if (day == today.addDays(1)) return texts.tomorrow();
     return QStringLiteral("%1.%2.").arg(day.day()).arg(day.month());
 }
 

@@ -663,7 +663,8 @@ QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId
         const std::unique_ptr<LLMService> llm = deps_.makeLlm();
         const LLMResponse response = co_await llm->synthesizeProject(transcripts, openTasks);
         if (!response.hasText())
-            co_return SynthesisResult::failed(response.errorMessage().value_or(QStringLiteral("Unknown error")));
+            co_return response.errorMessage() ? SynthesisResult::failed(response)
+                                              : SynthesisResult::failed(QStringLiteral("Unknown error"));
         co_await deps_.database->saveProjectSynthesis(projectId, *response.content());
         if (self) co_await refresh();
         co_return SynthesisResult::success(*response.content());
