@@ -1,9 +1,11 @@
 #include "support/foreign_text_audit.h"
 
+#include <QFont>
 #include <QHash>
 #include <QQuickItem>
 #include <QSet>
 
+#include "core/theme/app_theme.h"
 #include "l10n/l10n_catalogue.h"
 #include "l10n/l10n_table.h"
 #include "support/screen_text_audit.h"
@@ -66,6 +68,8 @@ bool ForeignTextAudit::isForeign(const QString& text, const QString& code) {
 QStringList ForeignTextAudit::foreignTexts(QQuickItem* root, const QString& code, const QStringList& allowed) {
     QStringList problems;
     for (QQuickItem* item : ScreenTextAudit::textItems(root)) {
+        // An icon is drawn from its name in the icon font; the name is no text to read.
+        if (item->property("font").value<QFont>().family() == AppTheme::iconFont()) continue;
         const QString text = item->property("text").toString();
         if (allowed.contains(text) || !isForeign(text, code)) continue;
         problems << QStringLiteral("%1: not in %2").arg(ScreenTextAudit::describe(item), code);
