@@ -493,7 +493,8 @@ TEST_F(SettingsSectionsScreenTest, TheLocalModelSheetSpeaksTheChosenLanguage) {
 
         const L10n& t = page->l10n().current();
         QStringList shown;
-        for (QQuickItem* label : ScreenTextAudit::textItems(item("whisperManagerSheet")))
+        // The sheet is a popup: its items lie in the window's overlay.
+        for (QQuickItem* label : ScreenTextAudit::textItems(page->view().contentItem()))
             shown << label->property("text").toString();
         for (const QString& expected : {t.whisperManagerTitle(), t.whisperManagerIntro(), t.whisperManagerDownloaded(),
                                         t.whisperManagerNeedsDownload(), t.whisperManagerClose()})
