@@ -118,6 +118,8 @@ GroqProviderPickerController* OnboardingScreenFactory::createHomePicker(Provider
         co_await refreshing;
     };
     o.onSkip = []() -> QCoro::Task<void> { co_return; };
+    o.l10n = L10nScope::find(navigator.currentPage());
+    if (!o.l10n && QuilloraApp::current()) o.l10n = &QuilloraApp::current()->l10n();
     auto* picker = new GroqProviderPickerController(std::move(o), parent);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, picker, &GroqProviderPickerController::resumed);

@@ -118,7 +118,7 @@ QCoro::Task<void> AppRunner::_runApp() {
     co_await logged;
     auto reported = crashReports_.captureException(failure->errorType(), failure->message(), failure->stackTrace());
     co_await reported;
-    errorController_ = new BootstrapErrorController(failure->message(), failure->stackTrace(), this);
+    errorController_ = new BootstrapErrorController(l10n_->current(), failure->message(), failure->stackTrace(), this);
     _show(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
           {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(errorController_)}});
     emit finished(false);

@@ -53,11 +53,16 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // move down. Home also holds the window's close button and the title of a note made
     // from typed text; the settings the sync and audio groups' titles and the names and
     // descriptions of the 29 built-in writing styles; onboarding the translator's auto-copy
-    // tooltips.
-    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1, 16 + 1 + 1}, {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
-                            {"sync", 127, 22},          {"settings", 122 + 2 + 3 + 2 * 29, 4}, {"transcriptionSettings", 64, 4},
-                            {"onboarding", 105 + 2, 2}, {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
-                            {"shared", 19 - 1, 1}};
+    // tooltips. The last additions are the texts once written in Slovak in the code: home 21
+    // (start-up error screen, sharing, language-model and merge failures), notePage 5 (export
+    // labels, speaker label), projects 25 (digest, tasks inbox, project export, synthesis
+    // title), settings 16 (AI activity, model list), transcriptionSettings 30 (local-model
+    // sheet and download dialogs), onboarding 1, audioSettings 3 (output devices).
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21, 16 + 1 + 1 + 5}, {"notePage", 127 + 5, 8},
+                            {"projects", 60 + 1 + 25, 8 + 1 + 9},              {"sync", 127, 22},
+                            {"settings", 122 + 2 + 3 + 2 * 29 + 16, 4 + 2},     {"transcriptionSettings", 64 + 30, 4 + 6},
+                            {"onboarding", 105 + 2 + 1, 2},                     {"audioSettings", 33 + 3, 0},
+                            {"cleanupSettings", 41, 8},                         {"shared", 19 - 1, 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {
         ++members[memberDef.group];

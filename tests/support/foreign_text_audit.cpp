@@ -1,12 +1,14 @@
 #include "support/foreign_text_audit.h"
 
+#include "core/theme/app_theme.h"
+#include "l10n/l10n.h"
+#include "l10n/l10n_catalogue.h"
+#include "l10n/l10n_table.h"
+#include "support/screen_text_audit.h"
+#include <QFont>
 #include <QHash>
 #include <QQuickItem>
 #include <QSet>
-
-#include "l10n/l10n.h"
-#include "l10n/l10n_catalogue.h"
-#include "support/screen_text_audit.h"
 
 namespace quillora::test {
 
@@ -78,6 +80,73 @@ QStringList ForeignTextAudit::otherLanguageTexts(QQuickItem* root, const QString
     QStringList shown;
     for (QQuickItem* item : ScreenTextAudit::textItems(root)) shown << item->property("text").toString();
     return otherLanguageTexts(shown, code);
+}
+
+// The check of leftover English or Slovak wording.
+namespace {
+
+// The letters Slovak writes and each of the other languages does not (German and
+// Hungarian share a few of them).
+QString slovakLettersForeignTo(const QString& code) {
+    static const QString slovak = QString::fromUtf8("áäčďéíĺľňóôŕšťúýžÁÄČĎÉÍĹĽŇÓÔŔŠŤÚÝŽ");
+    static const QHash<QString, QString> own = {
+        {QStringLiteral("de"), QString::fromUtf8("äÄéÉ")},
+        {QStringLiteral("hu"), QString::fromUtf8("áéíóúÁÉÍÓÚ")},
+        {QStringLiteral("cs"), slovak},
+        {QStringLiteral("sk"), slovak},
+    };
+    QString foreign;
+    for (const QChar c : slovak)
+        if (!own.value(code).contains(c)) foreign += c;
+    return foreign;
+}
+
+// Whole wordings of English and Slovak members that the language under test words otherwise.
+const QSet<QString>& foreignWordings(const QString& code) {
+    static QHash<QString, QSet<QString>> cache;
+    auto found = cache.find(code);
+    if (found != cache.end()) return *found;
+    QSet<QString> wordings;
+    const L10nCatalogue& catalogue = L10nCatalogue::builtIn();
+    const auto mine = catalogue.table(code);
+    for (const QString& other : {QStringLiteral("en"), QStringLiteral("sk")}) {
+        if (other == code) continue;
+        const auto theirs = catalogue.table(other);
+        for (const QString& key : theirs->keys()) {
+            const L10nMessage* their = theirs->message(key);
+            const L10nMessage* my = mine->message(key);
+            if (!their || !my || their->text == my->text || their->text.size() < 4) continue;
+            // A wording with parameters is matched by its fixed part before the first one.
+            const QString fixed = their->text.section(QLatin1Char('{'), 0, 0).trimmed();
+            if (fixed.size() >= 4) wordings.insert(fixed);
+        }
+    }
+    return *cache.insert(code, wordings);
+}
+
+}  // namespace
+
+bool ForeignTextAudit::isForeign(const QString& text, const QString& code) {
+    const QString letters = slovakLettersForeignTo(code);
+    for (const QChar c : text)
+        if (letters.contains(c)) return true;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return false;
+    for (const QString& wording : foreignWordings(code))
+        if (trimmed == wording || (wording.size() >= 12 && trimmed.startsWith(wording))) return true;
+    return false;
+}
+
+QStringList ForeignTextAudit::foreignTexts(QQuickItem* root, const QString& code, const QStringList& allowed) {
+    QStringList problems;
+    for (QQuickItem* item : ScreenTextAudit::textItems(root)) {
+        // An icon is drawn from its name in the icon font; the name is no text to read.
+        if (item->property("font").value<QFont>().family() == AppTheme::iconFont()) continue;
+        const QString text = item->property("text").toString();
+        if (allowed.contains(text) || !isForeign(text, code)) continue;
+        problems << QStringLiteral("%1: not in %2").arg(ScreenTextAudit::describe(item), code);
+    }
+    return problems;
 }
 
 }  // namespace quillora::test

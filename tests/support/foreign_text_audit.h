@@ -18,6 +18,15 @@ public:
     static QStringList otherLanguageTexts(QQuickItem* root, const QString& code);
     // The same for a list of texts (the check itself, without a screen).
     static QStringList otherLanguageTexts(const QStringList& shown, const QString& code);
+
+    // Texts on a rendered screen that speak another language than the one under test: a text
+    // that is a whole catalogue wording of English or Slovak where the language under test
+    // words the same member differently, or a text with letters of the Slovak alphabet that
+    // the language under test does not write (texts the test itself put there as user data
+    // are passed in `allowed`).
+    static QStringList foreignTexts(QQuickItem* root, const QString& code, const QStringList& allowed = {});
+    // The same check on one text.
+    static bool isForeign(const QString& text, const QString& code);
 };
 
 }  // namespace quillora::test

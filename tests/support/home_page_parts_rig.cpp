@@ -30,7 +30,7 @@ HomePageParts& HomePagePartsRig::parts() {
         return std::make_unique<LLMService>(llmSettings, options);
     };
     selection.copyText = [this](const QString& text) { copied << text; };
-    selection.shareNotes = [this](QList<VoiceNote> notes, QString) -> QCoro::Task<void> {
+    selection.shareNotes = [this](QList<VoiceNote> notes, QString, L10n) -> QCoro::Task<void> {
         shared << notes;
         co_return;
     };

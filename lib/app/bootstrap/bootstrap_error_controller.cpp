@@ -5,8 +5,8 @@
 
 namespace quillora {
 
-BootstrapErrorController::BootstrapErrorController(QString error, QString stackTrace, QObject* parent)
-    : QObject(parent), error_(std::move(error)), stackTrace_(std::move(stackTrace)) {}
+BootstrapErrorController::BootstrapErrorController(L10n texts, QString error, QString stackTrace, QObject* parent)
+    : QObject(parent), texts_(std::move(texts)), error_(std::move(error)), stackTrace_(std::move(stackTrace)) {}
 
 QString BootstrapErrorController::details() const {
     return QStringLiteral("ERROR:\n") + error_ + QStringLiteral("\n\nSTACK TRACE:\n") + stackTrace_;

@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QString>
 
+#include "l10n/l10n.h"
+
 namespace quillora {
 
 // The start-up error screen's state: the error and its stack trace, fixed at construction,
-// and the fixed texts of the screen.
+// and the screen's texts in the language the interface speaks at the moment of the failure.
 class BootstrapErrorController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -14,13 +16,11 @@ class BootstrapErrorController : public QObject {
     Q_PROPERTY(QString buttonLabel READ buttonLabel CONSTANT)
     Q_PROPERTY(QString details READ details CONSTANT)
 public:
-    BootstrapErrorController(QString error, QString stackTrace, QObject* parent = nullptr);
+    BootstrapErrorController(L10n texts, QString error, QString stackTrace, QObject* parent = nullptr);
 
-    static QString title() { return QStringLiteral("Quillora - Chyba pri štarte"); }
-    static QString message() {
-        return QStringLiteral("Aplikácia sa nepodarila spustiť. Skopírujte túto chybu a pošlite ju vývojárovi:");
-    }
-    static QString buttonLabel() { return QStringLiteral("Kopírovať chybu"); }
+    QString title() const { return texts_.startupErrorTitle(); }
+    QString message() const { return texts_.startupErrorMessage(); }
+    QString buttonLabel() const { return texts_.startupErrorCopy(); }
 
     // The text shown in the box.
     QString details() const;
@@ -30,6 +30,7 @@ public:
     Q_INVOKABLE void copyError() const;
 
 private:
+    L10n texts_;
     QString error_;
     QString stackTrace_;
 };

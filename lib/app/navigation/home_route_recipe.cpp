@@ -90,7 +90,9 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     ProviderContainer* container = &c;
     selection.makeLlm = [container] { return makeHomeLlm(*container); };
     selection.copyText = copyText;
-    selection.shareNotes = [](QList<VoiceNote> notes, QString type) { return ShareUtils::shareNotes(notes, type); };
+    selection.shareNotes = [](QList<VoiceNote> notes, QString type, L10n texts) {
+        return ShareUtils::shareNotes(notes, type, texts);
+    };
     QPointer<HomeScreenController> page(screen);
     selection.openMoveSheet = [page] {
         if (page) page->openMoveSheet();

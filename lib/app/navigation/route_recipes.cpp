@@ -102,6 +102,7 @@ QVariantMap RouteRecipes::digest(RouteContext& context) {
     DigestScreenController::Dependencies d;
     d.notes = &c.read(notesRepositoryProvider);
     d.tasks = &c.read(tasksRepositoryProvider);
+    d.l10n = L10nScope::find(context.view);
     auto* controller = new DigestScreenController(std::move(d), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }

@@ -5,16 +5,29 @@
 
 namespace quillora {
 
-// Nothing could be shared; the message is for the user.
+class L10n;
+
+// Why nothing could be shared; `other` carries a text of its own.
+enum class ShareFailure { other, noAudioFiles, noteHasNoAudio, audioFileMissing };
+
+// Nothing could be shared. The screens show `text` in their language, chosen by the cause;
+// `message` is the English wording for logs.
 class ShareException : public std::runtime_error {
 public:
-    explicit ShareException(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit ShareException(const QString& message);
+    explicit ShareException(ShareFailure cause);
+
+    ShareFailure cause() const { return cause_; }
     const QString& message() const { return message_; }
     // "ShareException: " and the message.
     QString toString() const { return QStringLiteral("ShareException: ") + message_; }
+    // The text for the user in the language of `l10n`.
+    QString text(const L10n& l10n) const;
 
 private:
+    ShareException(ShareFailure cause, const QString& message);
+
+    ShareFailure cause_;
     QString message_;
 };
 

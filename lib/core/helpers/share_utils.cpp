@@ -48,7 +48,7 @@ QCoro::Task<void> ShareUtils::shareNote(VoiceNote note, QString contentType) {
     co_await sharing;
 }
 
-QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString contentType) {
+QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString contentType, L10n texts) {
     if (notes.isEmpty()) co_return;
     if (notes.size() == 1) {
         auto sharingOne = shareNote(notes.first(), contentType);
@@ -62,7 +62,7 @@ QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString content
         QStringList blocks;
         for (const VoiceNote& note : notes)
             blocks.append(QStringLiteral("📝 ") + note.displayTitle() + QStringLiteral("\n") + *textOf(note, contentType));
-        const QString subject = QStringLiteral("Quillora - %1 poznámok").arg(notes.size());
+        const QString subject = texts.shareNotesSubject(notes.size());
         auto sharingText = sheet().shareText(blocks.join(QStringLiteral("\n\n---\n\n")), subject);
         co_await sharingText;
         co_return;
@@ -72,8 +72,8 @@ QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString content
     QStringList files;
     for (const VoiceNote& note : notes)
         if (note.hasAudio() && QFileInfo(*note.audioPath).isFile()) files.append(*note.audioPath);
-    if (files.isEmpty()) throw ShareException(QStringLiteral("Žiadne audio súbory na zdieľanie"));
-    const QString subject = QStringLiteral("Quillora - %1 poznámok").arg(files.size());
+    if (files.isEmpty()) throw ShareException(ShareFailure::noAudioFiles);
+    const QString subject = texts.shareNotesSubject(files.size());
     auto sharingFiles = sheet().shareFiles(files, subject);
     co_await sharingFiles;
 }
@@ -84,9 +84,9 @@ QCoro::Task<void> ShareUtils::shareFile(QString path, QString subject) {
 }
 
 QCoro::Task<void> ShareUtils::shareNoteAudio(VoiceNote note) {
-    if (!note.hasAudio()) throw ShareException(QStringLiteral("Poznámka nemá audio súbor"));
+    if (!note.hasAudio()) throw ShareException(ShareFailure::noteHasNoAudio);
     // The stored path as it is: it is not looked up again in the recording folders.
-    if (!QFileInfo(*note.audioPath).isFile()) throw ShareException(QStringLiteral("Audio súbor neexistuje"));
+    if (!QFileInfo(*note.audioPath).isFile()) throw ShareException(ShareFailure::audioFileMissing);
     auto sharing = sheet().shareFiles(QStringList{*note.audioPath}, note.displayTitle());
     co_await sharing;
 }

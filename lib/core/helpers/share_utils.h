@@ -5,6 +5,8 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "l10n/l10n.h"
+
 namespace quillora {
 
 class ShareSheet;
@@ -13,10 +15,10 @@ struct VoiceNote;
 // Hands notes, or their recordings, to the share sheet. The content type is the export
 // setting: "summary" prefers the summary, anything else the transcript. Fails with
 // ShareException when there is nothing to share; a failure of the sheet itself reaches
-// the caller unchanged.
+// the caller unchanged. Several notes go with a subject counted in the language of `texts`.
 class ShareUtils {
 public:
-    static QCoro::Task<void> shareNotes(QList<VoiceNote> notes, QString contentType);
+    static QCoro::Task<void> shareNotes(QList<VoiceNote> notes, QString contentType, L10n texts);
     static QCoro::Task<void> shareNote(VoiceNote note, QString contentType);
     static QCoro::Task<void> shareNoteAudio(VoiceNote note);
     static QCoro::Task<void> shareText(QString text, QString subject);

@@ -3,6 +3,8 @@
 #include <QDebug>
 
 #include "core/utils/secret_redactor.h"
+#include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 
@@ -42,8 +44,10 @@ std::optional<QString> AIActivityLogService::sanitizeError(const std::optional<Q
 }
 
 void AIActivityLogService::add(AIActivityEntry entry) {
-    const QString line = QStringLiteral("[AIActivityLog] Logged: ") + aiOperationTypeLabel(entry.type) +
-                         QStringLiteral(" - ") + aiOperationResultLabel(entry.result);
+    // The log keeps its one wording whatever the interface speaks.
+    const L10n logTexts = lookupL10n(QStringLiteral("sk"));
+    const QString line = QStringLiteral("[AIActivityLog] Logged: ") + aiOperationTypeLabel(entry.type, logTexts) +
+                         QStringLiteral(" - ") + aiOperationResultLabel(entry.result, logTexts);
     entries_.append(std::move(entry));
     while (entries_.size() > maxEntries) entries_.removeFirst();
     qInfo().noquote() << line;

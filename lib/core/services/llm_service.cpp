@@ -221,7 +221,7 @@ QCoro::Task<LLMResponse> LLMService::callLlm(QString prompt, LLMModel model, LLM
         auto retry = retryWithDefaultModel(std::move(prompt), std::move(model), *failure, options);
         co_return co_await retry;
     }
-    co_return LLMResponse::failure(failure->userMessage());
+    co_return LLMResponse::failure(*failure);
 }
 
 QCoro::Task<LLMResponse> LLMService::dispatchLlm(QString prompt, LLMModel model, LLMCallOptions options) {
@@ -264,7 +264,7 @@ QCoro::Task<LLMResponse> LLMService::retryWithDefaultModel(QString prompt, LLMMo
         }
     }
     modelRejected()->publish(ModelRejection{model.provider, model.id, std::nullopt, exception.message()});
-    co_return LLMResponse::failure(exception.userMessage());
+    co_return LLMResponse::failure(exception);
 }
 
 QCoro::Task<LLMService::Outcome> LLMService::guardedCall(QString prompt, LLMModel model, LLMCallOptions options) {

@@ -47,7 +47,7 @@ QCoro::Task<ChatResponse> LLMService::chatWithTools(QList<ChatMessage> messages)
     // The chat names the rejected model but answers with no other: the user sees why.
     if (failure->type() == LLMErrorType::modelUnavailable)
         modelRejected()->publish(ModelRejection{model->provider, model->id, std::nullopt, failure->message()});
-    co_return ChatResponse::failure(failure->userMessage());
+    co_return ChatResponse::failure(*failure);
 }
 
 QCoro::Task<ChatResponse> LLMService::_chatWithTools(LLMProvider provider, QList<ChatMessage> messages, LLMModel model,

@@ -13,13 +13,13 @@
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/settings/controllers/settings_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
 
 namespace {
 
-const QString kCancel = QStringLiteral("Zrušiť");
 const QString kFirstPick = QStringLiteral("small");
 
 std::optional<WhisperModel> modelNamed(const QString& name) {
@@ -36,6 +36,10 @@ WhisperModelDownloadController::WhisperModelDownloadController(Dependencies deps
 }
 
 WhisperModelDownloadController::~WhisperModelDownloadController() { *alive_ = false; }
+
+L10n WhisperModelDownloadController::texts() const {
+    return deps_.l10n ? deps_.l10n->current() : lookupL10n(QStringLiteral("en"));
+}
 
 WhisperModelDownloadController* WhisperModelDownloadController::fromContainer(ProviderContainer& container,
                                                                               L10nScope* l10n, QObject* parent) {
@@ -85,23 +89,21 @@ QString WhisperModelDownloadController::progressTextFor(qint64 received, std::op
            QStringLiteral(" / ") + prettyBytes(*total);
 }
 
-QString WhisperModelDownloadController::wifiWarningText(WhisperModel model) {
-    return QStringLiteral("Nie ste pripojení na Wi-Fi.\n\nModel ") + WhisperModels::fileId(model) +
-           QStringLiteral(" má približne ") + QString::number(WhisperModels::sizeMegabytes(model)) +
-           QStringLiteral(" MB.\nPokračovať so sťahovaním cez mobilné dáta?");
+QString WhisperModelDownloadController::wifiWarningText(WhisperModel model, const L10n& l10n) {
+    return l10n.whisperDownloadMobileWarning(WhisperModels::fileId(model), WhisperModels::sizeMegabytes(model));
 }
 
-QString WhisperModelDownloadController::confirmationTitle(WhisperModel model) {
-    return QStringLiteral("Stiahnuť ") + WhisperModels::fileId(model);
+QString WhisperModelDownloadController::confirmationTitle(WhisperModel model, const L10n& l10n) {
+    return l10n.whisperDownloadConfirmTitle(WhisperModels::fileId(model));
 }
 
 QString WhisperModelDownloadController::confirmationText(WhisperModel model, bool mobileOnly, const L10n& l10n) {
     const int mb = WhisperModels::sizeMegabytes(model);
-    QString text = QStringLiteral("Veľkosť modelu: ~") + QString::number(mb) + QStringLiteral(" MB");
+    QString text = l10n.whisperDownloadModelSize(mb);
     if (mb > 500)
         text += QStringLiteral("\n\n") + QString::fromUtf8("\u26A0\uFE0F") +
-                QStringLiteral(" Veľký model - sťahovanie môže trvať niekoľko minút.");
-    if (mobileOnly) text += QStringLiteral("\n📱 Sťahujete cez mobilné dáta.");
+                QLatin1Char(' ') + l10n.whisperDownloadLargeModel();
+    if (mobileOnly) text += QStringLiteral("\n📱 ") + l10n.whisperDownloadOnMobile();
     if (model == WhisperModel::largeV3TurboQ5) text += QStringLiteral("\n\n") + l10n.whisperTurboQ5Warning();
     return text;
 }
@@ -134,14 +136,15 @@ void WhisperModelDownloadController::setPickerSelection(const QString& name) {
 }
 
 QString WhisperModelDownloadController::progressTitle() const {
-    return model_ ? QStringLiteral("Sťahujem Whisper model: ") + WhisperModels::name(*model_) : QString();
+    return model_ ? texts().whisperDownloadProgressTitle(WhisperModels::name(*model_)) : QString();
 }
 
 QString WhisperModelDownloadController::progressText() const { return progressTextFor(received_, total_, fraction_); }
 
 QString WhisperModelDownloadController::actionText() const {
-    if (error_) return QStringLiteral("Zavrieť");
-    return cancelling_ ? QStringLiteral("Ruším...") : kCancel;
+    const L10n t = texts();
+    if (error_) return t.whisperManagerClose();
+    return cancelling_ ? t.whisperDownloadCancelling() : t.cancel();
 }
 
 void WhisperModelDownloadController::pick() {
@@ -199,7 +202,7 @@ void WhisperModelDownloadController::download(const QString& modelName) {
 QCoro::Task<bool> WhisperModelDownloadController::ask(QString kind, QString title, QString text, QString confirm) {
     std::shared_ptr<bool> alive = alive_;
     asking_ = true;
-    emit questionRequested(kind, title, text, confirm, kCancel);
+    emit questionRequested(kind, title, text, confirm, texts().cancel());
     const bool proceed = co_await qCoro(this, &WhisperModelDownloadController::answered);
     if (!*alive) co_return false;
     asking_ = false;
@@ -223,12 +226,12 @@ QCoro::Task<bool> WhisperModelDownloadController::runDownload(WhisperModel model
     const bool mobileOnly = mobile && !wifi;
     bool go = shown_;
     if (go && wifiOnly && mobileOnly)
-        go = co_await ask(QStringLiteral("wifi"), QStringLiteral("Mobilné dáta"), wifiWarningText(model),
-                          QStringLiteral("Pokračovať"));
+        go = co_await ask(QStringLiteral("wifi"), texts().whisperDownloadMobileTitle(), wifiWarningText(model, texts()),
+                          texts().whisperDownloadContinue());
     if (!*alive) co_return false;
     if (go && deps_.l10n)
-        go = co_await ask(QStringLiteral("confirm"), confirmationTitle(model),
-                          confirmationText(model, mobileOnly, deps_.l10n->current()), QStringLiteral("Stiahnuť"));
+        go = co_await ask(QStringLiteral("confirm"), confirmationTitle(model, texts()),
+                          confirmationText(model, mobileOnly, texts()), texts().download());
     if (!*alive) co_return false;
     if (go) done = co_await runProgress(model);
     if (!*alive) co_return false;
@@ -287,8 +290,7 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
     }
     // Refused: another model is being fetched.
     if (shown_)
-        emit message(QStringLiteral("Už prebieha iné sťahovanie modelu. Skús to znova po jeho dokončení."),
-                     QStringLiteral("warning"), 4000);
+        emit message(texts().whisperDownloadBusy(), QStringLiteral("warning"), 4000);
     closeProgress(false);
     co_return false;
 }

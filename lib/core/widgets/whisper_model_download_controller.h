@@ -65,8 +65,8 @@ public:
     // The short form of a byte count (B, KB, MB, GB with one decimal).
     static QString prettyBytes(qint64 bytes);
     static QString progressTextFor(qint64 received, std::optional<qint64> total, std::optional<double> fraction);
-    static QString wifiWarningText(WhisperModel model);
-    static QString confirmationTitle(WhisperModel model);
+    static QString wifiWarningText(WhisperModel model, const L10n& l10n);
+    static QString confirmationTitle(WhisperModel model, const L10n& l10n);
     static QString confirmationText(WhisperModel model, bool mobileOnly, const L10n& l10n);
 
     QVariantList pickerRows() const;
@@ -111,6 +111,8 @@ signals:
     void progressClosed(bool downloaded);
 
 private:
+    // The interface's language; English without a scope.
+    L10n texts() const;
     QCoro::Task<bool> ask(QString kind, QString title, QString text, QString confirm);
     QCoro::Task<bool> runProgress(WhisperModel model);
     void closeProgress(bool downloaded);

@@ -173,7 +173,7 @@ Item {
             Label {
                 visible: root.flow.errorText.length === 0
                 Layout.fillWidth: true
-                text: "Prosím, nechaj aplikáciu otvorenú."
+                text: l10n.t.whisperDownloadKeepOpen
                 color: AppTheme.textMuted
                 font.pixelSize: AppTheme.fontCaption
                 wrapMode: Text.Wrap
@@ -182,7 +182,7 @@ Item {
                 objectName: "whisperDownloadError"
                 visible: root.flow.errorText.length > 0
                 Layout.fillWidth: true
-                text: "Sťahovanie zlyhalo:\n" + root.flow.errorText
+                text: l10n.tr("whisperDownloadFailed", [root.flow.errorText])
                 color: AppTheme.error
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage

@@ -13,6 +13,7 @@
 #include "core/helpers/share_intent_service.h"
 #include "core/helpers/share_sheet.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n_delegate.h"
 #include "support/await_task.h"
 
 namespace quillora::test {
@@ -65,7 +66,9 @@ protected:
         try {
             awaitTask(std::move(task));
         } catch (const ShareException& e) {
-            return e.message();
+            // Shown by its cause in the language of the screen; the English wording goes to logs.
+            EXPECT_EQ(e.message(), e.text(lookupL10n("en")));
+            return e.text(lookupL10n("sk"));
         }
         return QStringLiteral("<no failure>");
     }
@@ -127,12 +130,13 @@ TEST_F(ShareUtilsTest, RecordingFailures) {
 TEST_F(ShareUtilsTest, SeveralNotesWithTextsGoAsOneText) {
     const QList<VoiceNote> notes = {note("First", "one", "s1"), note("Second", " ", "s2"),
                                     note("Third", "three", std::nullopt)};
-    awaitTask(ShareUtils::shareNotes(notes, "transcript"));
-    awaitTask(ShareUtils::shareNotes(notes, "summary"));
+    awaitTask(ShareUtils::shareNotes(notes, "transcript", lookupL10n("sk")));
+    awaitTask(ShareUtils::shareNotes(notes, "summary", lookupL10n("en")));
     ASSERT_EQ(sheet->shared.size(), 2);
     EXPECT_EQ(sheet->shared[0].text, "📝 First\none\n\n---\n\n📝 Second\ns2\n\n---\n\n📝 Third\nthree");
     EXPECT_EQ(sheet->shared[1].text, "📝 First\ns1\n\n---\n\n📝 Second\ns2\n\n---\n\n📝 Third\nthree");
-    EXPECT_EQ(sheet->shared[0].subject, "Quillora - 3 poznámok");
+    EXPECT_EQ(sheet->shared[0].subject, "Quillora - 3 poznámky");
+    EXPECT_EQ(sheet->shared[1].subject, "Quillora - 3 notes");
 }
 
 TEST_F(ShareUtilsTest, OneNoteWithoutTextSendsTheRecordingsInstead) {
@@ -141,20 +145,20 @@ TEST_F(ShareUtilsTest, OneNoteWithoutTextSendsTheRecordingsInstead) {
     const QList<VoiceNote> notes = {note("A", "has text", "sum", a), note("B", "   ", std::nullopt, b),
                                     note("C", std::nullopt, std::nullopt, dir.filePath("missing.m4a")),
                                     note("D", "text, no audio", std::nullopt)};
-    awaitTask(ShareUtils::shareNotes(notes, "transcript"));
+    awaitTask(ShareUtils::shareNotes(notes, "transcript", lookupL10n("de")));
     ASSERT_EQ(sheet->shared.size(), 1);
     EXPECT_TRUE(sheet->shared[0].text.isEmpty()) << "no note's text goes along";
     EXPECT_EQ(sheet->shared[0].files, (QStringList{a, b}));
-    EXPECT_EQ(sheet->shared[0].subject, "Quillora - 2 poznámok");
+    EXPECT_EQ(sheet->shared[0].subject, "Quillora - 2 Notizen");
 
     const QList<VoiceNote> silent = {note("X", std::nullopt, std::nullopt), note("Y", "y", std::nullopt)};
-    EXPECT_EQ(shareFailure(ShareUtils::shareNotes(silent, "transcript")), "Žiadne audio súbory na zdieľanie");
+    EXPECT_EQ(shareFailure(ShareUtils::shareNotes(silent, "transcript", lookupL10n("sk"))), "Žiadne audio súbory na zdieľanie");
 }
 
 TEST_F(ShareUtilsTest, EmptyAndSingleLists) {
-    awaitTask(ShareUtils::shareNotes({}, "transcript"));
+    awaitTask(ShareUtils::shareNotes({}, "transcript", lookupL10n("en")));
     EXPECT_TRUE(sheet->shared.isEmpty());
-    awaitTask(ShareUtils::shareNotes({note("Only", "text", std::nullopt)}, "summary"));
+    awaitTask(ShareUtils::shareNotes({note("Only", "text", std::nullopt)}, "summary", lookupL10n("en")));
     ASSERT_EQ(sheet->shared.size(), 1);
     EXPECT_EQ(sheet->shared[0].text, "text");
     EXPECT_EQ(sheet->shared[0].subject, "Only") << "shared as one note";

@@ -9,6 +9,7 @@
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/widgets/whisper_model_download_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_http_server.h"
 #include "support/loaded_settings_fixture.h"
@@ -104,15 +105,21 @@ TEST(DownloadTextsTest, ConfirmationCarriesTheLargeModelAndMobileNotes) {
                             {WhisperModel::largeV3Turbo, true, true}};
     for (const Case& c : cases) {
         const QString text = Flow::confirmationText(c.model, c.mobile, l10n.current());
-        EXPECT_TRUE(text.startsWith("Veľkosť modelu: ~" + QString::number(WhisperModels::sizeMegabytes(c.model)) + " MB"));
-        EXPECT_EQ(text.contains("Veľký model"), c.large) << WhisperModels::name(c.model).toStdString();
-        EXPECT_EQ(text.contains("📱 Sťahujete cez mobilné dáta."), c.mobile);
+        EXPECT_TRUE(text.startsWith("Model size: ~" + QString::number(WhisperModels::sizeMegabytes(c.model)) + " MB"));
+        EXPECT_EQ(text.contains("Large model"), c.large) << WhisperModels::name(c.model).toStdString();
+        EXPECT_EQ(text.contains("📱 You are downloading over mobile data."), c.mobile);
     }
-    EXPECT_EQ(Flow::confirmationText(WhisperModel::small, false, l10n.current()), "Veľkosť modelu: ~465 MB");
+    EXPECT_EQ(Flow::confirmationText(WhisperModel::small, false, l10n.current()), "Model size: ~465 MB");
+    const L10n sk = lookupL10n("sk");
+    EXPECT_EQ(Flow::confirmationText(WhisperModel::medium, true, sk),
+              QString::fromUtf8("Veľkosť modelu: ~1463 MB\n\n⚠️ Veľký model - sťahovanie môže trvať niekoľko minút."
+                                "\n📱 Sťahujete cez mobilné dáta."));
     EXPECT_TRUE(Flow::confirmationText(WhisperModel::largeV3TurboQ5, false, l10n.current())
                     .endsWith("\n\n" + l10n.current().whisperTurboQ5Warning()));
-    EXPECT_EQ(Flow::confirmationTitle(WhisperModel::largeV3Turbo), "Stiahnuť large-v3-turbo");
-    EXPECT_TRUE(Flow::wifiWarningText(WhisperModel::small).contains("Model small má približne 465 MB."));
+    EXPECT_EQ(Flow::confirmationTitle(WhisperModel::largeV3Turbo, l10n.current()), "Download large-v3-turbo");
+    EXPECT_EQ(Flow::confirmationTitle(WhisperModel::largeV3Turbo, sk), "Stiahnuť large-v3-turbo");
+    EXPECT_TRUE(Flow::wifiWarningText(WhisperModel::small, l10n.current()).contains("The model small is about 465 MB."));
+    EXPECT_TRUE(Flow::wifiWarningText(WhisperModel::small, sk).contains("Model small má približne 465 MB."));
 }
 
 TEST_F(DownloadFlowTest, ThePickerOpensAtSmallAndALeavingViewDeclinesTheOpenQuestion) {
@@ -200,9 +207,9 @@ TEST_F(DownloadFlowTest, CancelKeepsThePartAndTheNextDownloadResumesAndIsChosen)
     QSignalSpy finished(flow.get(), &Flow::finished);
     flow->chooseAndDownload("small");
     waitFor([&] { return flow->progressOpen() && flow->fraction() >= 0; });
-    EXPECT_EQ(flow->progressTitle(), "Sťahujem Whisper model: small");
+    EXPECT_EQ(flow->progressTitle(), "Downloading Whisper model: small");
     flow->pressAction();
-    EXPECT_EQ(flow->actionText(), "Ruším...");
+    EXPECT_EQ(flow->actionText(), "Cancelling...");
     ASSERT_TRUE(finished.wait(3000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_EQ(row("whisper_local_model"), "small");
@@ -247,7 +254,7 @@ TEST_F(DownloadFlowTest, AFailureStaysShownUntilClosed) {
     flow->download("base");
     waitFor([&] { return !flow->errorText().isEmpty(); });
     EXPECT_TRUE(flow->progressOpen());
-    EXPECT_EQ(flow->actionText(), "Zavrieť");
+    EXPECT_EQ(flow->actionText(), "Close");
     flow->pressAction();
     ASSERT_TRUE(finished.wait(3000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());

@@ -8,6 +8,7 @@
 
 #include "features/notes/services/note_export_text.h"
 #include "features/notes/services/note_exporter.h"
+#include "l10n/l10n_delegate.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -25,14 +26,16 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-VoiceNote fixtureNote() {
+// A note as a person writing in the language would record it.
+VoiceNote fixtureNote(const QString& code = QStringLiteral("sk")) {
     VoiceNote note;
     note.id = QStringLiteral("n");
-    note.title = QStringLiteral("Porada 🎙");
     note.createdAt = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 41));
     note.duration = std::chrono::seconds(65);
-    note.summary = QStringLiteral("Krátky súhrn");
-    note.transcript = QStringLiteral("Prvý riadok\nDruhý riadok");
+    const bool english = code == QLatin1String("en");
+    note.title = english ? QStringLiteral("Standup 🎙") : QStringLiteral("Porada 🎙");
+    note.summary = english ? QStringLiteral("Short summary") : QStringLiteral("Krátky súhrn");
+    note.transcript = english ? QStringLiteral("First line\nSecond line") : QStringLiteral("Prvý riadok\nDruhý riadok");
     return note;
 }
 
@@ -46,11 +49,35 @@ VoiceNote minimalNote() {
     return note;
 }
 
-TEST(NoteExportText, MatchesTheGoldenFilesByteForByte) {
-    EXPECT_EQ(NoteExportText::generatePlainText(fixtureNote()).toUtf8(), golden("note_export.txt"));
-    EXPECT_EQ(NoteExportText::generateMarkdown(fixtureNote()).toUtf8(), golden("note_export.md"));
-    EXPECT_EQ(NoteExportText::generatePlainText(minimalNote()).toUtf8(), golden("note_export_minimal.txt"));
-    EXPECT_EQ(NoteExportText::generateMarkdown(minimalNote()).toUtf8(), golden("note_export_minimal.md"));
+// The labels follow the language the file is written in; everything else is the same.
+TEST(NoteExportText, MatchesTheGoldenFilesByteForByteInEachLanguage) {
+    for (const QString code : {QStringLiteral("sk"), QStringLiteral("en")}) {
+        SCOPED_TRACE(code.toStdString());
+        const L10n texts = lookupL10n(code);
+        EXPECT_EQ(NoteExportText::generatePlainText(fixtureNote(code), texts).toUtf8(), golden("note_export_" + code + ".txt"));
+        EXPECT_EQ(NoteExportText::generateMarkdown(fixtureNote(code), texts).toUtf8(), golden("note_export_" + code + ".md"));
+        EXPECT_EQ(NoteExportText::generatePlainText(minimalNote(), texts).toUtf8(),
+                  golden("note_export_minimal_" + code + ".txt"));
+        EXPECT_EQ(NoteExportText::generateMarkdown(minimalNote(), texts).toUtf8(),
+                  golden("note_export_minimal_" + code + ".md"));
+    }
+}
+
+// No label of another language slips into an export written in German or Chinese.
+TEST(NoteExportText, LabelsComeFromTheChosenLanguage) {
+    const L10n slovak = lookupL10n(QStringLiteral("sk"));
+    for (const QString code : {QStringLiteral("de"), QStringLiteral("zh")}) {
+        const L10n texts = lookupL10n(code);
+        for (const QString& out : {NoteExportText::generatePlainText(fixtureNote(), texts),
+                                   NoteExportText::generateMarkdown(fixtureNote(), texts)}) {
+            for (const QString& label : {texts.exportDateLabel(), texts.exportDurationLabel(),
+                                         texts.exportSummaryHeading(), texts.exportTranscriptHeading()})
+                EXPECT_TRUE(out.contains(label)) << code.toStdString() << ": " << label.toStdString();
+            for (const QString& label : {slovak.exportDateLabel(), slovak.exportDurationLabel(),
+                                         slovak.exportSummaryHeading()})
+                EXPECT_FALSE(out.contains(label)) << code.toStdString() << ": " << label.toStdString();
+        }
+    }
 }
 
 TEST(NoteExportText, TheUnderlineCountsUtf16UnitsOfTheTitle) {
@@ -61,7 +88,7 @@ TEST(NoteExportText, TheUnderlineCountsUtf16UnitsOfTheTitle) {
     for (const auto& c : cases) {
         VoiceNote note = minimalNote();
         note.title = c.title;
-        const QStringList lines = NoteExportText::generatePlainText(note).split('\n');
+        const QStringList lines = NoteExportText::generatePlainText(note, lookupL10n(QStringLiteral("en"))).split('\n');
         EXPECT_EQ(lines.at(1), QString(c.equals, '=')) << c.title.toStdString();
     }
 }
@@ -120,22 +147,22 @@ protected:
 
 TEST_F(NoteExporterTest, AFileIsWrittenToTheTemporaryFolderAndShared) {
     NoteExporter exporter(platform());
-    const QString path = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "md", false));
+    const QString path = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "md", false, lookupL10n("sk")));
     EXPECT_EQ(path, temp.filePath("Porada _1772870700000.md"));
     EXPECT_EQ(shared, QStringList{path});
     EXPECT_EQ(subjects, QStringList{"Porada 🎙"});
-    EXPECT_EQ(fileBytes(path), golden("note_export.md"));
+    EXPECT_EQ(fileBytes(path), golden("note_export_sk.md"));
 }
 
 TEST_F(NoteExporterTest, ALockedNotesFileIsGoneOnceTheShareSheetIsDoneAlsoAfterAFailure) {
     NoteExporter exporter(platform());
-    const QString path = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "txt", true));
-    EXPECT_EQ(sharedBytes, golden("note_export.txt"));
+    const QString path = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "txt", true, lookupL10n("sk")));
+    EXPECT_EQ(sharedBytes, golden("note_export_sk.txt"));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(temp.filePath("registry/locked_exports.txt")));
 
     shareFails = true;
-    EXPECT_THROW(TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "md", true)), std::runtime_error);
+    EXPECT_THROW(TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "md", true, lookupL10n("sk"))), std::runtime_error);
     EXPECT_FALSE(QFile::exists(temp.filePath("Porada _1772870700000.md")));
 }
 
@@ -162,14 +189,14 @@ TEST_F(NoteExporterTest, LockedExportsLeftByACrashAreDeletedAtTheNextStart) {
 
 TEST_F(NoteExporterTest, TheOnlineDocumentGetsThePlainTextOnTheClipboard) {
     NoteExporter exporter(platform());
-    EXPECT_EQ(exporter.exportToDocs(fixtureNote()), NoteExporter::DocsOutcome::opened);
-    EXPECT_EQ(copied.toUtf8(), golden("note_export.txt"));
+    EXPECT_EQ(exporter.exportToDocs(fixtureNote("en"), lookupL10n("en")), NoteExporter::DocsOutcome::opened);
+    EXPECT_EQ(copied.toUtf8(), golden("note_export_en.txt"));
     EXPECT_EQ(opened.path(), "/document/create");
     EXPECT_EQ(opened.scheme(), "https");
 
     browserAvailable = false;
     copied.clear();
-    EXPECT_EQ(exporter.exportToDocs(fixtureNote()), NoteExporter::DocsOutcome::cannotOpen);
+    EXPECT_EQ(exporter.exportToDocs(fixtureNote("en"), lookupL10n("en")), NoteExporter::DocsOutcome::cannotOpen);
     EXPECT_FALSE(copied.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "fakes/fake_vault_service.h"
 #include "features/notes/services/notes_repository.h"
+#include "l10n/l10n_delegate.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -68,12 +69,12 @@ TEST_F(NotesRepositoryTest, NotesSavedIntoALockedProjectAreEncryptedOnInsert) {
     awaitTask(repo.saveNote(note("new", QString("locked"))));
     EXPECT_EQ(stored("new").title, "QU_ENC:eltiT");
     EXPECT_EQ(stored("new").transcriptRaw, "QU_ENC:sdroW");
-    const VoiceNote synthesis = awaitTask(repo.createSynthesisNote("locked", "Secret", "All of it"));
+    const VoiceNote synthesis = awaitTask(repo.createSynthesisNote("locked", "Secret", "All of it", lookupL10n("sk")));
     EXPECT_EQ(stored(synthesis.id).summaryShort, "QU_ENC:ti fo llA");
     EXPECT_EQ(stored(synthesis.id).status, "synced");
     EXPECT_EQ(stored(synthesis.id).transcriptionProvider, "synthesis");
 
-    const VoiceNote openSynthesis = awaitTask(repo.createSynthesisNote("open", "Open", "text"));
+    const VoiceNote openSynthesis = awaitTask(repo.createSynthesisNote("open", "Open", "text", lookupL10n("sk")));
     EXPECT_EQ(stored(openSynthesis.id).title, QString::fromUtf8("Syntéza: Open"));
     EXPECT_EQ(stored(openSynthesis.id).transcriptRaw, "text");
 }

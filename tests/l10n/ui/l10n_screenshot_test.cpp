@@ -1,5 +1,5 @@
-// Screens rendered in a real window under the X server, in Slovak, Japanese, German and
-// Chinese: every character must be drawn by an installed font (no empty boxes) and every
+// Screens rendered in a real window under the X server, in Slovak, Japanese, German,
+// Chinese and English: every character must be drawn by an installed font (no empty boxes) and every
 // text must fit its item. The screenshots are kept in the build folder
 // (tests/l10n_screenshots/).
 #include "support/screen_text_audit.h"
@@ -24,6 +24,7 @@
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "support/foreign_text_audit.h"
 #include "support/home_test_rig.h"
 
 namespace quillora::test {
@@ -124,11 +125,14 @@ protected:
     QString code() const { return QString::fromLatin1(GetParam()); }
 };
 
-// The screen's own texts are fixed Slovak whatever the language; the error it shows comes
-// from the system and the user's files, so it is written in the language under test.
-TEST_P(ScreenshotTest, StartUpErrorScreen) {
+class StartUpScreenshotTest : public ScreenshotTest {};
+
+// The screen's own texts are in the language it starts in; the error it shows comes from
+// the system and the user's files, so it is written in the language under test too.
+TEST_P(StartUpScreenshotTest, StartUpErrorScreen) {
     const L10n l10n = lookupL10n(code());
     const QMap<QString, QString> folders = {
+        {QStringLiteral("en"), QStringLiteral("/home/john/Documents/notes.db")},
         {QStringLiteral("sk"), QStringLiteral("/home/ľubomír/Dokumenty/poznámky.db")},
         {QStringLiteral("ja"), QStringLiteral("/home/たろう/ドキュメント/音声メモ.db")},
         {QStringLiteral("de"), QStringLiteral("/home/jürgen/Dokumente/Größe.db")},
@@ -136,7 +140,7 @@ TEST_P(ScreenshotTest, StartUpErrorScreen) {
     const QString error = l10n.importError(l10n.databaseNotFound()) + QStringLiteral(" (") + folders[code()] + ')';
     const QString stack = QStringLiteral("#0 AppBootstrap::run() ") + folders[code()] +
                           QStringLiteral("\n#1 AppRunner::_runApp() app_runner.cpp:84");
-    BootstrapErrorController controller(error, stack);
+    BootstrapErrorController controller(l10n, error, stack);
     RenderedScreen screen(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
                           {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}},
                           QSize(1280, 720));
@@ -148,6 +152,12 @@ TEST_P(ScreenshotTest, StartUpErrorScreen) {
     auto* details = screen.root()->findChild<QQuickItem*>(AppKeys::bootstrapErrorText());
     ASSERT_TRUE(details);
     EXPECT_TRUE(details->property("text").toString().contains(error));
+    QStringList shown;
+    for (QQuickItem* item : ScreenTextAudit::textItems(screen.root())) shown << item->property("text").toString();
+    for (const QString& text : {l10n.startupErrorTitle(), l10n.startupErrorMessage(), l10n.startupErrorCopy()})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " not in " << shown.join(" | ").toStdString();
+    const QStringList foreign = ForeignTextAudit::foreignTexts(screen.root(), code(), {details->property("text").toString()});
+    EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
     auditScreen(screen.root());
 }
 
@@ -223,6 +233,8 @@ TEST_P(ScreenshotTest, HomeScreen) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Languages, StartUpScreenshotTest, ::testing::Values("en", "de", "zh", "sk", "ja"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::Values("sk", "ja", "de", "zh"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

@@ -199,13 +199,13 @@ QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString pr
     co_return ProjectExportResult{true, path, std::nullopt, int(notes.size()), archive.size()};
 }
 
-QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(QString projectId,
-                                                                               QString contentType) {
+QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(QString projectId, QString contentType,
+                                                                               L10n texts) {
     try {
         const auto project = co_await projects_.getProjectById(projectId);
-        if (!project) co_return ProjectTextExportResult::failure(QStringLiteral("Projekt nebol nájdený"));
+        if (!project) co_return ProjectTextExportResult::failure(texts.projectNotFound());
         const QList<VoiceNote> notes = co_await notes_.getNotesByProject(projectId);
-        co_return ProjectMarkdownWriter::render(*project, notes, contentType);
+        co_return ProjectMarkdownWriter::render(*project, notes, contentType, texts);
     } catch (...) {
         const QString error = ArchiveErrorText::of(std::current_exception());
         Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri textovom exporte: ") + error);

@@ -11,6 +11,7 @@
 
 #include "core/services/backup/transfer_progress.h"
 #include "core/services/export/project_export_metadata.h"
+#include "l10n/l10n.h"
 #include "core/services/export/project_export_result.h"
 #include "core/services/export/project_import_result.h"
 #include "core/services/export/project_text_export_result.h"
@@ -47,7 +48,7 @@ public:
                          const AppStorageDirectoryResolver& storage, Options options = {});
 
     QCoro::Task<ProjectExportResult> exportProject(QString projectId, bool includeAudio);
-    QCoro::Task<ProjectTextExportResult> exportProjectAsText(QString projectId, QString contentType);
+    QCoro::Task<ProjectTextExportResult> exportProjectAsText(QString projectId, QString contentType, L10n texts);
     QCoro::Task<std::optional<ProjectExportMetadata>> peekArchive(QString archivePath);
     // No target: a new project. `progress` counts the recordings unpacked and the notes
     // stored, of all the archive holds, once its documents are read.

@@ -13,8 +13,8 @@ QString ProjectMarkdownWriter::recordingTimeLine(const QDateTime& time) {
 }
 
 ProjectTextExportResult ProjectMarkdownWriter::render(const ProjectModel& project, const QList<VoiceNote>& notes,
-                                                      const QString& contentType) {
-    if (notes.isEmpty()) return ProjectTextExportResult::failure(QStringLiteral("Projekt neobsahuje žiadne poznámky"));
+                                                      const QString& contentType, const L10n& texts) {
+    if (notes.isEmpty()) return ProjectTextExportResult::failure(texts.projectExportNoNotes());
     const bool summaries = contentType == QLatin1String("summary");
 
     QString out = QStringLiteral("# %1 %2\n\n").arg(project.icon, project.name);
@@ -25,15 +25,15 @@ ProjectTextExportResult ProjectMarkdownWriter::render(const ProjectModel& projec
     for (const VoiceNote& note : notes) {
         const std::optional<QString>& text = summaries ? note.summary : note.transcript;
         if (!text || text->isEmpty()) continue;
-        out += QStringLiteral("## %1\n\n").arg(note.title.value_or(QStringLiteral("Poznámka")));
+        out += QStringLiteral("## %1\n\n").arg(note.title.value_or(texts.projectExportNoteHeading()));
         out += recordingTimeLine(note.createdAt) + QStringLiteral("\n\n");
         out += *text + QStringLiteral("\n\n---\n\n");
         ++written;
     }
     if (written == 0)
-        return ProjectTextExportResult::failure(summaries ? QStringLiteral("Žiadna poznámka nemá sumarizáciu")
-                                                          : QStringLiteral("Žiadna poznámka nemá prepis"));
-    out += QStringLiteral("\n---\n*Exportované z Quillora*\n");
+        return ProjectTextExportResult::failure(summaries ? texts.projectExportNoSummaries()
+                                                          : texts.projectExportNoTranscripts());
+    out += QStringLiteral("\n---\n*") + texts.projectExportFooter() + QStringLiteral("*\n");
     return {true, out, std::nullopt};
 }
 

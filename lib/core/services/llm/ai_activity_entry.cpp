@@ -1,5 +1,7 @@
 #include "core/services/llm/ai_activity_entry.h"
 
+#include "l10n/l10n.h"
+
 namespace quillora {
 
 QString aiOperationTypeName(AIOperationType type) {
@@ -15,15 +17,15 @@ QString aiOperationTypeName(AIOperationType type) {
     return {};
 }
 
-QString aiOperationTypeLabel(AIOperationType type) {
+QString aiOperationTypeLabel(AIOperationType type, const L10n& l10n) {
     switch (type) {
-    case AIOperationType::summarize: return QStringLiteral("Sumarizácia");
-    case AIOperationType::generateTitle: return QStringLiteral("Generovanie názvu");
-    case AIOperationType::generateTags: return QStringLiteral("Generovanie tagov");
-    case AIOperationType::extractTask: return QStringLiteral("Extrakcia úlohy");
-    case AIOperationType::synthesizeProject: return QStringLiteral("Syntéza projektu");
-    case AIOperationType::suggestProject: return QStringLiteral("Návrh projektu");
-    case AIOperationType::testApiKey: return QStringLiteral("Test API kľúča");
+    case AIOperationType::summarize: return l10n.aiOperationSummarize();
+    case AIOperationType::generateTitle: return l10n.aiOperationGenerateTitle();
+    case AIOperationType::generateTags: return l10n.aiOperationGenerateTags();
+    case AIOperationType::extractTask: return l10n.aiOperationExtractTask();
+    case AIOperationType::synthesizeProject: return l10n.aiOperationSynthesizeProject();
+    case AIOperationType::suggestProject: return l10n.aiOperationSuggestProject();
+    case AIOperationType::testApiKey: return l10n.aiOperationTestApiKey();
     }
     return {};
 }
@@ -41,13 +43,13 @@ QString aiOperationResultName(AIOperationResult result) {
     return {};
 }
 
-QString aiOperationResultLabel(AIOperationResult result) {
+QString aiOperationResultLabel(AIOperationResult result, const L10n& l10n) {
     switch (result) {
-    case AIOperationResult::success: return QStringLiteral("Úspech");
-    case AIOperationResult::failed: return QStringLiteral("Zlyhanie");
-    case AIOperationResult::timeout: return QStringLiteral("Timeout");
-    case AIOperationResult::rateLimited: return QStringLiteral("Rate limit");
-    case AIOperationResult::unauthorized: return QStringLiteral("Neplatný kľúč");
+    case AIOperationResult::success: return l10n.aiResultSuccess();
+    case AIOperationResult::failed: return l10n.aiResultFailed();
+    case AIOperationResult::timeout: return l10n.aiResultTimeout();
+    case AIOperationResult::rateLimited: return l10n.aiResultRateLimited();
+    case AIOperationResult::unauthorized: return l10n.aiResultUnauthorized();
     }
     return {};
 }

@@ -8,16 +8,18 @@
 
 namespace quillora {
 
+class L10n;
+
 enum class AIOperationType { summarize, generateTitle, generateTags, extractTask, synthesizeProject, suggestProject, testApiKey };
 enum class AIOperationResult { success, failed, timeout, rateLimited, unauthorized };
 
 QString aiOperationTypeName(AIOperationType type);
-// The Slovak label of the diagnostic line.
-QString aiOperationTypeLabel(AIOperationType type);
+// The operation's label in the language of `l10n` (the diagnostic line uses Slovak).
+QString aiOperationTypeLabel(AIOperationType type, const L10n& l10n);
 // "AIOperationType." and the name.
 QString aiOperationTypeText(AIOperationType type);
 QString aiOperationResultName(AIOperationResult result);
-QString aiOperationResultLabel(AIOperationResult result);
+QString aiOperationResultLabel(AIOperationResult result, const L10n& l10n);
 QString aiOperationResultText(AIOperationResult result);
 
 // One recorded language-model run.

@@ -1,5 +1,8 @@
 #include "core/services/llm/llm_exception.h"
 
+#include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
+
 namespace quillora {
 
 QString llmErrorTypeText(LLMErrorType type) {
@@ -23,20 +26,18 @@ QString LLMException::toString() const {
     return QStringLiteral("LLMException(") + llmErrorTypeText(type_) + QStringLiteral("): ") + message_;
 }
 
-QString LLMException::userMessage() const {
+QString LLMException::userMessage() const { return userMessage(lookupL10n(QStringLiteral("sk"))); }
+
+QString LLMException::userMessage(const L10n& l10n) const {
     switch (type_) {
-    case LLMErrorType::timeout: return QStringLiteral("Požiadavka trvala príliš dlho. Skúste to znova.");
-    case LLMErrorType::unauthorized: return QStringLiteral("Neplatný API kľúč. Skontrolujte nastavenia.");
-    case LLMErrorType::rateLimited: return QStringLiteral("Príliš veľa požiadaviek. Počkajte chvíľu a skúste znova.");
-    case LLMErrorType::serverError: return QStringLiteral("Chyba servera. Skúste to neskôr.");
-    case LLMErrorType::clientError: return QStringLiteral("Chyba požiadavky: ") + message_;
-    case LLMErrorType::networkError: return QStringLiteral("Chyba siete. Skontrolujte pripojenie.");
-    case LLMErrorType::unknown: return QStringLiteral("Neočakávaná chyba: ") + message_;
-    case LLMErrorType::modelUnavailable:
-        return QStringLiteral(
-                   "Model bol odmietnutý poskytovateľom (už neexistuje alebo k nemu nemáte prístup). "
-                   "V Nastaveniach → AI model vyberte iný model. Detail: ") +
-               message_;
+    case LLMErrorType::timeout: return l10n.llmErrorTimeout();
+    case LLMErrorType::unauthorized: return l10n.llmErrorUnauthorized();
+    case LLMErrorType::rateLimited: return l10n.llmErrorRateLimited();
+    case LLMErrorType::serverError: return l10n.llmErrorServer();
+    case LLMErrorType::clientError: return l10n.llmErrorRequest(message_);
+    case LLMErrorType::networkError: return l10n.llmErrorNetwork();
+    case LLMErrorType::unknown: return l10n.llmErrorUnexpected(message_);
+    case LLMErrorType::modelUnavailable: return l10n.llmErrorModelRejected(message_);
     }
     return message_;
 }

@@ -6,6 +6,8 @@
 
 namespace quillora {
 
+class L10n;
+
 // Failure kinds of a language-model request, in declaration order.
 enum class LLMErrorType { timeout, unauthorized, rateLimited, serverError, clientError, networkError, unknown, modelUnavailable };
 
@@ -25,7 +27,10 @@ public:
 
     // "LLMException(LLMErrorType.x): message".
     QString toString() const;
-    // The Slovak text the screens show for this kind.
+    // The text for the user of this kind, in the language of `l10n`.
+    QString userMessage(const L10n& l10n) const;
+    // The service's own wording (Slovak), kept in results for logs and for the callers that
+    // compare it; screens show `userMessage(l10n)` instead, chosen by the kind.
     QString userMessage() const;
 
     const char* what() const noexcept override { return what_.constData(); }

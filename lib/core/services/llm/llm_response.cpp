@@ -56,6 +56,18 @@ LLMResponse LLMResponse::failure(QString errorMessage, std::optional<QString> mo
     return r;
 }
 
+LLMResponse LLMResponse::failure(const LLMException& cause, std::optional<QString> modelName) {
+    LLMResponse r = failure(cause.userMessage(), std::move(modelName));
+    r.cause_ = cause;
+    return r;
+}
+
+QString LLMResponse::errorText(const L10n& l10n) const {
+    if (success_) return QString();
+    if (cause_) return cause_->userMessage(l10n);
+    return errorMessage_.value_or(QString());
+}
+
 std::optional<QJsonObject> LLMResponse::extractJson() const {
     if (!content_) return std::nullopt;
     QString text = content_->trimmed();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/services/llm/extracted_task.h"
+#include "core/services/llm/llm_exception.h"
 #include "core/services/llm/project_suggestion.h"
 
 namespace quillora {
@@ -18,11 +19,19 @@ public:
 
     static LLMResponse ok(QString content, std::optional<QString> modelName = std::nullopt);
     static LLMResponse failure(QString errorMessage, std::optional<QString> modelName = std::nullopt);
+    // A failed request: the message is the exception's own wording, and the cause is kept
+    // so that a screen words it in its language.
+    static LLMResponse failure(const LLMException& cause, std::optional<QString> modelName = std::nullopt);
 
     bool success() const { return success_; }
     const std::optional<QString>& content() const { return content_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     const std::optional<QString>& modelName() const { return modelName_; }
+    // The request's failure when the response is one; none for other failures.
+    const std::optional<LLMException>& failureCause() const { return cause_; }
+    // The failure's text in the language of `l10n`: by its cause when it has one, else the
+    // message as it is; empty for a success.
+    QString errorText(const L10n& l10n) const;
     // Success with a content that is not empty.
     bool hasText() const { return success_ && content_ && !content_->isEmpty(); }
 
@@ -38,6 +47,7 @@ private:
     std::optional<QString> content_;
     std::optional<QString> errorMessage_;
     std::optional<QString> modelName_;
+    std::optional<LLMException> cause_;
 };
 
 }  // namespace quillora

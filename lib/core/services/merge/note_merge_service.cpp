@@ -40,7 +40,7 @@ std::optional<QString> joinField(const QList<VoiceNote>& notes, std::optional<QS
     // Texts of a locked project are stored sealed; joined together, or with plain
     // text, they could never be opened again, and the sources would be gone.
     if (sealed && pieces.size() > 1)
-        throw MergeException(QString::fromUtf8("Poznámky zo zamknutého projektu sa nedajú zlúčiť"));
+        throw MergeException(MergeFailure::lockedProject);
     return pieces.join(separator);
 }
 
@@ -72,7 +72,7 @@ NoteMergeService::NoteMergeService(NotesRepository& notes, SettingsService& sett
       _clock(clock ? std::move(clock) : MillisecondClock([] { return QDateTime::currentMSecsSinceEpoch(); })) {}
 
 QCoro::Task<VoiceNote> NoteMergeService::mergeNotes(QList<VoiceNote> notes) {
-    if (notes.isEmpty()) throw MergeException(QString::fromUtf8("Žiadne poznámky na zlúčenie"));
+    if (notes.isEmpty()) throw MergeException(MergeFailure::noNotes);
     if (notes.size() == 1) co_return notes.first();
 
     // The caller's list may be stale: merge the notes as the store holds them now.
@@ -87,7 +87,7 @@ QCoro::Task<VoiceNote> NoteMergeService::mergeNotes(QList<VoiceNote> notes) {
         fresh.append(*note);
     }
     if (fresh.isEmpty())
-        throw MergeException(QString::fromUtf8("Žiadne poznámky na zlúčenie - všetky boli medzitým vymazané"));
+        throw MergeException(MergeFailure::allDeleted);
     if (fresh.size() == 1) co_return fresh.first();
 
     std::stable_sort(fresh.begin(), fresh.end(),
@@ -150,9 +150,7 @@ QCoro::Task<QString> NoteMergeService::_mergeAudio(QList<VoiceNote> notes) {
         auto lookup = _storage.resolveExistingAudio(*note.audioPath);
         const ExistingAudioResolution found = co_await lookup;
         if (found.status != ExistingAudioStatus::found || found.file.isEmpty())
-            throw MergeException(QString::fromUtf8("Audio poznámky ") + note.id +
-                                     QString::fromUtf8(" sa nedá bezpečne nájsť"),
-                                 MergeException::Cause::recordingsNotJoined);
+            throw MergeException(MergeFailure::audioNotFound, note.id);
         files.append(found.file);
     }
     if (files.isEmpty()) co_return QString();
@@ -170,10 +168,7 @@ QCoro::Task<QString> NoteMergeService::_mergeAudio(QList<VoiceNote> notes) {
     });
     auto join = _joinAudio(files, target);
     const std::optional<QString> joined = co_await join;
-    if (!joined || joined->isEmpty()) {
-        throw MergeException(QString::fromUtf8("Audio súbory sa nepodarilo bezpečne zlúčiť"),
-                             MergeException::Cause::recordingsNotJoined);
-    }
+    if (!joined || joined->isEmpty()) throw MergeException(MergeFailure::audioJoinFailed);
     leftover.dismiss();
     kLog.debug(QString::fromUtf8(" Audio úspešne zlúčené: ") + *joined);
     co_return *joined;
@@ -189,8 +184,7 @@ QCoro::Task<QString> NoteMergeService::_copyAudio(QString source, QString target
     const QString error = co_await copying;
     if (!error.isEmpty()) {
         kLog.debug(QString::fromUtf8(" Kopírovanie zlyhalo: ") + error);
-        throw MergeException(QString::fromUtf8("Audio sa nepodarilo bezpečne skopírovať"),
-                             MergeException::Cause::recordingsNotJoined);
+        throw MergeException(MergeFailure::audioCopyFailed);
     }
     co_return target;
 }

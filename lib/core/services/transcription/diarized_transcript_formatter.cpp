@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include "l10n/l10n.h"
+#include "l10n/l10n_catalogue.h"
+#include "l10n/l10n_delegate.h"
+
 namespace quillora {
 
 namespace {
@@ -60,16 +64,10 @@ QString DiarizedTranscriptFormatter::format(const QJsonArray& words, const QStri
 }
 
 QString DiarizedTranscriptFormatter::speakerLabel(const std::optional<QString>& appLanguage) {
-    static const QHash<QString, QString> labels{
-        {QStringLiteral("en"), QStringLiteral("Speaker")},   {QStringLiteral("sk"), QStringLiteral("Rečník")},
-        {QStringLiteral("cs"), QStringLiteral("Mluvčí")},    {QStringLiteral("de"), QStringLiteral("Sprecher")},
-        {QStringLiteral("fr"), QStringLiteral("Locuteur")},  {QStringLiteral("es"), QStringLiteral("Hablante")},
-        {QStringLiteral("pt"), QStringLiteral("Falante")},   {QStringLiteral("it"), QStringLiteral("Parlante")},
-        {QStringLiteral("hu"), QStringLiteral("Beszélő")},   {QStringLiteral("pl"), QStringLiteral("Mówca")},
-        {QStringLiteral("ja"), QStringLiteral("話者")},       {QStringLiteral("zh"), QStringLiteral("说话人")},
-        {QStringLiteral("ru"), QStringLiteral("Говорящий")}, {QStringLiteral("uk"), QStringLiteral("Мовець")},
-    };
-    return labels.value(appLanguage.value_or(QString()), QStringLiteral("Speaker"));
+    // The interface's language when the transcript is written; English for any other code.
+    const QString code = appLanguage.value_or(QString());
+    const bool known = L10nCatalogue::supportedLanguages().contains(code);
+    return lookupL10n(known ? code : QStringLiteral("en")).speakerLabel();
 }
 
 }  // namespace quillora

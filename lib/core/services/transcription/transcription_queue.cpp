@@ -45,19 +45,21 @@ QString failurePayload(const std::exception_ptr& failure) {
     }
 }
 
-// The short explanation written to the debug log next to a failed job.
-QString failureExplanation(const std::exception_ptr& failure) {
+// The debug log's line for a failed job, with a short explanation of the failure.
+void logFailure(const QString& noteId, const std::exception_ptr& failure) {
+    const QString failed = QStringLiteral("Failed %1: ").arg(noteId);
     try {
         std::rethrow_exception(failure);
     } catch (const TranscriptionException& e) {
-        if (e.statusCode() == 401) return QStringLiteral("Neplatný API kľúč. Skontroluj nastavenia.");
-        if (e.statusCode() == 429) return QStringLiteral("Príliš veľa požiadaviek. Skús neskôr.");
-        if (e.code() == TranscriptionErrorCode::unsupportedFormat) return QStringLiteral("Nepodporovaný formát audia.");
-        if (e.statusCode() && *e.statusCode() >= 500) return QStringLiteral("Chyba servera. Skús neskôr.");
-        if (e.needsModelDownload()) return QStringLiteral("Najprv stiahnite jazykový model v nastaveniach.");
-        return e.message();
+        if (e.statusCode() == 401) return kLog.debug(failed + QStringLiteral("Neplatný API kľúč. Skontroluj nastavenia."));
+        if (e.statusCode() == 429) return kLog.debug(failed + QStringLiteral("Príliš veľa požiadaviek. Skús neskôr."));
+        if (e.code() == TranscriptionErrorCode::unsupportedFormat)
+            return kLog.debug(failed + QStringLiteral("Nepodporovaný formát audia."));
+        if (e.statusCode() && *e.statusCode() >= 500) return kLog.debug(failed + QStringLiteral("Chyba servera. Skús neskôr."));
+        if (e.needsModelDownload()) return kLog.debug(failed + QStringLiteral("Najprv stiahnite jazykový model v nastaveniach."));
+        kLog.debug(failed + e.message());
     } catch (...) {
-        return failurePayload(failure);
+        kLog.debug(failed + failurePayload(failure));
     }
 }
 
@@ -436,7 +438,7 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
     }
     if (!failure || !*alive) co_return;
 
-    kLog.debug(QStringLiteral("Failed %1: %2").arg(job.noteId, failureExplanation(failure)));
+    logFailure(job.noteId, failure);
     const QString payload = failurePayload(failure);
     co_await _markFailed(job, payload);
 }

@@ -81,7 +81,9 @@ QCoro::Task<void> HelpAssistantController::_send(QString question) {
     } else if (response && response->success && response->text && !response->text->trimmed().isEmpty()) {
         append(Entry{response->text->trimmed(), false, false});
     } else {
-        append(Entry{t.error(response ? response->message.value_or(QString()) : QString()), false, true});
+        QString failure;
+        if (response) failure = response->cause ? response->cause->userMessage(t) : response->message.value_or(QString());
+        append(Entry{t.error(failure), false, true});
     }
     const bool failed = entries_.last().isError;
     setSending(false);

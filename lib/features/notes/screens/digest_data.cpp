@@ -5,16 +5,16 @@
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/tasks_repository.h"
 
+#include <algorithm>
+
 namespace quillora {
 
 namespace {
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QString moreLine(int total, const char* noun) {
-    if (total <= DigestData::listLimit) return QString();
-    return QLatin1Char('+') + QString::number(total - DigestData::listLimit) + QString::fromUtf8(noun);
-}
+// How many are left out of a list cut to its first entries.
+int leftOut(int total) { return std::max(0, total - DigestData::listLimit); }
 
 }  // namespace
 
@@ -46,14 +46,18 @@ QString DigestData::formatDuration(qint64 milliseconds) {
     return QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(seconds % 3600 / 60) + QLatin1Char('m');
 }
 
-QString DigestData::moreTasksLine(int total) { return moreLine(total, " ďalších úloh"); }
-QString DigestData::moreNotesLine(int total) { return moreLine(total, " ďalších poznámok"); }
+QString DigestData::moreTasksLine(int total, const L10n& texts) {
+    return leftOut(total) > 0 ? texts.digestMoreTasks(leftOut(total)) : QString();
+}
+QString DigestData::moreNotesLine(int total, const L10n& texts) {
+    return leftOut(total) > 0 ? texts.digestMoreNotes(leftOut(total)) : QString();
+}
 
-QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now) {
+QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now, const L10n& texts) {
     const qint64 days = CalendarDay::offset(due, now);
-    if (days == 0) return QStringLiteral("Dnes");
-    if (days == -1) return QString::fromUtf8("Včera");
-    if (days == 1) return QStringLiteral("Zajtra");
+    if (days == 0) return texts.today();
+    if (days == -1) return texts.yesterday();
+    if (days == 1) return texts.tomorrow();
     const QDate day = CalendarDay::of(due);
     return QStringLiteral("%1.%2.").arg(day.day()).arg(day.month());
 }

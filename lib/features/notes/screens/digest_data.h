@@ -7,6 +7,7 @@
 
 #include "core/database/tables/tasks_table.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -37,11 +38,11 @@ struct DigestData {
 
     // 59s, 1m, 1h 1m.
     static QString formatDuration(qint64 milliseconds);
-    // "+2 ďalších úloh" below a list of more than five; empty otherwise.
-    static QString moreTasksLine(int total);
-    static QString moreNotesLine(int total);
-    // "Dnes", "Včera", "Zajtra" (by calendar day) or "5.3." for a task's due date.
-    static QString dueDateText(const QDateTime& due, const QDateTime& now);
+    // "+2 more tasks" below a list of more than five; empty otherwise.
+    static QString moreTasksLine(int total, const L10n& texts);
+    static QString moreNotesLine(int total, const L10n& texts);
+    // Today, yesterday, tomorrow (by calendar day) in the language of `texts`, or "5.3." for a task's due date.
+    static QString dueDateText(const QDateTime& due, const QDateTime& now, const L10n& texts);
 };
 
 }  // namespace quillora

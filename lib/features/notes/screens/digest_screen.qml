@@ -77,7 +77,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: AppTheme.spacingXl
             visible: !page.controller.loading && page.controller.errorText.length > 0
-            text: page.t.errorPrefix + page.controller.errorText
+            text: page.t.error
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: AppTheme.error
@@ -140,14 +140,14 @@ Rectangle {
                             Label {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
-                                text: page.controller.transcribedCount + "/" + page.controller.notesCount + page.t.transcribed
+                                text: page.t.transcribed
                                 color: AppTheme.textSecondary
                                 font.pixelSize: AppTheme.fontCaption
                             }
                             Label {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
-                                text: page.controller.summarizedCount + "/" + page.controller.notesCount + page.t.summarized
+                                text: page.t.summarized
                                 color: AppTheme.textSecondary
                                 font.pixelSize: AppTheme.fontCaption
                             }

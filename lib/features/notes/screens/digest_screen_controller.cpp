@@ -2,26 +2,34 @@
 
 #include <QPointer>
 
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
+
 namespace quillora {
 
 DigestScreenController::DigestScreenController(Dependencies deps, QObject* parent)
-    : QObject(parent), deps_(std::move(deps)) {}
+    : QObject(parent), deps_(std::move(deps)) {
+    if (deps_.l10n) connect(deps_.l10n, &L10nScope::languageChanged, this, &DigestScreenController::changed);
+}
 
-QVariantMap DigestScreenController::texts() {
-    static const QVariantMap fixed{
-        {"statsTitle", QString::fromUtf8("Tvoj deň v číslach")},
-        {"recordings", QString::fromUtf8("nahrávok")},
-        {"total", QString::fromUtf8("celkovo")},
-        {"tasks", QString::fromUtf8("úloh")},
-        {"transcribed", QString::fromUtf8(" prepísaných")},
-        {"summarized", QString::fromUtf8(" so zhrnutím")},
-        {"tasksSection", QString::fromUtf8("Úlohy na dnes")},
-        {"notesSection", QString::fromUtf8("Posledných 24 hodín")},
-        {"emptyTitle", QString::fromUtf8("Zatiaľ nič nové")},
-        {"emptyText", QString::fromUtf8("Za posledných 24 hodín si nevytvoril žiadne poznámky ani úlohy.")},
-        {"errorPrefix", QString::fromUtf8("Chyba: ")},
+L10n DigestScreenController::l10n() const { return deps_.l10n ? deps_.l10n->current() : lookupL10n(QStringLiteral("en")); }
+
+QVariantMap DigestScreenController::texts() const {
+    const L10n t = l10n();
+    const int notes = notesCount();
+    return {
+        {"statsTitle", t.digestStatsTitle()},
+        {"recordings", t.digestRecordingsLabel(notes)},
+        {"total", t.digestTotalLabel()},
+        {"tasks", t.digestTasksLabel(tasksCount())},
+        {"transcribed", t.digestTranscribed(transcribedCount(), notes)},
+        {"summarized", t.digestSummarized(summarizedCount(), notes)},
+        {"tasksSection", t.digestTasksSection()},
+        {"notesSection", t.digestNotesSection()},
+        {"emptyTitle", t.digestEmptyTitle()},
+        {"emptyText", t.digestEmptyText()},
+        {"error", t.error(error_)},
     };
-    return fixed;
 }
 
 QCoro::Task<void> DigestScreenController::load() {
@@ -47,7 +55,7 @@ QVariantList DigestScreenController::tasks() const {
     QVariantList rows;
     for (const Task& task : data_.todayTasks.mid(0, DigestData::listLimit))
         rows << QVariantMap{{"title", task.title},
-                            {"dateText", task.dueDate ? DigestData::dueDateText(*task.dueDate, loadedAt_) : QString()},
+                            {"dateText", task.dueDate ? DigestData::dueDateText(*task.dueDate, loadedAt_, l10n()) : QString()},
                             {"overdue", task.dueDate && *task.dueDate < loadedAt_}};
     return rows;
 }

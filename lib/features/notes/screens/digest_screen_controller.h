@@ -11,6 +11,7 @@
 
 namespace quillora {
 
+class L10nScope;
 class NotesRepository;
 class TasksRepository;
 
@@ -33,12 +34,14 @@ class DigestScreenController : public QObject {
     // Each: id, title, preview (empty when the note has neither text), time, hasAudio.
     Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
     Q_PROPERTY(QString moreNotes READ moreNotes NOTIFY changed)
-    // The page's own wording, which stays the same in every language.
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // The page's own wording in the interface's language, the counted ones for the counts shown.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     struct Dependencies {
         NotesRepository* notes = nullptr;
         TasksRepository* tasks = nullptr;
+        // The interface's language; English when absent.
+        L10nScope* l10n = nullptr;
         // The local time; the system clock when empty.
         std::function<QDateTime()> clock;
     };
@@ -54,11 +57,11 @@ public:
     int summarizedCount() const { return data_.summarizedCount; }
     QString totalDuration() const { return DigestData::formatDuration(data_.totalDurationMs); }
     QVariantList tasks() const;
-    QString moreTasks() const { return DigestData::moreTasksLine(data_.todayTasksCount()); }
+    QString moreTasks() const { return DigestData::moreTasksLine(data_.todayTasksCount(), l10n()); }
     QVariantList notes() const;
-    QString moreNotes() const { return DigestData::moreNotesLine(data_.notesCount()); }
+    QString moreNotes() const { return DigestData::moreNotesLine(data_.notesCount(), l10n()); }
 
-    static QVariantMap texts();
+    QVariantMap texts() const;
 
     Q_INVOKABLE void reload() { load(); }
     QCoro::Task<void> load();
@@ -68,6 +71,7 @@ signals:
 
 private:
     QDateTime now() const { return deps_.clock ? deps_.clock() : QDateTime::currentDateTime(); }
+    L10n l10n() const;
 
     Dependencies deps_;
     bool loading_ = true;

@@ -653,7 +653,7 @@ QCoro::Task<HomeController::MergeOutcome> HomeController::mergeSelection() {
         co_return MergeOutcome{merged};
     } catch (const MergeException& e) {
         log(QStringLiteral("Error merging notes: ") + e.toString());
-        co_return MergeOutcome{std::nullopt, e.cause() == MergeException::Cause::recordingsNotJoined};
+        co_return MergeOutcome{std::nullopt, e.recordingsNotJoined()};
     } catch (...) {
         log(QStringLiteral("Error merging notes: ") + errorText());
         co_return MergeOutcome{};
@@ -680,7 +680,8 @@ QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId
         const std::unique_ptr<LLMService> llm = deps_.makeLlm();
         const LLMResponse response = co_await llm->synthesizeProject(transcripts, openTasks);
         if (!response.hasText())
-            co_return SynthesisResult::failed(response.errorMessage().value_or(QStringLiteral("Unknown error")));
+            co_return response.errorMessage() ? SynthesisResult::failed(response)
+                                              : SynthesisResult::failed(QStringLiteral("Unknown error"));
         co_await deps_.database->saveProjectSynthesis(projectId, *response.content());
         if (self) co_await refresh();
         co_return SynthesisResult::success(*response.content());

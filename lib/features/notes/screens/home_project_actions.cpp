@@ -42,9 +42,10 @@ QCoro::Task<void> HomeProjectActions::shareAsTextAsync() {
     ProjectExportService* exports = deps_.exports;
     const std::function<QCoro::Task<QString>()> contentType = deps_.exportContentType;
     const auto shareText = deps_.shareText;
-    const MakeExport make = [exports, contentType](ProjectModel project) -> QCoro::Task<MadeExport> {
+    const L10n language = texts();
+    const MakeExport make = [exports, contentType, language](ProjectModel project) -> QCoro::Task<MadeExport> {
         const QString type = co_await contentType();
-        const ProjectTextExportResult result = co_await exports->exportProjectAsText(project.id, type);
+        const ProjectTextExportResult result = co_await exports->exportProjectAsText(project.id, type, language);
         co_return MadeExport{result.success, result.text, result.error};
     };
     const SendExport send = [shareText](QString text, QString subject, ProjectModel) -> QCoro::Task<void> {

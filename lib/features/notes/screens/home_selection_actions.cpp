@@ -222,7 +222,7 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
         if (answer.hasText())
             co_await notes->updateTranscript(placeholder.id, *answer.content());
         else
-            failure = answer.errorMessage().value_or(QString());
+            failure = answer.errorText(texts());
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -284,7 +284,7 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
     try {
         outcome = co_await deps_.home->mergeSelection();
     } catch (const MergeException& e) {
-        thrown = QString::fromUtf8(e.what());
+        thrown = e.text(texts());
     } catch (...) {
         thrown = texts().error(exceptionText(std::current_exception()));
     }
@@ -357,11 +357,11 @@ QCoro::Task<void> HomeSelectionActions::shareSelectedAsync() {
     if (chosen.isEmpty()) co_return;
     try {
         const QString contentType = co_await deps_.settings->getExportContentType();
-        co_await deps_.shareNotes(chosen, contentType);
+        co_await deps_.shareNotes(chosen, contentType, texts());
         if (!*alive) co_return;
         deps_.home->clearSelection();
     } catch (const ShareException& e) {
-        if (*alive) say(QString::fromUtf8(e.what()), true);
+        if (*alive) say(e.text(texts()), true);
     } catch (...) {
         if (*alive) say(texts().errorSharing(exceptionText(std::current_exception())), true);
     }

@@ -41,7 +41,7 @@ public:
         PlayerNotifier* player = nullptr;     // optional
         std::function<std::unique_ptr<LLMService>()> makeLlm;
         std::function<void(const QString&)> copyText;
-        std::function<QCoro::Task<void>(QList<VoiceNote>, QString contentType)> shareNotes;
+        std::function<QCoro::Task<void>(QList<VoiceNote>, QString contentType, L10n texts)> shareNotes;
         // Opens the move sheet for the selection; its choice comes back through moveTo.
         std::function<void()> openMoveSheet;
         // Opens the note page on a note (the merged note).

@@ -17,8 +17,8 @@ std::optional<ProjectModel> currentProject(const HomeState& state) {
     return *found;
 }
 
-QCoro::Task<void> saveSynthesis(NotesRepository* notes, QString projectId, QString name, QString text) {
-    co_await SynthesisNotes::saveOnce(*notes, projectId, name, text);
+QCoro::Task<void> saveSynthesis(NotesRepository* notes, QString projectId, QString name, QString text, L10n texts) {
+    co_await SynthesisNotes::saveOnce(*notes, projectId, name, text, texts);
 }
 }  // namespace
 
@@ -83,7 +83,7 @@ QCoro::Task<void> HomeSynthesisController::doSynthesis() {
     } else if (result.isSuccess() && result.synthesis()) {
         showResult(*result.synthesis());
     } else {
-        const QString message = result.errorMessage().value_or(QString());
+        const QString message = result.errorText(deps_.texts());
         say(message.isEmpty() ? deps_.texts().unknownError() : message);
     }
 }
@@ -97,7 +97,10 @@ void HomeSynthesisController::showResult(const QString& text) {
     NotesRepository* notes = deps_.notes;
     const QString noteName = name.isEmpty() ? QStringLiteral("Project") : name;
     // Not a coroutine itself: its captures would die with the sheet while the save runs.
-    d.saveAsNote = [notes, projectId, noteName, text]() { return saveSynthesis(notes, projectId, noteName, text); };
+    const L10n language = deps_.texts();
+    d.saveAsNote = [notes, projectId, noteName, text, language]() {
+        return saveSynthesis(notes, projectId, noteName, text, language);
+    };
     d.copyText = deps_.copyText;
     d.snackbars = deps_.snackbars;
     d.texts = deps_.texts;

@@ -434,7 +434,7 @@ QCoro::Task<void> NoteDetailPageController::shareAsync() {
         co_await sharing;
         if (!*alive) co_return;
     } catch (const ShareException& e) {
-        if (*alive) sayError(QString::fromUtf8(e.what()));
+        if (*alive) sayError(e.text(l10n()));
     } catch (...) {
         if (*alive) sayError(l10n().errorSharing(exceptionText(std::current_exception())));
     }
@@ -457,7 +457,7 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
         locked = true;
     }
     try {
-        auto exporting = deps_.exporter->exportAsFile(*note, extension, locked);
+        auto exporting = deps_.exporter->exportAsFile(*note, extension, locked, l10n());
         co_await exporting;
         if (!*alive) co_return;
     } catch (...) {
@@ -469,7 +469,7 @@ void NoteDetailPageController::exportToDocs() {
     const auto note = shownNote();
     if (!note || !deps_.exporter) return;
     try {
-        if (deps_.exporter->exportToDocs(*note) == NoteExporter::DocsOutcome::opened)
+        if (deps_.exporter->exportToDocs(*note, l10n()) == NoteExporter::DocsOutcome::opened)
             say(l10n().contentCopiedPasteInDocs());
         else
             sayError(l10n().cannotOpenBrowser());

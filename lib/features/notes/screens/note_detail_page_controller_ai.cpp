@@ -212,7 +212,7 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
         auto asking = deps_.llm->summarize(text, language(), context);
         const LLMResponse answer = co_await asking;
         if (!answer.hasText()) {
-            if (*alive) sayError(l10n().error(answer.errorMessage().value_or(l10n().unknownError())));
+            if (*alive) sayError(l10n().error(answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError()));
         } else {
             // Stored even when the page has gone meanwhile.
             auto saving = controller->saveSummary(*answer.content());
@@ -279,7 +279,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
         const LLMResponse answer = co_await asking;
         if (*alive) {
             if (!answer.hasText()) {
-                sayError(answer.errorMessage().value_or(QStringLiteral("Failed to generate tags")));
+                sayError(answer.errorMessage() ? answer.errorText(l10n()) : QStringLiteral("Failed to generate tags"));
             } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
                 sayError(l10n().noTagsGenerated());
             } else if (mounted_) {
@@ -452,7 +452,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
                 emit rewriteResultRequested(*answer.content(), style->icon, WritingStyleTexts::name(*style, l10n()));
             }
         } else {
-            failure = answer.errorMessage().value_or(l10n().unknownError());
+            failure = answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError();
         }
     } catch (...) {
         failure = exceptionText(std::current_exception());

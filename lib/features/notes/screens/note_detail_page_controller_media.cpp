@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/database/app_database.h"
+#include "core/helpers/share_exception.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/note_detail_controller.h"
 #include "core/utils/exception_text.h"
@@ -245,6 +246,8 @@ void NoteDetailPageController::shareAudio() {
         try {
             auto sharing = ShareUtils::shareNoteAudio(note);
             co_await sharing;
+        } catch (const ShareException& e) {
+            if (self) self->sayError(e.text(self->l10n()));
         } catch (...) {
             if (self) self->sayError(self->l10n().error(exceptionText(std::current_exception())));
         }

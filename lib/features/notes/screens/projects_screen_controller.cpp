@@ -388,7 +388,7 @@ void ProjectsScreenController::shareAsText(const QString& id) {
         try {
             const QString type = co_await self->deps_.exportContentType();
             if (!self) co_return;
-            const ProjectTextExportResult result = co_await self->deps_.exports->exportProjectAsText(id, type);
+            const ProjectTextExportResult result = co_await self->deps_.exports->exportProjectAsText(id, type, l);
             if (!self) co_return;
             emit self->busyEnded();
             if (!result.success || !result.text) {
@@ -423,12 +423,12 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
         } else if (result.hasNoTranscripts()) {
             say(l.noNotesToSynthesize(), QStringLiteral("error"));
         } else if (result.isSuccess() && result.synthesis()) {
-            const VoiceNote note = co_await deps_.notes->createSynthesisNote(id, target->name, *result.synthesis());
+            const VoiceNote note = co_await deps_.notes->createSynthesisNote(id, target->name, *result.synthesis(), l);
             if (!self) co_return;
             say(l.synthesisSavedAsNote(), QStringLiteral("info"));
             emit openNote(note.id);
         } else {
-            say(result.errorMessage().value_or(l.unknownError()), QStringLiteral("error"));
+            say(result.errorMessage() ? result.errorText(l) : l.unknownError(), QStringLiteral("error"));
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
@@ -456,7 +456,8 @@ QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
                     self->say(self->texts().noNotesToSynthesize(), QStringLiteral("error"));
                     co_return;
                 }
-                last = co_await self->deps_.notes->createSynthesisNote(id, target->name, *target->synthesisText);
+                last = co_await self->deps_.notes->createSynthesisNote(id, target->name, *target->synthesisText,
+                                                                self->texts());
                 if (!self) co_return;
             }
             emit self->openNote(last->id);

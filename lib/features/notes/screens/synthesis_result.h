@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/services/llm/llm_response.h"
+
 namespace quillora {
 
 // The answer of a project synthesis: the text, a failure message, the news that the
@@ -13,6 +15,12 @@ public:
     static SynthesisResult success(QString text) { return SynthesisResult(true, std::move(text), std::nullopt, false); }
     static SynthesisResult failed(std::optional<QString> message) {
         return SynthesisResult(false, std::nullopt, std::move(message), false);
+    }
+    // The model's failed answer, worded by its cause where it has one.
+    static SynthesisResult failed(const LLMResponse& response) {
+        SynthesisResult result = failed(response.errorMessage());
+        result.response_ = response;
+        return result;
     }
     static SynthesisResult noTranscripts() { return SynthesisResult(false, std::nullopt, std::nullopt, true); }
     static SynthesisResult locked() {
@@ -26,6 +34,11 @@ public:
     const std::optional<QString>& errorMessage() const { return error_; }
     bool hasNoTranscripts() const { return noTranscripts_; }
     bool isLocked() const { return locked_; }
+    // The failure in the language of `l10n`; empty when there is no message.
+    QString errorText(const L10n& l10n) const {
+        if (response_) return response_->errorText(l10n);
+        return error_.value_or(QString());
+    }
 
 private:
     SynthesisResult(bool success, std::optional<QString> synthesis, std::optional<QString> error, bool noTranscripts)
@@ -36,6 +49,7 @@ private:
     std::optional<QString> error_;
     bool noTranscripts_;
     bool locked_ = false;
+    std::optional<LLMResponse> response_;
 };
 
 }  // namespace quillora

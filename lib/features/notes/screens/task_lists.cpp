@@ -51,7 +51,7 @@ const QList<TaskWithContext>& TaskLists::of(TaskFilter filter) const {
 }
 
 QList<TaskGroup> TaskLists::groupByProject(const QList<TaskWithContext>& tasks,
-                                           const QHash<QString, ProjectModel>& projects) {
+                                           const QHash<QString, ProjectModel>& projects, const QString& inboxName) {
     QList<TaskGroup> groups;
     for (const TaskWithContext& entry : tasks) {
         const std::optional<QString> key = entry.projectId();
@@ -66,7 +66,7 @@ QList<TaskGroup> TaskLists::groupByProject(const QList<TaskWithContext>& tasks,
                 group.color = parseColor(p.color);
             } else {
                 group.icon = QString::fromUtf8("📥");
-                group.name = QStringLiteral("Inbox");
+                group.name = inboxName;
                 group.color = accent;
             }
             groups << group;

@@ -39,9 +39,10 @@ public:
     const QList<TaskWithContext>& of(TaskFilter filter) const;
 
     // Groups in page order: no project first, then by project name code unit by code
-    // unit (a project missing from `projects` counts as the empty name).
+    // unit (a project missing from `projects` counts as the empty name). A group without
+    // a project is headed `inboxName`.
     static QList<TaskGroup> groupByProject(const QList<TaskWithContext>& tasks,
-                                           const QHash<QString, ProjectModel>& projects);
+                                           const QHash<QString, ProjectModel>& projects, const QString& inboxName);
 
     enum class DueTone { neutral, today, overdue };
     // "today", "tomorrow", "overdue" (catalogue keys) or a "d.M.yyyy" date; empty without a date.

@@ -80,7 +80,7 @@ void TasksScreenController::rebuildRows() {
     const QDateTime time = now();
     const bool done = filter_ == TaskFilter::completed;
     QList<QVariantMap> rows;
-    for (const TaskGroup& group : TaskLists::groupByProject(lists_.of(filter_), projects_)) {
+    for (const TaskGroup& group : TaskLists::groupByProject(lists_.of(filter_), projects_, l.tasksInboxGroup())) {
         const QString groupKey = QStringLiteral("group:") + group.projectId.value_or(QString());
         rows << QVariantMap{{"key", groupKey},
                             {"kind", "group"},

@@ -14,43 +14,43 @@ QString line(const QString& text) { return text + QLatin1Char('\n'); }
 
 QString NoteExportText::formatDate(const QDateTime& time) { return NoteDetailFormat::recordingTime(time); }
 
-QString NoteExportText::generatePlainText(const VoiceNote& note) {
+QString NoteExportText::generatePlainText(const VoiceNote& note, const L10n& texts) {
     const QString title = note.displayTitle();
     QString out;
     out += line(title);
     // QString::size() counts UTF-16 code units, the unit the underline is measured in.
     out += line(QString(title.size(), QLatin1Char('=')));
     out += line(QString());
-    out += line(QStringLiteral("Dátum: ") + formatDate(note.createdAt));
-    out += line(QStringLiteral("Dĺžka: ") + note.durationString());
+    out += line(texts.exportDateLabel() + QLatin1Char(' ') + formatDate(note.createdAt));
+    out += line(texts.exportDurationLabel() + QLatin1Char(' ') + note.durationString());
     out += line(QString());
     if (present(note.summary)) {
-        out += line(QStringLiteral("--- Súhrn ---"));
+        out += line(QStringLiteral("--- ") + texts.exportSummaryHeading() + QStringLiteral(" ---"));
         out += line(*note.summary);
         out += line(QString());
     }
     if (present(note.transcript)) {
-        out += line(QStringLiteral("--- Prepis ---"));
+        out += line(QStringLiteral("--- ") + texts.exportTranscriptHeading() + QStringLiteral(" ---"));
         out += line(*note.transcript);
     }
     return out;
 }
 
-QString NoteExportText::generateMarkdown(const VoiceNote& note) {
+QString NoteExportText::generateMarkdown(const VoiceNote& note, const L10n& texts) {
     QString out;
     out += line(QStringLiteral("# ") + note.displayTitle());
     out += line(QString());
-    out += line(QStringLiteral("**Dátum:** ") + formatDate(note.createdAt));
-    out += line(QStringLiteral("**Dĺžka:** ") + note.durationString());
+    out += line(QStringLiteral("**") + texts.exportDateLabel() + QStringLiteral("** ") + formatDate(note.createdAt));
+    out += line(QStringLiteral("**") + texts.exportDurationLabel() + QStringLiteral("** ") + note.durationString());
     out += line(QString());
     if (present(note.summary)) {
-        out += line(QStringLiteral("## Súhrn"));
+        out += line(QStringLiteral("## ") + texts.exportSummaryHeading());
         out += line(QString());
         out += line(*note.summary);
         out += line(QString());
     }
     if (present(note.transcript)) {
-        out += line(QStringLiteral("## Prepis"));
+        out += line(QStringLiteral("## ") + texts.exportTranscriptHeading());
         out += line(QString());
         out += line(*note.transcript);
     }

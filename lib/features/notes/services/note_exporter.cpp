@@ -16,9 +16,9 @@ namespace quillora {
 
 void NoteExporter::purgeLeftovers(const QString& registryPath) { LockedExportRegistry(registryPath).purge(); }
 
-QCoro::Task<QString> NoteExporter::exportAsFile(VoiceNote note, QString extension, bool locked) {
-    const QString text = extension == QLatin1String("md") ? NoteExportText::generateMarkdown(note)
-                                                            : NoteExportText::generatePlainText(note);
+QCoro::Task<QString> NoteExporter::exportAsFile(VoiceNote note, QString extension, bool locked, L10n texts) {
+    const QString text = extension == QLatin1String("md") ? NoteExportText::generateMarkdown(note, texts)
+                                                            : NoteExportText::generatePlainText(note, texts);
     if (platform_.temporaryDirectory.isEmpty()) throw std::runtime_error("No temporary directory");
     const QString path = QDir(platform_.temporaryDirectory)
                              .filePath(NoteExportText::fileName(note, extension, platform_.nowMilliseconds()));
@@ -44,8 +44,8 @@ QCoro::Task<QString> NoteExporter::exportAsFile(VoiceNote note, QString extensio
     co_return path;
 }
 
-NoteExporter::DocsOutcome NoteExporter::exportToDocs(const VoiceNote& note) {
-    platform_.copyText(NoteExportText::generatePlainText(note));
+NoteExporter::DocsOutcome NoteExporter::exportToDocs(const VoiceNote& note, const L10n& texts) {
+    platform_.copyText(NoteExportText::generatePlainText(note, texts));
     return platform_.openUrl(platform_.newDocumentUrl) ? DocsOutcome::opened : DocsOutcome::cannotOpen;
 }
 

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -33,11 +34,11 @@ public:
 
     explicit NoteExporter(Platform platform) : platform_(std::move(platform)) {}
 
-    // The file written and shared; throws on a write or share failure (a locked note's
-    // file is deleted in both cases).
-    QCoro::Task<QString> exportAsFile(VoiceNote note, QString extension, bool locked);
+    // The file written and shared, its labels in the language of `texts`; throws on a write
+    // or share failure (a locked note's file is deleted in both cases).
+    QCoro::Task<QString> exportAsFile(VoiceNote note, QString extension, bool locked, L10n texts);
     // Throws when the clipboard or the launcher fails.
-    DocsOutcome exportToDocs(const VoiceNote& note);
+    DocsOutcome exportToDocs(const VoiceNote& note, const L10n& texts);
     // Deletes the locked exports a previous run could not delete.
     static void purgeLeftovers(const QString& registryPath);
 

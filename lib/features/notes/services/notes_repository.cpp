@@ -296,10 +296,11 @@ QCoro::Task<void> NotesRepository::deleteAudioOnly(QString id) {
     co_await update(id, f);
 }
 
-QCoro::Task<VoiceNote> NotesRepository::createSynthesisNote(QString projectId, QString projectName, QString text) {
+QCoro::Task<VoiceNote> NotesRepository::createSynthesisNote(QString projectId, QString projectName, QString text,
+                                                            L10n texts) {
     VoiceNote note;
     note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    note.title = QString::fromUtf8("Syntéza: ") + projectName;
+    note.title = texts.synthesisNoteTitle(projectName);
     note.transcript = text;
     note.summary = text;
     note.createdAt = db_.now();

@@ -13,6 +13,7 @@
 #include "core/services/security/vault_cipher.h"
 #include "core/storage/recordings_guard.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -74,7 +75,9 @@ public:
     QCoro::Task<int> deleteNote(QString id);
     QCoro::Task<void> permanentlyDelete(QString id);
     QCoro::Task<void> deleteAudioOnly(QString id);
-    QCoro::Task<VoiceNote> createSynthesisNote(QString projectId, QString projectName, QString text);
+    // Titled in the language of `texts`: the title is for people; synthesis notes are told
+    // apart by their transcription provider.
+    QCoro::Task<VoiceNote> createSynthesisNote(QString projectId, QString projectName, QString text, L10n texts);
 
     void markNoteAsLocked(const QString& id) { lockedNotes_.insert(id, true); }
     QCoro::Task<void> refreshLockedNoteCache(QSet<QString> projectIds);

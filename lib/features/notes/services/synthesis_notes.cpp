@@ -18,11 +18,11 @@ std::optional<VoiceNote> SynthesisNotes::newest(const QList<VoiceNote>& notes) {
 }
 
 QCoro::Task<VoiceNote> SynthesisNotes::saveOnce(NotesRepository& notes, QString projectId, QString projectName,
-                                                QString text) {
+                                                QString text, L10n texts) {
     const QList<VoiceNote> stored = co_await notes.getNotesByProject(projectId);
     const std::optional<VoiceNote> last = newest(stored);
     if (last && last->transcript.value_or(QString()) == text) co_return *last;
-    co_return co_await notes.createSynthesisNote(projectId, projectName, text);
+    co_return co_await notes.createSynthesisNote(projectId, projectName, text, texts);
 }
 
 }  // namespace quillora

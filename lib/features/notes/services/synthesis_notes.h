@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -20,7 +21,8 @@ public:
     static std::optional<VoiceNote> newest(const QList<VoiceNote>& notes);
     // The project's newest synthesis note when it already holds `text`; otherwise a new
     // synthesis note. Throws when the store fails.
-    static QCoro::Task<VoiceNote> saveOnce(NotesRepository& notes, QString projectId, QString projectName, QString text);
+    static QCoro::Task<VoiceNote> saveOnce(NotesRepository& notes, QString projectId, QString projectName, QString text,
+                                           L10n texts);
 };
 
 }  // namespace quillora

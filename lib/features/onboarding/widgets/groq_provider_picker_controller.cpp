@@ -6,15 +6,14 @@
 
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora {
 
-namespace {
-std::function<QString()> fixed(const char16_t* text) {
-    const QString value = QString::fromUtf16(text);
-    return [value] { return value; };
+L10n GroqProviderPickerController::texts() const {
+    return options_.l10n ? options_.l10n->current() : lookupL10n(QStringLiteral("en"));
 }
-}  // namespace
 
 GroqProviderPickerController::GroqProviderPickerController(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
@@ -24,8 +23,11 @@ GroqProviderPickerController::GroqProviderPickerController(Options options, QObj
     capture.readClipboard = options_.readClipboard;
     capture.openUrl = options_.openUrl;
     capture.wait = options_.wait;
-    capture.texts = {fixed(u"Overujem kľúč…"), fixed(u"Kľúč Groq nie je platný — overenie zlyhalo."),
-                     fixed(u"Uloženie zlyhalo"), fixed(u"Schránka je prázdna")};
+    const auto text = [this](QString (L10n::*message)() const) -> std::function<QString()> {
+        return [this, message] { return (texts().*message)(); };
+    };
+    capture.texts = {text(&L10n::onboardingKeyVerifying), text(&L10n::onboardingGroqKeyInvalid),
+                     text(&L10n::onboardingKeySaveFailed), text(&L10n::onboardingClipboardEmpty)};
     capture.logPrefix = QStringLiteral("[GROQ_PICKER]");
     capture.verbose = false;
     capture.clearErrorOnEdit = true;

@@ -7,8 +7,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/onboarding/widgets/groq_key_capture.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
+
+class L10nScope;
 
 // The sheet that offers a user without any language-model key three ways on: a Groq key
 // (checked, then handed to `onSaveGroqKey`), the user's own provider in the settings, or
@@ -32,6 +35,7 @@ public:
         std::function<std::optional<QString>()> readClipboard;  // default: the system's
         std::function<bool(const QUrl&)> openUrl;                // default: the desktop's
         GroqKeyCapture::Wait wait;                               // default: a timer
+        L10nScope* l10n = nullptr;                               // the interface's language; English when absent
     };
 
     explicit GroqProviderPickerController(Options options, QObject* parent = nullptr);
@@ -39,8 +43,8 @@ public:
 
     GroqKeyCapture& keyCapture() { return *keyCapture_; }
     bool isOpen() const { return open_; }
-    QString savedText() const { return QStringLiteral("Uložené"); }
-    QString pasteToolTip() const { return QStringLiteral("Vložiť zo schránky"); }
+    QString savedText() const { return texts().groqKeySaved(); }
+    QString pasteToolTip() const { return texts().apiWizardPaste(); }
 
     // The sheet's first frame: the clipboard is looked at for a key.
     Q_INVOKABLE void shown();
@@ -57,6 +61,7 @@ signals:
     void closed();
 
 private:
+    L10n texts() const;
     QObject* keyCaptureObject() const;
     QCoro::Task<void> closeAfterSave();
     void close();

@@ -47,15 +47,15 @@ QCoro::Task<QList<AudioInputDevice>> AudioOutputSectionController::systemOutputs
     co_return list;
 }
 
-QString AudioOutputSectionController::localizeDeviceLabel(const QString& label) {
+QString AudioOutputSectionController::localizeDeviceLabel(const QString& label, const L10n& texts) {
     static const QRegularExpression bluetooth(QStringLiteral("(?:bluetooth|bt)\\s*:?\\s*"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression hdmi(QStringLiteral("hdmi\\s*:?\\s*"), QRegularExpression::CaseInsensitiveOption);
     switch (kindOf(label)) {
-    case Kind::speaker: return QStringLiteral("Reproduktor");
-    case Kind::earpiece: return QStringLiteral("Slúchadlo (telefón)");
+    case Kind::speaker: return texts.audioOutputSpeaker();
+    case Kind::earpiece: return texts.audioOutputEarpiece();
     case Kind::bluetooth: return QStringLiteral("Bluetooth: ") + QString(label).remove(bluetooth);
-    case Kind::headphones: return QStringLiteral("Slúchadlá");
+    case Kind::headphones: return texts.audioOutputHeadphones();
     case Kind::hdmi: return QStringLiteral("HDMI: ") + QString(label).remove(hdmi);
     case Kind::other: return label;
     }
@@ -78,7 +78,7 @@ QVariantList AudioOutputSectionController::deviceEntries() const {
                                   {QStringLiteral("icon"), QStringLiteral("settings")}}};
     for (const AudioInputDevice& d : devices_)
         rows.append(QVariantMap{{QStringLiteral("id"), d.id},
-                                {QStringLiteral("label"), localizeDeviceLabel(d.label)},
+                                {QStringLiteral("label"), localizeDeviceLabel(d.label, l10n_.current())},
                                 {QStringLiteral("icon"), iconForDevice(d.label)}});
     return rows;
 }

@@ -12,6 +12,7 @@
 
 namespace quillora {
 
+class L10n;
 class L10nScope;
 class SettingsController;
 
@@ -35,7 +36,7 @@ public:
 
     // The system's outputs through Qt Multimedia.
     static QCoro::Task<QList<AudioInputDevice>> systemOutputs();
-    static QString localizeDeviceLabel(const QString& label);
+    static QString localizeDeviceLabel(const QString& label, const L10n& texts);
     // A Material icon name.
     static QString iconForDevice(const QString& label);
 

@@ -60,11 +60,11 @@ QString ModelIdEditorController::fieldHint() const {
     case Kind::rewrite: return QString();
     case Kind::main: break;
     }
-    return QStringLiteral("napr. gpt-4o, claude-3-opus-20240229");
+    return l10n_.current().modelIdExampleHint();
 }
 
 QString ModelIdEditorController::refreshToolTip() const {
-    return kind_ == Kind::rewrite ? QString() : QStringLiteral("Načítať z API");
+    return kind_ == Kind::rewrite ? QString() : l10n_.current().modelIdRefreshToolTip();
 }
 
 void ModelIdEditorController::setFieldText(const QString& text) {
@@ -74,10 +74,10 @@ void ModelIdEditorController::setFieldText(const QString& text) {
 }
 
 QString ModelIdEditorController::header() const {
-    if (waiting_)
-        return QStringLiteral("Fallback (%1):").arg(LlmModelSelection::builtInModels(source_.listId).size());
-    return QStringLiteral("%1 (%2):").arg(answeredFromApi_ ? QStringLiteral("Z API") : QStringLiteral("Fallback"))
-        .arg(models_.count());
+    const L10n& t = l10n_.current();
+    if (waiting_) return t.modelListFallback(LlmModelSelection::builtInModels(source_.listId).size());
+    const int count = int(models_.count());
+    return answeredFromApi_ ? t.modelListFromApi(count) : t.modelListFallback(count);
 }
 
 bool ModelIdEditorController::showNotOfferedWarning() const {

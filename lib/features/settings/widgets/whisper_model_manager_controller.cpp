@@ -35,11 +35,11 @@ QString titleOf(WhisperModel model) {
 
 QString lineOf(WhisperModel model, const L10n& t) {
     switch (model) {
-    case WhisperModel::base: return QStringLiteral("Pre pomalšie PC");
-    case WhisperModel::small: return QStringLiteral("Kvalitný prepis (odporúčané)");
-    case WhisperModel::medium: return QStringLiteral("Veľmi presný, pre výkonnejšie PC");
-    case WhisperModel::largeV1: return QStringLiteral("Starší veľký model V1");
-    case WhisperModel::largeV2: return QStringLiteral("Starší veľký model V2");
+    case WhisperModel::base: return t.whisperModelBaseLine();
+    case WhisperModel::small: return t.whisperModelSmallLine();
+    case WhisperModel::medium: return t.whisperModelMediumLine();
+    case WhisperModel::largeV1: return t.whisperModelLargeV1Line();
+    case WhisperModel::largeV2: return t.whisperModelLargeV2Line();
     case WhisperModel::largeV3: return t.whisperModelLargeV3Description();
     case WhisperModel::largeV3Turbo: return t.whisperModelTurboDescription();
     default: return QString();
@@ -90,8 +90,9 @@ QString WhisperModelManagerController::formatBytes(qint64 bytes) {
     return QString::number(mb, 'f', 1) + QStringLiteral(" MB");
 }
 
-QString WhisperModelManagerController::progressText(std::optional<qint64> received, std::optional<qint64> total) {
-    if (!received) return QStringLiteral("Sťahujem…");
+QString WhisperModelManagerController::progressText(std::optional<qint64> received, std::optional<qint64> total,
+                                                   const L10n& texts) {
+    if (!received) return texts.whisperManagerRowDownloading();
     if (total && *total > 0) {
         const double percent = std::clamp(100.0 * static_cast<double>(*received) / static_cast<double>(*total), 0.0, 100.0);
         return QString::number(percent, 'f', 0) + QStringLiteral("% • ") + formatBytes(*received) + QStringLiteral(" / ") +
@@ -118,7 +119,8 @@ QVariant WhisperModelManagerController::data(const QModelIndex& index, int role)
     case DownloadedRole: return downloaded_.value(model, false);
     case DownloadingRole: return downloading;
     case ProgressRole: return downloading && transfer->fraction ? *transfer->fraction : -1.0;
-    case ProgressTextRole: return downloading ? progressText(transfer->received, transfer->total) : QString();
+    case ProgressTextRole:
+        return downloading ? progressText(transfer->received, transfer->total, l10n_.current()) : QString();
     default: return {};
     }
 }
@@ -134,13 +136,15 @@ QHash<int, QByteArray> WhisperModelManagerController::roleNames() const {
 bool WhisperModelManagerController::anyDownloading() const { return !transfers_.isEmpty(); }
 
 QString WhisperModelManagerController::closeText() const {
-    return anyDownloading() ? QStringLiteral("Počkaj...") : QStringLiteral("Zavrieť");
+    const L10n& t = l10n_.current();
+    return anyDownloading() ? t.whisperManagerWait() : t.whisperManagerClose();
 }
 
 QString WhisperModelManagerController::mainText() const {
     const std::optional<WhisperModel> model = modelNamed(selected_);
-    if (model && transfers_.contains(*model)) return QStringLiteral("Sťahujem...");
-    return model && downloaded_.value(*model, false) ? QStringLiteral("Použiť vybraný") : QStringLiteral("Stiahnuť vybraný");
+    const L10n& t = l10n_.current();
+    if (model && transfers_.contains(*model)) return t.whisperManagerMainDownloading();
+    return model && downloaded_.value(*model, false) ? t.whisperManagerUseSelected() : t.whisperManagerDownloadSelected();
 }
 
 bool WhisperModelManagerController::mainEnabled() const { return !anyDownloading() && modelNamed(selected_).has_value(); }
@@ -252,11 +256,10 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
             (there ? QStringLiteral("true") : QStringLiteral("false")));
         if (shown_) {
             if (there)
-                emit message(QStringLiteral("Model \"") + titleOf(model) + QStringLiteral("\" úspešne stiahnutý!"),
-                             QStringLiteral("success"), 3000);
+                emit message(l10n_.current().whisperManagerDownloadedMessage(titleOf(model)), QStringLiteral("success"),
+                             3000);
             else
-                emit message(QStringLiteral("Sťahovanie dokončené, ale model sa nepodarilo overiť"),
-                             QStringLiteral("warning"), 3000);
+                emit message(l10n_.current().whisperManagerNotVerified(), QStringLiteral("warning"), 3000);
         }
     } catch (...) {
         const QString error = exceptionText(std::current_exception());

@@ -12,6 +12,7 @@
 
 namespace quillora {
 
+class L10n;
 class L10nScope;
 class ModelDownloadService;
 class SettingsService;
@@ -51,7 +52,7 @@ public:
     // Megabytes with one decimal below 1024 MB, else gigabytes with two.
     static QString formatBytes(qint64 bytes);
     // The row's progress text for what has arrived so far.
-    static QString progressText(std::optional<qint64> received, std::optional<qint64> total);
+    static QString progressText(std::optional<qint64> received, std::optional<qint64> total, const L10n& texts);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

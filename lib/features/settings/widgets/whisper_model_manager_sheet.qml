@@ -37,7 +37,7 @@ BottomSheet {
             Icon { name: "memory"; color: AppTheme.primary }
             Label {
                 Layout.fillWidth: true
-                text: "Whisper offline modely"
+                text: l10n.t.whisperManagerTitle
                 color: AppTheme.textPrimary
                 font.pixelSize: AppTheme.fontHeading
                 font.bold: true
@@ -46,7 +46,7 @@ BottomSheet {
         }
         Label {
             Layout.fillWidth: true
-            text: "Vyber model a (ak treba) stiahni ho. Pre offline prepis musí byť model stiahnutý."
+            text: l10n.t.whisperManagerIntro
             color: AppTheme.textMuted
             font.pixelSize: AppTheme.fontCaption
             wrapMode: Text.Wrap
@@ -112,7 +112,7 @@ BottomSheet {
                                         Icon { name: row.downloaded ? "check" : "cloud_download"; size: 14; color: parent.parent.tone }
                                         Label {
                                             objectName: "whisperModelBadge_" + row.modelName
-                                            text: row.downloaded ? "Stiahnutý" : "Treba stiahnuť"
+                                            text: row.downloaded ? l10n.t.whisperManagerDownloaded : l10n.t.whisperManagerNeedsDownload
                                             color: parent.parent.tone
                                             font.pixelSize: AppTheme.fontCaption
                                         }
@@ -138,7 +138,7 @@ BottomSheet {
                             visible: !row.downloading
                             iconName: row.downloaded ? "delete" : "download"
                             iconColor: row.downloaded ? AppTheme.error : AppTheme.primary
-                            toolTip: row.downloaded ? "Vymazať" : "Stiahnuť"
+                            toolTip: row.downloaded ? l10n.t.delete : l10n.t.download
                             onClicked: row.downloaded ? sheet.manager.remove(row.modelName) : sheet.manager.download(row.modelName)
                         }
                     }
@@ -177,7 +177,7 @@ BottomSheet {
                 BusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Sťahovanie prebieha... Počkaj na dokončenie."
+                    text: l10n.t.whisperManagerDownloadRunning
                     color: AppTheme.textPrimary
                     font.pixelSize: AppTheme.fontCaption
                     wrapMode: Text.Wrap

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 
 #include "core/services/export/archive_date_time.h"
+#include "l10n/l10n_delegate.h"
 #include "project_export_fixture.h"
 
 namespace quillora::test {
@@ -140,7 +141,7 @@ TEST_F(ProjectExportTest, MissingProjectFailsBothExports) {
     EXPECT_EQ(archive.error, "Projekt nebol nájdený");
     EXPECT_FALSE(archive.filePath);
     EXPECT_EQ(archive.notesCount, 0);
-    const ProjectTextExportResult text = awaitTask(service.exportProjectAsText("nope", "transcript"));
+    const ProjectTextExportResult text = awaitTask(service.exportProjectAsText("nope", "transcript", lookupL10n("sk")));
     EXPECT_FALSE(text.success);
     EXPECT_EQ(text.error, "Projekt nebol nájdený");
     EXPECT_TRUE(QDir(exports.path()).isEmpty());
@@ -176,7 +177,7 @@ TEST_F(MarkdownExportTest, TranscriptDocument) {
     silent.transcript.reset();
     save(silent);
 
-    const ProjectTextExportResult result = awaitTask(service.exportProjectAsText("p", "transcript"));
+    const ProjectTextExportResult result = awaitTask(service.exportProjectAsText("p", "transcript", lookupL10n("sk")));
     ASSERT_TRUE(result.success) << result.error->toStdString();
     EXPECT_EQ(*result.text, QString("# 💡 Ideas\n\nWhat I plan\n\n---\n\n"
                                     "## Poznámka\n\n*24.12.2026 18:30*\n\nWords of b\n\n---\n\n"
@@ -192,10 +193,10 @@ TEST_F(MarkdownExportTest, SummaryDocumentListsOnlyNotesWithSummaries) {
     noSummary.summary = QString("");
     save(noSummary);
 
-    const ProjectTextExportResult result = awaitTask(service.exportProjectAsText("p", "summary"));
+    const ProjectTextExportResult result = awaitTask(service.exportProjectAsText("p", "summary", lookupL10n("en")));
     ASSERT_TRUE(result.success);
     EXPECT_EQ(*result.text, QString("# 💡 Ideas\n\n---\n\n## Title a\n\n*5.3.2026 9:07*\n\nSum of a\n\n---\n\n"
-                                    "\n---\n*Exportované z Quillora*\n"));
+                                    "\n---\n*Exported from Quillora*\n"));
 }
 
 TEST_F(MarkdownExportTest, FailsWhenNothingCanBeWritten) {
@@ -217,10 +218,16 @@ TEST_F(MarkdownExportTest, FailsWhenNothingCanBeWritten) {
         {"bare", "anything", "Žiadna poznámka nemá prepis"},
     };
     for (const auto& c : cases) {
-        const ProjectTextExportResult result = awaitTask(service.exportProjectAsText(c.project, c.contentType));
+        const ProjectTextExportResult result =
+            awaitTask(service.exportProjectAsText(c.project, c.contentType, lookupL10n("sk")));
         EXPECT_FALSE(result.success) << c.project << c.contentType;
         EXPECT_FALSE(result.text);
         EXPECT_EQ(result.error, QString::fromUtf8(c.error)) << c.project << c.contentType;
+        // In another language the same failure in its words.
+        const ProjectTextExportResult german =
+            awaitTask(service.exportProjectAsText(c.project, c.contentType, lookupL10n("de")));
+        EXPECT_NE(german.error, result.error) << c.project << c.contentType;
+        EXPECT_FALSE(german.error->isEmpty());
     }
 }
 

@@ -1,5 +1,6 @@
 #include <QFileInfo>
 
+#include "l10n/l10n_delegate.h"
 #include "note_merge_fixture.h"
 
 namespace quillora::test {
@@ -326,6 +327,18 @@ TEST_F(NoteMergeTest, FewerThanTwoNotesWriteNothing) {
 TEST(MergeExceptionText, NamesTheKind) {
     EXPECT_EQ(MergeException("boom").toString(), "MergeException: boom");
     EXPECT_STREQ(MergeException("boom").what(), "MergeException: boom");
+}
+
+// A stopped merge is shown by its kind in the screen's language; its own message stays the
+// service's wording for the log.
+TEST(MergeExceptionText, ShownByItsKindInTheScreensLanguage) {
+    const MergeException missing(MergeFailure::audioNotFound, "n1");
+    EXPECT_EQ(missing.text(lookupL10n("en")), "The audio of note n1 cannot be found safely");
+    EXPECT_EQ(missing.text(lookupL10n("de")), "Das Audio der Notiz n1 lässt sich nicht sicher finden");
+    EXPECT_EQ(missing.message(), QString::fromUtf8("Audio poznámky n1 sa nedá bezpečne nájsť"));
+    EXPECT_EQ(MergeException(MergeFailure::noNotes).text(lookupL10n("zh")), QString::fromUtf8("没有可合并的笔记"));
+    // A text of its own is shown as it is in every language.
+    EXPECT_EQ(MergeException("other: boom").text(lookupL10n("en")), "other: boom");
 }
 
 }  // namespace

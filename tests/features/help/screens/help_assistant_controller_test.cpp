@@ -102,7 +102,9 @@ TEST_F(HelpAssistant, AFailedAnswerIsShownAsAnErrorAndTheQuestionComesBack) {
 
     ask("How do I sync?");
 
-    const QString failure = LLMException(LLMErrorType::serverError, "overloaded").userMessage();
+    // Worded in the page's language by the failure's kind.
+    const QString failure = LLMException(LLMErrorType::serverError, "overloaded").userMessage(scope.current());
+    EXPECT_EQ(failure, scope.current().llmErrorServer());
     EXPECT_EQ(shown().last(), "error:" + scope.current().error(failure));
     ASSERT_EQ(returned.count(), 1);
     EXPECT_EQ(returned.first().first().toString(), "How do I sync?");

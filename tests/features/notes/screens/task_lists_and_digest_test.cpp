@@ -4,6 +4,7 @@
 
 #include "features/notes/screens/digest_data.h"
 #include "features/notes/screens/task_lists.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora::test {
 namespace {
@@ -77,7 +78,7 @@ TEST(TaskLists, GroupsPutNoProjectFirstThenNamesByCodeUnit) {
                                        task("t3", std::nullopt),  // no note at all
                                        task("t4", std::nullopt, QString("gone")), task("t5", std::nullopt, QString("w")),
                                        task("t6", std::nullopt, QString("a"))};
-    const QList<TaskGroup> groups = TaskLists::groupByProject(tasks, projects);
+    const QList<TaskGroup> groups = TaskLists::groupByProject(tasks, projects, "Inbox");
     QStringList names;
     for (const auto& g : groups) names << g.name + ":" + ids(g.tasks).join(',');
     // Upper case sorts before lower case; a missing project is headed Inbox and sorts as "".
@@ -132,14 +133,21 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     EXPECT_EQ(DigestData::formatDuration(59999), "59s");
     EXPECT_EQ(DigestData::formatDuration(60000), "1m");
     EXPECT_EQ(DigestData::formatDuration(3660000), "1h 1m");
-    EXPECT_EQ(DigestData::moreTasksLine(5), "");
-    EXPECT_EQ(DigestData::moreTasksLine(7), QString::fromUtf8("+2 ďalších úloh"));
-    EXPECT_EQ(DigestData::moreNotesLine(6), QString::fromUtf8("+1 ďalších poznámok"));
+    // The "+N" lines count what is left out, with the plural form the count takes.
+    const L10n sk = lookupL10n("sk"), en = lookupL10n("en"), de = lookupL10n("de");
+    EXPECT_EQ(DigestData::moreTasksLine(5, sk), "");
+    EXPECT_EQ(DigestData::moreTasksLine(7, sk), QString::fromUtf8("+2 ďalšie úlohy"));
+    EXPECT_EQ(DigestData::moreTasksLine(10, sk), QString::fromUtf8("+5 ďalších úloh"));
+    EXPECT_EQ(DigestData::moreNotesLine(6, sk), QString::fromUtf8("+1 ďalšia poznámka"));
+    EXPECT_EQ(DigestData::moreNotesLine(6, en), "+1 more note");
+    EXPECT_EQ(DigestData::moreTasksLine(8, de), "+3 weitere Aufgaben");
 
-    EXPECT_EQ(DigestData::dueDateText(now.addDays(-1), now), QString::fromUtf8("Včera"));
-    EXPECT_EQ(DigestData::dueDateText(now.addDays(1), now), "Zajtra");
-    EXPECT_EQ(DigestData::dueDateText(now.addSecs(-13 * 3600), now), "Dnes");
-    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now), "5.3.");
+    EXPECT_EQ(DigestData::dueDateText(now.addDays(-1), now, sk), QString::fromUtf8("Včera"));
+    EXPECT_EQ(DigestData::dueDateText(now.addDays(1), now, sk), "Zajtra");
+    EXPECT_EQ(DigestData::dueDateText(now.addSecs(-13 * 3600), now, sk), "Dnes");
+    EXPECT_EQ(DigestData::dueDateText(now.addDays(1), now, en), "Tomorrow");
+    EXPECT_EQ(DigestData::dueDateText(now.addDays(-1), now, de), "Gestern");
+    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now, en), "5.3.");
 }
 
 // The process's local time zone set for one test, and the previous one back after it.
@@ -225,9 +233,10 @@ TEST(DailyDigest, TodaysTasksAreThoseDueByTheEndOfTheCalendarDay) {
     QStringList listed;
     for (const Task& task : d.todayTasks) listed << task.title;
     EXPECT_EQ(listed, (QStringList{"undated", "overdue", "late today"}));
-    EXPECT_EQ(DigestData::dueDateText(*lateToday.dueDate, evening), "Dnes");
-    EXPECT_EQ(DigestData::dueDateText(*tomorrow.dueDate, evening), "Zajtra");
-    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2026, 10, 24), QTime(0, 30), local), evening.addSecs(-18 * 3600)),
+    const L10n sk = lookupL10n("sk");
+    EXPECT_EQ(DigestData::dueDateText(*lateToday.dueDate, evening, sk), "Dnes");
+    EXPECT_EQ(DigestData::dueDateText(*tomorrow.dueDate, evening, sk), "Zajtra");
+    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2026, 10, 24), QTime(0, 30), local), evening.addSecs(-18 * 3600), sk),
               QString::fromUtf8("Včera"));
 }
 

@@ -11,6 +11,7 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/settings/sections/audio_input_section_controller.h"
 #include "features/settings/sections/audio_output_section_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "support/loaded_settings_fixture.h"
 
@@ -83,17 +84,17 @@ TEST(AudioOutputLabelTest, LabelsAreShortenedByTheFirstRuleThatMatches) {
         QString label, shown, icon;
     };
     const QList<Case> cases{
-        {"Speakers (High Definition Audio Device)", "Reproduktor", "speaker"},
-        {"Speakerphone", "Reproduktor", "speaker"},
-        {"Earpiece", "Slúchadlo (telefón)", "phone_in_talk"},
+        {"Speakers (High Definition Audio Device)", "Speaker", "speaker"},
+        {"Speakerphone", "Speaker", "speaker"},
+        {"Earpiece", "Earpiece (phone)", "phone_in_talk"},
         {"Headphones (Wireless BT Audio)", "Bluetooth: Headphones (Wireless Audio)", "bluetooth_audio"},
         {"Bluetooth: Buds", "Bluetooth: Buds", "bluetooth_audio"},
-        {"Wired Headset", "Slúchadlá", "headphones"},
+        {"Wired Headset", "Headphones", "headphones"},
         {"HDMI: Living Room TV", "HDMI: Living Room TV", "tv"},
         {"Digital Audio Output", "Digital Audio Output", "speaker"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Output::localizeDeviceLabel(c.label), c.shown) << c.label.toStdString();
+        EXPECT_EQ(Output::localizeDeviceLabel(c.label, lookupL10n("en")), c.shown) << c.label.toStdString();
         EXPECT_EQ(Output::iconForDevice(c.label), c.icon) << c.label.toStdString();
     }
 }
@@ -105,7 +106,7 @@ TEST_F(AudioSectionsTest, OutputChoiceStoresTheDevicesOwnLabelAndUnknownIdsShowD
     waitFor([&] { return !output.loading(); });
     QStringList shown;
     for (const QVariant& e : output.deviceEntries()) shown << e.toMap().value("label").toString();
-    EXPECT_EQ(shown, QStringList({"System default", "Reproduktor", "Reproduktor"}));
+    EXPECT_EQ(shown, QStringList({"System default", "Speaker", "Speaker"}));
 
     output.chooseIndex(1);
     waitFor([&] { return row("audio_output_device_id") == "out-1"; });

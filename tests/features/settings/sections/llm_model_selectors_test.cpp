@@ -138,11 +138,11 @@ TEST_F(LlmSelectorsTest, TheMainEditorListsTheStoredModelsProviderAndWarnsOfAnUn
     EXPECT_FALSE(editor->showNotOfferedWarning()) << "no warning before the answer";
     waitForList(*editor);
     EXPECT_EQ(asked, QStringList{"openai"}) << "a stored model decides which list is asked for";
-    EXPECT_EQ(editor->header(), "Z API (2):");
+    EXPECT_EQ(editor->header(), "From the API (2):");
     EXPECT_TRUE(editor->showNotOfferedWarning());
     EXPECT_EQ(editor->fieldText(), "gpt-4o");
     EXPECT_EQ(editor->title(), "Select AI Model");
-    EXPECT_EQ(editor->fieldHint(), "napr. gpt-4o, claude-3-opus-20240229");
+    EXPECT_EQ(editor->fieldHint(), "e.g. gpt-4o, claude-3-opus-20240229");
 }
 
 TEST_F(LlmSelectorsTest, AnUnknownModelAndProviderGiveAnEmptyFallback) {
@@ -217,7 +217,7 @@ TEST_F(LlmSelectorsTest, ARefreshEmptiesTheCacheAndOnlyTheNewestAnswerShows) {
     waitForList(*editor);
     QTest::qWait(100);  // past the first, slower answer
     EXPECT_EQ(editor->models()->count(), 2);
-    EXPECT_EQ(editor->header(), "Z API (2):");
+    EXPECT_EQ(editor->header(), "From the API (2):");
 }
 
 TEST_F(LlmSelectorsTest, ModelRowsShowNameAndDescription) {

@@ -35,6 +35,8 @@
 #include "features/settings/screens/settings_screen_controller.h"
 #include "servers/loopback_http_server.h"
 #include "support/audio_fixtures.h"
+#include "support/foreign_text_audit.h"
+#include "support/screen_text_audit.h"
 #include "support/settings_page_fixture.h"
 #include "support/whisper_model_fixtures.h"
 
@@ -468,6 +470,40 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         ASSERT_TRUE(waitShown("audioOutputDevice_3"));
         picture("settings_audio_outputs_" + lang);
         QTest::keyClick(&page->view(), Qt::Key_Escape);
+    }
+}
+
+// The local-model sheet in English, German and Chinese: its own texts, the rows' lines and
+// badges and both buttons in the language, no text of another one beside them.
+TEST_F(SettingsSectionsScreenTest, TheLocalModelSheetSpeaksTheChosenLanguage) {
+    QFile model(bridge->getPath(WhisperModel::base));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.resize(2'000'000);
+    model.close();
+    for (const QString lang : {"en", "de", "zh"}) {
+        SCOPED_TRACE(lang.toStdString());
+        awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::elevenlabs));
+        open(SettingsSection::transcription, lang);
+        ASSERT_TRUE(waitShown("settingsProviderCard"));
+        click("settingsProvider_whisperLocal");
+        ASSERT_TRUE(waitShown("confirmDialogConfirm"));
+        click("confirmDialogConfirm");
+        ASSERT_TRUE(waitShown("whisperModelRow_largeV3Turbo"));
+        picture("local_model_sheet_" + lang);
+
+        const L10n& t = page->l10n().current();
+        QStringList shown;
+        // The sheet is a popup: its items lie in the window's overlay.
+        for (QQuickItem* label : ScreenTextAudit::textItems(page->view().contentItem()))
+            shown << label->property("text").toString();
+        for (const QString& expected : {t.whisperManagerTitle(), t.whisperManagerIntro(), t.whisperManagerDownloaded(),
+                                        t.whisperManagerNeedsDownload(), t.whisperManagerClose()})
+            EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << " not in " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.join('\n').contains(t.whisperModelBaseLine())) << shown.join(" | ").toStdString();
+        const QStringList foreign = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
+        click("whisperManagerClose");
+        ASSERT_TRUE(waitShown("whisperManagerRows", false));
     }
 }
 

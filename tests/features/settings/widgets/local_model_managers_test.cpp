@@ -13,6 +13,7 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "features/settings/widgets/parakeet_model_manager_controller.h"
 #include "features/settings/widgets/whisper_model_manager_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_http_server.h"
 #include "support/whisper_model_fixtures.h"
@@ -68,10 +69,12 @@ TEST(WhisperManagerFormatTest, SizesAndProgressTexts) {
     QStringList sizes;
     for (WhisperModel m : Manager::listed()) sizes << Manager::formatBytes(WhisperModels::sizeBytes(m));
     EXPECT_EQ(sizes, QStringList({"141.1 MB", "465.0 MB", "1.43 GB", "2.88 GB", "2.88 GB", "2.88 GB", "1.51 GB"}));
-    EXPECT_EQ(Manager::progressText(std::nullopt, std::nullopt), "Sťahujem…");
-    EXPECT_EQ(Manager::progressText(524288, 1048576), "50% • 0.5 MB / 1.0 MB");
-    EXPECT_EQ(Manager::progressText(2097152, std::nullopt), "2.0 MB");
-    EXPECT_EQ(Manager::progressText(3000, 1000), "100% • 0.0 MB / 0.0 MB");
+    const L10n en = lookupL10n("en"), sk = lookupL10n("sk");
+    EXPECT_EQ(Manager::progressText(std::nullopt, std::nullopt, en), "Downloading…");
+    EXPECT_EQ(Manager::progressText(std::nullopt, std::nullopt, sk), "Sťahujem…");
+    EXPECT_EQ(Manager::progressText(524288, 1048576, en), "50% • 0.5 MB / 1.0 MB");
+    EXPECT_EQ(Manager::progressText(2097152, std::nullopt, en), "2.0 MB");
+    EXPECT_EQ(Manager::progressText(3000, 1000, sk), "100% • 0.0 MB / 0.0 MB");
 }
 
 TEST_F(WhisperManagerTest, OpeningReadsTheChoiceTheEngineWouldUseAndWritesNothing) {
@@ -92,11 +95,14 @@ TEST_F(WhisperManagerTest, SelectingStoresAndTheMainButtonFollowsTheFile) {
     for (int i = 0; i < 100 && row("whisper_local_model") != "medium"; ++i) QTest::qWait(10);
     EXPECT_EQ(row("whisper_local_model"), "medium");
     EXPECT_EQ(messages.last(), "info: Selected model: medium");
-    EXPECT_EQ(manager->mainText(), "Stiahnuť vybraný");
+    EXPECT_EQ(manager->mainText(), "Download selected");
     writeFile(WhisperModel::medium, 2'000'000);
     manager->remove("base");  // refreshes the file states
     EXPECT_TRUE(cell(*manager, "medium", Manager::DownloadedRole).toBool());
+    EXPECT_EQ(manager->mainText(), "Use selected");
+    l10n.setLocale("sk");
     EXPECT_EQ(manager->mainText(), "Použiť vybraný");
+    l10n.setLocale("en");
     QSignalSpy closed(manager.get(), &Manager::closeRequested);
     manager->pressMain();
     EXPECT_EQ(closed.size(), 1);
@@ -118,7 +124,7 @@ TEST_F(WhisperManagerTest, DownloadShowsProgressThenTheBadge) {
     awaitTask(manager->runDownload(WhisperModel::base));
     EXPECT_TRUE(cell(*manager, "base", Manager::DownloadedRole).toBool());
     EXPECT_FALSE(manager->anyDownloading());
-    EXPECT_EQ(messages.last(), "success: Model \"Base\" úspešne stiahnutý!");
+    EXPECT_EQ(messages.last(), "success: Model \"Base\" downloaded successfully!");
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last(), "100% • 1.4 MB / 1.4 MB");
 }
@@ -131,10 +137,10 @@ TEST_F(WhisperManagerTest, ASecondDownloadWhileOneRunsEndsWithTheWarning) {
     manager->download("base");
     for (int i = 0; i < 300 && cell(*manager, "base", Manager::ProgressRole).toDouble() < 0; ++i) QTest::qWait(10);
     EXPECT_TRUE(manager->anyDownloading());
-    EXPECT_EQ(manager->closeText(), "Počkaj...");
+    EXPECT_EQ(manager->closeText(), "Please wait...");
     EXPECT_FALSE(manager->mainEnabled());
     awaitTask(manager->runDownload(WhisperModel::small));
-    EXPECT_EQ(messages.last(), "warning: Sťahovanie dokončené, ale model sa nepodarilo overiť");
+    EXPECT_EQ(messages.last(), "warning: Download finished, but the model could not be verified");
     EXPECT_TRUE(cell(*manager, "base", Manager::DownloadingRole).toBool());
     downloads->cancel();
 }

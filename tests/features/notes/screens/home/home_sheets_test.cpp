@@ -242,7 +242,7 @@ TEST_F(HomeSynthesisTest, ANewSynthesisIsShownAndSavedAsANoteOnce) {
     ASSERT_TRUE(TaskWaiter::wait(sheet->save()));
     QList<VoiceNote> saved = synthesisNotes();
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.first().title, QString::fromUtf8("Syntéza: Garden"));
+    EXPECT_EQ(saved.first().title, rig.l10n.current().synthesisNoteTitle("Garden"));
     EXPECT_EQ(saved.first().transcript, QString("The garden plan, summed up."));
     EXPECT_TRUE(rig.messages().contains("info: Synthesis saved as note"));
 
@@ -274,7 +274,7 @@ TEST_F(HomeSynthesisTest, TheChoiceShowsTheDateAndRegenerateWritesANewOne) {
     // Without a name in the state the note is titled for "Project".
     ASSERT_TRUE(TaskWaiter::wait(synthesis().shownResult()->save()));
     ASSERT_EQ(synthesisNotes().size(), 1);
-    EXPECT_EQ(synthesisNotes().first().title, QString::fromUtf8("Syntéza: Project"));
+    EXPECT_EQ(synthesisNotes().first().title, rig.l10n.current().synthesisNoteTitle("Project"));
     EXPECT_EQ(choice.at(0).at(0).toString(), "5.3.2025");
 }
 

@@ -9,6 +9,7 @@
 #include "core/services/settings/settings_test_fixture.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/widgets/groq_provider_picker_controller.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora::test {
 
@@ -134,11 +135,16 @@ TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {
     }
     calls.clear();
     clipboard.reset();
-    {  // The fixed texts, and a failing own-provider answer that keeps it open.
+    {  // The texts in the interface's language, and a failing own-provider answer that keeps it open.
+        L10nScope slovak(QStringLiteral("sk"));
+        o.l10n = &slovak;
         GroqProviderPickerController picker(o);
         QSignalSpy closed(&picker, &GroqProviderPickerController::closed);
         TaskWaiter::wait(picker.keyCapture().pasteFromClipboard());
         EXPECT_EQ(picker.keyCapture().keyError(), QStringLiteral("Schránka je prázdna"));
+        slovak.setLocale(QStringLiteral("de"));
+        EXPECT_EQ(picker.savedText(), slovak.current().groqKeySaved());
+        EXPECT_EQ(picker.pasteToolTip(), slovak.current().apiWizardPaste());
         picker.keyCapture().setKeyText("x");
         EXPECT_EQ(picker.keyCapture().keyError(), "") << "an edit clears the red line";
         ownFails = true;
@@ -147,6 +153,7 @@ TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {
         ownFails = false;
         TaskWaiter::wait(picker.openOwnProviderAsync());
         EXPECT_EQ(closed.count(), 1);
+        o.l10n = nullptr;
     }
     {
         GroqProviderPickerController picker(o);

@@ -264,7 +264,7 @@ TEST_P(ProjectsScreenTest, ASynthesisIsSavedAsANoteThatOpensOnItsPage) {
     EXPECT_EQ(synthesisRuns, 1);
     const QString noteId = rig.navigator->currentArguments().value("noteId").toString();
     const StoredTexts note = stored(noteId);
-    EXPECT_EQ(note.title, QString::fromUtf8("Syntéza: Client work"));
+    EXPECT_EQ(note.title, rig.l10n.current().synthesisNoteTitle("Client work"));
     EXPECT_EQ(note.summary, "Acme's budget is agreed; the kick-off is set.");
     EXPECT_TRUE(rig.messages().contains("info: " + rig.l10n.current().synthesisSavedAsNote()));
     EXPECT_FALSE(popupOpen("projectsBusy"));

@@ -1,7 +1,8 @@
 // The tasks page and the daily digest in the root view's chain over a real store: tasks
 // split, grouped and completed with an undo through the page, a deletion confirmed or
 // declined, a task's note opened; the digest's figures, its "+N" lines and a note opened
-// from it. Pictures of both pages in English, German and Russian pass the glyph and clipping checks.
+// from it. Pictures of both pages in English, Russian, German and Chinese pass the glyph
+// and clipping checks and show no text of another language.
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "features/notes/screens/digest_screen_controller.h"
 #include "features/notes/screens/tasks_screen_controller.h"
 #include "note_pages_rig.h"
+#include "support/foreign_text_audit.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -68,6 +70,7 @@ protected:
                     DigestScreenController::Dependencies d;
                     d.notes = &rig.notes;
                     d.tasks = &rig.tasks;
+                    d.l10n = &rig.l10n;
                     d.clock = [this] { return now; };
                     digest = new DigestScreenController(std::move(d), context.pageScope);
                     return QVariantMap{{"controller", QVariant::fromValue<QObject*>(digest.data())}};
@@ -91,8 +94,19 @@ protected:
     bool completed(const QString& id) {
         return std::get<qint64>(rig.database.scalar("SELECT is_completed FROM tasks WHERE id = ?", {id})) == 1;
     }
+    // The test's own notes and tasks are English whatever the language.
+    static QStringList userData() {
+        QStringList texts;
+        for (const char* t : {"Budget call", "Garden", "Loose ends", "Send the budget to Jana", "Book the meeting room",
+                              "Buy tulip bulbs", "Call the bank", "Water the lawn", "A task whose note is gone",
+                              "Room 4 if free", "Client work", "Home", "We moved the release to Friday.",
+                              "Release moves to Friday."})
+            texts << QString::fromUtf8(t);
+        return texts;
+    }
     void expectReadable(const QString& name) {
-        const QStringList problems = rig.picture(name);
+        QStringList problems = rig.picture(name);
+        problems << ForeignTextAudit::foreignTexts(rig.view.contentItem(), QString::fromLatin1(GetParam()), userData());
         EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << ":\n" << problems.join('\n').toStdString();
     }
 
@@ -111,8 +125,9 @@ TEST_P(TasksAndDigestScreensTest, TasksAreSplitGroupedCompletedWithUndoAndOpenTh
     EXPECT_EQ(tasks->completedCount(), 1);
     // No project first (a task whose note is gone among them), then by project name; dated
     // tasks by due time, then the undated ones.
-    EXPECT_EQ(shownRows(), "## Inbox | A task whose note is gone | Call the bank | ## Client work | "
-                           "Send the budget to Jana | Book the meeting room");
+    EXPECT_EQ(shownRows(), "## " + rig.l10n.current().tasksInboxGroup().toStdString() +
+                               " | A task whose note is gone | Call the bank | ## Client work | "
+                               "Send the budget to Jana | Book the meeting room");
     expectReadable("tasks_pending");
 
     // Complete with the check mark: it moves to the completed list; the message's undo brings it back.
@@ -224,9 +239,14 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     EXPECT_EQ(digest->summarizedCount(), 3);
     // The task due tomorrow is open but not one of today's: six are listed, five shown.
     EXPECT_EQ(digest->todayTasksCount(), 6);
-    EXPECT_EQ(digest->moreTasks(), QString::fromUtf8("+1 ďalších úloh"));
+    EXPECT_EQ(digest->moreTasks(), rig.l10n.current().digestMoreTasks(1));
     for (const QVariant& row : digest->tasks()) EXPECT_NE(row.toMap().value("title"), "Follow-up 2");
-    EXPECT_EQ(digest->moreNotes(), QString::fromUtf8("+2 ďalších poznámok"));
+    EXPECT_EQ(digest->moreNotes(), rig.l10n.current().digestMoreNotes(2));
+    // The figures' words count what is shown, in the page's language.
+    const QVariantMap words = digest->texts();
+    EXPECT_EQ(words["transcribed"].toString(), rig.l10n.current().digestTranscribed(3, 7));
+    EXPECT_EQ(words["recordings"].toString(), rig.l10n.current().digestRecordingsLabel(7));
+    EXPECT_EQ(words["statsTitle"].toString(), rig.l10n.current().digestStatsTitle());
     EXPECT_TRUE(rig.find("digestMoreTasks")->isVisible());
     EXPECT_FALSE(rig.find("digestEmptyState")->isVisible());
     expectReadable("digest_filled");
@@ -257,7 +277,7 @@ TEST_P(TasksAndDigestScreensTest, BothPagesFitTheSmallestWindow) {
     expectReadable("digest_filled_600");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TasksAndDigestScreensTest, ::testing::Values("en", "de", "ru"),
+INSTANTIATE_TEST_SUITE_P(Languages, TasksAndDigestScreensTest, ::testing::Values("en", "ru", "de", "zh"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
