@@ -219,10 +219,16 @@ TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
     execute("INSERT INTO notes (id, title) VALUES ('kept', 'Before the backup')");
     open();
     expand("advanced");
+    // The save dialog answered with a place in the documents folder: the screen names it.
+    share.savedTo = {QStringLiteral("/home/somebody/Documents/quillora_backup_2026-12-14T09-05-07.db")};
     click("settingsExportDatabase");
     ASSERT_TRUE(waitFor([&] { return share.files.size() == 1 && !transfer->busy(); }));
     ASSERT_TRUE(waitShown("dataTransferProgressText", false));
+    ASSERT_TRUE(waitShown("snackbarText"));
+    EXPECT_EQ(item("snackbarText")->property("text").toString(),
+              "Saved to /home/somebody/Documents/quillora_backup_2026-12-14T09-05-07.db");
     QTest::qWait(200);
+    picture("settings_backup_saved_en");
     const QString backup = share.files.first();
     EXPECT_EQ(noteTitle(backup, "kept"), "Before the backup");
 
