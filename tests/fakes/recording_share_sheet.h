@@ -27,7 +27,7 @@ public:
         if (fail) throw std::runtime_error("no share target");
         files = paths;
         subject = s;
-        co_return savedTo;
+        co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
     }
 };
 

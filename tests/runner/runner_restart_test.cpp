@@ -54,6 +54,8 @@ TEST(RunnerRestartTest, ARestartAskedForStartsTheSameProgramAgainWithTheSameArgu
     first.setStandardOutputFile(root.filePath("out.txt"));
     first.setStandardErrorFile(root.filePath("err.txt"));
     first.start(bin + "/quillora", {"--tray", "two words", ""});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const qint64 firstProcess = first.processId();
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << textOf(root.filePath("err.txt")).toStdString();
@@ -65,7 +67,7 @@ TEST(RunnerRestartTest, ARestartAskedForStartsTheSameProgramAgainWithTheSameArgu
     const QStringList starts = startsIn(log);
     const QString firstPid = starts[0].section('|', 0, 0);
     const QString secondPid = starts[1].section('|', 0, 0);
-    EXPECT_EQ(firstPid.toLongLong(), first.processId());
+    EXPECT_EQ(firstPid.toLongLong(), firstProcess);
     EXPECT_NE(secondPid, firstPid);
     EXPECT_EQ(starts[0].section('|', 1), "--tray|two words|");
     EXPECT_EQ(starts[1].section('|', 1), starts[0].section('|', 1)) << "the same arguments";

@@ -95,7 +95,7 @@ protected:
             sharedBytes = fileBytes(path);
             subjects << subject;
             if (shareFails) throw std::runtime_error("share sheet closed");
-            co_return savedTo;
+            co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
         };
         p.copyText = [this](const QString& text) { copied = text; };
         p.openUrl = [this](const QUrl& url) {

@@ -30,7 +30,7 @@ protected:
         QDir(documents()).removeRecursively();
         const QString file = dir.filePath("quillora.db");
         container.overrideWithValue(appDatabaseProvider, std::make_shared<AppDatabase>([file] { return file; }));
-        container.overrideWithValue(saveFileDialogProvider, dialog);
+        container.overrideWithValue<SaveFileDialog>(saveFileDialogProvider, dialog);
         TaskWaiter::wait(container.read(projectsRepositoryProvider)
                              .createProject("Kept", "#000000", "📁", std::nullopt, QString("kept")));
     }

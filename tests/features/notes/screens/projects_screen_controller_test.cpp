@@ -242,7 +242,7 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     d.shareFile = [&](QString path, QString) -> QCoro::Task<QStringList> {
         seen = {path, QFile::exists(path), registry.files().contains(path)};
         if (shareFails) throw std::runtime_error("the share sheet closed");
-        co_return savedTo;
+        co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
     };
     ProjectsScreenController c(d, QString());
     awaitTask(c.load());
