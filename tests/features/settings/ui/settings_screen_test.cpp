@@ -224,11 +224,9 @@ TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
     click("settingsExportDatabase");
     ASSERT_TRUE(waitFor([&] { return share.files.size() == 1 && !transfer->busy(); }));
     ASSERT_TRUE(waitShown("dataTransferProgressText", false));
-    ASSERT_TRUE(waitShown("snackbarText"));
-    EXPECT_EQ(item("snackbarText")->property("text").toString(),
-              "Saved to /home/somebody/Documents/quillora_backup_2026-12-14T09-05-07.db");
+    EXPECT_TRUE(messages.contains("success: Saved to /home/somebody/Documents/quillora_backup_2026-12-14T09-05-07.db"))
+        << messages.join(" | ").toStdString();
     QTest::qWait(200);
-    picture("settings_backup_saved_en");
     const QString backup = share.files.first();
     EXPECT_EQ(noteTitle(backup, "kept"), "Before the backup");
 

@@ -219,6 +219,7 @@ TEST_P(ProjectsScreenRoundTrip, ALockedProjectIsSealedHiddenAndWholeAgainAndItsA
     ASSERT_TRUE(NotePagesRig::waitFor([this] { return !sharedFiles.isEmpty(); }, 10000));
     EXPECT_TRUE(rig.messages().last().endsWith("Saved to /chosen/" + QFileInfo(sharedFiles.last()).fileName()))
         << rig.messages().last().toStdString();
+    expectReadable("projects_export_saved");
     EXPECT_TRUE(sharedTexts.last().startsWith(QString::fromUtf8("💼 Client work - 2 notes, ")))
         << sharedTexts.last().toStdString();
 
