@@ -245,7 +245,8 @@ void NoteDetailPageController::shareAudio() {
     [](QPointer<NoteDetailPageController> self, VoiceNote note) -> QCoro::Task<void> {
         try {
             auto sharing = ShareUtils::shareNoteAudio(note);
-            co_await sharing;
+            const QStringList saved = co_await sharing;
+            if (self && !saved.isEmpty()) self->say(self->l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
         } catch (const ShareException& e) {
             if (self) self->sayError(e.text(self->l10n()));
         } catch (...) {
