@@ -91,6 +91,7 @@ void AppDatabase::open(State& state) {
     else if (version != schemaVersion)
         migrator.upgrade(version, schemaVersion);
     if (version != schemaVersion) connection.setUserVersion(schemaVersion);
+    migrator.ensureIndexesMadeAtOpen();
     state.path = path;
     state.connection = std::move(connection);
 }
