@@ -408,7 +408,8 @@ QCoro::Task<QList<Tag>> AppDatabase::getTagsForNote(QString noteId) {
 }
 
 QCoro::Task<void> AppDatabase::addTagToNote(QString noteId, QString tagId) {
-    return run([noteId, tagId](const SqlConnection& db) { ProjectsTagsDao::addTagToNote(db, noteId, tagId); });
+    const QDateTime time = now();
+    return run([noteId, tagId, time](const SqlConnection& db) { ProjectsTagsDao::addTagToNote(db, noteId, tagId, time); });
 }
 
 QCoro::Task<void> AppDatabase::incrementTagUsage(QString tagId) {

@@ -167,7 +167,7 @@ TEST_F(SyncPullTest, ADeletedNoteLandsInTheTrashAndOneWhosePayloadDoesNotOpenIsK
     EXPECT_EQ(report.pulled, 1);
     EXPECT_EQ(report.deletedLocal, 2);  // n1 into the trash, n3 gone for good
     EXPECT_EQ(report.notApplied, 1);
-    EXPECT_EQ(report.error, "1 backend row(s) could not be applied; they are retried at the next run");
+    EXPECT_EQ(report.error, std::nullopt);  // counted as a warning: every step succeeded
     EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 5)));
     EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemProjectIds::trash));
     EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n2'"), SqlValue(QString("mine")));
