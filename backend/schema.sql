@@ -20,6 +20,40 @@ begin
 end;
 $$;
 
+-- A write never takes a record back to an older state: an upsert or update whose
+-- updated_at is older than the stored one keeps the stored row (a device that was offline
+-- pushing an edit made before the one already here). Only the change stamp moves, so that
+-- the row passes that device's pull cursor and it takes the newer state at its next pull.
+-- Equal times take the write. Deletions carry their time in updated_at and are decided
+-- the same way.
+create or replace function public.quillora_keep_newer_record()
+returns trigger
+language plpgsql
+set search_path = ''
+as $$
+begin
+  if new.updated_at < old.updated_at then
+    return old;
+  end if;
+  return new;
+end;
+$$;
+
+-- A link's state is as new as its latest change: its removal when it is removed, else
+-- its creation (a link added again after a removal is alive again).
+create or replace function public.quillora_keep_newer_link()
+returns trigger
+language plpgsql
+set search_path = ''
+as $$
+begin
+  if coalesce(new.deleted_at, new.created_at) < coalesce(old.deleted_at, old.created_at) then
+    return old;
+  end if;
+  return new;
+end;
+$$;
+
 -- ---------------------------------------------------------------------------------
 -- Encrypted records. `id` is the record's id on every device; a note, tag, task or
 -- project is one row, its content the sealed `ciphertext`. Ids are unique across users:
@@ -125,6 +159,12 @@ declare
   t text;
 begin
   foreach t in array array['sync_projects', 'sync_tags', 'sync_notes', 'sync_tasks', 'sync_note_tags'] loop
+    -- Row triggers of one kind fire in the order of their names: the older-state check
+    -- ("keep_newer") runs before the change stamp is set ("server_stamp").
+    execute format('create or replace trigger %I before update on public.%I
+                      for each row execute function public.%I()',
+                   t || '_keep_newer', t,
+                   case when t = 'sync_note_tags' then 'quillora_keep_newer_link' else 'quillora_keep_newer_record' end);
     execute format('create or replace trigger %I before insert or update on public.%I
                       for each row execute function public.quillora_stamp_server_update()',
                    t || '_server_stamp', t);
@@ -211,3 +251,5 @@ revoke all on function public.release_sync_device(text) from public, anon;
 grant execute on function public.claim_sync_device(text, text, text) to authenticated;
 grant execute on function public.release_sync_device(text) to authenticated;
 revoke all on function public.quillora_stamp_server_update() from public, anon, authenticated;
+revoke all on function public.quillora_keep_newer_record() from public, anon, authenticated;
+revoke all on function public.quillora_keep_newer_link() from public, anon, authenticated;

@@ -2,7 +2,8 @@
 // first drawn list frame in a window already drawn, next to a bare SQLite read of the same rows' ids and titles,
 // and the 95th-percentile frame time while scrolling it, next to a bare ListView of
 // cards of the same height with plain labels, scrolled the same way in the same run.
-// Goals: first frame within 3x of the bare read; scroll p95 within 1.5x of the bare list.
+// Goals: the first rows within 10 ms of the screen being made, first frame within 3x of the
+// bare read; scroll p95 within 1.5x of the bare list.
 // Two more figures say how far the first frame can go: the home screen opened again in the
 // same window (what it costs once its types, glyphs and shaders are at hand), and the bare
 // list's own first frame in that window.
@@ -360,6 +361,7 @@ void run(int count, bool print = true) {
     std::printf("%d notes (%d listed)\n", count, home.noteCount());
     std::printf("  bare SQLite read of ids and titles: %8.1f ms\n", bare);
     std::printf("  (a new window's own first frame:    %8.1f ms, not counted)\n", windowFrame);
+    std::printf("  home screen to its first rows:      %8.1f ms   (goal <= 10)\n", firstRows);
     std::printf("  home screen to first list frame:    %8.1f ms   ratio %.2f (goal <= 3)\n", firstFrame, firstFrame / bare);
     std::printf("    split, each from the opening:  controllers %.1f, screen's types loaded %.1f, created %.1f,\n"
                 "      first rows in %.1f, list frame synced %.1f, drawn %.1f ms\n",

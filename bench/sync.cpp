@@ -1,6 +1,8 @@
-// Syncs 10,000 notes with their tags, links and tasks from one client to another through
-// the loopback backend and prints the rows per second of the push and of the pull, next
-// to an anchor measured in the same process: writing the same rows into a bare store.
+// Syncs 100,000 rows (notes with their tags, links and tasks) from one client to another
+// through the loopback backend, which answers at most 1,000 rows per select as the hosted
+// service does, and prints the rows per second of the push and of the pull and the number
+// of requests of each, next to an anchor measured in the same process: writing the same
+// rows into a bare store.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -20,8 +22,9 @@ using namespace quillora::test;
 
 namespace {
 
-// The number of notes can be given as the first argument (a smaller run for profiling).
-int kNotes = 10'000;
+// The number of notes can be given as the first argument (a smaller run for profiling);
+// 28,557 notes make 100,000 rows.
+int kNotes = 28'557;
 constexpr int kTags = 50;
 constexpr int kLinksPerNote = 2;
 constexpr int kTaskEvery = 2;  // every second note has a task
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
     // The push alone: every step of a run's push half.
     SyncPusher pusher(sender.store.db(), sender.client);
     const QByteArray key = *TaskWaiter::wait(sender.keys.loadFromKeychain());
+    server.clearRequests();
     timer.restart();
     int pushed = TaskWaiter::wait(pusher.pushProjects(key));
     pushed += TaskWaiter::wait(pusher.pushTags(key));
@@ -125,21 +129,28 @@ int main(int argc, char** argv) {
     pushed += TaskWaiter::wait(pusher.pushNoteTags());
     pushed += TaskWaiter::wait(pusher.pushTasks(key));
     const double pushTime = seconds(timer);
+    const qsizetype pushRequests = server.requests().size();
+    qsizetype largestPush = 0;
+    for (const auto& r : server.requests()) largestPush = std::max(largestPush, r.body.size());
+    server.clearRequests();
 
     // The receiver has nothing to send: its run is all pull.
     timer.restart();
     const SyncReport pulled = TaskWaiter::wait(receiver.service.syncNow());
     const double pullTime = seconds(timer);
+    const qsizetype pullRequests = server.requests().size();
     if (pulled.error || pulled.pulled != rows || pushed != rows) {
         std::fprintf(stderr, "sync went wrong: pushed %d, pulled %d of %d rows, error %s\n", pushed, pulled.pulled, rows,
                      pulled.error ? qPrintable(*pulled.error) : "none");
         return 1;
     }
     std::printf("rows: %d (%d notes, %d tags, %d links, %d tasks)\n", rows, kNotes, kTags, kNotes * kLinksPerNote,
-                kNotes / kTaskEvery);
+                (kNotes + kTaskEvery - 1) / kTaskEvery);
     std::printf("anchor, bare local writes: %.0f rows/s\n", anchor);
-    std::printf("push: %.0f rows/s (%.2f s), ratio to anchor %.3f\n", pushed / pushTime, pushTime, pushed / pushTime / anchor);
-    std::printf("pull: %.0f rows/s (%.2f s), ratio to anchor %.3f\n", pulled.pulled / pullTime, pullTime,
-                pulled.pulled / pullTime / anchor);
+    std::printf("backend row limit per select: %d\n", server.maxRows());
+    std::printf("push: %.0f rows/s (%.2f s), ratio to anchor %.3f, %lld requests (largest body %lld bytes)\n",
+                pushed / pushTime, pushTime, pushed / pushTime / anchor, (long long)pushRequests, (long long)largestPush);
+    std::printf("pull: %.0f rows/s (%.2f s), ratio to anchor %.3f, %lld requests\n", pulled.pulled / pullTime, pullTime,
+                pulled.pulled / pullTime / anchor, (long long)pullRequests);
     return 0;
 }

@@ -142,6 +142,78 @@ TEST_F(BackendSchemaTest, TheServerStampsEveryInsertAndUpdateFromItsOwnClock) {
     EXPECT_LT(updated, QDateTime::currentDateTimeUtc().addSecs(60));
 }
 
+TEST_F(BackendSchemaTest, AWriteOfAnOlderStateKeepsTheStoredRecordAndMovesOnlyItsStamp) {
+    // The stored row was written at second 10; each case writes it once more.
+    struct Case {
+        const char* name;
+        const char* sql;  // $1 the id
+        const char* expected;  // ciphertext afterwards ("" for null)
+    };
+    const Case cases[] = {
+        {"an older upsert", "insert into public.%1 (id, ciphertext, updated_at) values ($1, 'older', '2026-01-01T00:00:05Z') "
+                            "on conflict (id) do update set ciphertext = excluded.ciphertext, updated_at = excluded.updated_at",
+         "newer"},
+        {"an older deletion", "update public.%1 set ciphertext = null, deleted_at = '2026-01-01T00:00:05Z', "
+                              "updated_at = '2026-01-01T00:00:05Z' where id = $1",
+         "newer"},
+        {"an upsert of the same time", "insert into public.%1 (id, ciphertext, updated_at) values ($1, 'same', '2026-01-01T00:00:10Z') "
+                                       "on conflict (id) do update set ciphertext = excluded.ciphertext, updated_at = excluded.updated_at",
+         "same"},
+        {"a later deletion", "update public.%1 set ciphertext = null, deleted_at = '2026-01-01T00:00:11Z', "
+                             "updated_at = '2026-01-01T00:00:11Z' where id = $1",
+         ""},
+    };
+    for (const char* table : kRecordTables) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(table) + ": " + c.name);
+            db->exec(QStringLiteral("delete from public.%1").arg(table));
+            as(alice, QStringLiteral("insert into public.%1 (id, ciphertext, updated_at) values ('r', 'newer', "
+                                     "'2026-01-01T00:00:10Z')").arg(table));
+            const QString stampSql = QStringLiteral("select server_updated_at::text from public.%1").arg(table);
+            const auto stampBefore = as(alice, stampSql).value();
+            as(alice, QString::fromLatin1(c.sql).arg(table), {"r"});
+            EXPECT_EQ(as(alice, QStringLiteral("select coalesce(ciphertext, '') from public.%1").arg(table)).value(),
+                      c.expected);
+            EXPECT_NE(as(alice, stampSql).value(), stampBefore) << "a pull after the write would not see the row";
+        }
+    }
+}
+
+TEST_F(BackendSchemaTest, ALinkKeepsItsLatestChangeWhateverOrderTheChangesArrive) {
+    struct Case {
+        const char* name;
+        const char* createdAt;  // the stored row, seconds
+        const char* deletedAt;  // null: alive
+        const char* sql;
+        bool aliveAfter;
+        const char* createdAfter;
+    };
+    const QString upsert = "insert into public.sync_note_tags (user_id, note_id, tag_id, created_at, deleted_at) "
+                           "values ($1, 'n', 't', '2026-01-01T00:00:%1Z', null) on conflict (user_id, note_id, tag_id) "
+                           "do update set created_at = excluded.created_at, deleted_at = excluded.deleted_at";
+    const QString removal = "update public.sync_note_tags set deleted_at = '2026-01-01T00:00:%1Z' where user_id = $1";
+    const Case cases[] = {
+        {"an older addition", "10", nullptr, "05", true, "10"},
+        {"an older removal of a link added later", "10", nullptr, "-05", true, "10"},
+        {"an addition older than the removal", "01", "10", "05", false, "01"},
+        {"an addition after the removal", "01", "10", "12", true, "12"},
+        {"a removal after the addition", "10", nullptr, "-12", false, "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("delete from public.sync_note_tags");
+        as(alice, QStringLiteral("insert into public.sync_note_tags (user_id, note_id, tag_id, created_at, deleted_at) "
+                                 "values ($1, 'n', 't', '2026-01-01T00:00:%1Z', %2)")
+                      .arg(c.createdAt, c.deletedAt ? QStringLiteral("'2026-01-01T00:00:%1Z'").arg(c.deletedAt) : "null"),
+           {alice});
+        const QString time = QString::fromLatin1(c.sql);
+        as(alice, time.startsWith('-') ? removal.arg(time.mid(1)) : upsert.arg(time), {alice});
+        EXPECT_EQ(as(alice, "select deleted_at is null from public.sync_note_tags").value(), c.aliveAfter ? "t" : "f");
+        EXPECT_EQ(as(alice, "select to_char(created_at at time zone 'UTC', 'SS') from public.sync_note_tags").value(),
+                  c.createdAfter);
+    }
+}
+
 TEST_F(BackendSchemaTest, OneWrappedKeyPerUserWrittenOnceAndReadOnlyByItsOwner) {
     const QString insertKey = "insert into public.encrypted_master_keys (user_id, wrapped_key, salt) values ($1, 'w', 's')";
     as(alice, insertKey, {alice});

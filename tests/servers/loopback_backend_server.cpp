@@ -6,6 +6,7 @@
 
 #include "core/services/sync/utc_time_text.h"
 #include "servers/postgres_backend_store.h"
+#include "servers/rest_query.h"
 #include "support/postgres_backend.h"
 
 namespace quillora::test {
@@ -47,23 +48,6 @@ QList<QPair<QString, QString>> queryOf(const QByteArray& target) {
     return out;
 }
 
-// "gt." / "eq." filters of the query; `select`, `order`, `on_conflict` are not filters.
-struct Filter {
-    QString column;
-    QString op;
-    QString value;
-};
-
-QList<Filter> filtersOf(const QList<QPair<QString, QString>>& query) {
-    QList<Filter> out;
-    for (const auto& [name, value] : query) {
-        if (name == "select" || name == "order" || name == "on_conflict" || name == "limit") continue;
-        const int dot = value.indexOf('.');
-        out.append({name, value.left(dot), value.mid(dot + 1)});
-    }
-    return out;
-}
-
 int compareValues(const QString& column, const QJsonValue& stored, const QString& wanted) {
     if (timeColumns.contains(column)) {
         const auto a = quillora::UtcTimeText::parse(stored);
@@ -75,15 +59,35 @@ int compareValues(const QString& column, const QJsonValue& stored, const QString
     return QString::compare(text, wanted);
 }
 
-bool matches(const QJsonObject& row, const QList<Filter>& filters) {
-    for (const auto& f : filters) {
-        const QJsonValue stored = row.value(f.column);
-        if (stored.isNull() || stored.isUndefined()) return false;
-        const int c = compareValues(f.column, stored, f.value);
-        if (f.op == "eq" && c != 0) return false;
-        if (f.op == "gt" && c <= 0) return false;
+bool holds(const QJsonObject& row, const RestCondition& condition) {
+    switch (condition.kind) {
+    case RestCondition::Kind::all:
+        return std::all_of(condition.children.begin(), condition.children.end(),
+                           [&](const RestCondition& c) { return holds(row, c); });
+    case RestCondition::Kind::any:
+        return std::any_of(condition.children.begin(), condition.children.end(),
+                           [&](const RestCondition& c) { return holds(row, c); });
+    case RestCondition::Kind::compare:
+        break;
     }
-    return true;
+    const QJsonValue stored = row.value(condition.column);
+    if (stored.isNull() || stored.isUndefined()) return false;
+    const int c = compareValues(condition.column, stored, condition.value);
+    if (condition.op == "eq") return c == 0;
+    if (condition.op == "gt") return c > 0;
+    return c < 0;
+}
+
+bool matches(const QJsonObject& row, const QList<RestCondition>& filters) {
+    return std::all_of(filters.begin(), filters.end(), [&](const RestCondition& c) { return holds(row, c); });
+}
+
+// The stamp a record's state is ordered by: updated_at; for a link the time of its latest
+// change, its removal when it is removed, else its creation. None when the row has none.
+std::optional<QDateTime> stateTime(const QString& table, const QJsonObject& row) {
+    if (table != "sync_note_tags") return quillora::UtcTimeText::parse(row.value("updated_at"));
+    const auto deleted = quillora::UtcTimeText::parse(row.value("deleted_at"));
+    return deleted ? deleted : quillora::UtcTimeText::parse(row.value("created_at"));
 }
 
 }  // namespace
@@ -102,11 +106,17 @@ bool LoopbackBackendServer::keepStateInPostgres(QString* error) {
     if (connectionString.isEmpty()) return false;
     try {
         postgres_ = std::make_unique<PostgresBackendStore>(connectionString);
+        postgres_->setMaxRows(maxRows_);
         return true;
     } catch (const PgError& e) {
         if (error) *error = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+void LoopbackBackendServer::setMaxRows(int rows) {
+    maxRows_ = std::max(1, rows);
+    if (postgres_) postgres_->setMaxRows(maxRows_);
 }
 
 QString LoopbackBackendServer::accountOf(const QString& userId) const {
@@ -226,52 +236,58 @@ Response LoopbackBackendServer::handle(const Request& request) {
 }
 
 Response LoopbackBackendServer::select(const QString& user, const QString& table,
-                                       const QList<QPair<QString, QString>>& query) {
-    QString columns = "*";
-    QString order;
-    for (const auto& [name, value] : query) {
-        if (name == "select") columns = value;
-        if (name == "order") order = value;
-    }
-    const QList<Filter> filters = filtersOf(query);
+                                       const QList<QPair<QString, QString>>& params) {
+    QString problem;
+    const std::optional<RestQuery> query = RestQuery::parse(params, &problem);
+    if (!query) return error(400, problem);
     QList<QJsonObject> found;
     for (const auto& row : tables_.value(table))
-        if (row.value("user_id").toString() == user && matches(row, filters)) found.append(row);
-    if (!order.isEmpty()) {
-        const QStringList parts = order.split('.');
-        const QString column = parts.value(0);
-        const bool descending = parts.contains("desc");
+        if (row.value("user_id").toString() == user && matches(row, query->filters)) found.append(row);
+    if (!query->order.isEmpty()) {
         // Times are parsed once per row, not once per comparison.
         struct Keyed {
-            std::optional<QDateTime> time;
-            QJsonValue value;
+            QList<std::optional<QDateTime>> times;
             QJsonObject row;
         };
         QList<Keyed> keyed;
-        for (const auto& row : found)
-            keyed.append({timeColumns.contains(column) ? quillora::UtcTimeText::parse(row.value(column)) : std::nullopt,
-                          row.value(column), row});
+        for (const auto& row : found) {
+            Keyed k{{}, row};
+            for (const RestOrder& o : query->order)
+                k.times << (timeColumns.contains(o.column) ? quillora::UtcTimeText::parse(row.value(o.column)) : std::nullopt);
+            keyed.append(k);
+        }
         std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-            const bool aNull = a.value.isNull() || a.value.isUndefined(), bNull = b.value.isNull() || b.value.isUndefined();
-            if (aNull || bNull) return !aNull && bNull;  // nulls last
-            int c = 0;
-            if (a.time && b.time)
-                c = *a.time < *b.time ? -1 : (*a.time > *b.time ? 1 : 0);
-            else
-                c = compareValues(column, a.value, b.value.isString() ? b.value.toString() : b.value.toVariant().toString());
-            return descending ? c > 0 : c < 0;
+            for (int i = 0; i < query->order.size(); ++i) {
+                const RestOrder& o = query->order[i];
+                const QJsonValue av = a.row.value(o.column), bv = b.row.value(o.column);
+                const bool aNull = av.isNull() || av.isUndefined(), bNull = bv.isNull() || bv.isUndefined();
+                if (aNull || bNull) {
+                    if (aNull == bNull) continue;
+                    return o.nullsFirst ? aNull : bNull;
+                }
+                int c = 0;
+                if (a.times[i] && b.times[i])
+                    c = *a.times[i] < *b.times[i] ? -1 : (*a.times[i] > *b.times[i] ? 1 : 0);
+                else
+                    c = compareValues(o.column, av, bv.isString() ? bv.toString() : bv.toVariant().toString());
+                if (c != 0) return o.descending ? c > 0 : c < 0;
+            }
+            return false;
         });
         found.clear();
         for (const auto& k : keyed) found.append(k.row);
     }
+    // The hosted service's "max rows": a longer answer is cut without a word.
+    const int cap = std::min(query->limit.value_or(maxRows_), maxRows_);
+    if (found.size() > cap) found.resize(cap);
     QJsonArray out;
     for (const auto& row : found) {
-        if (columns == "*") {
+        if (query->columns == "*") {
             out.append(row);
             continue;
         }
         QJsonObject picked;
-        for (const QString& c : columns.split(',')) {
+        for (const QString& c : query->columns.split(',')) {
             const QString column = c.trimmed();
             picked.insert(column, row.contains(column) ? row.value(column) : QJsonValue(QJsonValue::Null));
         }
@@ -328,22 +344,40 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
             return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
         if (!merge)
             return error(409, QStringLiteral("duplicate key value violates unique constraint on \"%1\"").arg(table));
-        for (auto it = row.begin(); it != row.end(); ++it) existing.insert(it.key(), it.value());
+        QJsonObject merged = existing;
+        for (auto it = row.begin(); it != row.end(); ++it) merged.insert(it.key(), it.value());
+        keepNewer(table, existing, merged);
+        existing = merged;
         stamp(table, existing, now);
     }
     return Response::json(201, {});
+}
+
+void LoopbackBackendServer::keepNewer(const QString& table, const QJsonObject& stored, QJsonObject& incoming) const {
+    // As the schema's trigger: a write that would take a record back to an older state
+    // leaves the stored row as it is (its change stamp still moves, so that the device
+    // that wrote the older state takes the newer one at its next pull).
+    if (!isSyncTable(table)) return;
+    const auto was = stateTime(table, stored);
+    const auto wants = stateTime(table, incoming);
+    if (was && wants && *wants < *was) incoming = stored;
 }
 
 Response LoopbackBackendServer::patch(const QString& user, const QString& table, const Request& request,
                                       const QList<QPair<QString, QString>>& query) {
     QJsonObject values = normalised(QJsonDocument::fromJson(request.body).object());
     values.remove(changeStamp);
-    const QList<Filter> filters = filtersOf(query);
-    if (filters.isEmpty()) return error(400, "UPDATE requires a WHERE clause");
+    QString problem;
+    const auto filters = RestQuery::parseFilters(query, &problem);
+    if (!filters) return error(400, problem);
+    if (filters->isEmpty()) return error(400, "UPDATE requires a WHERE clause");
     const QString now = nowText();
     for (auto& row : tables_[table]) {
-        if (row.value("user_id").toString() != user || !matches(row, filters)) continue;
-        for (auto it = values.begin(); it != values.end(); ++it) row.insert(it.key(), it.value());
+        if (row.value("user_id").toString() != user || !matches(row, *filters)) continue;
+        QJsonObject changed = row;
+        for (auto it = values.begin(); it != values.end(); ++it) changed.insert(it.key(), it.value());
+        keepNewer(table, row, changed);
+        row = changed;
         stamp(table, row, now);
     }
     return Response::json(204, {});
@@ -351,10 +385,12 @@ Response LoopbackBackendServer::patch(const QString& user, const QString& table,
 
 Response LoopbackBackendServer::remove(const QString& user, const QString& table,
                                        const QList<QPair<QString, QString>>& query) {
-    const QList<Filter> filters = filtersOf(query);
-    if (filters.isEmpty()) return error(400, "DELETE requires a WHERE clause");
+    QString problem;
+    const auto filters = RestQuery::parseFilters(query, &problem);
+    if (!filters) return error(400, problem);
+    if (filters->isEmpty()) return error(400, "DELETE requires a WHERE clause");
     tables_[table].removeIf(
-        [&](const QJsonObject& row) { return row.value("user_id").toString() == user && matches(row, filters); });
+        [&](const QJsonObject& row) { return row.value("user_id").toString() == user && matches(row, *filters); });
     return Response::json(204, {});
 }
 

@@ -23,7 +23,9 @@ class PostgresBackendStore;
 // times with their offset and refuses requests without the project key or a known,
 // unexpired token; its sign-in endpoints (`signIn()`) issue such tokens. Every insert and
 // update of a sync table gets the backend's own change stamp, `server_updated_at`, from
-// the server's clock; a value a client sends for it is ignored. With `keepStateInPostgres`
+// the server's clock; a value a client sends for it is ignored. A write never takes a
+// record back to an older state (by its updated_at; a link by its latest change), and a
+// select answers at most `maxRows()` rows, 1,000 as the hosted service does by default. With `keepStateInPostgres`
 // the tables live in PostgreSQL instead, under the repository's schema, and each request
 // runs as the token's user, so the schema's own policies decide (the change stamps of
 // the clients' writes then come from the database's clock; `setClock` dates only the rows
@@ -61,6 +63,11 @@ public:
     LoopbackSignIn& signIn() { return signIn_; }
     void setInterceptor(Interceptor interceptor) { interceptor_ = std::move(interceptor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // The most rows one select answers, whatever `limit` the client asks: the hosted
+    // service's default "max rows". A test may lower it to page through fewer rows.
+    static constexpr int defaultMaxRows = 1000;
+    void setMaxRows(int rows);
+    int maxRows() const { return maxRows_; }
 
     // Every stored row of a table (all users), as the backend would answer it.
     QJsonArray rows(const QString& table) const;
@@ -90,6 +97,7 @@ private:
     QJsonObject normalised(QJsonObject row) const;
     void stamp(const QString& table, QJsonObject& row, const QString& now) const;
     QString nowText() const;
+    void keepNewer(const QString& table, const QJsonObject& stored, QJsonObject& incoming) const;
     QDateTime now() const;
 
     LoopbackHttpServer http_;
@@ -98,6 +106,7 @@ private:
     QMap<QString, QList<QJsonObject>> tables_;
     Interceptor interceptor_;
     std::function<QDateTime()> clock_;
+    int maxRows_ = defaultMaxRows;
     LoopbackSignIn signIn_;
     std::unique_ptr<PostgresBackendStore> postgres_;
 };

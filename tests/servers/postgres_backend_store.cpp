@@ -36,7 +36,6 @@ Response refusal(const PgError& e) {
     return error(500, state, message);
 }
 
-const QSet<QString> notFilters{"select", "order", "on_conflict", "limit"};
 const QString changeStamp = QStringLiteral("server_updated_at");
 
 QString valueText(const QJsonValue& value) {
@@ -100,16 +99,31 @@ QJsonValue PostgresBackendStore::named(QJsonValue value) const {
     return row;
 }
 
-QString PostgresBackendStore::where(const Query& query, QList<Value>& params) const {
+std::optional<QString> PostgresBackendStore::condition(const RestCondition& c, QList<Value>& params) const {
+    if (c.kind != RestCondition::Kind::compare) {
+        QStringList parts;
+        for (const RestCondition& child : c.children) {
+            const auto part = condition(child, params);
+            if (!part) return std::nullopt;
+            parts << *part;
+        }
+        if (parts.isEmpty()) return std::nullopt;
+        return QLatin1Char('(') + parts.join(c.kind == RestCondition::Kind::all ? " and " : " or ") + QLatin1Char(')');
+    }
+    if (!isIdentifier(c.column)) return std::nullopt;
+    params.append(c.column == "user_id" ? accounts_.value(c.value, c.value) : c.value);
+    const QString op = c.op == "eq" ? QStringLiteral("=") : (c.op == "gt" ? QStringLiteral(">") : QStringLiteral("<"));
+    return QStringLiteral("t.%1 %2 $%3").arg(c.column, op).arg(params.size());
+}
+
+std::optional<QString> PostgresBackendStore::where(const Query& query, QList<Value>& params) const {
+    const auto filters = RestQuery::parseFilters(query, nullptr);
+    if (!filters) return std::nullopt;
     QStringList clauses;
-    for (const auto& [column, filter] : query) {
-        if (notFilters.contains(column)) continue;
-        const QString op = filter.section(QLatin1Char('.'), 0, 0);
-        QString value = filter.section(QLatin1Char('.'), 1);
-        if (!isIdentifier(column) || (op != "eq" && op != "gt")) return QStringLiteral("<refused>");
-        if (column == "user_id") value = accounts_.value(value, value);
-        params.append(value);
-        clauses << QStringLiteral("t.%1 %2 $%3").arg(column, op == "eq" ? "=" : ">").arg(params.size());
+    for (const RestCondition& c : *filters) {
+        const auto clause = condition(c, params);
+        if (!clause) return std::nullopt;
+        clauses << *clause;
     }
     return clauses.isEmpty() ? QString() : QStringLiteral(" where ") + clauses.join(QStringLiteral(" and "));
 }
@@ -136,30 +150,33 @@ Response PostgresBackendStore::runAs(const QString& user, const Statement& state
 }
 
 Response PostgresBackendStore::select(const QString& user, const QString& table, const Query& query) {
+    const auto read = RestQuery::parse(query, nullptr);
+    if (!read) return error(400, "PGRST100", "unsupported query");
     QString columns = QStringLiteral("*");
-    QString order;
-    for (const auto& [name, value] : query) {
-        if (name == "select" && value != "*") {
-            QStringList picked;
-            for (const QString& c : value.split(',')) {
-                if (!isIdentifier(c.trimmed())) return error(400, "PGRST100", "unknown column " + c);
-                picked << c.trimmed();
-            }
-            columns = picked.join(QStringLiteral(", "));
+    if (read->columns != "*") {
+        QStringList picked;
+        for (const QString& c : read->columns.split(',')) {
+            if (!isIdentifier(c.trimmed())) return error(400, "PGRST100", "unknown column " + c);
+            picked << c.trimmed();
         }
-        if (name == "order") {
-            const QStringList parts = value.split('.');
-            if (!isIdentifier(parts.value(0))) return error(400, "PGRST100", "unknown order " + value);
-            order = QStringLiteral(" order by t.%1 %2 %3")
-                        .arg(parts.value(0), parts.contains("desc") ? "desc" : "asc",
-                             parts.contains("nullsfirst") ? "nulls first" : "nulls last");
-        }
+        columns = picked.join(QStringLiteral(", "));
     }
+    QStringList orders;
+    for (const RestOrder& o : read->order) {
+        if (!isIdentifier(o.column)) return error(400, "PGRST100", "unknown order " + o.column);
+        orders << QStringLiteral("t.%1 %2 %3")
+                      .arg(o.column, o.descending ? "desc" : "asc", o.nullsFirst ? "nulls first" : "nulls last");
+    }
+    const QString order = orders.isEmpty() ? QString() : QStringLiteral(" order by ") + orders.join(QStringLiteral(", "));
+    // The REST layer's "max rows": a longer answer is cut without a word.
+    const int limit = std::min(read->limit.value_or(maxRows_), maxRows_);
     Statement statement;
-    const QString filter = where(query, statement.params);
-    if (filter == "<refused>") return error(400, "PGRST100", "unsupported filter");
-    statement.sql = QStringLiteral("select coalesce(json_agg(r), '[]'::json)::text from (select %1 from public.%2 t%3%4) r")
-                        .arg(columns, table, filter, order);
+    const auto filter = where(query, statement.params);
+    if (!filter) return error(400, "PGRST100", "unsupported filter");
+    statement.sql =
+        QStringLiteral("select coalesce(json_agg(r), '[]'::json)::text from (select %1 from public.%2 t%3%4 limit %5) r")
+            .arg(columns, table, *filter, order)
+            .arg(limit);
     Response answer = runAs(user, statement, 200, true);
     if (answer.status == 200)
         answer.body = QJsonDocument(named(QJsonDocument::fromJson(answer.body).array()).toArray()).toJson(QJsonDocument::Compact);
@@ -206,9 +223,9 @@ Response PostgresBackendStore::patch(const QString& user, const QString& table, 
     values.remove(changeStamp);
     Statement statement;
     statement.params.append(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
-    const QString filter = where(query, statement.params);
-    if (filter.isEmpty()) return error(400, "21000", "UPDATE requires a WHERE clause");
-    if (filter == "<refused>") return error(400, "PGRST100", "unsupported filter");
+    const auto filter = where(query, statement.params);
+    if (!filter) return error(400, "PGRST100", "unsupported filter");
+    if (filter->isEmpty()) return error(400, "21000", "UPDATE requires a WHERE clause");
     QStringList sets;
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (!isIdentifier(it.key())) return error(400, "PGRST204", "unknown column " + it.key());
@@ -216,16 +233,16 @@ Response PostgresBackendStore::patch(const QString& user, const QString& table, 
     }
     if (sets.isEmpty()) return Response::json(204, {});
     statement.sql = QStringLiteral("update public.%1 t set %2 from json_populate_record(null::public.%1, $1::json) v%3")
-                        .arg(table, sets.join(QStringLiteral(", ")), filter);
+                        .arg(table, sets.join(QStringLiteral(", ")), *filter);
     return runAs(user, statement, 204, false);
 }
 
 Response PostgresBackendStore::remove(const QString& user, const QString& table, const Query& query) {
     Statement statement;
-    const QString filter = where(query, statement.params);
-    if (filter.isEmpty()) return error(400, "21000", "DELETE requires a WHERE clause");
-    if (filter == "<refused>") return error(400, "PGRST100", "unsupported filter");
-    statement.sql = QStringLiteral("delete from public.%1 t%2").arg(table, filter);
+    const auto filter = where(query, statement.params);
+    if (!filter) return error(400, "PGRST100", "unsupported filter");
+    if (filter->isEmpty()) return error(400, "21000", "DELETE requires a WHERE clause");
+    statement.sql = QStringLiteral("delete from public.%1 t%2").arg(table, *filter);
     return runAs(user, statement, 204, false);
 }
 

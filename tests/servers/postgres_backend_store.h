@@ -6,8 +6,10 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 #include "servers/loopback_http_server.h"
+#include "servers/rest_query.h"
 #include "support/pg_connection.h"
 
 namespace quillora::test {
@@ -40,6 +42,9 @@ public:
     // stamp gets the server's now.
     void putRaw(const QString& table, QJsonObject row);
 
+    // The most rows one select answers (the REST layer's "max rows").
+    void setMaxRows(int rows) { maxRows_ = rows; }
+
     // The account id a test user stands for; the account exists from then on.
     QString accountOf(const QString& user);
 
@@ -50,13 +55,16 @@ private:
     };
     // Runs `statement` as `user`; a refusal becomes the backend's error answer.
     Response runAs(const QString& user, const Statement& statement, int status, bool answerRows);
-    QString where(const Query& query, QList<PgConnection::Value>& params) const;
+    // The filters of the query as SQL (" where ..."), or none when one is refused.
+    std::optional<QString> where(const Query& query, QList<PgConnection::Value>& params) const;
+    std::optional<QString> condition(const RestCondition& c, QList<PgConnection::Value>& params) const;
     QJsonObject withAccounts(QJsonObject row);
     QJsonValue named(QJsonValue value) const;
 
     PgConnection db_;
     QMap<QString, QString> accounts_;  // test name -> uuid
     QMap<QString, QString> names_;     // uuid -> test name
+    int maxRows_ = 1000;
 };
 
 }  // namespace quillora::test

@@ -91,6 +91,7 @@ void AppDatabase::open(State& state) {
     else if (version != schemaVersion)
         migrator.upgrade(version, schemaVersion);
     if (version != schemaVersion) connection.setUserVersion(schemaVersion);
+    migrator.ensureIndexesMadeAtOpen();
     state.path = path;
     state.connection = std::move(connection);
 }
@@ -416,7 +417,8 @@ QCoro::Task<QList<Tag>> AppDatabase::getTagsForNote(QString noteId) {
 }
 
 QCoro::Task<void> AppDatabase::addTagToNote(QString noteId, QString tagId) {
-    return run([noteId, tagId](const SqlConnection& db) { ProjectsTagsDao::addTagToNote(db, noteId, tagId); });
+    const QDateTime time = now();
+    return run([noteId, tagId, time](const SqlConnection& db) { ProjectsTagsDao::addTagToNote(db, noteId, tagId, time); });
 }
 
 QCoro::Task<void> AppDatabase::incrementTagUsage(QString tagId) {

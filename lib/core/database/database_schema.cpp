@@ -61,6 +61,12 @@ const QList<IndexDeclaration>& DatabaseSchema::indexes() {
     return list;
 }
 
+QStringList DatabaseSchema::indexesMadeAtOpen() {
+    // The all-notes list's pinned rows ("is_pinned = 1", newest recording first): only the
+    // pinned notes are in it, so the first screen reads them without walking every note.
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS idx_notes_pinned ON notes (recorded_at, id) WHERE is_pinned = 1")};
+}
+
 const IndexDeclaration& DatabaseSchema::index(const QString& name) {
     for (const auto& i : indexes())
         if (i.name == name) return i;

@@ -53,6 +53,10 @@ public:
     static const TableSchema* table(const QString& name);
     static const QList<IndexDeclaration>& indexes();
     static const IndexDeclaration& index(const QString& name);
+    // Indexes for speed alone, made (if absent) at every opening, whatever the file's
+    // version: they change no table, column or version, and a build that does not know
+    // them opens the file as it is and keeps them up to date like any index.
+    static QStringList indexesMadeAtOpen();
 
     // The full-text table, then its insert, update and delete triggers.
     static QStringList ftsStatements();

@@ -144,6 +144,10 @@ void SchemaMigrator::ensureIndexesExist() {
         if (index.ensuredOnUpgrade) db_.executeScript(index.createStatement(true));
 }
 
+void SchemaMigrator::ensureIndexesMadeAtOpen() {
+    for (const QString& sql : DatabaseSchema::indexesMadeAtOpen()) db_.executeScript(sql);
+}
+
 void SchemaMigrator::ensureFtsExists() {
     for (const auto& sql : DatabaseSchema::ftsStatements()) db_.executeScript(sql);
 }

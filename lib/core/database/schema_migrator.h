@@ -17,6 +17,7 @@ public:
     void upgrade(int fromVersion, int toVersion);
 
     void ensureIndexesExist();
+    void ensureIndexesMadeAtOpen();
     void ensureFtsExists();
     QSet<QString> existingColumns(const QString& table);
 

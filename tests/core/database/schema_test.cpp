@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include "core/database/daos/notes_dao.h"
 #include "core/database/invalid_data_exception.h"
+#include "core/database/schema_migrator.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -64,7 +68,8 @@ TEST(FreshDatabase, HasTheIndexesFullTextTableAndTriggers) {
     QStringList indexes = objectNames(t, "index");
     EXPECT_EQ(indexes, (QStringList{"idx_conversation_turns_conversation_id", "idx_conversations_created_at",
                                     "idx_note_tags_note_id", "idx_note_tags_tag_id", "idx_notes_is_archived",
-                                    "idx_notes_project_id", "idx_notes_recorded_at", "idx_notes_trashed_at",
+                                    "idx_notes_pinned", "idx_notes_project_id", "idx_notes_recorded_at",
+                                    "idx_notes_trashed_at",
                                     "idx_tags_name", "idx_tasks_due_date", "idx_tasks_is_completed",
                                     "idx_tasks_note_id", "idx_transcription_jobs_note_id",
                                     "idx_transcription_jobs_status"}));
@@ -254,6 +259,85 @@ TEST(Rows, PlainInsertOfAnExistingKeyFails) {
     EXPECT_THROW(
         t.sync([](const SqlConnection& c) { c.insert(AppDatabase::noteTags(), NoteTagsCompanion::insert("n", "t")); }),
         DatabaseException);
+}
+
+// The statements a piece of work runs on the connection, as run (with their values).
+QStringList statementsRunBy(const SqlConnection& c, const std::function<void()>& work) {
+    QStringList statements;
+    sqlite3_trace_v2(
+        c.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+            if (sql) static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+            return 0;
+        },
+        &statements);
+    work();
+    sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+    return statements;
+}
+
+TEST(PinnedRows, TheAllNotesListReadsItsPinnedNotesFromTheirIndexNotFromEveryNote) {
+    TestDatabase t;
+    t.sync([](const SqlConnection& c) {
+        c.transaction([&] {
+            for (int i = 0; i < 200; ++i)
+                c.execute("INSERT INTO notes (id, is_pinned, recorded_at) VALUES (?, ?, ?)",
+                          {QStringLiteral("n%1").arg(i), qint64(i % 50 == 0), qint64(1'750'000'000 + i)});
+        });
+    });
+    const auto [pinned, plan] = t.sync([](const SqlConnection& c) {
+        ActiveNotesPage page;
+        page.pinned = true;
+        page.excludedProjectIds = {"system-scratchpad-project", "system-calls-project"};
+        page.excludeLockedProjects = true;
+        QList<Note> rows;
+        const QStringList run = statementsRunBy(c, [&] { rows = NotesDao::getActiveNotesPage(c, page); });
+        QStringList details;
+        for (const QString& sql : run)
+            c.query("EXPLAIN QUERY PLAN " + sql, {}, [&](const Statement& st) { details << fromSql<QString>(st.column("detail")); });
+        return std::pair{rows.size(), details};
+    });
+    EXPECT_EQ(pinned, 4);
+    const std::string shown = plan.join(" | ").toStdString();
+    EXPECT_TRUE(plan.join('\n').contains("idx_notes_pinned")) << shown;
+    for (const QString& step : plan)
+        if (step.startsWith("SCAN notes") || step.startsWith("SEARCH notes"))
+            EXPECT_TRUE(step.contains("idx_notes_pinned")) << shown;
+}
+
+TEST(PinnedRows, TheIndexIsMadeAtOpenWithoutChangingTablesOrVersion) {
+    // A file as a build without the index leaves it: the schema of this version, no more.
+    TestDatabase t;
+    {
+        SqlConnection c = SqlConnection::open(t.path());
+        SchemaMigrator(c).create();
+        c.setUserVersion(AppDatabase::schemaVersion);
+        c.execute("INSERT INTO notes (id, is_pinned) VALUES ('kept', 1)");
+    }
+    const auto objects = [](const SqlConnection& c) {
+        QStringList lines;
+        c.query("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name", {}, [&](const Statement& st) {
+            lines << QStringList{fromSql<QString>(st.column(0)), fromSql<QString>(st.column(1)),
+                                 fromSql<QString>(st.column(2)), isNull(st.column(3)) ? "" : fromSql<QString>(st.column(3))}
+                         .join('|');
+        });
+        return lines;
+    };
+    const QStringList before = [&] {
+        SqlConnection c = SqlConnection::open(t.path());
+        return objects(c);
+    }();
+    // Opened by this build: the index is there, and nothing else changed.
+    const QStringList after = t.sync(objects);
+    QStringList added = after;
+    for (const QString& line : before) added.removeOne(line);
+    ASSERT_EQ(added.size(), 1) << added.join('\n').toStdString();
+    EXPECT_TRUE(added.first().startsWith("index|idx_notes_pinned|notes|")) << added.first().toStdString();
+    for (const QString& line : before) EXPECT_TRUE(after.contains(line)) << line.toStdString();
+    EXPECT_EQ(fromSql<qint64>(t.scalar("PRAGMA user_version")), AppDatabase::schemaVersion);
+    EXPECT_EQ(fromSql<QString>(t.scalar("SELECT id FROM notes WHERE is_pinned = 1")), "kept");
 }
 
 }  // namespace

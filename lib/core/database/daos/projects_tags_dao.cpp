@@ -123,9 +123,13 @@ QList<Tag> ProjectsTagsDao::getTagsForNote(const SqlConnection& db, const QStrin
                      {noteId});
 }
 
-void ProjectsTagsDao::addTagToNote(const SqlConnection& db, const QString& noteId, const QString& tagId) {
+void ProjectsTagsDao::addTagToNote(const SqlConnection& db, const QString& noteId, const QString& tagId,
+                                   const std::optional<QDateTime>& createdAt) {
     if (db.scalar(QStringLiteral("SELECT 1 FROM note_tags WHERE note_id = ? AND tag_id = ?"), {noteId, tagId})) return;
-    db.insert(DatabaseSchema::noteTags(), NoteTagsCompanion::insert(noteId, tagId));
+    NoteTagsCompanion link = NoteTagsCompanion::insert(noteId, tagId);
+    // Sync orders a link's addition and removal by these times: both from one clock.
+    if (createdAt) link.createdAt = *createdAt;
+    db.insert(DatabaseSchema::noteTags(), link);
     // The link is back: its earlier removal must not travel after it and remove it again.
     SyncDao::deleteTombstone(db, QStringLiteral("note_tag"), TombstonesDao::noteTagId(noteId, tagId));
     incrementTagUsage(db, tagId);

@@ -44,7 +44,9 @@ public:
     static QHash<QString, QSet<QString>> getTagIdsForNotes(const SqlConnection& db, const QStringList& noteIds);
     static QStringList getTagIdsForNote(const SqlConnection& db, const QString& noteId);
     static QList<Tag> getTagsForNote(const SqlConnection& db, const QString& noteId);
-    static void addTagToNote(const SqlConnection& db, const QString& noteId, const QString& tagId);
+    // `createdAt`: the store's clock, which also dates the link's removal; none takes SQLite's.
+    static void addTagToNote(const SqlConnection& db, const QString& noteId, const QString& tagId,
+                             const std::optional<QDateTime>& createdAt = std::nullopt);
     static void incrementTagUsage(const SqlConnection& db, const QString& tagId);
     static void removeTagFromNote(const SqlConnection& db, const QString& noteId, const QString& tagId,
                                   const QDateTime& now);

@@ -26,6 +26,27 @@ QString errorTextOf(const QByteArray& body, int status) {
     return QStringLiteral("HTTP %1").arg(status);
 }
 
+// A value inside a logic filter ("or=(...)"): quoted, so that the delimiters of a time or
+// an id (",", ".", ":", "(", ")") stay part of it.
+QString quotedFilterValue(QString value) {
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+// "Rows after (v0, v1, ...)" in the ascending order of `columns`:
+// (c0 > v0) or (c0 = v0 and c1 > v1) or ...
+QString keysetFilter(const QStringList& columns, const QStringList& values) {
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i) {
+        QStringList parts;
+        for (int j = 0; j < i; ++j) parts << columns[j] + QStringLiteral(".eq.") + quotedFilterValue(values[j]);
+        parts << columns[i] + QStringLiteral(".gt.") + quotedFilterValue(values[i]);
+        terms << (parts.size() == 1 ? parts.first() : QStringLiteral("and(") + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    return QLatin1Char('(') + terms.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 }  // namespace
 
 BackendClient::BackendClient(BackendConfig config, SessionSource session, QNetworkAccessManager* network)
@@ -112,10 +133,24 @@ QCoro::Task<QJsonValue> BackendClient::decode(QByteArray body) const {
 QCoro::Task<QJsonArray> BackendClient::select(BackendSelect query) {
     QList<QPair<QString, QString>> params{{QStringLiteral("select"), query.columns}};
     if (query.greaterThan) params.append({query.greaterThan->first, QStringLiteral("gt.") + query.greaterThan->second});
-    if (query.orderBy)
-        params.append({QStringLiteral("order"),
-                       *query.orderBy + (query.ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
-                           QStringLiteral(".nullslast")});
+    QStringList orderColumns;
+    if (query.orderBy) {
+        QString order = *query.orderBy + (query.ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
+                        QStringLiteral(".nullslast");
+        orderColumns << *query.orderBy;
+        for (const QString& column : query.thenBy) {
+            order += QLatin1Char(',') + column + QStringLiteral(".asc");
+            orderColumns << column;
+        }
+        params.append({QStringLiteral("order"), order});
+    }
+    if (!query.after.isEmpty()) {
+        if (!query.ascending || query.after.size() != orderColumns.size())
+            throw BackendException(Kind::malformed,
+                                   QStringLiteral("a read of %1 continues after a row of another order").arg(query.table));
+        params.append({QStringLiteral("or"), keysetFilter(orderColumns, query.after)});
+    }
+    if (query.limit) params.append({QStringLiteral("limit"), QString::number(*query.limit)});
     const QUrl url = tableUrl(query.table, params);
     auto sending = send("GET", url, {}, {});
     const Reply reply = co_await sending;
@@ -144,9 +179,13 @@ QCoro::Task<void> BackendClient::insert(QString table, QJsonObject row) {
 }
 
 QCoro::Task<void> BackendClient::upsert(QString table, QJsonArray rows, QString onConflict) {
+    auto sending = upsertBody(std::move(table), QJsonDocument(rows).toJson(QJsonDocument::Compact), std::move(onConflict));
+    co_await sending;
+}
+
+QCoro::Task<void> BackendClient::upsertBody(QString table, QByteArray rowsJson, QString onConflict) {
     const QUrl url = tableUrl(table, {{QStringLiteral("on_conflict"), onConflict}});
-    const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
-    auto sending = send("POST", url, body, "resolution=merge-duplicates,return=minimal");
+    auto sending = send("POST", url, rowsJson, "resolution=merge-duplicates,return=minimal");
     co_await sending;
 }
 

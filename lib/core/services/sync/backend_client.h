@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,13 +23,20 @@ namespace quillora {
 class HttpExchange;
 
 // One read of a backend table: the named columns, an optional "column > value" filter
-// and an optional order by one column (nulls last). All matching rows come back.
+// and an optional order by one column (nulls last), then by `thenBy` (ascending). The
+// backend answers at most its own row limit (1,000 on the hosted service), fewer when
+// `limit` asks for fewer. `after` continues an ascending order after a row: one value per
+// order column (orderBy, then thenBy), sent as a keyset filter, so that a page starts
+// right after the last row of the one before even when rows change in between.
 struct BackendSelect {
     QString table;
     QString columns;
     std::optional<QPair<QString, QString>> greaterThan;
     std::optional<QString> orderBy;
     bool ascending = true;
+    QStringList thenBy = {};
+    QStringList after = {};
+    std::optional<int> limit = std::nullopt;
 };
 
 using BackendEquals = QList<QPair<QString, QString>>;
@@ -60,6 +68,8 @@ public:
     QCoro::Task<void> insert(QString table, QJsonObject row);
     // Rows whose conflict target matches are updated with the sent columns, others inserted.
     QCoro::Task<void> upsert(QString table, QJsonArray rows, QString onConflict);
+    // The same with the rows already written as a JSON array.
+    QCoro::Task<void> upsertBody(QString table, QByteArray rowsJson, QString onConflict);
     // Sets `values` on the rows matching every equality; matching nothing is no failure.
     QCoro::Task<void> update(QString table, QJsonObject values, BackendEquals equals);
     QCoro::Task<void> remove(QString table, BackendEquals equals);

@@ -2,8 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <exception>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
@@ -59,13 +61,22 @@ auto applyUnlessLocalNewer(const SqlConnection& c, Records table, const QString&
     return true;
 }
 
-QString idKey(const QJsonObject& row) { return textOf(row, QStringLiteral("id")); }
-
-QString linkKey(const QJsonObject& row) {
-    const QString note = textOf(row, QStringLiteral("note_id"));
-    const QString tag = textOf(row, QStringLiteral("tag_id"));
-    return note.isEmpty() || tag.isEmpty() ? QString() : note + QLatin1Char(':') + tag;
+// The identity of a row within its table: its key columns joined ("id", "note_id:tag_id"),
+// or empty when one is missing.
+QString keyOf(const QJsonObject& row, const QStringList& columns) {
+    QStringList parts;
+    for (const QString& column : columns) {
+        const QString part = textOf(row, column);
+        if (part.isEmpty()) return {};
+        parts << part;
+    }
+    return parts.join(QLatin1Char(':'));
 }
+
+const QStringList idColumns{QStringLiteral("id")};
+const QStringList linkColumns{QStringLiteral("note_id"), QStringLiteral("tag_id")};
+
+QString compact(const QJsonDocument& doc) { return QString::fromUtf8(doc.toJson(QJsonDocument::Compact)); }
 
 // What a handled row looked like: its change stamp (to drop it once the overlap has moved
 // past) and a digest of the whole row, so that only the very same state is passed over.
@@ -79,14 +90,29 @@ QJsonArray fingerprint(const QJsonObject& row) {
 
 struct SyncPuller::StepState {
     std::optional<QDateTime> cursor;
-    QJsonObject seen;  // key -> fingerprint of the state handled
-    QJsonArray retry;  // whole rows, as the backend answered them
+    QHash<QString, QJsonArray> seen;  // key -> fingerprint of the state handled
+    QJsonArray retry;                 // whole rows, as the backend answered them
+    QStringList resume;               // stamp and key of the last row applied, while a step is not done
+};
+
+// What one step has done so far.
+struct SyncPuller::StepRun {
+    SyncPullResult result;
+    std::optional<QDateTime> greatest;
+    QHash<QString, QJsonArray> seenBefore;
+    QHash<QString, QJsonArray> seen;
+    QJsonArray retry;
+    bool insideOverlap(const QJsonArray& print) const {
+        const auto stamp = UtcTimeText::parse(print.at(0));
+        return stamp && greatest && *stamp > greatest->addSecs(-cursorOverlap.count());
+    }
 };
 
 QStringList SyncPuller::metaKeys() {
     QStringList keys;
     for (const char* name : {"notes", "projects", "tags", "note_tags", "tasks"})
-        for (const QString& prefix : {cursorPrefix, seenPrefix, retryPrefix}) keys << prefix + QLatin1String(name);
+        for (const QString& prefix : {cursorPrefix, seenPrefix, retryPrefix, resumePrefix})
+            keys << prefix + QLatin1String(name);
     return keys;
 }
 
@@ -97,32 +123,54 @@ QCoro::Task<SyncPuller::StepState> SyncPuller::readState(QString name) {
     auto reading = db_.run([name](const SqlConnection& c) {
         StepState state;
         if (const auto cursor = SyncDao::readMeta(c, cursorPrefix + name)) state.cursor = UtcTimeText::parse(*cursor);
-        if (const auto seen = SyncDao::readMeta(c, seenPrefix + name))
-            state.seen = QJsonDocument::fromJson(seen->toUtf8()).object();
+        if (const auto seen = SyncDao::readMeta(c, seenPrefix + name)) {
+            // [key, stamp, digest] triples; a store written before kept {key: [stamp, digest]}.
+            const QJsonDocument doc = QJsonDocument::fromJson(seen->toUtf8());
+            for (const QJsonValue& entry : doc.array()) {
+                const QJsonArray triple = entry.toArray();
+                state.seen.insert(triple.at(0).toString(), QJsonArray{triple.at(1), triple.at(2)});
+            }
+            const QJsonObject old = doc.object();
+            for (auto it = old.begin(); it != old.end(); ++it) state.seen.insert(it.key(), it.value().toArray());
+        }
         if (const auto retry = SyncDao::readMeta(c, retryPrefix + name))
             state.retry = QJsonDocument::fromJson(retry->toUtf8()).array();
+        if (const auto resume = SyncDao::readMeta(c, resumePrefix + name))
+            for (const QJsonValue& v : QJsonDocument::fromJson(resume->toUtf8()).array()) state.resume << v.toString();
         return state;
     });
     co_return co_await reading;
 }
 
-QCoro::Task<void> SyncPuller::writeState(QString name, StepState state) {
+QCoro::Task<void> SyncPuller::writeState(QString name, StepState state, bool withSeen) {
     const QDateTime now = db_.now();
-    auto writing = db_.run([name, state, now](const SqlConnection& c) {
-        if (state.cursor) SyncDao::writeMeta(c, cursorPrefix + name, UtcTimeText::format(*state.cursor), now);
-        SyncDao::writeMeta(c, seenPrefix + name, QString::fromUtf8(QJsonDocument(state.seen).toJson(QJsonDocument::Compact)), now);
-        if (state.retry.isEmpty())
-            SyncDao::deleteMeta(c, {retryPrefix + name});
-        else
-            SyncDao::writeMeta(c, retryPrefix + name,
-                               QString::fromUtf8(QJsonDocument(state.retry).toJson(QJsonDocument::Compact)), now);
+    auto writing = db_.run([name, state, now, withSeen](const SqlConnection& c) {
+        c.transaction([&] {
+            if (state.cursor) SyncDao::writeMeta(c, cursorPrefix + name, UtcTimeText::format(*state.cursor), now);
+            if (withSeen) {
+                QJsonArray seen;
+                for (auto it = state.seen.begin(); it != state.seen.end(); ++it)
+                    seen.append(QJsonArray{it.key(), it.value().at(0), it.value().at(1)});
+                SyncDao::writeMeta(c, seenPrefix + name, compact(QJsonDocument(seen)), now);
+            }
+            if (state.retry.isEmpty())
+                SyncDao::deleteMeta(c, {retryPrefix + name});
+            else
+                SyncDao::writeMeta(c, retryPrefix + name, compact(QJsonDocument(state.retry)), now);
+            if (state.resume.isEmpty())
+                SyncDao::deleteMeta(c, {resumePrefix + name});
+            else
+                SyncDao::writeMeta(c, resumePrefix + name, compact(QJsonDocument(QJsonArray::fromStringList(state.resume))), now);
+        });
     });
     co_await writing;
 }
 
-QCoro::Task<QJsonArray> SyncPuller::fetch(QString table, QString columns, std::optional<QDateTime> cursor) {
-    BackendSelect query{table, columns + QStringLiteral(", ") + changeStamp, std::nullopt, changeStamp, true};
-    if (cursor)
+QCoro::Task<QJsonArray> SyncPuller::fetch(QString table, QString columns, QStringList keyColumns,
+                                          std::optional<QDateTime> cursor, QStringList position) {
+    BackendSelect query{table, columns + QStringLiteral(", ") + changeStamp, std::nullopt, changeStamp, true,
+                        keyColumns, position, pageRows_};
+    if (cursor && position.isEmpty())
         query.greaterThan = QPair<QString, QString>(changeStamp, UtcTimeText::format(cursor->addSecs(-cursorOverlap.count())));
     auto selecting = backend_.select(query);
     co_return co_await selecting;
@@ -138,68 +186,32 @@ std::optional<QJsonObject> SyncPuller::open(const QByteArray& key, const QJsonOb
     }
 }
 
-QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns, QString kind, RowKey keyOf,
-                                                  RowPlanner planner) {
-    const QString name = table.mid(QStringLiteral("sync_").size());
-    auto reading = readState(name);
-    const StepState before = co_await reading;
-    auto fetching = fetch(table, columns, before.cursor);
-    const QJsonArray fetched = co_await fetching;
-
-    // The rows kept by earlier runs go first (they are older), unless the backend now
-    // holds a later state of the same row.
-    struct Candidate {
-        QJsonObject row;
-        QString key;
-        bool kept;
-    };
-    QList<Candidate> candidates;
-    QSet<QString> fetchedKeys;
-    for (const QJsonValue& value : fetched) fetchedKeys.insert(keyOf(value.toObject()));
-    for (const QJsonValue& value : before.retry) {
-        const QJsonObject row = value.toObject();
-        if (!fetchedKeys.contains(keyOf(row))) candidates.append({row, keyOf(row), true});
-    }
-    std::optional<QDateTime> greatest = before.cursor;
-    for (const QJsonValue& value : fetched) {
-        const QJsonObject row = value.toObject();
-        if (const auto stamp = UtcTimeText::parse(row.value(changeStamp)); stamp && (!greatest || *stamp > *greatest))
-            greatest = stamp;
-        candidates.append({row, keyOf(row), false});
-    }
-
-    SyncPullResult result;
-    StepState after{greatest, {}, {}};
-    const auto insideOverlap = [&](const QJsonArray& print) {
-        const auto stamp = UtcTimeText::parse(print.at(0));
-        return stamp && greatest && *stamp > greatest->addSecs(-cursorOverlap.count());
-    };
-    for (auto it = before.seen.begin(); it != before.seen.end(); ++it)
-        if (!fetchedKeys.contains(it.key()) && insideOverlap(it.value().toArray())) after.seen.insert(it.key(), it.value());
-
+QCoro::Task<void> SyncPuller::applyRows(QList<QJsonObject> rows, bool kept, StepRun* run, QString kind, RowKey keyOf,
+                                        RowPlanner planner) {
     // Rows are written in batches, one commit each: a commit per row would wait on the
     // disk per row. A failing local write rolls its batch back and ends the step.
     constexpr int batchSize = 250;
-    for (int from = 0; from < candidates.size(); from += batchSize) {
+    for (int from = 0; from < rows.size(); from += batchSize) {
         struct Planned {
-            const Candidate* candidate;
+            QJsonObject row;
+            QString key;
             QJsonArray print;
             std::optional<RowWork> work;
             QString failure;
         };
         QList<Planned> batch;
-        for (int i = from; i < std::min<int>(from + batchSize, candidates.size()); ++i) {
-            const Candidate& candidate = candidates[i];
-            Planned planned{&candidate, fingerprint(candidate.row), std::nullopt, {}};
-            if (!candidate.kept && !candidate.key.isEmpty() && before.seen.value(candidate.key).toArray() == planned.print) {
+        for (int i = from; i < std::min<int>(from + batchSize, rows.size()); ++i) {
+            const QJsonObject& row = rows[i];
+            Planned planned{row, keyOf(row), fingerprint(row), std::nullopt, {}};
+            if (!kept && !planned.key.isEmpty() && run->seenBefore.value(planned.key) == planned.print) {
                 // Handled by an earlier run: read again only because of the overlap.
-                if (insideOverlap(planned.print)) after.seen.insert(candidate.key, planned.print);
+                run->seen.insert(planned.key, planned.print);
                 continue;
             }
             try {
-                if (candidate.key.isEmpty()) throw SyncRowError("no id");
-                requiredTime(candidate.row, changeStamp);
-                planned.work = planner(candidate.row);
+                if (planned.key.isEmpty()) throw SyncRowError("no id");
+                requiredTime(row, changeStamp);
+                planned.work = planner(row);
                 if (!planned.work) planned.failure = QStringLiteral("its payload does not open");
             } catch (const SyncRowError& e) {
                 planned.failure = QString::fromUtf8(e.what());
@@ -221,26 +233,113 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
         for (Planned& planned : batch) {
             if (planned.work) {
                 const RowOutcome outcome = outcomes.at(next++);
-                if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++result.applied;
-                if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++result.deletedLocal;
+                if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++run->result.applied;
+                if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++run->result.deletedLocal;
                 if (outcome == RowOutcome::unapplied) planned.failure = QStringLiteral("its note or tag is not on this device");
             }
-            const Candidate& candidate = *planned.candidate;
             if (planned.failure.isEmpty()) {
-                if (insideOverlap(planned.print)) after.seen.insert(candidate.key, planned.print);
+                run->seen.insert(planned.key, planned.print);
                 continue;
             }
-            ++result.notApplied;
+            ++run->result.notApplied;
             // A row without a key cannot be told apart from its later states: it is only reported.
-            if (!candidate.key.isEmpty()) after.retry.append(candidate.row);
+            if (!planned.key.isEmpty()) run->retry.append(planned.row);
             Logger::print(QStringLiteral("[SYNC] %1 %2 not applied, kept for the next run: %3")
-                              .arg(kind, candidate.key.isEmpty() ? QStringLiteral("(no id)") : candidate.key,
+                              .arg(kind, planned.key.isEmpty() ? QStringLiteral("(no id)") : planned.key,
                                    planned.failure));
         }
     }
-    auto writing = writeState(name, after);
+}
+
+QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns, QStringList keyColumns, QString kind,
+                                                  RowPlanner planner) {
+    const QString name = table.mid(QStringLiteral("sync_").size());
+    const RowKey keyOf = [keyColumns](const QJsonObject& row) { return quillora::keyOf(row, keyColumns); };
+    partial_ = {};
+    auto reading = readState(name);
+    const StepState before = co_await reading;
+    StepRun run;
+    run.greatest = before.cursor;
+    run.seenBefore = before.seen;
+
+    QSet<QString> fetchedKeys;
+    // The rows kept by earlier runs, less those whose later state the backend answered.
+    const auto keptRows = [&] {
+        QList<QJsonObject> rows;
+        for (const QJsonValue& value : before.retry)
+            if (!fetchedKeys.contains(keyOf(value.toObject()))) rows.append(value.toObject());
+        return rows;
+    };
+    const auto seenNow = [&] {
+        // What was handled before and not read again stays while it is inside the overlap.
+        QHash<QString, QJsonArray> seen;
+        for (auto it = run.seenBefore.begin(); it != run.seenBefore.end(); ++it)
+            if (!fetchedKeys.contains(it.key()) && run.insideOverlap(it.value())) seen.insert(it.key(), it.value());
+        for (auto it = run.seen.begin(); it != run.seen.end(); ++it)
+            if (run.insideOverlap(it.value())) seen.insert(it.key(), it.value());
+        return seen;
+    };
+    // The state to store: after a page of a step not done yet (`resume` names its last
+    // row), after a failure, or at the end. Kept rows not yet tried again stay kept.
+    const auto stateNow = [&](QStringList resume, bool finished, bool withSeen) {
+        QJsonArray retry = run.retry;
+        if (!finished)
+            for (const QJsonObject& row : keptRows()) retry.append(row);
+        return StepState{run.greatest, withSeen ? seenNow() : QHash<QString, QJsonArray>{}, retry, resume};
+    };
+
+    QStringList position = before.resume;
+    std::exception_ptr failure;
+    try {
+        for (bool done = false; !done;) {
+            auto fetching = fetch(table, columns, keyColumns, before.cursor, position);
+            const QJsonArray page = co_await fetching;
+            done = page.size() < pageRows_;
+            QList<QJsonObject> rows;
+            std::optional<QDateTime> greatest = run.greatest;
+            for (const QJsonValue& value : page) {
+                const QJsonObject row = value.toObject();
+                fetchedKeys.insert(keyOf(row));
+                if (const auto stamp = UtcTimeText::parse(row.value(changeStamp)); stamp && (!greatest || *stamp > *greatest))
+                    greatest = stamp;
+                rows.append(row);
+            }
+            auto applying = applyRows(rows, false, &run, kind, keyOf, planner);
+            co_await applying;
+            // The cursor moves only past rows that were handled.
+            run.greatest = greatest;
+            if (done) break;
+            const QJsonObject& last = rows.last();
+            QStringList next{last.value(changeStamp).toString()};
+            for (const QString& column : keyColumns) next << textOf(last, column);
+            if (next.contains(QString()))
+                throw SyncRowError(QStringLiteral("a page of %1 ends in a row without a change stamp or key").arg(table).toStdString());
+            position = next;
+            // The seen rows are stored once, at the end: a step of many pages would write
+            // them again and again. A step stopped before then applies them again once.
+            auto storing = writeState(name, stateNow(position, false, false), false);
+            co_await storing;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        partial_ = run.result;
+        // What was applied stays applied; the next run resumes after the last page that was.
+        try {
+            auto storing = writeState(name, stateNow(position, false, true), true);
+            co_await storing;
+        } catch (const std::exception& e) {
+            Logger::print(QStringLiteral("[SYNC] pull of %1 could not store where it stopped: %2")
+                              .arg(table, QString::fromUtf8(e.what())));
+        }
+        std::rethrow_exception(failure);
+    }
+    auto applyingKept = applyRows(keptRows(), true, &run, kind, keyOf, planner);
+    co_await applyingKept;
+    auto writing = writeState(name, stateNow({}, true, true), true);
     co_await writing;
-    co_return result;
+    co_return run.result;
 }
 
 QCoro::Task<SyncPullResult> SyncPuller::pullProjects(QByteArray key) {
@@ -265,7 +364,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullProjects(QByteArray key) {
     };
     auto pulling = pullTable(QStringLiteral("sync_projects"),
                              QStringLiteral("id, is_system, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("project"), idKey, planner);
+                             idColumns, QStringLiteral("project"), planner);
     co_return co_await pulling;
 }
 
@@ -291,7 +390,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTags(QByteArray key) {
     };
     auto pulling = pullTable(QStringLiteral("sync_tags"),
                              QStringLiteral("id, usage_count, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("tag"), idKey, planner);
+                             idColumns, QStringLiteral("tag"), planner);
     co_return co_await pulling;
 }
 
@@ -334,7 +433,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNotes(QByteArray key) {
     };
     auto pulling = pullTable(QStringLiteral("sync_notes"),
                              QStringLiteral("id, project_id, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("note"), idKey, planner);
+                             idColumns, QStringLiteral("note"), planner);
     co_return co_await pulling;
 }
 
@@ -361,7 +460,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNoteTags() {
         });
     };
     auto pulling = pullTable(QStringLiteral("sync_note_tags"), QStringLiteral("note_id, tag_id, created_at, deleted_at"),
-                             QStringLiteral("note_tag"), linkKey, planner);
+                             linkColumns, QStringLiteral("note_tag"), planner);
     co_return co_await pulling;
 }
 
@@ -389,7 +488,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTasks(QByteArray key) {
     };
     auto pulling = pullTable(QStringLiteral("sync_tasks"),
                              QStringLiteral("id, note_id, is_completed, ciphertext, created_at, updated_at, deleted_at"),
-                             QStringLiteral("task"), idKey, planner);
+                             idColumns, QStringLiteral("task"), planner);
     co_return co_await pulling;
 }
 

@@ -22,11 +22,16 @@ class SqlConnection;
 // The pull half of a sync run. Each step reads the backend rows whose change stamp (set
 // by the backend's own clock on every write) is past the step's cursor, less a short
 // overlap, so that a write whose transaction committed after later stamps were handed
-// out is still seen. Rows already handled inside the overlap are recognised by key and
-// stamp and not applied twice. A row that cannot be applied (a payload that does not
-// open, a missing note or tag, a malformed row) is kept in the store and tried again by
-// every later run until it applies or the backend replaces it; it counts as failed.
-// A failed query or local write ends the step before its cursor moves.
+// out is still seen. The rows come in pages of at most `pageRows`, ordered by the stamp
+// and then by the row's key; each page starts right after the last row of the one before,
+// and the step ends at a page shorter than asked (the backend answers no more than its
+// own row limit, 1,000 on the hosted service, however many match). Rows already handled
+// inside the overlap are recognised by key and stamp and not applied twice. A row that
+// cannot be applied (a payload that does not open, a missing note or tag, a malformed
+// row) is kept in the store and tried again by every later run until it applies or the
+// backend replaces it; it counts as not applied. After each page the cursor and the place
+// reached are stored, so a run that fails part-way (or is stopped) is resumed after the
+// last page it applied; a failed query or local write ends the step there.
 class SyncPuller {
 public:
     static inline const QString cursorPrefix = QStringLiteral("last_pull_at_");
@@ -34,12 +39,20 @@ public:
     static inline const QString seenPrefix = QStringLiteral("last_pull_seen_");
     // Rows kept for the next run.
     static inline const QString retryPrefix = QStringLiteral("last_pull_retry_");
+    // Where a step that stopped part-way goes on: the stamp and key of its last row.
+    static inline const QString resumePrefix = QStringLiteral("last_pull_resume_");
+    // The rows one request asks for: the hosted service's default row limit.
+    static constexpr int defaultPageRows = 1000;
     static inline const QString changeStamp = QStringLiteral("server_updated_at");
     static constexpr std::chrono::seconds cursorOverlap{120};
     // The sync_meta keys of every step (cursors, seen rows, kept rows).
     static QStringList metaKeys();
 
     SyncPuller(AppDatabase& database, BackendClient& backend);
+    // Fewer rows per request, against a backend whose row limit was lowered (tests).
+    void setPageRows(int rows) { pageRows_ = rows; }
+    // What the last step had applied when it failed (the pages before the failure stay applied).
+    SyncPullResult appliedBeforeFailure() const { return partial_; }
 
     QCoro::Task<SyncPullResult> pullProjects(QByteArray key);
     QCoro::Task<SyncPullResult> pullTags(QByteArray key);
@@ -59,17 +72,26 @@ private:
     using RowKey = std::function<QString(const QJsonObject& row)>;
 
     struct StepState;
-    QCoro::Task<SyncPullResult> pullTable(QString table, QString columns, QString kind, RowKey keyOf,
+    struct StepRun;
+    QCoro::Task<SyncPullResult> pullTable(QString table, QString columns, QStringList keyColumns, QString kind,
                                           RowPlanner planner);
+    // Applies `rows` (kept rows when `kept`), recording what happened in `run`.
+    QCoro::Task<void> applyRows(QList<QJsonObject> rows, bool kept, StepRun* run, QString kind, RowKey keyOf,
+                                RowPlanner planner);
     QCoro::Task<StepState> readState(QString name);
-    QCoro::Task<QJsonArray> fetch(QString table, QString columns, std::optional<QDateTime> cursor);
-    QCoro::Task<void> writeState(QString name, StepState state);
+    // One page: after `position` (stamp and key of the last row read), else after the cursor less the overlap.
+    QCoro::Task<QJsonArray> fetch(QString table, QString columns, QStringList keyColumns,
+                                  std::optional<QDateTime> cursor, QStringList position);
+    // With `withSeen` false the stored seen rows stay as they are (a page of a step not done yet).
+    QCoro::Task<void> writeState(QString name, StepState state, bool withSeen);
     // The payload, or none (logged) when it does not open.
     std::optional<QJsonObject> open(const QByteArray& key, const QJsonObject& row, const QString& kind,
                                     const QString& id) const;
 
     AppDatabase& db_;
     BackendClient& backend_;
+    int pageRows_ = defaultPageRows;
+    SyncPullResult partial_;
 };
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 #include "core/database/daos/sync_dao.h"
 #include "core/services/sync/backend_client.h"
 #include "core/services/sync/sync_record_codec.h"
+#include "core/services/sync/upsert_batches.h"
 #include "core/services/sync/utc_time_text.h"
 #include "core/utils/logger.h"
 
@@ -22,18 +23,33 @@ QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue
 SyncPusher::SyncPusher(AppDatabase& database, BackendClient& backend)
     : db_(database), backend_(backend) {}
 
+QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, QJsonArray rows, BatchMark mark) {
+    int sent = 0;
+    for (const UpsertBatches::Batch& batch : UpsertBatches::split(rows)) {
+        auto sending = backend_.upsertBody(table, batch.body, onConflict);
+        co_await sending;
+        // The batch is acknowledged: its rows are marked now, so that a later failure
+        // sends again only what the backend has not taken. One commit per batch: a
+        // commit per row would wait on the disk per row.
+        const QDateTime now = db_.now();
+        const int first = batch.first, count = batch.count;
+        auto marking = db_.run([mark, first, count, now](const SqlConnection& c) {
+            c.transaction([&] { mark(c, first, count, now); });
+        });
+        co_await marking;
+        sent += batch.count;
+        acknowledged_ += batch.count;
+    }
+    co_return sent;
+}
+
 QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records,
                                            QList<SentMark> marks) {
-    auto sending = backend_.upsert(table, rows, QStringLiteral("id"));
-    co_await sending;
-    // One commit for the whole batch: a commit per row would wait on the disk per row.
-    auto marking = db_.run([records, marks](const SqlConnection& c) {
-        c.transaction([&] {
-            for (const auto& m : marks) SyncDao::markSynced(c, records, m.id, m.updatedAt);
-        });
-    });
-    co_await marking;
-    co_return int(marks.size());
+    const BatchMark mark = [records, marks](const SqlConnection& c, int first, int count, const QDateTime&) {
+        for (int i = first; i < first + count; ++i) SyncDao::markSynced(c, records, marks[i].id, marks[i].updatedAt);
+    };
+    auto sending = upsertInBatches(table, QStringLiteral("id"), rows, mark);
+    co_return co_await sending;
 }
 
 template <typename Record>
@@ -51,6 +67,7 @@ void SyncPusher::addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Rec
 template <typename Record, typename Read, typename Columns>
 QCoro::Task<int> SyncPusher::pushSealed(QByteArray key, Read read, OrderedJson (*serialize)(const Record&),
                                         Columns plainColumns, QString table, SyncDao::Records records) {
+    acknowledged_ = 0;
     auto reading = db_.run(read);
     const QList<Record> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
@@ -94,6 +111,7 @@ QCoro::Task<int> SyncPusher::pushNotes(QByteArray key) {
 }
 
 QCoro::Task<int> SyncPusher::pushNoteTags() {
+    acknowledged_ = 0;
     auto reading = db_.run([](const SqlConnection& c) { return SyncDao::pendingNoteTags(c); });
     const QList<NoteTag> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
@@ -106,16 +124,11 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
                                {"created_at", UtcTimeText::format(l.createdAt)},
                                // A link added again after it was removed is alive again everywhere.
                                {"deleted_at", QJsonValue(QJsonValue::Null)}});
-    auto sending = backend_.upsert(QStringLiteral("sync_note_tags"), out, QStringLiteral("user_id,note_id,tag_id"));
-    co_await sending;
-    const QDateTime now = db_.now();
-    auto marking = db_.run([rows, now](const SqlConnection& c) {
-        c.transaction([&] {
-            for (const auto& l : rows) SyncDao::markNoteTagSynced(c, l.noteId, l.tagId, now);
-        });
-    });
-    co_await marking;
-    co_return int(rows.size());
+    const BatchMark mark = [rows](const SqlConnection& c, int first, int count, const QDateTime& now) {
+        for (int i = first; i < first + count; ++i) SyncDao::markNoteTagSynced(c, rows[i].noteId, rows[i].tagId, now);
+    };
+    auto sending = upsertInBatches(QStringLiteral("sync_note_tags"), QStringLiteral("user_id,note_id,tag_id"), out, mark);
+    co_return co_await sending;
 }
 
 QCoro::Task<int> SyncPusher::pushTasks(QByteArray key) {

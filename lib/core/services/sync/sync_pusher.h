@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 #include "core/database/daos/sync_dao.h"
@@ -15,9 +16,10 @@ namespace quillora {
 class AppDatabase;
 class BackendClient;
 
-// The push half of a sync run: each record step sends every pending local row of one
-// table in one upsert and then marks the rows as sent; the tombstone steps send one
-// deletion per request and absorb per-tombstone failures.
+// The push half of a sync run: each record step sends the pending local rows of one
+// table in upserts of at most 500 rows and 1 MiB each, and marks a batch's rows as sent
+// once its request has succeeded; the tombstone steps send one deletion per request and
+// absorb per-tombstone failures.
 class SyncPusher {
 public:
     SyncPusher(AppDatabase& database, BackendClient& backend);
@@ -29,6 +31,8 @@ public:
     QCoro::Task<int> pushTasks(QByteArray key);
     QCoro::Task<int> pushTombstones(QString kind, QString table);
     QCoro::Task<int> pushNoteTagTombstones();
+    // The rows the backend acknowledged in the last record step, also when it failed later.
+    int acknowledgedRows() const { return acknowledged_; }
 
 private:
     // The updated_at a pushed row had when it was read: a row edited meanwhile keeps a
@@ -44,6 +48,9 @@ private:
     QCoro::Task<int> pushSealed(QByteArray key, Read read, OrderedJson (*serialize)(const Record&), Columns plainColumns,
                                 QString table, SyncDao::Records records);
     QCoro::Task<int> upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records, QList<SentMark> marks);
+    // Marks rows [first, first + count) of a batch the backend took, at local time `now`.
+    using BatchMark = std::function<void(const SqlConnection&, int first, int count, const QDateTime& now)>;
+    QCoro::Task<int> upsertInBatches(QString table, QString onConflict, QJsonArray rows, BatchMark mark);
     // Adds the columns every encrypted record shares to the record's own plain `columns`.
     template <typename Record>
     static void addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Record& record, const QString& userId,
@@ -51,6 +58,7 @@ private:
 
     AppDatabase& db_;
     BackendClient& backend_;
+    int acknowledged_ = 0;
 };
 
 }  // namespace quillora

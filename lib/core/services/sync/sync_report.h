@@ -6,8 +6,8 @@
 namespace quillora {
 
 // The outcome of one sync run. `notApplied` counts backend rows that could not be applied
-// and wait for the next run; a run that leaves any makes them its error. The count is not
-// part of the stored report or its text form.
+// (kept and tried again by the next run); they are a warning, not the run's error. It is
+// stored with the report but not part of its text form.
 struct SyncReport {
     int pushed = 0;
     int pulled = 0;

@@ -22,6 +22,7 @@ const QString kPulled = QStringLiteral("last_sync_pulled");
 const QString kDeletedRemote = QStringLiteral("last_sync_deleted_remote");
 const QString kDeletedLocal = QStringLiteral("last_sync_deleted_local");
 const QString kError = QStringLiteral("last_sync_error");
+const QString kNotApplied = QStringLiteral("last_sync_not_applied");
 
 int countOf(const std::optional<QString>& text) {
     bool ok = false;
@@ -116,12 +117,17 @@ QCoro::Task<SyncReport> SyncService::runSteps(QByteArray key) {
         {"pull note-tag links", [&] { return puller_.pullNoteTags(); }},
         {"pull tasks", [&] { return puller_.pullTasks(key); }},
     };
+    const PushStep* pushing = nullptr;
+    bool pullingNow = false;
     try {
         for (const PushStep& push : pushes) {
             step = QString::fromLatin1(push.name);
+            pushing = &push;
             auto running = push.run();
             report.*push.count += co_await running;
         }
+        pushing = nullptr;
+        pullingNow = true;
         for (const PullStep& pull : pulls) {
             step = QString::fromLatin1(pull.name);
             auto running = pull.run();
@@ -133,10 +139,15 @@ QCoro::Task<SyncReport> SyncService::runSteps(QByteArray key) {
     } catch (...) {
         report.error = QStringLiteral("unknown failure");
     }
+    // The batches of a failed record step that the backend took are pushed all the same.
+    if (report.error && pushing && pushing->count == &SyncReport::pushed) report.pushed += pusher_.acknowledgedRows();
+    // So are the pages of a failed pull step that were applied.
+    if (report.error && pullingNow) add(report, puller_.appliedBeforeFailure());
     if (report.error) Logger::print(QStringLiteral("[SYNC] syncNow failed: %1\n    during: %2").arg(*report.error, step));
-    if (!report.error && report.notApplied > 0)
-        report.error = QStringLiteral("%1 backend row(s) could not be applied; they are retried at the next run")
-                           .arg(report.notApplied);
+    // Rows that could not be applied are kept and tried again by every run; they do not
+    // make a run whose every step succeeded a failure (the report counts them).
+    if (report.notApplied > 0)
+        Logger::print(QStringLiteral("[SYNC] %1 backend row(s) not applied, kept for the next run").arg(report.notApplied));
     co_return report;
 }
 
@@ -206,6 +217,8 @@ QCoro::Task<void> SyncService::_persistLastReport(SyncReport report) {
         co_await w4;
         auto w5 = _writeMeta(kDeletedLocal, QString::number(report.deletedLocal));
         co_await w5;
+        auto w5b = _writeMeta(kNotApplied, QString::number(report.notApplied));
+        co_await w5b;
         if (report.error) {
             auto w6 = _writeMeta(kError, *report.error);
             co_await w6;
@@ -243,6 +256,8 @@ QCoro::Task<std::optional<SyncReport>> SyncService::loadLastPersistedReport() {
     report.deletedRemote = countOf(co_await r3);
     auto r4 = _readMeta(kDeletedLocal);
     report.deletedLocal = countOf(co_await r4);
+    auto r4b = _readMeta(kNotApplied);
+    report.notApplied = countOf(co_await r4b);
     auto r5 = _readMeta(kError);
     const std::optional<QString> error = co_await r5;
     if (error && !error->isEmpty()) report.error = error;

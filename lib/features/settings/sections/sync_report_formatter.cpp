@@ -25,4 +25,8 @@ QString SyncReportFormatter::format(const L10n& l10n, const SyncReport& report, 
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
+QString SyncReportFormatter::warning(const L10n& l10n, const SyncReport& report) {
+    return report.notApplied > 0 ? l10n.syncReportNotApplied(report.notApplied) : QString();
+}
+
 }  // namespace quillora

@@ -17,6 +17,8 @@ public:
     // "Last sync failed: …", or "synced 1 min ago · 3 pushed · …", or "Up to date.".
     static QString format(const L10n& l10n, const SyncReport& report, const std::optional<QDateTime>& lastSyncAt,
                           const QDateTime& now);
+    // The rows the run could not apply, counted; empty when there were none.
+    static QString warning(const L10n& l10n, const SyncReport& report);
 };
 
 }  // namespace quillora

@@ -102,6 +102,23 @@ ColumnLayout {
             enabled: !section.controller.syncing
             onClicked: section.controller.runSync()
         }
+        RowLayout {
+            objectName: "syncWarning"
+            visible: section.controller.warningLine.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: AppTheme.spacingM
+            Layout.rightMargin: AppTheme.spacingM
+            spacing: AppTheme.spacingS
+            Icon { name: "warning"; size: AppTheme.iconSizeDense; color: AppTheme.warning }
+            Label {
+                objectName: "syncWarningText"
+                Layout.fillWidth: true
+                text: section.controller.warningLine
+                color: AppTheme.warning
+                font.pixelSize: AppTheme.fontCaption
+                wrapMode: Text.Wrap
+            }
+        }
         SyncTile {
             objectName: "syncForceFullTile"
             iconName: "restart_alt"

@@ -52,6 +52,11 @@ QString SyncSectionController::reportLine() const {
     return SyncReportFormatter::format(lookupL10n(localeName_), *report_, at, now());
 }
 
+QString SyncSectionController::warningLine() const {
+    if (!report_ || report_->notApplied <= 0) return {};
+    return SyncReportFormatter::warning(lookupL10n(localeName_), *report_);
+}
+
 QString SyncSectionController::accountSubtitle() const {
     const L10n l10n = lookupL10n(localeName_);
     if (!user_) return l10n.syncAccountSignedOutSubtitle();

@@ -30,6 +30,8 @@ class SyncSectionController : public QObject {
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
     // The last run's line; empty before any run.
     Q_PROPERTY(QString reportLine READ reportLine NOTIFY changed)
+    // A warning under it when the last run left rows it could not apply; else empty.
+    Q_PROPERTY(QString warningLine READ warningLine NOTIFY changed)
     Q_PROPERTY(bool accountTileShown READ accountTileShown CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY changed)
@@ -56,6 +58,7 @@ public:
     QString step() const;
     bool syncing() const { return syncing_; }
     QString reportLine() const;
+    QString warningLine() const;
     bool accountTileShown() const { return deps_.accountTileShown; }
     bool signedIn() const { return user_.has_value(); }
     QString accountSubtitle() const;

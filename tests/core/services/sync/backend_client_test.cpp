@@ -68,6 +68,47 @@ TEST_F(BackendClientTest, ASelectFiltersByGreaterThanOrdersAndShowsOnlyOwnRows) 
     EXPECT_EQ(request.header("authorization"), "Bearer " + aliceToken.toUtf8());
 }
 
+TEST_F(BackendClientTest, TheBackendCapsEveryAnswerAndPagesAfterTheLastRowCoverEveryRowOnce) {
+    // On both stand-ins: PostgreSQL (stamps with microseconds, which must come back whole)
+    // and the in-memory one. Rows share stamps across the page ends, and the ids hold the
+    // characters that delimit a filter; their first letters keep one order in any collation.
+    const QStringList ids{"a", "b,c", "c(d)", "d\"e", "e.f:g", "f\\g", "g h", "h"};
+    for (const bool postgres : {true, false}) {
+        SCOPED_TRACE(postgres ? "PostgreSQL" : "in memory");
+        LoopbackBackendServer memory;
+        if (!postgres) {
+            ASSERT_TRUE(memory.listen());
+            memory.addUser(aliceToken, "alice");
+        }
+        LoopbackBackendServer& backend = postgres ? server : memory;
+        backend.setMaxRows(3);
+        const QString stamps[] = {postgres ? "2026-03-01T10:00:00.123456Z" : "2026-03-01T10:00:00.123Z",
+                                  postgres ? "2026-03-01T10:00:01.000001Z" : "2026-03-01T10:00:01.001Z"};
+        for (int i = 0; i < ids.size(); ++i) {
+            QJsonObject row = note(ids[i], "alice", "2026-03-01T09:00:00.000Z");
+            row.insert("server_updated_at", stamps[i / 4]);
+            backend.putRaw("sync_notes", row);
+        }
+        BackendClient c(BackendConfig{backend.baseUrl(), LoopbackBackendServer::anonKey},
+                        [] { return std::optional<BackendSession>(BackendSession{"alice", aliceToken}); });
+        BackendSelect read{"sync_notes", "id, server_updated_at", std::nullopt, QString("server_updated_at"), true,
+                           {"id"}, {}, 1000};
+        EXPECT_EQ(TaskWaiter::wait(c.select(read)).size(), 3) << "the row limit did not cut the answer";
+
+        read.limit = 3;
+        QStringList seen;
+        for (int page = 0; page < 5; ++page) {
+            const QJsonArray rows = TaskWaiter::wait(c.select(read));
+            for (const QJsonValue& v : rows) seen << v.toObject().value("id").toString();
+            if (rows.size() < 3) break;
+            const QJsonObject last = rows.last().toObject();
+            read.after = {last.value("server_updated_at").toString(), last.value("id").toString()};
+        }
+        EXPECT_EQ(seen, ids);
+        backend.setMaxRows(LoopbackBackendServer::defaultMaxRows);
+    }
+}
+
 TEST_F(BackendClientTest, AnUpsertReplacesSentColumnsAndKeepsTheOthers) {
     auto c = client();
     TaskWaiter::wait(c.upsert("sync_projects",

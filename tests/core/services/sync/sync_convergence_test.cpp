@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
 #include <QUrl>
 
 #include "core/database/daos/system_seed_dao.h"
@@ -252,9 +253,13 @@ TEST_F(SyncConvergenceTest, ACorruptRowIsReportedAndRetriedButNeverAppliedOrDele
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         const SyncReport report = desktop->sync();
-        ASSERT_TRUE(report.error);
-        EXPECT_TRUE(report.error->contains("1 backend row(s) could not be applied")) << report.error->toStdString();
+        // Counted as a warning; every step of the run succeeded, so it is no failure.
+        EXPECT_EQ(report.error, std::nullopt);
+        EXPECT_EQ(report.notApplied, 1);
         EXPECT_EQ(report.deletedLocal, 0);
+        // Kept with the report, so that the section shows the warning after a restart too.
+        SyncService fresh(desktop->t.db(), *desktop->keys, *desktop->client);
+        EXPECT_EQ(TaskWaiter::wait(fresh.loadLastPersistedReport())->notApplied, 1);
         EXPECT_EQ(noteTitle(*desktop, "n1"), "kept safe");
         EXPECT_TRUE(awaitTask(desktop->t.db().getNoteById("n1"))->trashedAt);
     }
@@ -264,7 +269,86 @@ TEST_F(SyncConvergenceTest, ACorruptRowIsReportedAndRetriedButNeverAppliedOrDele
     ASSERT_EQ(laptop->sync().pushed, 1);
     const SyncReport mended = desktop->sync();
     EXPECT_EQ(mended.error, std::nullopt);
+    EXPECT_EQ(mended.notApplied, 0);
     EXPECT_EQ(noteTitle(*desktop, "n1"), "mended");
+}
+
+TEST_F(SyncConvergenceTest, AWholeAccountArrivesInOneRunThroughThousandRowAnswersAndSmallPushes) {
+    ASSERT_EQ(server.maxRows(), 1000);
+    constexpr int notes = 5000, tags = 100, links = 10'000, tasks = 2000;
+    const qint64 now = laptop->t.now().toSecsSinceEpoch();
+    laptop->t.sync([&](const SqlConnection& c) {
+        c.transaction([&] {
+            for (int t = 0; t < tags; ++t)
+                c.execute("INSERT INTO tags (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)",
+                          {QStringLiteral("tag-%1").arg(t), QStringLiteral("tag %1").arg(t), now, now});
+            for (int n = 0; n < notes; ++n) {
+                const QString id = QStringLiteral("note-%1").arg(n);
+                c.execute("INSERT INTO notes (id, title, transcript_raw, recorded_at, created_at, updated_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?)",
+                          {id, QStringLiteral("Note %1").arg(n), QStringLiteral("Call the client about the budget. ").repeated(4),
+                           now - n, now, now});
+                for (int l = 0; l < links / notes; ++l)
+                    c.execute("INSERT INTO note_tags (note_id, tag_id, created_at) VALUES (?, ?, ?)",
+                              {id, QStringLiteral("tag-%1").arg((n + l * 37) % tags), now});
+                if (n % (notes / tasks) == 0 && n / (notes / tasks) < tasks)
+                    c.execute("INSERT INTO tasks (id, note_id, title, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
+                              {QStringLiteral("task-%1").arg(n), id, QStringLiteral("Follow up %1").arg(n), now, now});
+            }
+        });
+    });
+    ASSERT_EQ(laptop->t.scalar("SELECT COUNT(*) FROM tasks"), SqlValue(qint64(tasks)));
+    constexpr int total = notes + tags + links + tasks;
+    server.clearRequests();
+    const SyncReport pushed = laptop->sync();
+    ASSERT_EQ(pushed.error, std::nullopt);
+    EXPECT_EQ(pushed.pushed, total);
+    int posts = 0;
+    for (const auto& r : server.requests()) {
+        if (r.method != "POST" || !r.path().contains("/rest/v1/sync_")) continue;
+        ++posts;
+        EXPECT_LE(QJsonDocument::fromJson(r.body).array().size(), 500) << r.target.toStdString();
+        EXPECT_LE(r.body.size(), 1024 * 1024) << r.target.toStdString();
+    }
+    EXPECT_GE(posts, total / 500);
+
+    const SyncReport pulled = desktop->sync();
+    ASSERT_EQ(pulled.error, std::nullopt);
+    EXPECT_EQ(pulled.pulled, total);
+    EXPECT_EQ(pulled.notApplied, 0);
+    expectConverged();
+}
+
+TEST_F(SyncConvergenceTest, AnOlderEditPushedLateLeavesTheNewerOneInTheBackendAndBothAgreeAfterOneRunEach) {
+    createNote(*laptop, "n1", "start");
+    settle();
+    // The laptop edits offline first; the desktop edits later and pushes first.
+    advanceBoth(10);
+    editTitle(*laptop, "n1", "older, offline");
+    advanceBoth(20);
+    editTitle(*desktop, "n1", "newer");
+    ASSERT_EQ(desktop->sync().error, std::nullopt);
+
+    const QByteArray key = *TaskWaiter::wait(desktop->keys->loadFromKeychain());
+    const auto backendTitle = [&] {
+        const QJsonObject row = server.rowsOf("alice", "sync_notes").at(0).toObject();
+        return SyncCrypto::decryptBase64ToJson(key, row.value("ciphertext").toString()).value("title").toString();
+    };
+    // The laptop's push of the older edit: the backend keeps the newer one.
+    server.setInterceptor([&](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method == "GET" && r.path().endsWith("/sync_notes")) EXPECT_EQ(backendTitle(), "newer") << "right after the push";
+        return std::nullopt;
+    });
+    const SyncReport late = laptop->sync();
+    server.setInterceptor({});
+    ASSERT_EQ(late.error, std::nullopt);
+    EXPECT_EQ(late.pushed, 1);
+    EXPECT_EQ(backendTitle(), "newer");
+    // The same run took the newer edit; the desktop's one run changes nothing more.
+    EXPECT_EQ(noteTitle(*laptop, "n1"), "newer");
+    ASSERT_EQ(desktop->sync().error, std::nullopt);
+    EXPECT_EQ(noteTitle(*desktop, "n1"), "newer");
+    expectConverged();
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(SyncPullTest, ADeletedNoteLandsInTheTrashAndOneWhosePayloadDoesNotOpenIsK
     EXPECT_EQ(report.pulled, 1);
     EXPECT_EQ(report.deletedLocal, 2);  // n1 into the trash, n3 gone for good
     EXPECT_EQ(report.notApplied, 1);
-    EXPECT_EQ(report.error, "1 backend row(s) could not be applied; they are retried at the next run");
+    EXPECT_EQ(report.error, std::nullopt);  // counted as a warning: every step succeeded
     EXPECT_EQ(value("SELECT trashed_at FROM notes WHERE id = 'n1'"), SqlValue(qint64(T0 + 5)));
     EXPECT_EQ(value("SELECT project_id FROM notes WHERE id = 'n1'"), SqlValue(SystemProjectIds::trash));
     EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n2'"), SqlValue(QString("mine")));
@@ -238,7 +238,7 @@ TEST_F(SyncPullFromADamagedBackendTest, UnreadableRowsAreKeptAndReportedAndNever
     const SyncReport report = device->sync();
     EXPECT_EQ(report.pulled, 1);
     EXPECT_EQ(report.notApplied, 5);
-    EXPECT_EQ(report.error, "5 backend row(s) could not be applied; they are retried at the next run");
+    EXPECT_EQ(report.error, std::nullopt);  // a warning, counted: every step succeeded
     EXPECT_EQ(value("SELECT name FROM projects WHERE id = 'p1'"), SqlValue(QString("Keep me")));
     EXPECT_EQ(value("SELECT COUNT(*) FROM projects WHERE id IN ('p2', 'p4', 'p5')"), SqlValue(qint64(0)));
     EXPECT_EQ(log.count("[SYNC] decrypt failed for project p4:"), 1);
@@ -268,6 +268,51 @@ TEST_F(SyncPullTest, ANoteThisDeviceDeletedForGoodDoesNotComeBack) {
     EXPECT_EQ(report.deletedRemote, 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id = 'n1'"), SqlValue(qint64(0)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM sync_tombstones"), SqlValue(qint64(0)));
+}
+
+TEST_F(SyncPullTest, RowsBeyondTheBackendsRowLimitComeInPagesAndAStoppedRunResumesAfterItsLastPage) {
+    // 2,500 notes in five groups of 500 that share a change stamp, so that pages end inside
+    // a group: only the key tells the rows of a group apart.
+    constexpr int total = 2500;
+    for (int i = 0; i < total; ++i) {
+        QJsonObject row{{"id", QStringLiteral("n%1").arg(i, 4, 10, QChar('0'))},
+                        {"updated_at", utc(T0 + i)},
+                        {"server_updated_at", UtcTimeText::format(serverNow.addMSecs(1000 * (i / 500) + 123))}};
+        remote("sync_notes", row, {{"title", QStringLiteral("note %1").arg(i)}});
+    }
+    int noteReads = 0;
+    server.setInterceptor([&](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method == "GET" && r.path().endsWith("/sync_notes") && ++noteReads == 2)
+            return LoopbackHttpServer::Response::json(503, R"({"message":"maintenance"})");
+        return std::nullopt;
+    });
+    const SyncReport stopped = device->sync();
+    EXPECT_EQ(stopped.error, "backend error (HTTP 503): maintenance");
+    EXPECT_EQ(stopped.pulled, LoopbackBackendServer::defaultMaxRows);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), SqlValue(qint64(LoopbackBackendServer::defaultMaxRows)));
+
+    server.setInterceptor({});
+    server.clearRequests();
+    const SyncReport resumed = device->sync();
+    EXPECT_EQ(resumed.error, std::nullopt);
+    EXPECT_EQ(resumed.pulled, total - LoopbackBackendServer::defaultMaxRows) << "the applied page was read again";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), SqlValue(qint64(total)));
+    EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n2499'"), SqlValue(QString("note 2499")));
+    QStringList reads;
+    for (const auto& r : server.requests())
+        if (r.method == "GET" && r.path().endsWith("/sync_notes")) reads << QUrl::fromPercentEncoding(r.target);
+    ASSERT_EQ(reads.size(), 2);  // 1,000 rows, then the last 500: a shorter page ends the step
+    for (const QString& read : reads) {
+        EXPECT_TRUE(read.contains("limit=1000")) << read.toStdString();
+        EXPECT_TRUE(read.contains("order=server_updated_at.asc.nullslast,id.asc")) << read.toStdString();
+    }
+    EXPECT_TRUE(reads[0].contains("id.gt.\"n0999\"")) << reads[0].toStdString();
+
+    // Every row is inside the overlap of the next run: all come again, none is applied twice.
+    const SyncReport again = device->sync();
+    EXPECT_EQ(again.error, std::nullopt);
+    EXPECT_EQ(again.pulled, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sync_meta WHERE key LIKE 'last_pull_resume_%'"), SqlValue(qint64(0)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/database/daos/system_seed_dao.h"
 #include "core/services/sync/sync_crypto.h"
@@ -293,6 +294,55 @@ TEST_F(SyncPushTest, AFailedNotePushSendsTheNotesAgainNextRun) {
     EXPECT_EQ(next.error, std::nullopt);
     EXPECT_EQ(next.pushed, 1);
     EXPECT_EQ(device->t.scalar("SELECT COUNT(*) FROM sync_meta WHERE key = 'last_sync_error'"), SqlValue(qint64(0)));
+}
+
+TEST_F(SyncPushTest, ManyRowsGoInBatchesAndAFailedBatchResendsOnlyWhatWasNotTaken) {
+    // 1,203 notes: three of them carry a transcript of 400 kB, so their batches are cut
+    // by size before they reach 500 rows.
+    device->t.sync([](const SqlConnection& c) {
+        c.transaction([&] {
+            for (int i = 0; i < 1203; ++i)
+                c.execute("INSERT INTO notes (id, transcript_raw, created_at, updated_at) VALUES (?, ?, ?, ?)",
+                          {QStringLiteral("n%1").arg(i, 4, 10, QChar('0')),
+                           i % 400 == 7 ? QString(400'000, QChar('w')) : QStringLiteral("short"), T0, T0});
+        });
+    });
+    int notePosts = 0;
+    server.setInterceptor([&](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method == "POST" && r.path().endsWith("/sync_notes") && ++notePosts == 3)
+            return LoopbackHttpServer::Response::json(503, R"({"message":"maintenance"})");
+        return std::nullopt;
+    });
+    const SyncReport failed = device->sync();
+    ASSERT_EQ(failed.error, "backend error (HTTP 503): maintenance");
+    QList<int> sizes;
+    for (const auto& r : server.requests()) {
+        if (r.method != "POST" || !r.path().endsWith("/sync_notes")) continue;
+        EXPECT_LE(r.body.size(), 1024 * 1024);
+        sizes << bodyOf(r).size();
+    }
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 500);
+    const int taken = sizes[0] + sizes[1];
+    // The two batches the backend took count as pushed and are marked; the rest is not.
+    EXPECT_EQ(failed.pushed, taken);
+    EXPECT_EQ(server.rows("sync_notes").size(), taken);
+    EXPECT_EQ(device->t.scalar("SELECT COUNT(*) FROM notes WHERE synced_at IS NOT NULL"), SqlValue(qint64(taken)));
+
+    server.setInterceptor({});
+    server.clearRequests();
+    const SyncReport next = device->sync();
+    EXPECT_EQ(next.error, std::nullopt);
+    EXPECT_EQ(next.pushed, 1203 - taken);
+    int resent = 0;
+    for (const auto& r : server.requests())
+        if (r.method == "POST" && r.path().endsWith("/sync_notes")) {
+            EXPECT_LE(r.body.size(), 1024 * 1024);
+            EXPECT_LE(bodyOf(r).size(), 500);
+            resent += bodyOf(r).size();
+        }
+    EXPECT_EQ(resent, 1203 - taken);
+    EXPECT_EQ(server.rows("sync_notes").size(), 1203);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/services/security/device_crypto_service.h"
 #include "core/theme/app_theme.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/sync/sync_crypto.h"
 #include "core/services/sync/sync_master_key_service.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
@@ -243,6 +244,23 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
                                             texts().syncReportSyncedAgo(texts().syncRelativeJustNow()));
     }, 8000)) << syncTile->property("subtitle").toString().toStdString();
     picture("ready");
+
+    // A row that does not open here (sealed under another key): the run succeeds, and the
+    // section warns with the count under the tile.
+    const QString user = container.read(cloudAuthServiceProvider).currentUser()->id;
+    server.putRaw("sync_notes", QJsonObject{{"id", "sealed-elsewhere"},
+                                            {"user_id", user},
+                                            {"ciphertext", SyncCrypto::encryptJsonToBase64(QByteArray(32, 'x'), {{"title", "x"}})},
+                                            {"created_at", "2026-03-01T10:00:00Z"},
+                                            {"updated_at", "2026-03-01T10:00:00Z"}});
+    click(syncTile);
+    QQuickItem* warning = waitFor("syncWarningText");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->property("text").toString(), texts().syncReportNotApplied(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncTile->isEnabled(); }, 8000));
+    EXPECT_TRUE(syncTile->property("subtitle").toString().startsWith(texts().syncReportSyncedAgo(texts().syncRelativeJustNow())))
+        << syncTile->property("subtitle").toString().toStdString();
+    picture("ready_warning");
 
     click(waitFor("syncActiveDevicesTile"));
     ASSERT_NE(waitFor("thisDeviceBadge"), nullptr);

@@ -39,5 +39,39 @@ TEST(SyncReportFormatterTest, TheLineNamesOnlyWhatHappened) {
     EXPECT_EQ(SyncReportFormatter::format(en, report, kNow, kNow), "Last sync failed: backend unreachable");
 }
 
+TEST(SyncReportFormatterTest, RowsThatCouldNotBeAppliedAreAWarningCountedInEveryLanguage) {
+    SyncReport report;
+    report.pulled = 4;
+    EXPECT_EQ(SyncReportFormatter::warning(lookupL10n("en"), report), "");
+    struct Case {
+        const char* locale;
+        int count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en", 1, "1 change from another device could not be applied yet; it is retried at every sync."},
+        {"en", 3, "3 changes from other devices could not be applied yet; they are retried at every sync."},
+        {"sk", 1, "1 zmenu z iného zariadenia sa zatiaľ nepodarilo použiť; skúsi sa znova pri každej synchronizácii."},
+        {"sk", 3, "3 zmeny z iných zariadení sa zatiaľ nepodarilo použiť; skúsia sa znova pri každej synchronizácii."},
+        {"sk", 5, "5 zmien z iných zariadení sa zatiaľ nepodarilo použiť; skúsia sa znova pri každej synchronizácii."},
+        {"pl", 5, "5 zmian z innych urządzeń nie zostało jeszcze zastosowanych; są ponawiane przy każdej synchronizacji."},
+        {"ru", 21, "21 изменение с другого устройства пока не удалось применить; попытка повторяется при каждой синхронизации."},
+    };
+    for (const Case& c : cases) {
+        report.notApplied = c.count;
+        EXPECT_EQ(SyncReportFormatter::warning(lookupL10n(c.locale), report), QString::fromUtf8(c.expected))
+            << c.locale << " " << c.count;
+    }
+    // Every language has the text, with the count in it; the run's line stays a success.
+    report.notApplied = 7;
+    for (const char* locale : {"cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk", "zh"}) {
+        const QString warning = SyncReportFormatter::warning(lookupL10n(locale), report);
+        EXPECT_TRUE(warning.contains("7")) << locale;
+        if (QLatin1String(locale) != QLatin1String("en"))
+            EXPECT_NE(warning, SyncReportFormatter::warning(lookupL10n("en"), report)) << locale;
+    }
+    EXPECT_EQ(SyncReportFormatter::format(lookupL10n("en"), report, std::nullopt, kNow), "4 pulled");
+}
+
 }  // namespace
 }  // namespace quillora::test
