@@ -24,7 +24,7 @@ TasksRepository::TasksRepository(AppDatabase& db, TaskReminderScheduler& reminde
                                  SettingsSource settings)
     : db_(db),
       reminders_(reminders),
-      llm_(llm ? std::move(llm) : std::make_unique<LLMService>()),
+      llm_(std::move(llm)),
       settings_(std::move(settings)) {}
 
 TasksRepository::~TasksRepository() = default;

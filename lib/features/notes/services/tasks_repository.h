@@ -27,8 +27,8 @@ public:
     // The settings store, looked up anew for every use (the process-wide one by default).
     using SettingsSource = std::function<SettingsService&()>;
 
-    // Without a client the repository makes its own over the application's settings.
-    TasksRepository(AppDatabase& db, TaskReminderScheduler& reminders, std::unique_ptr<LLMService> llm = nullptr,
+    // `llm` is the repository's own client (`LlmClients::make` in the application).
+    TasksRepository(AppDatabase& db, TaskReminderScheduler& reminders, std::unique_ptr<LLMService> llm,
                     SettingsSource settings = {});
     ~TasksRepository();
     TasksRepository(const TasksRepository&) = delete;

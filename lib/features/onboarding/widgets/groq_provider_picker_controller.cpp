@@ -26,6 +26,7 @@ GroqProviderPickerController::GroqProviderPickerController(Options options, QObj
     capture.wait = options_.wait;
     capture.texts = {fixed(u"Overujem kľúč…"), fixed(u"Kľúč Groq nie je platný — overenie zlyhalo."),
                      fixed(u"Uloženie zlyhalo"), fixed(u"Schránka je prázdna")};
+    capture.texts.unanswered = options_.unansweredText;
     capture.logPrefix = QStringLiteral("[GROQ_PICKER]");
     capture.verbose = false;
     capture.clearErrorOnEdit = true;
