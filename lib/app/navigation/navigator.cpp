@@ -80,7 +80,8 @@ void Navigator::keepKeysOnStack(QQuickWindow* window) {
         for (QQuickItem* child : content->childItems())
             if (child->inherits("QQuickOverlay")) watchOverlay(child);
     };
-    connect(content, &QQuickItem::childrenChanged, this, findOverlay);
+    // Queued: the new child is told while it is still being made, before it is a layer.
+    connect(content, &QQuickItem::childrenChanged, this, findOverlay, Qt::QueuedConnection);
     findOverlay();
     // A closing popup hands the focus to the window's bare content item, where Esc and
     // the back key would reach no page: the stack takes it back.
@@ -110,12 +111,21 @@ void Navigator::watchOverlay(QQuickItem* overlay) {
     watchPopups();
 }
 
+void Navigator::onPopupShowing() { QMetaObject::invokeMethod(this, &Navigator::closeCoveredPopups, Qt::QueuedConnection); }
+
 void Navigator::closeCoveredPopups() {
     for (size_t i = 0; i + 1 < stack_.size(); ++i) {
         QQuickItem* page = stack_[i]->page;
         if (!page) continue;
         for (QObject* object : page->findChildren<QObject*>()) {
-            if (!isPopup(object) || !object->property("opened").toBool()) continue;
+            if (!isPopup(object)) continue;
+            // One that opens later, while its page is still covered, closes then.
+            if (!hookedPopups_.contains(object)) {
+                hookedPopups_.insert(object);
+                connect(object, SIGNAL(aboutToShow()), this, SLOT(onPopupShowing()));
+                connect(object, &QObject::destroyed, this, [this, object] { hookedPopups_.remove(object); });
+            }
+            if (!object->property("visible").toBool()) continue;
             log(QStringLiteral("closing a popup of the covered page ") + stack_[i]->route);
             closeAtOnce(object);
         }

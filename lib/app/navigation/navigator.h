@@ -71,6 +71,9 @@ signals:
     // A page was left by `back`, with its result (invalid when it answered nothing).
     void pageClosed(const QString& route, const QVariant& result);
 
+private slots:
+    void onPopupShowing();
+
 private:
     struct Entry {
         QString route;
@@ -99,6 +102,7 @@ private:
     std::vector<std::unique_ptr<Entry>> stack_;
     QPointer<QQuickItem> watchedOverlay_;
     QSet<QQuickItem*> watchedPopupItems_;
+    QSet<QObject*> hookedPopups_;
 };
 
 }  // namespace quillora

@@ -284,8 +284,10 @@ TEST_F(NavigatorTest, APagePushedOverADialogClosesItAndACoveredPageOpensNone) {
 
     ASSERT_TRUE(nav.back());
     QMetaObject::invokeMethod(dialog, "ask");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000))
+        << "on its own page on top the dialog opens as ever";
     QTest::qWait(100);
-    EXPECT_TRUE(dialog->property("opened").toBool()) << "on its own page on top the dialog opens as ever";
+    EXPECT_TRUE(dialog->property("opened").toBool());
 }
 
 TEST_F(NavigatorTest, PushOnceGoesBackToAPageAlreadyOnTheStack) {
