@@ -29,6 +29,7 @@
 #include "core/providers/service_endpoints.h"
 #include "core/providers/settings_providers.h"
 #include "core/services/audio/settings_recorder_settings.h"
+#include "core/services/transcription/elevenlabs_realtime_transcription_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/testing/app_keys.h"
 #include "core/utils/logger.h"
@@ -37,6 +38,7 @@
 #include "fakes/recording_share_sheet.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
 #include "features/notes/services/tasks_repository.h"
 #include "features/notes/services/tags_repository.h"
 #include "l10n/l10n_scope.h"
@@ -141,15 +143,26 @@ protected:
 
     QQuickItem* item(const QString& name) { return findDrawnItem(view.contentItem(), name); }
 
+    static QList<QQuickItem*> topFirst(QQuickItem* item) {
+        QList<QQuickItem*> children = item->childItems();
+        // Paint order: by z, then in the order of the children; the last one is drawn on top.
+        std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+        std::reverse(children.begin(), children.end());
+        return children;
+    }
+    static bool under(QQuickItem* item, const QPointF& scene) { return item->contains(item->mapFromScene(scene)); }
+
     // The item that a click at `scene` reaches: the topmost visible, enabled item there
-    // that takes the left button.
+    // that takes the left button. In the popup layer a popup, or the shade of a modal
+    // one, stops the click even where nothing of it takes the button.
     static QQuickItem* clickTarget(QQuickItem* item, const QPointF& scene) {
         if (!item->isVisible() || !item->isEnabled()) return nullptr;
-        QList<QQuickItem*> children = item->childItems();
-        std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            if (QQuickItem* hit = clickTarget(*it, scene)) return hit;
-        if ((item->acceptedMouseButtons() & Qt::LeftButton) && item->contains(item->mapFromScene(scene))) return item;
+        const bool popupLayer = item->inherits("QQuickOverlay");
+        for (QQuickItem* child : topFirst(item)) {
+            if (QQuickItem* hit = clickTarget(child, scene)) return hit;
+            if (popupLayer && child->isVisible() && under(child, scene)) return child;
+        }
+        if (!popupLayer && (item->acceptedMouseButtons() & Qt::LeftButton) && under(item, scene)) return item;
         return nullptr;
     }
 
@@ -176,7 +189,7 @@ protected:
         bool onTop = page && page->isAncestorOf(control);
         if (!onTop && page) {
             for (QObject* object : page->findChildren<QObject*>()) {
-                if (!object->inherits("QQuickPopup") || !object->property("opened").toBool()) continue;
+                if (!object->inherits("QQuickPopup") || !object->property("visible").toBool()) continue;
                 auto* content = object->property("contentItem").value<QQuickItem*>();
                 QQuickItem* popupItem = content ? content->parentItem() : nullptr;
                 if (popupItem && popupItem->isAncestorOf(control)) onTop = true;
