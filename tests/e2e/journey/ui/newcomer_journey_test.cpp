@@ -85,10 +85,6 @@ protected:
             if (request.path().endsWith("/audio/transcriptions")) return SttProviderServer::whisperSuccess(kTranscript);
             if (LlmProviderReplies::isModelList(request))
                 return LlmProviderReplies::modelList(LLMProvider::openai, {"gpt-4o-mini"});
-            // The task proposal asks for its JSON object; every other call wants text.
-            if (request.body.contains("hasTask"))
-                return LlmProviderReplies::chat(LLMProvider::openai,
-                                                QStringLiteral(R"({"hasTask": true, "title": "%1"})").arg(kTaskTitle));
             return LlmProviderReplies::chat(LLMProvider::openai, kSummary);
         });
         ASSERT_TRUE(groq.listen());
@@ -220,6 +216,8 @@ protected:
     void click(const QString& name) {
         ASSERT_TRUE(waitFor([&] { return item(name) != nullptr; })) << name.toStdString() << " never showed";
         scrollIntoView(item(name));
+        // A popup that is still fading in is not yet there for a person.
+        waitFor([&] { return static_cast<bool>(clickable(name)); }, 3000);
         ASSERT_TRUE(clickable(name));
         QQuickItem* control = item(name);
         const QPointF centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
@@ -392,14 +390,22 @@ TEST_F(NewcomerJourney, FromTheFirstStartToARestoredBackUp) {
     click("tag_selector_search");
     type(QStringLiteral("bank"));
     click("tag_selector_create");
-    if (waitForItem("tag_selector_done", 1000)) click("tag_selector_done");
+    // A tag made in the chooser is the note's at once; "Done" keeps it.
+    ASSERT_TRUE(waitForItem("note_tag_bank")) << said();
+    if (item("tag_selector_done")) click("tag_selector_done");
+    ASSERT_TRUE(waitFor([&] { return item("tag_selector_search") == nullptr; })) << "the chooser stays open";
     ASSERT_TRUE(waitForItem("note_tag_bank")) << said();
     picture("tag_added");
 
-    // A task, proposed from the transcript and confirmed.
+    // A task, created from the note.
     click("note_menu_button");
     click("note_menu_createTask");
     ASSERT_TRUE(waitForItem("task_confirm_button", 10000)) << said();
+    // The model's proposal is a text, not a task: the person types the task's title.
+    if (item("task_title_field")->property("text").toString().isEmpty()) {
+        click("task_title_field");
+        type(kTaskTitle);
+    }
     picture("task_dialog");
     click("task_confirm_button");
     ASSERT_TRUE(waitFor([&] {
