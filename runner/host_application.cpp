@@ -1,6 +1,8 @@
 #include "host_application.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
 #include <cstdio>
 
 #include "audio_converter_channel.h"
@@ -65,6 +67,8 @@ int HostApplication::start(const std::vector<std::string>& arguments) {
     host_.structSize = sizeof(QuilloraHost);
     host_.mainWindow = &window_;
     host_.messenger = messenger_.appMessenger();
+    host_.requestRestart = [](void* context) { static_cast<HostApplication*>(context)->restartRequested_ = true; };
+    host_.restartContext = this;
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
     for (auto& argument : copies) argv.push_back(argument.data());
@@ -77,6 +81,12 @@ int HostApplication::start(const std::vector<std::string>& arguments) {
     started_ = true;
     window_.show();
     return 0;
+}
+
+bool HostApplication::startAgain(const QString& program, const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromLocal8Bit(argument.c_str());
+    return QProcess::startDetached(program, list);
 }
 
 bool HostApplication::showWindow() {

@@ -43,6 +43,13 @@ public:
     // Brings the window forward (restored, shown when hidden, raised, activated).
     bool showWindow();
 
+    // Whether the application asked to be started again once this run has ended.
+    bool restartRequested() const { return restartRequested_; }
+    // Starts `program` with `arguments` as a process of its own that outlives this one.
+    // Called once this process has let go of its single-instance claim, else the new
+    // process would only find this one and end.
+    static bool startAgain(const QString& program, const std::vector<std::string>& arguments);
+
     QQuickWindow& window() { return window_; }
     HostMessenger& messenger() { return messenger_; }
 
@@ -61,6 +68,7 @@ private:
     QLibrary library_;
     QuilloraHost host_{};
     bool started_ = false;
+    bool restartRequested_ = false;
 };
 
 }  // namespace quillora

@@ -8,7 +8,9 @@
 #include "app/navigation/route_table.h"
 #include "app/quillora_app.h"
 #include "core/database/app_database.h"
+#include "core/providers/app_host.h"
 #include "core/providers/app_providers.h"
+#include "core/providers/app_restart.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
 #include "core/services/llm_service.h"
@@ -92,6 +94,7 @@ OnboardingScreenController* OnboardingScreenFactory::createScreen(ProviderContai
     d.demoImport = [demo] { return std::make_unique<DemoDatabaseImport>(demo); };
     QPointer<Navigator> nav(&navigator);
     d.openSettings = [nav] { return openSettingsAndWait(nav, QString()); };
+    d.exitApplication = AppRestart::through(container.read(appHostProvider));
     auto* controller = new OnboardingScreenController(std::move(d), parent);
     auto* dialogs = WhisperModelDownloadController::fromContainer(container, L10nScope::find(view), controller);
     controller->setWhisperDialogs(dialogs);

@@ -12,13 +12,16 @@
 #include "app/llm_summary_client.h"
 #include "app/summary_catch_up.h"
 #include "core/database/app_database.h"
+#include "core/helpers/share_utils.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/settings_providers.h"
 #include "core/providers/service_endpoints.h"
 #include "core/providers/sync_scheduler.h"
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/utils/exception_text.h"
+#include "core/services/desktop/desktop_service.h"
 #include "core/services/desktop/tray_hint_strings.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
@@ -69,11 +72,15 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
     g_current = this;
+    // Every share of the screens goes through the one sheet of this container, so a save
+    // dialog given to the container is the one every export asks.
+    ShareUtils::setShareSheet(std::shared_ptr<ShareSheet>(&container_.read(shareSheetProvider), [](ShareSheet*) {}));
 }
 
 QuilloraApp::~QuilloraApp() {
     if (g_current == this) g_current = nullptr;
     trayHintLocalizationProvider() = {};
+    ShareUtils::setShareSheet(nullptr);
 }
 
 QObject* QuilloraApp::titleBar() const { return titleBar_.get(); }
@@ -133,6 +140,13 @@ QCoro::Task<void> QuilloraApp::_loadLocale() {
     loading_ = false;
     applyLocale(supportedLanguages().contains(code) ? code : QStringLiteral("en"));
     emit loaded();
+    // Told in the chosen language, once the desktop service started up has its tray.
+    if (container_.exists(desktopServiceProvider)) {
+        const L10n& texts = l10n_.current();
+        auto noticing = container_.read(desktopServiceProvider).noticeWaylandSession(texts.waylandLimitTitle(),
+                                                                                     texts.waylandLimitBody());
+        Q_UNUSED(noticing);
+    }
 }
 
 void QuilloraApp::applyLocale(const QString& code) {

@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -84,6 +85,10 @@ extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int arg
     appHost->window = window;
     if (host->messenger.send && host->messenger.setMessageHandler) appHost->messenger = host->messenger;
     appHost->executableDir = QCoreApplication::applicationDirPath();
+    // An older runner's smaller host has no restart: then "Restart now" only ends the run.
+    if (host->structSize >= offsetof(QuilloraHost, restartContext) + sizeof(host->restartContext) &&
+        host->requestRestart)
+        appHost->requestRestart = [host] { host->requestRestart(host->restartContext); };
     container.overrideWithValue(appHostProvider, appHost);
     // The runner's converter serves the whole process; the service needs its channel before any engine runs.
     if (appHost->messenger) container.read(audioConverterChannelProvider);

@@ -42,6 +42,11 @@ typedef struct QuilloraHost {
     uint32_t structSize;          // sizeof(QuilloraHost) of the runner that built it
     void* mainWindow;             // the runner's QQuickWindow, which the app fills
     QuilloraMessenger messenger;  // the channels between runner and app
+    // Asks the runner to start the program again, with the same arguments, once the event
+    // loop has ended and this process has let go of its single-instance claim; the
+    // application then ends the loop itself. Present when structSize covers it.
+    void (*requestRestart)(void* restartContext);
+    void* restartContext;
 } QuilloraHost;
 
 #if defined(_WIN32)

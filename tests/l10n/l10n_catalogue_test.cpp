@@ -48,11 +48,12 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // The projects group holds the message of a project lock that stopped part-way; home
     // holds the caption of the project dialog's icons beside that of its colours, and the
     // report of a bulk delete some of whose notes failed. The settings group holds the
-    // writing-style list's move up and move down.
+    // writing-style list's move up and move down. The shared group holds where a saved file
+    // went and the two lines of the Wayland notice.
     const Group groups[] = {{"home", 95 + 2, 16 + 1},           {"notePage", 127, 8},      {"projects", 60 + 1, 8 + 1},
                             {"sync", 127, 22},          {"settings", 122 + 2, 4},      {"transcriptionSettings", 64, 4},
                             {"onboarding", 105, 2},     {"audioSettings", 33, 0},  {"cleanupSettings", 41, 8},
-                            {"shared", 19 - 1, 1}};
+                            {"shared", 19 - 1 + 3, 1 + 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {
         ++members[memberDef.group];

@@ -30,9 +30,9 @@ HomePageParts& HomePagePartsRig::parts() {
         return std::make_unique<LLMService>(llmSettings, options);
     };
     selection.copyText = [this](const QString& text) { copied << text; };
-    selection.shareNotes = [this](QList<VoiceNote> notes, QString) -> QCoro::Task<void> {
+    selection.shareNotes = [this](QList<VoiceNote> notes, QString) -> QCoro::Task<QStringList> {
         shared << notes;
-        co_return;
+        co_return QStringList();
     };
     selection.openMoveSheet = [this] {
         ++moveSheetsOpened;

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "core/services/files/documents_folder.h"
+
 namespace quillora {
 
 QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QStringList extensions) {
@@ -11,7 +13,7 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QStringList extension
         for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
         filter = patterns.join(QLatin1Char(' '));
     }
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), DocumentsFolder::path(), filter);
     if (chosen.isEmpty()) co_return std::nullopt;
     co_return chosen;
 }

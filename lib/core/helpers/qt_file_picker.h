@@ -4,7 +4,8 @@
 
 namespace quillora {
 
-// The open-file dialog of Qt Widgets; only the path is read, never the contents.
+// The open-file dialog of Qt Widgets, opened in the documents folder; only the path is
+// read, never the contents.
 class QtFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override;

@@ -11,7 +11,9 @@ class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
     virtual QCoro::Task<void> shareText(QString text, QString subject) = 0;
-    virtual QCoro::Task<void> shareFiles(QStringList paths, QString subject) = 0;
+    // The places the files were saved to, for the caller to name; empty when they went to
+    // another program or the user cancelled, and nothing is to be said.
+    virtual QCoro::Task<QStringList> shareFiles(QStringList paths, QString subject) = 0;
 };
 
 }  // namespace quillora

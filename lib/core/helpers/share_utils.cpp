@@ -3,8 +3,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "core/helpers/clipboard_share_sheet.h"
+#include "core/helpers/desktop_share_sheet.h"
 #include "core/helpers/share_exception.h"
+#include "core/services/files/qt_save_file_dialog.h"
 #include "features/notes/models/voice_note.h"
 
 namespace quillora {
@@ -21,7 +22,8 @@ QCoro::Task<void> ShareUtils::shareText(QString text, QString subject) {
 }
 
 ShareSheet& ShareUtils::sheet() {
-    if (!sheet_) sheet_ = std::make_shared<ClipboardShareSheet>();
+    static QtSaveFileDialog dialog;
+    if (!sheet_) sheet_ = std::make_shared<DesktopShareSheet>(dialog);
     return *sheet_;
 }
 
@@ -37,23 +39,22 @@ std::optional<QString> ShareUtils::textOf(const VoiceNote& note, const QString& 
     return std::nullopt;
 }
 
-QCoro::Task<void> ShareUtils::shareNote(VoiceNote note, QString contentType) {
+QCoro::Task<QStringList> ShareUtils::shareNote(VoiceNote note, QString contentType) {
     const std::optional<QString> text = textOf(note, contentType);
     if (!text) {
         auto sharingAudio = shareNoteAudio(note);
-        co_await sharingAudio;
-        co_return;
+        co_return co_await sharingAudio;
     }
     auto sharing = sheet().shareText(*text, note.displayTitle());
     co_await sharing;
+    co_return QStringList();
 }
 
-QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString contentType) {
-    if (notes.isEmpty()) co_return;
+QCoro::Task<QStringList> ShareUtils::shareNotes(QList<VoiceNote> notes, QString contentType) {
+    if (notes.isEmpty()) co_return QStringList();
     if (notes.size() == 1) {
         auto sharingOne = shareNote(notes.first(), contentType);
-        co_await sharingOne;
-        co_return;
+        co_return co_await sharingOne;
     }
     bool everyNoteHasText = true;
     for (const VoiceNote& note : notes) everyNoteHasText = everyNoteHasText && textOf(note, contentType).has_value();
@@ -65,7 +66,7 @@ QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString content
         const QString subject = QStringLiteral("Quillora - %1 poznámok").arg(notes.size());
         auto sharingText = sheet().shareText(blocks.join(QStringLiteral("\n\n---\n\n")), subject);
         co_await sharingText;
-        co_return;
+        co_return QStringList();
     }
 
     // Not every note has a text: the recordings go instead, of every note that has one.
@@ -75,20 +76,20 @@ QCoro::Task<void> ShareUtils::shareNotes(QList<VoiceNote> notes, QString content
     if (files.isEmpty()) throw ShareException(QStringLiteral("Žiadne audio súbory na zdieľanie"));
     const QString subject = QStringLiteral("Quillora - %1 poznámok").arg(files.size());
     auto sharingFiles = sheet().shareFiles(files, subject);
-    co_await sharingFiles;
+    co_return co_await sharingFiles;
 }
 
-QCoro::Task<void> ShareUtils::shareFile(QString path, QString subject) {
+QCoro::Task<QStringList> ShareUtils::shareFile(QString path, QString subject) {
     auto sharing = sheet().shareFiles(QStringList{path}, subject);
-    co_await sharing;
+    co_return co_await sharing;
 }
 
-QCoro::Task<void> ShareUtils::shareNoteAudio(VoiceNote note) {
+QCoro::Task<QStringList> ShareUtils::shareNoteAudio(VoiceNote note) {
     if (!note.hasAudio()) throw ShareException(QStringLiteral("Poznámka nemá audio súbor"));
     // The stored path as it is: it is not looked up again in the recording folders.
     if (!QFileInfo(*note.audioPath).isFile()) throw ShareException(QStringLiteral("Audio súbor neexistuje"));
     auto sharing = sheet().shareFiles(QStringList{*note.audioPath}, note.displayTitle());
-    co_await sharing;
+    co_return co_await sharing;
 }
 
 }  // namespace quillora

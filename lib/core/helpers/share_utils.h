@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -13,15 +14,16 @@ struct VoiceNote;
 // Hands notes, or their recordings, to the share sheet. The content type is the export
 // setting: "summary" prefers the summary, anything else the transcript. Fails with
 // ShareException when there is nothing to share; a failure of the sheet itself reaches
-// the caller unchanged.
+// the caller unchanged. What shares files answers where the sheet saved them (empty when a
+// text was shared, the files went to another program or the user cancelled).
 class ShareUtils {
 public:
-    static QCoro::Task<void> shareNotes(QList<VoiceNote> notes, QString contentType);
-    static QCoro::Task<void> shareNote(VoiceNote note, QString contentType);
-    static QCoro::Task<void> shareNoteAudio(VoiceNote note);
+    static QCoro::Task<QStringList> shareNotes(QList<VoiceNote> notes, QString contentType);
+    static QCoro::Task<QStringList> shareNote(VoiceNote note, QString contentType);
+    static QCoro::Task<QStringList> shareNoteAudio(VoiceNote note);
     static QCoro::Task<void> shareText(QString text, QString subject);
     // One file, with `subject` as its subject.
-    static QCoro::Task<void> shareFile(QString path, QString subject);
+    static QCoro::Task<QStringList> shareFile(QString path, QString subject);
 
     // The sheet used; by default the platform's. Meant to be set before sharing starts.
     static void setShareSheet(std::shared_ptr<ShareSheet> sheet);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "main/quillora_host.h"
@@ -16,6 +17,9 @@ struct AppHost {
     std::optional<QuilloraMessenger> messenger;
     // The folder of the running program (assets lie in data/assets/desktop below it).
     QString executableDir;
+    // Asks the runner to start the program again once this run has ended; empty when the
+    // runner cannot.
+    std::function<void()> requestRestart;
 };
 
 }  // namespace quillora

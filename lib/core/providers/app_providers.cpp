@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QProcessEnvironment>
 
 #include "app/dictation/dictation_callbacks.h"
 #include "features/notes/services/locked_export_registry.h"
@@ -41,6 +42,7 @@
 #include "core/services/desktop/qt_timer_scheduler.h"
 #include "core/services/desktop/qt_tray_icon.h"
 #include "core/services/desktop/settings_service_desktop_store.h"
+#include "core/services/desktop/wayland_session.h"
 #include "core/services/diagnostics/crash_log_service.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/llm/settings_service_llm_settings.h"
@@ -516,6 +518,7 @@ const Provider<DesktopService> desktopServiceProvider(
         };
         deps.executableDir = host.executableDir;
         deps.startInTray = AppArguments::startInTray();
+        deps.waylandSession = WaylandSession::detect(QProcessEnvironment::systemEnvironment());
         return owning(new DesktopService(std::move(deps)), hotkeys, recorder, settings, tray);
     },
     [](DesktopService& service) { service.dispose(); });

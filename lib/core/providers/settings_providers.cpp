@@ -1,10 +1,11 @@
 #include "core/providers/settings_providers.h"
 
-#include "core/helpers/clipboard_share_sheet.h"
+#include "core/helpers/desktop_share_sheet.h"
 #include "core/helpers/qt_file_picker.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
+#include "core/services/files/qt_save_file_dialog.h"
 #include "features/settings/controllers/settings_controller.h"
 
 namespace quillora {
@@ -20,8 +21,12 @@ const Provider<SettingsController> settingsProvider(
                                                    [](SettingsController* s) { s->deleteLater(); });
     });
 
-const Provider<ShareSheet> shareSheetProvider(QStringLiteral("shareSheetProvider"), [](ProviderContainer&) {
-    return std::static_pointer_cast<ShareSheet>(std::make_shared<ClipboardShareSheet>());
+const Provider<SaveFileDialog> saveFileDialogProvider(QStringLiteral("saveFileDialogProvider"), [](ProviderContainer&) {
+    return std::static_pointer_cast<SaveFileDialog>(std::make_shared<QtSaveFileDialog>());
+});
+
+const Provider<ShareSheet> shareSheetProvider(QStringLiteral("shareSheetProvider"), [](ProviderContainer& c) {
+    return std::static_pointer_cast<ShareSheet>(std::make_shared<DesktopShareSheet>(c.read(saveFileDialogProvider)));
 });
 
 const Provider<FilePicker> filePickerProvider(QStringLiteral("filePickerProvider"), [](ProviderContainer&) {

@@ -2,16 +2,18 @@
 #include "core/helpers/share_utils.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "core/helpers/clipboard_share_sheet.h"
+#include "core/helpers/desktop_share_sheet.h"
 #include "core/helpers/share_exception.h"
 #include "core/helpers/share_intent_service.h"
 #include "core/helpers/share_sheet.h"
+#include "fakes/scripted_save_file_dialog.h"
 #include "features/notes/models/voice_note.h"
 #include "support/await_task.h"
 
@@ -31,9 +33,9 @@ public:
         shared.append({text, {}, subject});
         co_return;
     }
-    QCoro::Task<void> shareFiles(QStringList paths, QString subject) override {
+    QCoro::Task<QStringList> shareFiles(QStringList paths, QString subject) override {
         shared.append({{}, paths, subject});
-        co_return;
+        co_return QStringList();
     }
     QList<Shared> shared;
 };
@@ -61,7 +63,7 @@ protected:
         n.createdAt = QDateTime(QDate(2026, 5, 4), QTime(9, 7));
         return n;
     }
-    QString shareFailure(QCoro::Task<void> task) {
+    QString shareFailure(QCoro::Task<QStringList> task) {
         try {
             awaitTask(std::move(task));
         } catch (const ShareException& e) {
@@ -160,16 +162,78 @@ TEST_F(ShareUtilsTest, EmptyAndSingleLists) {
     EXPECT_EQ(sheet->shared[0].subject, "Only") << "shared as one note";
 }
 
-TEST_F(ShareUtilsTest, TheDesktopSheetPutsTextsAndFilesOnTheClipboard) {
-    ClipboardShareSheet desktop;
-    awaitTask(desktop.shareText("hello there", "Subject"));
+// On this desktop a text goes to the clipboard, and a file is saved where the user chooses:
+// the dialog opens in the documents folder with the file's own name.
+class DesktopShareSheetTest : public ShareUtilsTest {
+protected:
+    void SetUp() override {
+        QDir(documents()).removeRecursively();
+        ShareUtils::setShareSheet(desktop);
+    }
+    static QString documents() { return QDir::homePath() + QStringLiteral("/Documents"); }
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    ScriptedSaveFileDialog dialog;
+    std::shared_ptr<DesktopShareSheet> desktop = std::make_shared<DesktopShareSheet>(dialog);
+};
+
+TEST_F(DesktopShareSheetTest, ATextGoesToTheClipboardWithoutADialog) {
+    awaitTask(ShareUtils::shareNote(note("T", "hello there", std::nullopt), "transcript"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello there");
-    const QString a = recording("a.m4a");
-    awaitTask(desktop.shareFiles({a}, "Subject"));
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    ASSERT_NE(data, nullptr);
-    ASSERT_EQ(data->urls().size(), 1);
-    EXPECT_EQ(data->urls().at(0).toLocalFile(), a);
+    EXPECT_TRUE(dialog.requests.isEmpty());
+}
+
+TEST_F(DesktopShareSheetTest, ARecordingIsCopiedWhereTheUserChoseAndTheOriginalStays) {
+    const QString original = recording("2026-05-04_0907.m4a");
+    const QStringList saved = awaitTask(ShareUtils::shareNoteAudio(note("T", std::nullopt, std::nullopt, original)));
+
+    ASSERT_EQ(dialog.requests.size(), 1);
+    EXPECT_EQ(dialog.requests[0].folder, documents());
+    EXPECT_EQ(dialog.requests[0].fileName, "2026-05-04_0907.m4a");
+    EXPECT_EQ(saved, QStringList{documents() + "/2026-05-04_0907.m4a"});
+    EXPECT_EQ(bytesOf(saved[0]), "audio");
+    EXPECT_EQ(bytesOf(original), "audio");
+}
+
+TEST_F(DesktopShareSheetTest, AFileTheUserChoseToReplaceIsReplaced) {
+    const QString chosen = dir.filePath("kept-name.m4a");
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older and longer file");
+    old.close();
+    dialog.answers = {chosen};
+
+    const QStringList saved = awaitTask(ShareUtils::shareFile(recording("new.m4a"), "Subject"));
+    EXPECT_EQ(saved, QStringList{chosen});
+    EXPECT_EQ(bytesOf(chosen), "audio");
+    EXPECT_FALSE(QFile::exists(chosen + ".part"));
+}
+
+TEST_F(DesktopShareSheetTest, CancellingWritesNothingMoreAndAnswersOnlyWhatWasSaved) {
+    dialog.answers = {std::nullopt};
+    EXPECT_TRUE(awaitTask(ShareUtils::shareFile(recording("a.m4a"), "Subject")).isEmpty());
+    EXPECT_TRUE(QDir(documents()).entryList(QDir::Files).isEmpty());
+
+    // Several recordings: one dialog each; a cancel ends the sharing there.
+    dialog.answers = {std::optional<QString>(documents() + "/first.m4a"), std::nullopt};
+    const QList<VoiceNote> notes = {note("A", std::nullopt, std::nullopt, recording("a.m4a")),
+                                    note("B", std::nullopt, std::nullopt, recording("b.m4a")),
+                                    note("C", std::nullopt, std::nullopt, recording("c.m4a"))};
+    const QStringList saved = awaitTask(ShareUtils::shareNotes(notes, "transcript"));
+    EXPECT_EQ(saved, QStringList{documents() + "/first.m4a"});
+    EXPECT_EQ(dialog.requests.size(), 3) << "the cancelled one before, then two for the list";
+    EXPECT_EQ(QDir(documents()).entryList(QDir::Files), QStringList{"first.m4a"});
+}
+
+TEST_F(DesktopShareSheetTest, APlaceThatCannotBeWrittenFailsAndLeavesNoPartOfTheFile) {
+    const QString unwritable = dir.filePath("no-such-folder/a.m4a");
+    dialog.answers = {unwritable};
+    EXPECT_THROW(awaitTask(ShareUtils::shareFile(recording("a.m4a"), "Subject")), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(unwritable));
+    EXPECT_FALSE(QFile::exists(unwritable + ".part"));
 }
 
 TEST(ShareIntentServiceTest, ThePendingListIsHandedOutOnce) {

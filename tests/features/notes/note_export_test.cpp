@@ -90,12 +90,12 @@ class NoteExporterTest : public ::testing::Test {
 protected:
     NoteExporter::Platform platform() {
         NoteExporter::Platform p;
-        p.shareFile = [this](QString path, QString subject) -> QCoro::Task<void> {
+        p.shareFile = [this](QString path, QString subject) -> QCoro::Task<QStringList> {
             shared << path;
             sharedBytes = fileBytes(path);
             subjects << subject;
             if (shareFails) throw std::runtime_error("share sheet closed");
-            co_return;
+            co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
         };
         p.copyText = [this](const QString& text) { copied = text; };
         p.openUrl = [this](const QUrl& url) {
@@ -112,6 +112,7 @@ protected:
     QStringList shared;
     QStringList subjects;
     QByteArray sharedBytes;
+    QStringList savedTo{QStringLiteral("/chosen/Porada.md")};
     QString copied;
     QUrl opened;
     bool shareFails = false;
@@ -120,8 +121,9 @@ protected:
 
 TEST_F(NoteExporterTest, AFileIsWrittenToTheTemporaryFolderAndShared) {
     NoteExporter exporter(platform());
-    const QString path = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "md", false));
-    EXPECT_EQ(path, temp.filePath("Porada _1772870700000.md"));
+    const QStringList saved = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "md", false));
+    EXPECT_EQ(saved, savedTo) << "the page names where the share sheet saved it";
+    const QString path = temp.filePath("Porada _1772870700000.md");
     EXPECT_EQ(shared, QStringList{path});
     EXPECT_EQ(subjects, QStringList{"Porada 🎙"});
     EXPECT_EQ(fileBytes(path), golden("note_export.md"));
@@ -129,7 +131,9 @@ TEST_F(NoteExporterTest, AFileIsWrittenToTheTemporaryFolderAndShared) {
 
 TEST_F(NoteExporterTest, ALockedNotesFileIsGoneOnceTheShareSheetIsDoneAlsoAfterAFailure) {
     NoteExporter exporter(platform());
-    const QString path = TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "txt", true));
+    TaskWaiter::wait(exporter.exportAsFile(fixtureNote(), "txt", true));
+    const QString path = temp.filePath("Porada _1772870700000.txt");
+    EXPECT_EQ(shared, QStringList{path});
     EXPECT_EQ(sharedBytes, golden("note_export.txt"));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(temp.filePath("registry/locked_exports.txt")));

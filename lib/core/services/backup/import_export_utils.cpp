@@ -87,12 +87,16 @@ QCoro::Task<void> ImportExportUtils::exportDatabase() {
     }
     const QString subject = QStringLiteral("Quillora Backup ") + stampOf(path);
     const QStringList files{path};
+    QStringList saved;
     try {
-        co_await deps_.shareSheet->shareFiles(files, subject);
+        saved = co_await deps_.shareSheet->shareFiles(files, subject);
     } catch (...) {
         error = ArchiveErrorText::of(std::current_exception());
     }
-    if (!error.isEmpty() && view_.isShown()) _showError(l10n_.exportError(error));
+    if (!view_.isShown()) co_return;
+    if (!error.isEmpty()) _showError(l10n_.exportError(error));
+    // A backup the user saved somewhere is named there; a cancelled one says nothing.
+    else if (!saved.isEmpty()) view_.showSuccess(l10n_.fileSavedTo(saved.join(QStringLiteral(", "))));
 }
 
 QCoro::Task<void> ImportExportUtils::importDatabase() {

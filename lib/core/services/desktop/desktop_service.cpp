@@ -1,7 +1,9 @@
 #include "core/services/desktop/desktop_service.h"
 
 #include <exception>
+#include <stdexcept>
 
+#include "core/services/desktop/desktop_settings_store.h"
 #include "core/services/desktop/dictation_recorder.h"
 #include "core/utils/exception_text.h"
 #include "core/services/desktop/runner_reply.h"
@@ -97,6 +99,22 @@ QCoro::Task<MethodResponse> DesktopService::handleHotkeyCall(MethodCall call) {
 }
 
 void DesktopService::stopRecordingFromUi() { machine_.stopFromUi(); }
+
+QCoro::Task<void> DesktopService::noticeWaylandSession(QString title, QString body) {
+    static const QString shownKey = QStringLiteral("wayland_notice_shown");
+    if (!deps_.waylandSession || !_isInitialized) co_return;
+    try {
+        if (deps_.settings && co_await deps_.settings->readSetting(shownKey) == std::optional<QString>("true")) co_return;
+        if (!deps_.tray || !deps_.tray->showMessage(title, body)) {
+            if (!deps_.showNotification) throw std::runtime_error("neither a tray message nor a notification");
+            co_await deps_.showNotification(title, body);
+        }
+        if (deps_.settings) co_await deps_.settings->writeSetting(shownKey, QStringLiteral("true"));
+    } catch (...) {
+        // Not told this time: the next start tries again.
+        log_.debug(QStringLiteral("Wayland notice not shown: ") + exceptionText(std::current_exception()));
+    }
+}
 
 QCoro::Task<void> DesktopService::_showMicrophoneError(QString title, QString message) {
     try {

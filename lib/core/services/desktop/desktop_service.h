@@ -63,6 +63,10 @@ public:
     QCoro::Task<void> quit();
     QCoro::Task<void> dispose();
 
+    // In a Wayland session, tells the user once (a tray message, else a notification) that
+    // the hotkey and the paste reach only X11 windows; once told, never again.
+    QCoro::Task<void> noticeWaylandSession(QString title, QString body);
+
     // Set by the home screen to show a recording problem in the window.
     ErrorCallback onRecordingError;
 

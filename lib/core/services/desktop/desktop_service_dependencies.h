@@ -36,6 +36,8 @@ struct DesktopServiceDependencies {
     // The folder of the running program; the assets lie in data/assets/desktop below it.
     QString executableDir;
     bool startInTray = false;
+    // A Wayland session, where the hotkey and the paste reach only X11 windows.
+    bool waylandSession = false;
 };
 
 }  // namespace quillora

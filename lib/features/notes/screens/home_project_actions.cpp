@@ -47,9 +47,11 @@ QCoro::Task<void> HomeProjectActions::shareAsTextAsync() {
         const ProjectTextExportResult result = co_await exports->exportProjectAsText(project.id, type);
         co_return MadeExport{result.success, result.text, result.error};
     };
-    const SendExport send = [shareText](QString text, QString subject, ProjectModel) -> QCoro::Task<void> {
+    const SendExport send = [shareText](QString text, QString subject,
+                                        ProjectModel) -> QCoro::Task<std::optional<QStringList>> {
         auto sharing = shareText(text, subject);
         co_await sharing;
+        co_return std::nullopt;
     };
     // Started in a statement of its own: g++ 12 destroys a co_await expression's temporaries twice.
     auto sending = sendProjectOut(make, send);
@@ -67,17 +69,20 @@ QCoro::Task<void> HomeProjectActions::exportAsZipAsync() {
         const ProjectExportResult result = co_await exports->exportProject(project.id, false);
         co_return MadeExport{result.success, result.filePath, result.error};
     };
-    const SendExport send = [shareFile, lockedExports](QString path, QString subject, ProjectModel project) -> QCoro::Task<void> {
+    const SendExport send = [shareFile, lockedExports](QString path, QString subject,
+                                                       ProjectModel project) -> QCoro::Task<std::optional<QStringList>> {
         std::exception_ptr failure;
+        QStringList saved;
         try {
             auto sharing = shareFile(path, subject);
-            co_await sharing;
+            saved = co_await sharing;
         } catch (...) {
             failure = std::current_exception();
         }
         // A locked project's archive holds its notes in clear: it lives only while shared.
         if (project.isLocked) lockedExports.discard(path);
         if (failure) std::rethrow_exception(failure);
+        co_return saved;
     };
     auto sending = sendProjectOut(make, send);
     co_await sending;
@@ -101,8 +106,11 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
             co_return;
         }
         auto sending = send(*made.made, subject, *project);
-        co_await sending;
-        if (*alive) say(texts().exportProjectSuccess());
+        const std::optional<QStringList> saved = co_await sending;
+        if (!*alive) co_return;
+        // A file is named where it was saved; a cancelled save wrote nothing and says nothing.
+        if (!saved) say(texts().exportProjectSuccess());
+        else if (!saved->isEmpty()) say(texts().fileSavedTo(saved->join(QStringLiteral(", "))));
     } catch (...) {
         if (!*alive) co_return;
         emit busyEnded();

@@ -30,7 +30,8 @@ public:
         SnackbarQueue* snackbars = nullptr;
         std::function<QCoro::Task<QString>()> exportContentType;
         std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
-        std::function<QCoro::Task<void>(QString path, QString subject)> shareFile;
+        // Answers where the file was saved; empty when the user cancelled.
+        std::function<QCoro::Task<QStringList>(QString path, QString subject)> shareFile;
         // Where a locked project's archive, its notes in clear, is listed until it goes.
         LockedExportRegistry lockedExports{QString()};
         std::function<const L10n&()> texts;
@@ -74,7 +75,9 @@ private:
         std::optional<QString> error;
     };
     using MakeExport = std::function<QCoro::Task<MadeExport>(ProjectModel project)>;
-    using SendExport = std::function<QCoro::Task<void>(QString made, QString subject, ProjectModel project)>;
+    // Answers where a file was saved (empty: the user cancelled), or nothing for a text.
+    using SendExport = std::function<QCoro::Task<std::optional<QStringList>>(QString made, QString subject,
+                                                                             ProjectModel project)>;
     QCoro::Task<void> sendProjectOut(MakeExport make, SendExport send);
 
     const L10n& texts() const { return deps_.texts(); }

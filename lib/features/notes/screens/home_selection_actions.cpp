@@ -347,9 +347,10 @@ QCoro::Task<void> HomeSelectionActions::shareSelectedAsync() {
     if (chosen.isEmpty()) co_return;
     try {
         const QString contentType = co_await deps_.settings->getExportContentType();
-        co_await deps_.shareNotes(chosen, contentType);
+        const QStringList saved = co_await deps_.shareNotes(chosen, contentType);
         if (!*alive) co_return;
         deps_.home->clearSelection();
+        if (!saved.isEmpty()) say(texts().fileSavedTo(saved.join(QStringLiteral(", "))));
     } catch (const ShareException& e) {
         if (*alive) say(QString::fromUtf8(e.what()), true);
     } catch (...) {

@@ -41,7 +41,8 @@ public:
         PlayerNotifier* player = nullptr;     // optional
         std::function<std::unique_ptr<LLMService>()> makeLlm;
         std::function<void(const QString&)> copyText;
-        std::function<QCoro::Task<void>(QList<VoiceNote>, QString contentType)> shareNotes;
+        // Answers where recordings were saved (empty: a text was shared, or the user cancelled).
+        std::function<QCoro::Task<QStringList>(QList<VoiceNote>, QString contentType)> shareNotes;
         // Opens the move sheet for the selection; its choice comes back through moveTo.
         std::function<void()> openMoveSheet;
         // Opens the note page on a note (the merged note).

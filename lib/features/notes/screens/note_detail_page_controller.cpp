@@ -422,8 +422,10 @@ QCoro::Task<void> NoteDetailPageController::shareAsync() {
         const QString type = co_await reading;
         if (!*alive) co_return;
         auto sharing = ShareUtils::shareNote(*note, type);
-        co_await sharing;
+        const QStringList saved = co_await sharing;
         if (!*alive) co_return;
+        // A note without text shares its recording, which is named where it was saved.
+        if (!saved.isEmpty()) say(l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
     } catch (const ShareException& e) {
         if (*alive) sayError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -449,8 +451,9 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
     }
     try {
         auto exporting = deps_.exporter->exportAsFile(*note, extension, locked);
-        co_await exporting;
+        const QStringList saved = co_await exporting;
         if (!*alive) co_return;
+        if (!saved.isEmpty()) say(l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
     } catch (...) {
         if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
     }

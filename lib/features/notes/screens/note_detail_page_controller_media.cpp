@@ -235,7 +235,8 @@ void NoteDetailPageController::shareAudio() {
     [](QPointer<NoteDetailPageController> self, VoiceNote note) -> QCoro::Task<void> {
         try {
             auto sharing = ShareUtils::shareNoteAudio(note);
-            co_await sharing;
+            const QStringList saved = co_await sharing;
+            if (self && !saved.isEmpty()) self->say(self->l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
         } catch (...) {
             if (self) self->sayError(self->l10n().error(exceptionText(std::current_exception())));
         }

@@ -347,15 +347,17 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
         // Kept apart from the page: the archive goes even when the page closed meanwhile.
         const LockedExportRegistry lockedExports = deps_.lockedExports;
         std::exception_ptr failure;
+        QStringList saved;
         try {
-            co_await deps_.shareFile(path, text);
+            saved = co_await deps_.shareFile(path, text);
         } catch (...) {
             failure = std::current_exception();
         }
         // The archive of a locked project holds its notes in clear: it lives only while shared.
         if (target->isLocked) lockedExports.discard(path);
         if (failure) std::rethrow_exception(failure);
-        if (self) say(l.exportProjectSuccess(), QStringLiteral("info"));
+        // A cancelled save wrote nothing and says nothing.
+        if (self && !saved.isEmpty()) say(l.fileSavedTo(saved.join(QStringLiteral(", "))), QStringLiteral("info"));
     } catch (const std::exception& e) {
         if (!self) co_return;
         emit busyEnded();

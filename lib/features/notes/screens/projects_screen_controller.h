@@ -52,7 +52,8 @@ public:
         std::function<QCoro::Task<SynthesisResult>(QString projectId)> synthesize;
         std::function<QCoro::Task<QString>()> exportContentType;
         std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
-        std::function<QCoro::Task<void>(QString path, QString text)> shareFile;
+        // Answers where the file was saved; empty when the user cancelled.
+        std::function<QCoro::Task<QStringList>(QString path, QString text)> shareFile;
         // Where the export service lists a locked project's archive; it is deleted (and
         // unlisted) once the share sheet is done with it.
         LockedExportRegistry lockedExports{QString()};

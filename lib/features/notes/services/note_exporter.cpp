@@ -16,7 +16,7 @@ namespace quillora {
 
 void NoteExporter::purgeLeftovers(const QString& registryPath) { LockedExportRegistry(registryPath).purge(); }
 
-QCoro::Task<QString> NoteExporter::exportAsFile(VoiceNote note, QString extension, bool locked) {
+QCoro::Task<QStringList> NoteExporter::exportAsFile(VoiceNote note, QString extension, bool locked) {
     const QString text = extension == QLatin1String("md") ? NoteExportText::generateMarkdown(note)
                                                             : NoteExportText::generatePlainText(note);
     if (platform_.temporaryDirectory.isEmpty()) throw std::runtime_error("No temporary directory");
@@ -26,6 +26,7 @@ QCoro::Task<QString> NoteExporter::exportAsFile(VoiceNote note, QString extensio
     const LockedExportRegistry registry(platform_.registryPath);
     if (locked) registry.remember(path);
     std::exception_ptr failure;
+    QStringList saved;
     try {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -35,13 +36,13 @@ QCoro::Task<QString> NoteExporter::exportAsFile(VoiceNote note, QString extensio
             throw std::runtime_error(file.errorString().toStdString());
         file.close();
         auto sharing = platform_.shareFile(path, note.displayTitle());
-        co_await sharing;
+        saved = co_await sharing;
     } catch (...) {
         failure = std::current_exception();
     }
     if (locked) registry.discard(path);
     if (failure) std::rethrow_exception(failure);
-    co_return path;
+    co_return saved;
 }
 
 NoteExporter::DocsOutcome NoteExporter::exportToDocs(const VoiceNote& note) {

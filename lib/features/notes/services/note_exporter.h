@@ -18,7 +18,8 @@ namespace quillora {
 class NoteExporter {
 public:
     struct Platform {
-        std::function<QCoro::Task<void>(QString path, QString subject)> shareFile;
+        // Answers where the file was saved; empty when the user cancelled.
+        std::function<QCoro::Task<QStringList>(QString path, QString subject)> shareFile;
         std::function<void(const QString&)> copyText;
         // False when no browser takes the address.
         std::function<bool(const QUrl&)> openUrl;
@@ -33,9 +34,10 @@ public:
 
     explicit NoteExporter(Platform platform) : platform_(std::move(platform)) {}
 
-    // The file written and shared; throws on a write or share failure (a locked note's
-    // file is deleted in both cases).
-    QCoro::Task<QString> exportAsFile(VoiceNote note, QString extension, bool locked);
+    // Writes the file and shares it; answers where the share sheet saved it (empty when the
+    // user cancelled). Throws on a write or share failure (a locked note's file is deleted in
+    // both cases).
+    QCoro::Task<QStringList> exportAsFile(VoiceNote note, QString extension, bool locked);
     // Throws when the clipboard or the launcher fails.
     DocsOutcome exportToDocs(const VoiceNote& note);
     // Deletes the locked exports a previous run could not delete.

@@ -60,7 +60,9 @@ public:
         // Opens the settings screen and completes once it has been closed.
         std::function<QCoro::Task<void>()> openSettings;
         WhisperModelDownloadController* whisperDialogs = nullptr;
-        std::function<void()> exitApplication;  // default: the event loop ends
+        // The restart notice's button: restarts the program (see AppRestart); default: the
+        // event loop ends.
+        std::function<void()> exitApplication;
     };
 
     explicit OnboardingScreenController(Dependencies dependencies, QObject* parent = nullptr);

@@ -4,6 +4,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/helpers/file_picker.h"
+#include "core/providers/app_host.h"
+#include "core/providers/app_restart.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
@@ -28,6 +30,7 @@ std::shared_ptr<DataTransferController> DataTransferController::fromContainer(Pr
     deps.utils.shareSheet = &container.read(shareSheetProvider);
     deps.filePicker = &container.read(filePickerProvider);
     deps.l10n = &l10n;
+    deps.exitApplication = AppRestart::through(container.read(appHostProvider));
     return std::make_shared<DataTransferController>(std::move(deps));
 }
 

@@ -49,7 +49,9 @@ public:
         ImportExportUtils::Dependencies utils;
         FilePicker* filePicker = nullptr;
         L10nScope* l10n = nullptr;
-        std::function<void()> exitApplication;  // default: the event loop ends
+        // The restart dialog's button: restarts the program (see AppRestart); default: the
+        // event loop ends.
+        std::function<void()> exitApplication;
     };
 
     explicit DataTransferController(Dependencies dependencies, QObject* parent = nullptr);

@@ -122,6 +122,7 @@ void DesktopRig::init() {
     deps.exitProcess = [this](int code) { exitCode = code; };
     deps.executableDir = QStringLiteral("/opt/quillora");
     deps.startInTray = startInTray;
+    deps.waylandSession = waylandSession;
     service = std::make_unique<DesktopService>(std::move(deps));
     QObject::connect(service.get(), &DesktopService::recordingStateChanged,
                      [this](bool on) { recordingStates.push_back(on); });

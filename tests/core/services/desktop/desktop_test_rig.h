@@ -149,6 +149,7 @@ struct DesktopRig {
     int captureEndsAtStop = -1;  // the recorder's count when the stop callback last ran
 
     bool startInTray = false;
+    bool waylandSession = false;
     std::unique_ptr<DesktopService> service;
 
     // Builds and initialises the service (settings rows set before are read by init).

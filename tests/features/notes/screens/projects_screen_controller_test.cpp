@@ -238,10 +238,11 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     ProjectsScreenController::Dependencies d = deps();
     d.exports = &exports;
     d.lockedExports = registry;
-    d.shareFile = [&](QString path, QString) -> QCoro::Task<void> {
+    QStringList savedTo{"/home/u/Documents/work.zip"};
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<QStringList> {
         seen = {path, QFile::exists(path), registry.files().contains(path)};
         if (shareFails) throw std::runtime_error("the share sheet closed");
-        co_return;
+        co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
     };
     ProjectsScreenController c(d, QString());
     awaitTask(c.load());
@@ -252,7 +253,14 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     EXPECT_TRUE(seen.listed);
     EXPECT_FALSE(QFile::exists(seen.path));
     EXPECT_TRUE(registry.files().isEmpty());
-    EXPECT_EQ(messages.text(), "Project exported successfully");
+    EXPECT_EQ(messages.text(), "Saved to /home/u/Documents/work.zip");
+
+    // The user cancelled the save dialog: nothing is said, the archive still goes.
+    savedTo.clear();
+    QSignalSpy afterCancel(&messages, &SnackbarQueue::shown);
+    awaitTask(c.exportZipTask("work", false));
+    EXPECT_TRUE(afterCancel.isEmpty()) << messages.text().toStdString();
+    EXPECT_FALSE(QFile::exists(seen.path));
 
     // A share sheet that fails takes the archive with it, and says so.
     shareFails = true;
@@ -264,12 +272,13 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
 
     // The page closes while the share sheet is open: the archive still goes, and the
     // closed page says nothing.
-    d.shareFile = [&](QString path, QString) -> QCoro::Task<void> {
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<QStringList> {
         seen = {path, QFile::exists(path), registry.files().contains(path)};
         QTimer sheet;
         sheet.setSingleShot(true);
         sheet.start(300);
         co_await sheet;
+        co_return QStringList{"/home/u/Documents/work.zip"};
     };
     seen = {};
     QSignalSpy shown(&messages, &SnackbarQueue::shown);

@@ -219,9 +219,13 @@ TEST_F(SettingsScreenTest, ABackupRestoredFromAFileBringsTheNoteBack) {
     execute("INSERT INTO notes (id, title) VALUES ('kept', 'Before the backup')");
     open();
     expand("advanced");
+    // The save dialog answered with a place in the documents folder: the screen names it.
+    share.savedTo = {QStringLiteral("/home/somebody/Documents/quillora_backup_2026-12-14T09-05-07.db")};
     click("settingsExportDatabase");
     ASSERT_TRUE(waitFor([&] { return share.files.size() == 1 && !transfer->busy(); }));
     ASSERT_TRUE(waitShown("dataTransferProgressText", false));
+    EXPECT_TRUE(messages.contains("success: Saved to /home/somebody/Documents/quillora_backup_2026-12-14T09-05-07.db"))
+        << messages.join(" | ").toStdString();
     QTest::qWait(200);
     const QString backup = share.files.first();
     EXPECT_EQ(noteTitle(backup, "kept"), "Before the backup");

@@ -4,6 +4,7 @@
 // archive that imports back as a new project; a new project gets the icon and colour
 // picked in its dialog. Pictures of the page, its options, its dialogs and sheets in
 // English and Russian pass the glyph and clipping checks.
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,10 +63,10 @@ protected:
                     d.messages = &context.navigator.snackbars();
                     d.l10n = &rig.l10n;
                     d.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
-                    d.shareFile = [this](QString path, QString text) -> QCoro::Task<void> {
+                    d.shareFile = [this](QString path, QString text) -> QCoro::Task<QStringList> {
                         sharedFiles << path;
                         sharedTexts << text;
-                        co_return;
+                        co_return QStringList{QStringLiteral("/chosen/") + QFileInfo(path).fileName()};
                     };
                     d.shareText = [this](QString text, QString) -> QCoro::Task<void> {
                         sharedTexts << text;
@@ -216,7 +217,9 @@ TEST_P(ProjectsScreenRoundTrip, ALockedProjectIsSealedHiddenAndWholeAgainAndItsA
     ASSERT_TRUE(zipConfirm);
     QMetaObject::invokeMethod(zipConfirm, "clicked");
     ASSERT_TRUE(NotePagesRig::waitFor([this] { return !sharedFiles.isEmpty(); }, 10000));
-    EXPECT_TRUE(rig.messages().last().endsWith("Project exported successfully"));
+    EXPECT_TRUE(rig.messages().last().endsWith("Saved to /chosen/" + QFileInfo(sharedFiles.last()).fileName()))
+        << rig.messages().last().toStdString();
+    expectReadable("projects_export_saved");
     EXPECT_TRUE(sharedTexts.last().startsWith(QString::fromUtf8("💼 Client work - 2 notes, ")))
         << sharedTexts.last().toStdString();
 
