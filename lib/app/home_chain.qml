@@ -58,10 +58,16 @@ Item {
         sourceComponent: LockScreen { controller: chain.appLock.createLockScreen(lockScreen) }
     }
 
-    // "Choose model" on the rejected-model sheet leads to the model settings.
+    // The rejected-model sheet shows over the home page only; its "Choose model" leads to
+    // the model settings, or back to the settings already open.
+    Binding {
+        target: chain.rejections
+        property: "atHome"
+        value: chain.navigator.depth <= 1
+    }
     Connections {
         target: chain.rejections
-        function onOpenSettingsRequested(section) { chain.navigator.push("settings", { section: section }) }
+        function onOpenSettingsRequested(section) { chain.navigator.pushOnce("settings", { section: section }) }
     }
 
     SnackbarHost {

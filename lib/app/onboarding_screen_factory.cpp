@@ -31,13 +31,14 @@
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/widgets/groq_provider_picker_controller.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
+#include "l10n/l10n.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
 
 namespace {
 
-std::function<QCoro::Task<bool>(QString)> groqValidator(ProviderContainer& container, const QString& prefix,
+std::function<QCoro::Task<GroqKeyVerdict>(QString)> groqValidator(ProviderContainer& container, const QString& prefix,
                                                          bool logBody) {
     GroqKeyValidator::Options options;
     options.host = container.read(serviceEndpointsProvider).llm.groq;
@@ -49,6 +50,11 @@ std::function<QCoro::Task<bool>(QString)> groqValidator(ProviderContainer& conta
 
 QCoro::Task<void> openSettingsAndWait(QPointer<Navigator> navigator, QString section) {
     if (!navigator) co_return;
+    // One settings screen at a time: a question asked while they are open does not stack a second.
+    if (navigator->contains(Routes::settings)) {
+        Logger::print(QStringLiteral("[HOME] the settings are already open"));
+        co_return;
+    }
     QVariantMap arguments;
     if (!section.isEmpty()) arguments.insert(QStringLiteral("section"), section);
     auto waiting = NavigatorPageWait::pushAndAwaitClose(*navigator, Routes::settings, arguments);
@@ -102,7 +108,9 @@ OnboardingScreenController* OnboardingScreenFactory::createScreen(ProviderContai
 }
 
 GroqProviderPickerController* OnboardingScreenFactory::createHomePicker(ProviderContainer& container,
-                                                                        Navigator& navigator, QObject* parent) {
+                                                                        Navigator& navigator,
+                                                                        std::function<const L10n&()> texts,
+                                                                        QObject* parent) {
     GroqProviderPickerController::Options o;
     o.validateGroqKey = groqValidator(container, QStringLiteral("[GROQ_PICKER]"), false);
     SettingsService* settings = &container.read(settingsServiceProvider);
@@ -114,12 +122,15 @@ GroqProviderPickerController* OnboardingScreenFactory::createHomePicker(Provider
         co_await refreshing;
     };
     QPointer<Navigator> nav(&navigator);
+    // The settings open above the sheet, which closes as soon as they have been closed;
+    // the home list refreshes behind it.
     o.onOpenOwnProvider = [nav, home]() -> QCoro::Task<void> {
         auto opening = openSettingsAndWait(nav, QStringLiteral("apiKeys"));
         co_await opening;
         auto refreshing = home->refresh();
-        co_await refreshing;
+        Q_UNUSED(refreshing);
     };
+    if (texts) o.unansweredText = [texts] { return texts().onboardingGroqKeyUnanswered(); };
     o.onSkip = []() -> QCoro::Task<void> { co_return; };
     o.l10n = L10nScope::find(navigator.currentPage());
     if (!o.l10n && QuilloraApp::current()) o.l10n = &QuilloraApp::current()->l10n();
@@ -130,7 +141,7 @@ GroqProviderPickerController* OnboardingScreenFactory::createHomePicker(Provider
 }
 
 HomeStartupChecks* OnboardingScreenFactory::createHomeChecks(ProviderContainer& container, Navigator& navigator,
-                                                             QObject* parent) {
+                                                             QObject* pageScope, std::function<const L10n&()> texts) {
     HomeStartupChecks::Dependencies d;
     d.onboarding = &container.read(onboardingServiceProvider);
     LLMService* llm = &container.read(llmServiceProvider);
@@ -142,13 +153,18 @@ HomeStartupChecks* OnboardingScreenFactory::createHomeChecks(ProviderContainer& 
     };
     ProviderContainer* c = &container;
     QPointer<Navigator> nav(&navigator);
-    d.makePicker = [c, nav](QObject* owner) -> GroqProviderPickerController* {
-        return nav ? createHomePicker(*c, *nav, owner) : nullptr;
+    d.makePicker = [c, nav, texts](QObject* owner) -> GroqProviderPickerController* {
+        return nav ? createHomePicker(*c, *nav, texts, owner) : nullptr;
+    };
+    d.untilOnTop = [nav, pageScope]() -> QCoro::Task<bool> {
+        if (!nav) co_return false;
+        auto waiting = NavigatorPageWait::untilOnTop(*nav, pageScope);
+        co_return co_await waiting;
     };
     d.openSettings = [nav](QString section) { return openSettingsAndWait(nav, section); };
     HomeController* home = &container.read(homeProvider);
     d.refresh = [home] { return home->refresh(); };
-    return new HomeStartupChecks(std::move(d), parent);
+    return new HomeStartupChecks(std::move(d), pageScope);
 }
 
 }  // namespace quillora

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 namespace quillora {
 
 class GroqProviderPickerController;
+class L10n;
 class HomeStartupChecks;
 class Navigator;
 class OnboardingScreenController;
@@ -17,10 +19,14 @@ public:
     static OnboardingScreenController* createScreen(ProviderContainer& container, Navigator& navigator,
                                                     QObject* view, QObject* parent);
     // The picker the home screen offers: a key is stored as the Groq set-up, the own
-    // provider opens the API-key settings; both refresh the home list.
+    // provider opens the API-key settings (the sheet closes once they are closed); both
+    // refresh the home list.
     static GroqProviderPickerController* createHomePicker(ProviderContainer& container, Navigator& navigator,
-                                                          QObject* parent);
-    static HomeStartupChecks* createHomeChecks(ProviderContainer& container, Navigator& navigator, QObject* parent);
+                                                          std::function<const L10n&()> texts, QObject* parent);
+    // The checks of the home page whose route recipe was given `pageScope`; they wait for
+    // that page to be on top.
+    static HomeStartupChecks* createHomeChecks(ProviderContainer& container, Navigator& navigator, QObject* pageScope,
+                                               std::function<const L10n&()> texts);
 };
 
 }  // namespace quillora

@@ -1,4 +1,5 @@
 #include "app/quillora_app.h"
+#include "core/providers/llm_clients.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -58,12 +59,7 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     ProviderContainer* c = &container_;
     summaries_ = std::make_unique<SummaryCatchUp>(
         container_.read(notesRepositoryProvider), [c] { return c->read(settingsServiceProvider).getAutoSummarize(); },
-        [c]() -> std::unique_ptr<SummaryClient> {
-            LLMServiceOptions options;
-            options.endpoints = c->read(serviceEndpointsProvider).llm;
-            auto settings = std::make_shared<SettingsServiceLlmSettings>(c->read(settingsServiceProvider));
-            return std::make_unique<LlmSummaryClient>(std::make_unique<LLMService>(settings, options));
-        });
+        [c]() -> std::unique_ptr<SummaryClient> { return std::make_unique<LlmSummaryClient>(LlmClients::make(*c)); });
     titleBar_ = std::make_unique<DesktopTitleBarController>(container_.read(desktopWindowProvider));
     OnboardingService* service = &container_.read(onboardingServiceProvider);
     if (!onboarding_) onboarding_ = [service] { return checkStatus(service); };

@@ -1,5 +1,7 @@
 #include "support/home_test_rig.h"
 
+#include "support/unreachable_llm.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTimer>
@@ -30,7 +32,7 @@ HomeTestRig::HomeTestRig()
       notes(database.db(), vault, [this] { return QStringList{recordings.path()}; }),
       projects(database.db()),
       tags(database.db()),
-      tasks(database.db(), reminders, nullptr, [this]() -> SettingsService& { return settings; }),
+      tasks(database.db(), reminders, unreachableLlm(), [this]() -> SettingsService& { return settings; }),
       merge(notes, settings, tags, tasks, AppStorageDirectoryResolver::instance(),
             [this](QStringList, QString output) -> QCoro::Task<std::optional<QString>> {
                 if (joinFails) co_return std::nullopt;

@@ -15,4 +15,13 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
     return nullptr;
 }
 
+// The same, among the items drawn: a hidden item and all below it are passed over.
+inline QQuickItem* findDrawnItem(QQuickItem* root, const QString& objectName) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == objectName) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findDrawnItem(child, objectName)) return found;
+    return nullptr;
+}
+
 }  // namespace quillora::test

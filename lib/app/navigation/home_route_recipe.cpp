@@ -9,6 +9,7 @@
 #include "app/quillora_app.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/app_providers.h"
+#include "core/providers/llm_clients.h"
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/llm_service.h"
@@ -88,7 +89,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     selection.styles = &c.read(writingStyleRepositoryProvider);
     selection.settings = &c.read(settingsServiceProvider);
     ProviderContainer* container = &c;
-    selection.makeLlm = [container] { return makeHomeLlm(*container); };
+    selection.makeLlm = [container] { return LlmClients::make(*container); };
     selection.copyText = copyText;
     selection.shareNotes = [](QList<VoiceNote> notes, QString type, L10n texts) {
         return ShareUtils::shareNotes(notes, type, texts);
@@ -144,7 +145,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     QObject::connect(navigator, &Navigator::pageClosed, &parts->navigation(), &HomeNavigation::onPageClosed);
     QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
     OnboardingWidgets::registerQmlTypes();
-    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope);
+    HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope, texts);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
             {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
             {QStringLiteral("parts"), QVariant::fromValue<QObject*>(parts)},

@@ -35,6 +35,16 @@ bool convertArgument(const QVariant& value, QMetaType::Type type, QVariant& conv
     converted = copy;
     return true;
 }
+
+bool isPopup(const QObject* object) { return object->inherits("QQuickPopup"); }
+
+// Closes `popup` without its exit animation, which would play over the page that covers it.
+void closeAtOnce(QObject* popup) {
+    const QVariant exit = popup->property("exit");
+    if (exit.isValid()) popup->setProperty("exit", QVariant(exit.metaType()));
+    QMetaObject::invokeMethod(popup, "close");
+    if (exit.isValid()) popup->setProperty("exit", exit);
+}
 }  // namespace
 
 Navigator::Navigator(ProviderContainer& container, QList<RouteDefinition> routes, QObject* parent)
@@ -64,6 +74,15 @@ void Navigator::attach(QQuickItem* stackView, const QString& rootRoute) {
 
 void Navigator::keepKeysOnStack(QQuickWindow* window) {
     if (!window) return;
+    // Qt Quick makes the window's popup layer when the first popup needs it.
+    QQuickItem* content = window->contentItem();
+    const auto findOverlay = [this, content] {
+        for (QQuickItem* child : content->childItems())
+            if (child->inherits("QQuickOverlay")) watchOverlay(child);
+    };
+    // Queued: the new child is told while it is still being made, before it is a layer.
+    connect(content, &QQuickItem::childrenChanged, this, findOverlay, Qt::QueuedConnection);
+    findOverlay();
     // A closing popup hands the focus to the window's bare content item, where Esc and
     // the back key would reach no page: the stack takes it back.
     connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] {
@@ -71,6 +90,73 @@ void Navigator::keepKeysOnStack(QQuickWindow* window) {
         if (stackView_ && stackView_->isVisible() && (!focused || focused == window->contentItem()))
             stackView_->forceActiveFocus();
     });
+}
+
+void Navigator::watchOverlay(QQuickItem* overlay) {
+    if (watchedOverlay_ == overlay) return;
+    watchedOverlay_ = overlay;
+    // Each popup shows through an item of the overlay; its turning visible is the popup opening.
+    const auto watchPopups = [this, overlay] {
+        for (QQuickItem* item : overlay->childItems()) {
+            if (watchedPopupItems_.contains(item)) continue;
+            watchedPopupItems_.insert(item);
+            connect(item, &QQuickItem::visibleChanged, this, [this, item] {
+                if (item->isVisible())
+                    QMetaObject::invokeMethod(this, &Navigator::closeCoveredPopups, Qt::QueuedConnection);
+            });
+            connect(item, &QObject::destroyed, this, [this, item] { watchedPopupItems_.remove(item); });
+        }
+    };
+    connect(overlay, &QQuickItem::childrenChanged, this, watchPopups);
+    watchPopups();
+}
+
+void Navigator::onPopupShowing() { QMetaObject::invokeMethod(this, &Navigator::closeCoveredPopups, Qt::QueuedConnection); }
+
+void Navigator::closeCoveredPopups() {
+    for (size_t i = 0; i + 1 < stack_.size(); ++i) {
+        QQuickItem* page = stack_[i]->page;
+        if (!page) continue;
+        for (QObject* object : page->findChildren<QObject*>()) {
+            if (!isPopup(object)) continue;
+            // One that opens later, while its page is still covered, closes then.
+            if (!hookedPopups_.contains(object)) {
+                hookedPopups_.insert(object);
+                connect(object, SIGNAL(aboutToShow()), this, SLOT(onPopupShowing()));
+                connect(object, &QObject::destroyed, this, [this, object] { hookedPopups_.remove(object); });
+            }
+            if (!object->property("visible").toBool()) continue;
+            log(QStringLiteral("closing a popup of the covered page ") + stack_[i]->route);
+            closeAtOnce(object);
+        }
+    }
+}
+
+bool Navigator::contains(const QString& route) const {
+    for (const auto& entry : stack_)
+        if (entry->route == route) return true;
+    return false;
+}
+
+bool Navigator::isOnTop(const QObject* pageScope) const {
+    return pageScope && !stack_.empty() && stack_.back()->scope.get() == pageScope;
+}
+
+bool Navigator::isOnStack(const QObject* pageScope) const {
+    for (const auto& entry : stack_)
+        if (pageScope && entry->scope.get() == pageScope) return true;
+    return false;
+}
+
+bool Navigator::pushOnce(const QString& route, const QVariantMap& arguments) {
+    if (!contains(route)) return push(route, arguments);
+    log(route + QStringLiteral(" is already open: going back to it"));
+    while (stack_.back()->route != route) {
+        const size_t before = stack_.size();
+        back();
+        if (stack_.size() == before) return false;  // a page above it kept the back request
+    }
+    return true;
 }
 
 const RouteDefinition* Navigator::find(const QString& route) const {
@@ -200,6 +286,7 @@ bool Navigator::push(const QString& route, const QVariantMap& arguments) {
     }
     stack_.push_back(std::move(entry));
     log(QStringLiteral("push ") + route + QStringLiteral(" (depth ") + QString::number(stack_.size()) + ')');
+    closeCoveredPopups();
     emit stackChanged();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QQuickItem>
 #include <QVariant>
 #include <memory>
@@ -18,6 +19,9 @@ class SnackbarQueue;
 // shown in one StackView. Screens ask it to move; no screen opens another itself.
 // An unknown route, or one whose screen is not built yet, shows an empty page and logs;
 // arguments of the wrong type or a missing required one refuse the move and log.
+// A popup (dialog, sheet, menu) belongs to the page it was declared in: Qt Quick shows
+// every popup above all pages, so a popup whose page is covered by another is closed
+// (as Esc would close it), and one that opens while its page is covered closes at once.
 class Navigator : public QObject {
     Q_OBJECT
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
@@ -43,6 +47,14 @@ public:
     Q_INVOKABLE bool back(const QVariant& result = QVariant());
     // Goes back to the first page.
     Q_INVOKABLE void popToRoot();
+    // Opens `route` unless a page of it is already on the stack; then goes back to the
+    // topmost such page instead, so one screen is never stacked twice.
+    Q_INVOKABLE bool pushOnce(const QString& route, const QVariantMap& arguments = {});
+    // Whether a page of `route` is on the stack.
+    Q_INVOKABLE bool contains(const QString& route) const;
+    // Whether the page whose route recipe was given `pageScope` is the top page.
+    bool isOnTop(const QObject* pageScope) const;
+    bool isOnStack(const QObject* pageScope) const;
 
     int depth() const { return static_cast<int>(stack_.size()); }
     QString currentRoute() const;
@@ -59,6 +71,9 @@ signals:
     // A page was left by `back`, with its result (invalid when it answered nothing).
     void pageClosed(const QString& route, const QVariant& result);
 
+private slots:
+    void onPopupShowing();
+
 private:
     struct Entry {
         QString route;
@@ -69,6 +84,10 @@ private:
 
     QObject* snackbarsObject() const;
     void keepKeysOnStack(QQuickWindow* window);
+    // Closes the open popups of every page but the top one.
+    void closeCoveredPopups();
+    // Follows the popups the window shows, so that one opening on a covered page closes.
+    void watchOverlay(QQuickItem* overlay);
     const RouteDefinition* find(const QString& route) const;
     bool checkArguments(const RouteDefinition& route, const QVariantMap& given, QVariantMap& checked) const;
     std::unique_ptr<Entry> makeEntry(const QString& route, const QVariantMap& arguments);
@@ -81,6 +100,9 @@ private:
     std::unique_ptr<SnackbarQueue> snackbars_;
     QPointer<QQuickItem> stackView_;
     std::vector<std::unique_ptr<Entry>> stack_;
+    QPointer<QQuickItem> watchedOverlay_;
+    QSet<QQuickItem*> watchedPopupItems_;
+    QSet<QObject*> hookedPopups_;
 };
 
 }  // namespace quillora

@@ -16,4 +16,11 @@ QCoro::Task<bool> NavigatorPageWait::pushAndAwaitClose(Navigator& navigator, QSt
     co_return true;
 }
 
+QCoro::Task<bool> NavigatorPageWait::untilOnTop(Navigator& navigator, const QObject* pageScope) {
+    QPointer<Navigator> guard(&navigator);
+    while (guard && guard->isOnStack(pageScope) && !guard->isOnTop(pageScope))
+        co_await qCoro(guard.data(), &Navigator::stackChanged);
+    co_return guard && guard->isOnTop(pageScope);
+}
+
 }  // namespace quillora

@@ -1,4 +1,5 @@
 #include "app/navigation/route_recipes.h"
+#include "core/providers/llm_clients.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -174,11 +175,8 @@ QVariantMap RouteRecipes::help(RouteContext& context) {
 
 QVariantMap RouteRecipes::helpAssistant(RouteContext& context) {
     ProviderContainer& c = context.container;
-    LLMServiceOptions options;
-    options.endpoints = c.read(serviceEndpointsProvider).llm;
     HelpAssistantController::Dependencies deps;
-    deps.llm = std::make_shared<LLMService>(
-        std::make_shared<SettingsServiceLlmSettings>(c.read(settingsServiceProvider)), options);
+    deps.llm = LlmClients::make(c);
     deps.texts = pageTexts(context);
     auto* controller = new HelpAssistantController(std::move(deps), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};

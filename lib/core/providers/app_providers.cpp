@@ -1,4 +1,5 @@
 #include "core/providers/app_providers.h"
+#include "core/providers/llm_clients.h"
 
 #include "core/providers/settings_providers.h"
 #include "features/settings/controllers/settings_controller.h"
@@ -189,14 +190,9 @@ const Provider<TasksRepository> tasksRepositoryProvider(QStringLiteral("tasksRep
                                                                 c.read(notificationServiceProvider));
                                                             // A client of its own, over the application's settings
                                                             // and at the same service addresses as every other one.
-                                                            LLMServiceOptions options;
-                                                            options.endpoints = c.read(serviceEndpointsProvider).llm;
-                                                            auto llm = std::make_unique<LLMService>(
-                                                                std::make_shared<SettingsServiceLlmSettings>(
-                                                                    c.watch(settingsServiceProvider)),
-                                                                options);
+                                                            c.watch(settingsServiceProvider);
                                                             auto* repository = new TasksRepository(
-                                                                db, *reminders, std::move(llm), {},
+                                                                db, *reminders, LlmClients::make(c), {},
                                                                 &c.watch(vaultServiceProvider));
                                                             return owning(repository, reminders);
                                                         });
@@ -559,10 +555,8 @@ const Provider<FloatingBubbleService> floatingBubbleServiceProvider(
 const Provider<LLMService> llmServiceProvider(
     QStringLiteral("llmServiceProvider"),
     [](ProviderContainer& c) {
-        LLMServiceOptions options;
-        options.endpoints = c.read(serviceEndpointsProvider).llm;
-        return std::make_shared<LLMService>(std::make_shared<SettingsServiceLlmSettings>(c.watch(settingsServiceProvider)),
-                                            options);
+        c.watch(settingsServiceProvider);
+        return std::shared_ptr<LLMService>(LlmClients::make(c));
     },
     [](LLMService& service) { service.dispose(); });
 

@@ -82,9 +82,15 @@ QCoro::Task<bool> LLMService::hasApiKey(LLMProvider provider) {
 }
 
 QCoro::Task<bool> LLMService::hasAnyApiKey() {
+    auto asking = hasAnyApiKeyIn(settings_);
+    co_return co_await asking;
+}
+
+QCoro::Task<bool> LLMService::hasAnyApiKeyIn(std::shared_ptr<LLMSettings> settings) {
     for (LLMProvider p : allLlmProviders()) {
-        auto has = hasApiKey(p);
-        if (co_await has) co_return true;
+        auto read = settings->apiKey(p);
+        const std::optional<QString> key = co_await read;
+        if (key) co_return true;
     }
     co_return false;
 }

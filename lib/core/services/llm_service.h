@@ -49,8 +49,10 @@ struct LLMCallOptions {
 // the model-list cache are shared by all of them.
 class LLMService {
 public:
-    // Without settings the client reads the application's settings store.
-    explicit LLMService(std::shared_ptr<LLMSettings> settings = nullptr, LLMServiceOptions options = {});
+    // Without settings the client reads the application's settings store. The options
+    // carry the service addresses, so none is made without them: the application makes
+    // its clients with `LlmClients::make`, tests at their loopback servers.
+    LLMService(std::shared_ptr<LLMSettings> settings, LLMServiceOptions options);
     ~LLMService();
     LLMService(const LLMService&) = delete;
     LLMService& operator=(const LLMService&) = delete;
@@ -63,6 +65,8 @@ public:
 
     // Provider and model choice.
     QCoro::Task<bool> hasAnyApiKey();
+    // The same question of a settings store, where no client is needed to answer it.
+    static QCoro::Task<bool> hasAnyApiKeyIn(std::shared_ptr<LLMSettings> settings);
     QCoro::Task<bool> hasApiKey(LLMProvider provider);
     QCoro::Task<std::optional<LLMProvider>> getAvailableProvider();
     QCoro::Task<std::optional<LLMModelConfig>> getCurrentModelConfig();

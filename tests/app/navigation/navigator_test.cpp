@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "app/navigation/navigator.h"
+#include "app/navigation/navigator_page_wait.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/task_waiter.h"
 
 namespace quillora::test {
 namespace {
@@ -44,12 +46,27 @@ Item {
 }
 )";
 
+// A page with a dialog of its own, as the screens declare theirs.
+const char* const kDialogPage = R"(
+import QtQuick
+import QtQuick.Controls
+import Quillora
+Item {
+    objectName: "dialogPage"
+    property var navigator
+    property alias dialog: dialog
+    property int dismissals: 0
+    ConfirmDialog { id: dialog; objectName: "pageDialog"; message: "Sure?"; onDismissed: dismissals += 1 }
+}
+)";
+
 class NavigatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SharedWidgets::registerQmlTypes();
         write("list.qml", kListPage);
         write("detail.qml", kDetailPage);
+        write("dialog.qml", kDialogPage);
         write("broken.qml", "import QtQuick\nItem { property int x: }\n");
         Logger::setPrinter([this](const QString& line) { lines_ << line; });
         l10n_.attachTo(view_.engine());
@@ -78,6 +95,10 @@ protected:
             {"detail", url("detail.qml"), {{"noteId", QMetaType::QString, true}, {"index", QMetaType::Int}}, {}},
             {"unbuilt", QString(), {}, {}},
             {"broken", url("broken.qml"), {}, {}},
+            {"dialog", url("dialog.qml"), {}, [this](RouteContext& context) {
+                 scopes_ << context.pageScope;
+                 return QVariantMap{};
+             }},
         };
     }
 
@@ -108,6 +129,7 @@ protected:
     QQuickView view_;
     std::unique_ptr<Navigator> navigator_;
     QList<QPointer<QObject>> controllers_;
+    QList<QObject*> scopes_;
     QStringList lines_;
 };
 
@@ -237,6 +259,72 @@ TEST_F(NavigatorTest, ANavigatorThatGoesTakesItsPagesControllersAtOnce) {
     navigator_.reset();
     // No turn of the event loop: what the container owns may be gone by the next one.
     EXPECT_TRUE(controllers_[0].isNull());
+}
+
+// Qt Quick shows every popup above all pages: a page pushed over a dialog's page closes
+// the dialog (as Esc would), and a dialog asked for while its page is covered closes too.
+TEST_F(NavigatorTest, APagePushedOverADialogClosesItAndACoveredPageOpensNone) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.push("dialog"));
+    QQuickItem* page = nav.currentPage();
+    QObject* dialog = page->property("dialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "ask");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000));
+
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}}));
+    EXPECT_FALSE(dialog->property("visible").toBool()) << "the dialog stays over the page pushed above it";
+    EXPECT_EQ(page->property("dismissals").toInt(), 1) << "its opener hears it closed unanswered";
+    EXPECT_TRUE(logged("closing a popup of the covered page dialog"));
+
+    QMetaObject::invokeMethod(dialog, "ask");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 2000))
+        << "a dialog opened on a covered page shows over the page above it";
+    EXPECT_EQ(page->property("dismissals").toInt(), 2);
+
+    ASSERT_TRUE(nav.back());
+    QMetaObject::invokeMethod(dialog, "ask");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000))
+        << "on its own page on top the dialog opens as ever";
+    QTest::qWait(100);
+    EXPECT_TRUE(dialog->property("opened").toBool());
+}
+
+TEST_F(NavigatorTest, PushOnceGoesBackToAPageAlreadyOnTheStack) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.pushOnce("list"));
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}}));
+    QSignalSpy closed(&nav, &Navigator::pageClosed);
+    ASSERT_TRUE(nav.pushOnce("list"));
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.currentRoute(), "list");
+    EXPECT_EQ(controllers_.size(), 1) << "a second list page was made";
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(nav.contains("list"));
+    EXPECT_FALSE(nav.contains("detail"));
+
+    // A page above it that keeps its back request keeps its place too.
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n2"}}));
+    nav.currentPage()->setProperty("keepBack", true);
+    EXPECT_FALSE(nav.pushOnce("list"));
+    EXPECT_EQ(nav.currentRoute(), "detail");
+}
+
+TEST_F(NavigatorTest, AWaitForThePageOnTopEndsWhenItIsOnTopOrGone) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.push("dialog"));
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}}));
+    ASSERT_EQ(scopes_.size(), 1);
+    auto waiting = NavigatorPageWait::untilOnTop(nav, scopes_[0]);
+    QTest::qWait(50);
+    EXPECT_FALSE(waiting.isReady());
+    ASSERT_TRUE(nav.back());
+    EXPECT_TRUE(TaskWaiter::wait(std::move(waiting)));
+
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n2"}}));
+    auto gone = NavigatorPageWait::untilOnTop(nav, scopes_[0]);
+    nav.popToRoot();
+    EXPECT_FALSE(TaskWaiter::wait(std::move(gone)));
 }
 
 TEST(NavigatorDetached, RefusesToMoveWithoutAStackView) {

@@ -1,4 +1,5 @@
 #include "features/notes/screens/home_provider.h"
+#include "core/providers/llm_clients.h"
 
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -24,15 +25,8 @@ const Provider<HomeController> homeProvider(QStringLiteral("homeProvider"), [](P
     deps.lockVault = [vault] { vault->lock(); };
     deps.database = &c.read(appDatabaseProvider);
     ProviderContainer* container = &c;
-    deps.makeLlm = [container] { return makeHomeLlm(*container); };
+    deps.makeLlm = [container] { return LlmClients::make(*container); };
     return std::make_shared<HomeController>(std::move(deps));
 });
-
-std::unique_ptr<LLMService> makeHomeLlm(ProviderContainer& container) {
-    LLMServiceOptions options;
-    options.endpoints = container.read(serviceEndpointsProvider).llm;
-    auto settings = std::make_shared<SettingsServiceLlmSettings>(container.read(settingsServiceProvider));
-    return std::make_unique<LLMService>(settings, options);
-}
 
 }  // namespace quillora

@@ -14,8 +14,4 @@ class ProviderContainer;
 // container's life (not released when no view shows it).
 extern const Provider<HomeController> homeProvider;
 
-// A new language-model client over the container's settings and endpoints, as every
-// model call started from the home screen gets.
-std::unique_ptr<LLMService> makeHomeLlm(ProviderContainer& container);
-
 }  // namespace quillora

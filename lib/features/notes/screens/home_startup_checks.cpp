@@ -24,15 +24,26 @@ QCoro::Task<void> HomeStartupChecks::runAsync() {
     ran_ = true;
     QPointer<HomeStartupChecks> self(this);
     try {
+        auto waiting = onTop();
+        if (!co_await waiting || !self) co_return;
         auto offering = _checkGroqProviderPicker();
         co_await offering;
         if (!self) co_return;
+        // The picker's own way to the settings may still be open above the home page.
+        auto waitingAgain = onTop();
+        if (!co_await waitingAgain || !self) co_return;
         auto checking = _checkTranscriptionConfig();
         co_await checking;
     } catch (...) {
         // A store that cannot be read leaves the home screen as it is.
         Logger::print(QStringLiteral("[HOME] start-up checks failed: ") + exceptionText(std::current_exception()));
     }
+}
+
+QCoro::Task<bool> HomeStartupChecks::onTop() {
+    if (!deps_.untilOnTop) co_return true;
+    auto waiting = deps_.untilOnTop();
+    co_return co_await waiting;
 }
 
 QCoro::Task<void> HomeStartupChecks::_checkGroqProviderPicker() {

@@ -16,7 +16,8 @@ class OnboardingService;
 // language-model key is offered the provider picker, once per installation (the flag is
 // stored before it opens, so it never comes back however it is left). Then, unless the
 // picker is still due or a key exists, a user whose transcription is not set up is told
-// so and may open the transcription settings.
+// so and may open the transcription settings. Each question waits until the home page is
+// the top page: a question asked over another screen would belong to neither.
 class HomeStartupChecks : public QObject {
     Q_OBJECT
     // The open picker's controller; null while none is open.
@@ -33,6 +34,9 @@ public:
         // Opens the settings at `section` and completes once they are closed.
         std::function<QCoro::Task<void>(QString section)> openSettings;
         std::function<QCoro::Task<void>()> refresh;
+        // Completes once the home page is the top page: false when it went meanwhile.
+        // None: the page counts as on top.
+        std::function<QCoro::Task<bool>()> untilOnTop;
     };
 
     explicit HomeStartupChecks(Dependencies dependencies, QObject* parent = nullptr);
@@ -55,6 +59,7 @@ signals:
 private:
     QCoro::Task<void> _checkGroqProviderPicker();
     QCoro::Task<void> _checkTranscriptionConfig();
+    QCoro::Task<bool> onTop();
 
     Dependencies deps_;
     QPointer<GroqProviderPickerController> picker_;

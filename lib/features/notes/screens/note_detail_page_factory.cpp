@@ -1,4 +1,5 @@
 #include "features/notes/screens/note_detail_page_factory.h"
+#include "core/providers/llm_clients.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, No
     d.tts = &c.read(ttsServiceProvider);
     d.home = home;
     // The page's own client, as every user of the models has.
-    d.llm = std::make_shared<LLMService>();
+    d.llm = LlmClients::make(c);
     d.exporter = std::make_shared<NoteExporter>(NoteExporter::systemPlatform());
     d.copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);

@@ -25,7 +25,7 @@ TasksRepository::TasksRepository(AppDatabase& db, TaskReminderScheduler& reminde
                                  SettingsSource settings, const VaultCipher* vault)
     : db_(db),
       reminders_(reminders),
-      llm_(llm ? std::move(llm) : std::make_unique<LLMService>()),
+      llm_(std::move(llm)),
       settings_(std::move(settings)),
       vault_(vault) {}
 

@@ -30,8 +30,9 @@ public:
     // The settings store, looked up anew for every use (the process-wide one by default).
     using SettingsSource = std::function<SettingsService&()>;
 
-    // Without a client the repository makes its own over the application's settings.
-    TasksRepository(AppDatabase& db, TaskReminderScheduler& reminders, std::unique_ptr<LLMService> llm = nullptr,
+    // `llm` is the repository's own client (`LlmClients::make` in the application); with
+    // `vault`, a closed vault hides the tasks of a locked project's notes.
+    TasksRepository(AppDatabase& db, TaskReminderScheduler& reminders, std::unique_ptr<LLMService> llm,
                     SettingsSource settings = {}, const VaultCipher* vault = nullptr);
     ~TasksRepository();
     TasksRepository(const TasksRepository&) = delete;

@@ -36,6 +36,7 @@ OnboardingScreenController::OnboardingScreenController(Dependencies dependencies
     options.openUrl = deps_.openUrl;
     options.texts = {texts(&L10n::onboardingKeyVerifying), texts(&L10n::onboardingGroqKeyInvalid),
                      texts(&L10n::onboardingKeySaveFailed), texts(&L10n::onboardingClipboardEmpty)};
+    options.texts.unanswered = texts(&L10n::onboardingGroqKeyUnanswered);
     options.logPrefix = QStringLiteral("[ONBOARD]");
     options.verbose = true;
     OnboardingDiagnostics* diagnostics = deps_.diagnostics;

@@ -53,7 +53,7 @@ public:
         L10nScope* l10n = nullptr;
         SnackbarQueue* snackbars = nullptr;
         // Groq's answer to a key (the capture's check).
-        std::function<QCoro::Task<bool>(QString key)> validateGroqKey;
+        std::function<QCoro::Task<GroqKeyVerdict>(QString key)> validateGroqKey;
         std::function<std::optional<QString>()> readClipboard;  // default: the system's
         std::function<bool(const QUrl&)> openUrl;                // default: the desktop's
         GroqKeyCapture::Wait wait;                               // default: a timer

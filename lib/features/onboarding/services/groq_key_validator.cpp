@@ -18,7 +18,13 @@ QString GroqKeyValidator::shortBody(const QString& body) {
     return body.size() > loggedBodyChars ? body.left(loggedBodyChars) + QStringLiteral("…") : body;
 }
 
-QCoro::Task<bool> GroqKeyValidator::validate(QString key) {
+GroqKeyVerdict GroqKeyValidator::verdictOf(int status) {
+    if (status == 200) return GroqKeyVerdict::accepted;
+    if (status == 401 || status == 403) return GroqKeyVerdict::refused;
+    return GroqKeyVerdict::unanswered;
+}
+
+QCoro::Task<GroqKeyVerdict> GroqKeyValidator::validate(QString key) {
     log(QStringLiteral("validating key (len=%1)").arg(key.size()));
     QString base = options_.host.toString();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
@@ -33,10 +39,10 @@ QCoro::Task<bool> GroqKeyValidator::validate(QString key) {
         // A server may echo what it was sent: the body is scrubbed of the key first.
         if (options_.logBody) line += QStringLiteral(" body=") + shortBody(SecretRedactor::redact(reply.bodyText(), {key}));
         log(line);
-        co_return reply.status == 200;
+        co_return verdictOf(reply.status);
     } catch (...) {
         log(QStringLiteral("validate threw: ") + SecretRedactor::redact(exceptionText(std::current_exception()), {key}));
-        co_return false;
+        co_return GroqKeyVerdict::unanswered;
     }
 }
 

@@ -10,9 +10,14 @@ namespace quillora {
 
 class LLMHttpTransport;
 
-// Asks Groq whether it accepts a key: the model list with the key as bearer token. Only a
-// 200 counts; any other status, a time-out or a failed request is a refusal. The lines it
-// prints carry the key's length, never the key.
+// What Groq said of a key. Only Groq's own refusal makes a key invalid: a service that
+// cannot be reached, does not answer in time or answers with an error of its own says
+// nothing about the key.
+enum class GroqKeyVerdict { accepted, refused, unanswered };
+
+// Asks Groq whether it accepts a key: the model list with the key as bearer token. A 200
+// accepts it, a 401 or 403 refuses it; anything else (another status, a time-out, a failed
+// request) leaves it unanswered. The lines it prints carry the key's length, never the key.
 class GroqKeyValidator {
 public:
     static constexpr std::chrono::milliseconds timeout{10000};
@@ -30,7 +35,9 @@ public:
     explicit GroqKeyValidator(Options options);
     ~GroqKeyValidator();
 
-    QCoro::Task<bool> validate(QString key);
+    QCoro::Task<GroqKeyVerdict> validate(QString key);
+    // The verdict a reply with `status` stands for.
+    static GroqKeyVerdict verdictOf(int status);
 
     // The reply as the diagnostic line shows it: the first 200 characters and "…".
     static QString shortBody(const QString& body);

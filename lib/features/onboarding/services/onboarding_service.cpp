@@ -33,8 +33,8 @@ QCoro::Task<OnboardingStatus> OnboardingService::_getCurrentConfigStatus() {
     if (!counts(whisperModel) && !counts(elevenLabsKey) && !counts(openAIKey) && !counts(groqKey))
         co_return OnboardingStatus::needsOnboarding;
 
-    LLMService client(std::make_shared<SettingsServiceLlmSettings>(settings_));
-    const bool hasLanguageModel = co_await client.hasAnyApiKey();
+    auto asking = LLMService::hasAnyApiKeyIn(std::make_shared<SettingsServiceLlmSettings>(settings_));
+    const bool hasLanguageModel = co_await asking;
     co_return hasLanguageModel ? OnboardingStatus::fullyConfigured : OnboardingStatus::hasTranscriptionConfig;
 }
 

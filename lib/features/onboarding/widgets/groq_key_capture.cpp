@@ -83,13 +83,13 @@ QCoro::Task<bool> GroqKeyCapture::saveKey() {
     responded(OnboardingAction::saveGroqKey);
 
     auto validating = options_.validate(key);
-    const bool valid = co_await validating;
+    const GroqKeyVerdict verdict = co_await validating;
     if (!self) co_return false;
-    if (!valid) {
+    if (verdict != GroqKeyVerdict::accepted) {
         if (!shown_) co_return false;
         saving_ = false;
         keyStatus_.clear();
-        keyError_ = text(options_.texts.invalid);
+        keyError_ = text(verdict == GroqKeyVerdict::refused ? options_.texts.invalid : options_.texts.unanswered);
         emit changed();
         co_return false;
     }

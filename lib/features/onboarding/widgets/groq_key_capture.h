@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "features/onboarding/diagnostics/onboarding_action.h"
+#include "features/onboarding/services/groq_key_validator.h"
 
 namespace quillora {
 
@@ -40,11 +41,13 @@ public:
         std::function<QString()> invalid;
         std::function<QString()> saveFailed;
         std::function<QString()> clipboardEmpty;
+        // Groq could not be asked: no connection, no answer in time, or an error of its own.
+        std::function<QString()> unanswered;
     };
 
     struct Options {
-        // Whether Groq accepts the key; never throws.
-        std::function<QCoro::Task<bool>(QString key)> validate;
+        // What Groq says of the key; never throws.
+        std::function<QCoro::Task<GroqKeyVerdict>(QString key)> validate;
         // Keeps an accepted key; a failure shows the save-failed text.
         std::function<QCoro::Task<void>(QString key)> store;
         // The clipboard's plain text; none when it holds no text. Default: the system's.

@@ -28,6 +28,8 @@ GroqProviderPickerController::GroqProviderPickerController(Options options, QObj
     };
     capture.texts = {text(&L10n::onboardingKeyVerifying), text(&L10n::onboardingGroqKeyInvalid),
                      text(&L10n::onboardingKeySaveFailed), text(&L10n::onboardingClipboardEmpty)};
+    capture.texts.unanswered = options_.unansweredText ? options_.unansweredText
+                                                       : text(&L10n::onboardingGroqKeyUnanswered);
     capture.logPrefix = QStringLiteral("[GROQ_PICKER]");
     capture.verbose = false;
     capture.clearErrorOnEdit = true;

@@ -8,6 +8,7 @@
 
 #include "features/onboarding/widgets/groq_key_capture.h"
 #include "l10n/l10n.h"
+#include "features/onboarding/services/groq_key_validator.h"
 
 namespace quillora {
 
@@ -28,10 +29,12 @@ public:
     static constexpr int closeDelayMs = 600;
 
     struct Options {
-        std::function<QCoro::Task<bool>(QString key)> validateGroqKey;
+        std::function<QCoro::Task<GroqKeyVerdict>(QString key)> validateGroqKey;
         std::function<QCoro::Task<void>(QString key)> onSaveGroqKey;
         std::function<QCoro::Task<void>()> onOpenOwnProvider;
         std::function<QCoro::Task<void>()> onSkip;
+        // The line shown when Groq could not be asked about the key.
+        std::function<QString()> unansweredText;
         std::function<std::optional<QString>()> readClipboard;  // default: the system's
         std::function<bool(const QUrl&)> openUrl;                // default: the desktop's
         GroqKeyCapture::Wait wait;                               // default: a timer

@@ -1,4 +1,5 @@
 #include "features/settings/screens/settings_screen_controller.h"
+#include "core/providers/llm_clients.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -102,10 +103,7 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     };
     // A fresh client per editor opening, as the list belongs to that opening.
     deps.discoverModels = [c](LLMProvider provider) {
-        LLMServiceOptions options;
-        options.endpoints = c->read(serviceEndpointsProvider).llm;
-        auto settings = std::make_shared<SettingsServiceLlmSettings>(c->read(settingsServiceProvider));
-        return discoverWith(std::make_shared<LLMService>(std::move(settings), options), provider);
+        return discoverWith(std::shared_ptr<LLMService>(LlmClients::make(*c)), provider);
     };
     deps.recalculateTagUsage = [c] { return recountWith(&c->read(appDatabaseProvider)); };
     deps.writingStyles = &container.read(writingStyleRepositoryProvider);

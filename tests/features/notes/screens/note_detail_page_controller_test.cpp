@@ -9,6 +9,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "support/unreachable_llm.h"
+
 #include "core/services/llm/fake_llm_settings.h"
 #include "core/services/llm/llm_model_list_cache.h"
 #include "fakes/fake_audio_recorder_platform.h"
@@ -749,7 +751,7 @@ TEST(NoteDetailPageQueueTest, AWaitingJobShowsWaitingThenTranscribingWithTheCoun
     d.vault = &rig.vault;
     d.queue = &rig.queue;
     d.database = &rig.database.db();
-    d.llm = std::make_shared<LLMService>();
+    d.llm = unreachableLlm();
     NoteDetailPageController page(std::move(d), {QStringLiteral("second")});
     page.open();
     EXPECT_TRUE(page.isTranscribing());

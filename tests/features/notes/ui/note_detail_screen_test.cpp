@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/unreachable_llm.h"
+
 #include "core/providers/note_detail_controller.h"
 #include "core/services/transcription/transcription_test_rig.h"
 #include "core/widgets/shared_widgets.h"
@@ -82,7 +84,7 @@ protected:
         d.database = &rig.database.db();
         d.player = &player_;
         d.home = &hooks_;
-        d.llm = std::make_shared<LLMService>();
+        d.llm = unreachableLlm();
         d.copyText = [](const QString&) {};
         d.l10n = [this] { return scope_.current(); };
         d.now = [this] { return rig.database.now(); };

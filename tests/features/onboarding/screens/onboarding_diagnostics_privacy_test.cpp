@@ -39,7 +39,7 @@ protected:
         d.diagnostics = &diagnostics;
         d.settings = settings.get();
         d.l10n = &l10n;
-        d.validateGroqKey = [](QString) -> QCoro::Task<bool> { co_return false; };
+        d.validateGroqKey = [](QString) -> QCoro::Task<GroqKeyVerdict> { co_return GroqKeyVerdict::refused; };
         d.readClipboard = [] { return std::optional<QString>(kTypedWords); };
         d.wait = [](int) -> QCoro::Task<void> { co_return; };
         d.demoOffered = []() -> QCoro::Task<bool> { co_return true; };

@@ -68,9 +68,9 @@ protected:
         d.settings = settings.get();
         d.l10n = &l10n;
         d.snackbars = &snackbars;
-        d.validateGroqKey = [this](QString key) -> QCoro::Task<bool> {
+        d.validateGroqKey = [this](QString key) -> QCoro::Task<GroqKeyVerdict> {
             validated << key;
-            co_return key == kKey;
+            co_return key == kKey ? GroqKeyVerdict::accepted : GroqKeyVerdict::refused;
         };
         d.readClipboard = [this] { return clipboard; };
         d.openUrl = [](const QUrl&) { return true; };

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(server.listen());
     }
     void TearDown() override { Logger::resetPrinter(); }
-    bool validate(const QString& key, bool logBody = true) {
+    GroqKeyVerdict validate(const QString& key, bool logBody = true) {
         GroqKeyValidator::Options options;
         options.host = server.baseUrl();
         options.logBody = logBody;
@@ -63,11 +63,11 @@ TEST_F(GroqKeyValidatorTest, OnlyA200AcceptsAndTheKeyNeverReachesTheLog) {
         return good ? LoopbackHttpServer::Response::json(200, R"({"data":[]})")
                     : LoopbackHttpServer::Response::json(401, R"({"error":"invalid key )" + request.header("authorization") + "\"}");
     });
-    EXPECT_TRUE(validate(kKey));
+    EXPECT_EQ(validate(kKey), GroqKeyVerdict::accepted);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "GET");
     EXPECT_EQ(server.requests()[0].path(), "/openai/v1/models");
-    EXPECT_FALSE(validate(kOtherKey));
+    EXPECT_EQ(validate(kOtherKey), GroqKeyVerdict::refused);
 
     const QString all = printed.join('\n');
     EXPECT_TRUE(all.contains(QStringLiteral("[ONBOARD] validating key (len=%1)").arg(kKey.size())));
@@ -77,14 +77,33 @@ TEST_F(GroqKeyValidatorTest, OnlyA200AcceptsAndTheKeyNeverReachesTheLog) {
     EXPECT_FALSE(all.contains(kOtherKey));
 }
 
-TEST_F(GroqKeyValidatorTest, OtherStatusesAndDeadServersRefuse) {
-    for (const auto& response : {LoopbackHttpServer::Response::json(429, "{}"), LoopbackHttpServer::Response::json(500, "{}"),
-                                 LoopbackHttpServer::Response::dropped()}) {
+// Only Groq's refusal says the key is bad: a service that cannot be reached, keeps
+// silent or fails on its own side says nothing about the key.
+TEST_F(GroqKeyValidatorTest, OnlyARefusalCountsAgainstTheKey) {
+    const QList<std::pair<LoopbackHttpServer::Response, GroqKeyVerdict>> cases{
+        {LoopbackHttpServer::Response::json(401, "{}"), GroqKeyVerdict::refused},
+        {LoopbackHttpServer::Response::json(403, "{}"), GroqKeyVerdict::refused},
+        {LoopbackHttpServer::Response::json(429, "{}"), GroqKeyVerdict::unanswered},
+        {LoopbackHttpServer::Response::json(500, "{}"), GroqKeyVerdict::unanswered},
+        {LoopbackHttpServer::Response::dropped(), GroqKeyVerdict::unanswered},
+    };
+    for (const auto& [response, verdict] : cases) {
         server.respondAlways(response);
-        EXPECT_FALSE(validate(kKey, false));
+        EXPECT_EQ(validate(kKey, false), verdict) << response.status;
     }
     EXPECT_TRUE(printed.join('\n').contains("[ONBOARD] validate threw: "));
     EXPECT_EQ(GroqKeyValidator::shortBody(QString(250, 'b')), QString(200, 'b') + QStringLiteral("…"));
+}
+
+TEST(GroqKeyValidatorHost, AClosedPortIsUnanswered) {
+    GroqKeyValidator::Options options;
+    {
+        LoopbackHttpServer gone;
+        ASSERT_TRUE(gone.listen());
+        options.host = gone.baseUrl();
+    }
+    GroqKeyValidator validator(options);
+    EXPECT_EQ(TaskWaiter::wait(validator.validate(kKey)), GroqKeyVerdict::unanswered);
 }
 
 // A capture over scripted answers: Groq's verdict, the clipboard, the store and the waits.
@@ -92,9 +111,10 @@ class GroqKeyCaptureTest : public ::testing::Test {
 protected:
     GroqKeyCapture::Options options() {
         GroqKeyCapture::Options o;
-        o.validate = [this](QString key) -> QCoro::Task<bool> {
+        o.validate = [this](QString key) -> QCoro::Task<GroqKeyVerdict> {
             validated << key;
-            co_return accepted.contains(key);
+            if (unanswered) co_return GroqKeyVerdict::unanswered;
+            co_return accepted.contains(key) ? GroqKeyVerdict::accepted : GroqKeyVerdict::refused;
         };
         o.store = [this](QString key) -> QCoro::Task<void> {
             if (storeFails) throw std::runtime_error("disk full");
@@ -104,7 +124,8 @@ protected:
         o.readClipboard = [this] { return clipboard; };
         o.openUrl = [this](const QUrl& url) { opened << url; return canOpen; };
         o.texts = {[] { return QStringLiteral("verifying"); }, [] { return QStringLiteral("invalid"); },
-                   [] { return QStringLiteral("save failed"); }, [] { return QStringLiteral("clipboard empty"); }};
+                   [] { return QStringLiteral("save failed"); }, [] { return QStringLiteral("clipboard empty"); },
+                   [] { return QStringLiteral("no answer"); }};
         o.responded = [this](OnboardingAction action) { responses << onboardingActionName(action); };
         o.wait = [this](int ms) -> QCoro::Task<void> {
             waits << ms;
@@ -115,6 +136,7 @@ protected:
 
     QStringList validated;
     QStringList accepted{kKey};
+    bool unanswered = false;
     QStringList stored;
     bool storeFails = false;
     std::optional<QString> clipboard;
@@ -137,6 +159,15 @@ TEST_F(GroqKeyCaptureTest, SaveChecksTheTrimmedKeyAndShowsEachOutcome) {
     EXPECT_EQ(capture.keyStatus(), "");
     EXPECT_FALSE(capture.isSaving());
 
+    // Groq out of reach: the key may be good, and the line says so.
+    unanswered = true;
+    capture.setKeyText(kKey);
+    EXPECT_FALSE(TaskWaiter::wait(capture.saveKey()));
+    EXPECT_EQ(capture.keyError(), "no answer");
+    EXPECT_FALSE(capture.isSaving());
+    EXPECT_TRUE(stored.isEmpty());
+    unanswered = false;
+
     storeFails = true;
     capture.setKeyText(" " + kKey + " ");
     EXPECT_FALSE(TaskWaiter::wait(capture.saveKey()));
@@ -150,13 +181,13 @@ TEST_F(GroqKeyCaptureTest, SaveChecksTheTrimmedKeyAndShowsEachOutcome) {
     EXPECT_TRUE(capture.isSaved());
     EXPECT_EQ(capture.keyError(), "");
     EXPECT_EQ(saved.count(), 1);
-    EXPECT_EQ(responses.count("saveGroqKey"), 3);
+    EXPECT_EQ(responses.count("saveGroqKey"), 4);
 }
 
 TEST_F(GroqKeyCaptureTest, ASecondSaveWhileOneRunsIsIgnored) {
     GroqKeyCapture::Options o = options();
     bool release = false;
-    o.validate = [&](QString key) -> QCoro::Task<bool> {
+    o.validate = [&](QString key) -> QCoro::Task<GroqKeyVerdict> {
         validated << key;
         while (!release) {
             QTimer tick;
@@ -164,7 +195,7 @@ TEST_F(GroqKeyCaptureTest, ASecondSaveWhileOneRunsIsIgnored) {
             tick.start(5);
             co_await tick;
         }
-        co_return true;
+        co_return GroqKeyVerdict::accepted;
     };
     GroqKeyCapture capture(std::move(o));
     capture.setKeyText(kKey);

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include "core/services/settings/settings_test_fixture.h"
 #include "features/onboarding/services/onboarding_service.h"
@@ -26,7 +28,7 @@ protected:
             // The flag is already stored when the sheet opens.
             flagWhenShown = preferences->values.value(OnboardingService::providerPickerShownKey).toString();
             GroqProviderPickerController::Options o;
-            o.validateGroqKey = [](QString) -> QCoro::Task<bool> { co_return false; };
+            o.validateGroqKey = [](QString) -> QCoro::Task<GroqKeyVerdict> { co_return GroqKeyVerdict::refused; };
             o.readClipboard = [] { return std::optional<QString>(); };
             o.wait = [](int) -> QCoro::Task<void> { co_return; };
             return new GroqProviderPickerController(std::move(o), parent);
@@ -39,6 +41,17 @@ protected:
             events << "refresh";
             co_return;
         };
+        if (waitsForTop) {
+            d.untilOnTop = [this]() -> QCoro::Task<bool> {
+                while (!onTop && !pageGone) {
+                    QTimer tick;
+                    tick.setSingleShot(true);
+                    tick.start(5);
+                    co_await tick;
+                }
+                co_return !pageGone;
+            };
+        }
         return std::make_unique<HomeStartupChecks>(std::move(d));
     }
 
@@ -47,6 +60,9 @@ protected:
     bool configured = false;
     QString flagWhenShown;
     QStringList events;
+    bool waitsForTop = false;
+    bool onTop = true;
+    bool pageGone = false;
 };
 
 }  // namespace
@@ -88,6 +104,41 @@ TEST_F(HomeStartupChecksTest, ThePickerComesOnceThenTheNoticeOpensTheTranscripti
     EXPECT_TRUE(events.isEmpty());
 }
 
+// A question asked over another page would belong to neither: each waits for the home page.
+TEST_F(HomeStartupChecksTest, EachQuestionWaitsUntilTheHomePageIsOnTop) {
+    waitsForTop = true;
+    onTop = false;
+    auto checks = make();
+    auto running = checks->runAsync();
+    QTest::qWait(50);
+    EXPECT_EQ(checks->picker(), nullptr) << "the picker opened over another page";
+    onTop = true;
+    QTRY_VERIFY(checks->picker() != nullptr);
+
+    // The picker is left while another page is on top: the notice waits again.
+    onTop = false;
+    checks->picker()->skip();
+    QTRY_COMPARE(checks->picker(), nullptr);
+    QTest::qWait(50);
+    EXPECT_FALSE(checks->notConfiguredShown()) << "the notice opened over another page";
+    onTop = true;
+    QTRY_VERIFY(checks->notConfiguredShown());
+    checks->answerNotConfigured(false);
+    awaitTask(std::move(running));
+}
+
+TEST_F(HomeStartupChecksTest, AHomePageThatGoesBeforeItIsOnTopAsksNothing) {
+    waitsForTop = true;
+    onTop = false;
+    auto checks = make();
+    QSignalSpy pickers(checks.get(), &HomeStartupChecks::pickerChanged);
+    auto running = checks->runAsync();
+    pageGone = true;
+    awaitTask(std::move(running));
+    EXPECT_EQ(pickers.count(), 0);
+    EXPECT_TRUE(awaitTask(service.shouldShowGroqProviderPicker())) << "the flag is stored only when the picker opens";
+}
+
 TEST_F(HomeStartupChecksTest, AConfiguredTranscriptionNeedsNoNotice) {
     awaitTask(service.markGroqProviderPickerShown());
     configured = true;
@@ -103,7 +154,9 @@ TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {
     QList<int> waits;
     bool ownFails = false;
     GroqProviderPickerController::Options o;
-    o.validateGroqKey = [key](QString given) -> QCoro::Task<bool> { co_return given == key; };
+    o.validateGroqKey = [key](QString given) -> QCoro::Task<GroqKeyVerdict> {
+        co_return given == key ? GroqKeyVerdict::accepted : GroqKeyVerdict::refused;
+    };
     o.onSaveGroqKey = [&](QString given) -> QCoro::Task<void> {
         calls << "save:" + given;
         co_return;
@@ -162,6 +215,24 @@ TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {
         EXPECT_EQ(closed.count(), 1);
     }
     EXPECT_EQ(calls, (QStringList{"own", "own", "skip"}));
+}
+
+}  // namespace quillora::test
+
+namespace quillora::test {
+
+TEST(GroqProviderPicker, GroqOutOfReachSaysSoInsteadOfRefusingTheKey) {
+    GroqProviderPickerController::Options o;
+    o.validateGroqKey = [](QString) -> QCoro::Task<GroqKeyVerdict> { co_return GroqKeyVerdict::unanswered; };
+    o.unansweredText = [] { return QStringLiteral("Groq did not answer"); };
+    o.readClipboard = [] { return std::optional<QString>(); };
+    o.wait = [](int) -> QCoro::Task<void> { co_return; };
+    GroqProviderPickerController picker(o);
+    QSignalSpy closed(&picker, &GroqProviderPickerController::closed);
+    picker.keyCapture().setKeyText(QStringLiteral("gsk_") + QString(44, QLatin1Char('q')));
+    EXPECT_FALSE(TaskWaiter::wait(picker.keyCapture().saveKey()));
+    EXPECT_EQ(picker.keyCapture().keyError(), "Groq did not answer");
+    EXPECT_EQ(closed.count(), 0);
 }
 
 }  // namespace quillora::test
