@@ -417,11 +417,15 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         ASSERT_TRUE(waitShown("whisperManagerRows", false));
         scrollTo("settingsWhisperPanel");
         picture("settings_transcription_whisper_" + lang);
+        // This build cannot install Parakeet: the sheet says why, offers no install, and
+        // the engine stays Whisper.
         click("settingsProvider_parakeetLocal");
-        ASSERT_TRUE(waitShown("parakeetInstall"));
+        ASSERT_TRUE(waitShown("parakeetUnavailable"));
+        EXPECT_FALSE(shown("parakeetInstall"));
         picture("settings_parakeet_manager_" + lang);
         click("parakeetManagerClose");
-        ASSERT_TRUE(waitShown("parakeetInstall", false));
+        ASSERT_TRUE(waitShown("parakeetUnavailable", false));
+        EXPECT_EQ(row("transcription_provider"), "whisperLocal");
         scrollTo("settingsTranscriptionLanguage");
         click("settingsTranscriptionLanguage");
         ASSERT_TRUE(waitShown("settingsTranscriptionLanguage_zh"));
