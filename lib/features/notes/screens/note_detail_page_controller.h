@@ -17,6 +17,7 @@
 #include "core/services/llm/llm_provider.h"
 #include "core/services/transcription/transcription_status.h"
 #include "features/notes/models/parsed_task.h"
+#include "features/notes/models/tag_model.h"
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/note_exporter.h"
 #include "l10n/l10n.h"
