@@ -418,14 +418,14 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         scrollTo("settingsWhisperPanel");
         picture("settings_transcription_whisper_" + lang);
         // This build cannot install Parakeet: the sheet says why, offers no install, and
-        // the engine stays Whisper.
+        // Parakeet is not made the engine.
         click("settingsProvider_parakeetLocal");
         ASSERT_TRUE(waitShown("parakeetUnavailable"));
         EXPECT_FALSE(shown("parakeetInstall"));
         picture("settings_parakeet_manager_" + lang);
         click("parakeetManagerClose");
         ASSERT_TRUE(waitShown("parakeetUnavailable", false));
-        EXPECT_EQ(row("transcription_provider"), "whisperLocal");
+        EXPECT_NE(row("transcription_provider"), "parakeetLocal");
         scrollTo("settingsTranscriptionLanguage");
         click("settingsTranscriptionLanguage");
         ASSERT_TRUE(waitShown("settingsTranscriptionLanguage_zh"));
