@@ -198,7 +198,7 @@ QVariantMap RouteRecipes::translator(RouteContext& context) {
                                     std::optional<QString> source, QString target) {
         return pipeline->translateTurn(std::move(path), std::move(onPartial), std::move(source), std::move(target));
     };
-    deps.speak = [tts](QString text, QString language) { tts->speak(std::move(text), std::move(language)); };
+    deps.speak = [tts](QString text, QString language) { return tts->speak(std::move(text), std::move(language)); };
     deps.stopSpeaking = [tts] { tts->stopSpeaking(); };
     deps.setClipboard = [](QString text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);

@@ -123,6 +123,16 @@ QList<Tag> ProjectsTagsDao::getTagsForNote(const SqlConnection& db, const QStrin
                      {noteId});
 }
 
+bool ProjectsTagsDao::deleteTagIfUnused(const SqlConnection& db, const QString& id, const QDateTime& now) {
+    bool deleted = false;
+    db.transaction([&] {
+        if (db.scalar(QStringLiteral("SELECT 1 FROM note_tags WHERE tag_id = ?"), {id})) return;
+        deleted = db.execute(QStringLiteral("DELETE FROM tags WHERE id = ?"), {id}) > 0;
+        if (deleted) TombstonesDao::recordTombstone(db, QStringLiteral("tag"), id, now);
+    });
+    return deleted;
+}
+
 void ProjectsTagsDao::addTagToNote(const SqlConnection& db, const QString& noteId, const QString& tagId,
                                    const std::optional<QDateTime>& createdAt) {
     if (db.scalar(QStringLiteral("SELECT 1 FROM note_tags WHERE note_id = ? AND tag_id = ?"), {noteId, tagId})) return;

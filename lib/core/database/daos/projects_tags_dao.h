@@ -41,6 +41,8 @@ public:
     // Case-insensitive with Unicode folding; of several matches the oldest.
     static std::optional<Tag> getTagByName(const SqlConnection& db, const QString& name);
     static void insertTag(const SqlConnection& db, const TagsCompanion& tag);
+    // Deletes the tag with a tombstone, only while no note carries it; true when it went.
+    static bool deleteTagIfUnused(const SqlConnection& db, const QString& id, const QDateTime& now);
     static QHash<QString, QSet<QString>> getTagIdsForNotes(const SqlConnection& db, const QStringList& noteIds);
     static QStringList getTagIdsForNote(const SqlConnection& db, const QString& noteId);
     static QList<Tag> getTagsForNote(const SqlConnection& db, const QString& noteId);

@@ -59,6 +59,15 @@ HomeController::~HomeController() { searchDebounce_.stop(); }
 
 QObject* HomeController::notesModelObject() const { return model_.get(); }
 
+QString HomeController::emptyKindText() const {
+    switch (state_.emptyKind()) {
+        case HomeState::EmptyKind::noMatches: return QStringLiteral("noMatches");
+        case HomeState::EmptyKind::trash: return QStringLiteral("trash");
+        case HomeState::EmptyKind::start: break;
+    }
+    return QStringLiteral("start");
+}
+
 void HomeController::log(const QString& line) { Logger::print(QStringLiteral("[HomeController] ") + line); }
 
 void HomeController::publish(const HomeStateChanges& changes) {

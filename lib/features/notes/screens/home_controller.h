@@ -45,6 +45,8 @@ class HomeController : public QObject {
     Q_PROPERTY(bool isCurrentProjectLocked READ isCurrentProjectLocked NOTIFY stateChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY stateChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY stateChanged)
+    // "start", "noMatches" or "trash": which empty state an empty list shows.
+    Q_PROPERTY(QString emptyKind READ emptyKindText NOTIFY stateChanged)
     Q_PROPERTY(bool isSelectionMode READ isSelectionMode NOTIFY stateChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY stateChanged)
     Q_PROPERTY(int selectedTagCount READ selectedTagCount NOTIFY stateChanged)
@@ -170,6 +172,7 @@ public:
     bool isCurrentProjectLocked() const { return state_.isCurrentProjectLocked(); }
     QString searchQuery() const { return state_.searchQuery; }
     bool isSearching() const { return state_.isSearching; }
+    QString emptyKindText() const;
     bool isSelectionMode() const { return state_.isSelectionMode(); }
     int selectedCount() const { return static_cast<int>(state_.selectedNoteIds.size()); }
     int selectedTagCount() const { return static_cast<int>(state_.selectedTagIds.size()); }

@@ -1,11 +1,21 @@
 #include "features/notes/screens/home_state.h"
 
+#include "core/database/system_project_ids.h"
+
 namespace quillora {
 
 bool HomeState::isCurrentProjectLocked() const {
     if (!currentProjectId) return false;
     const auto it = projectsMap.constFind(*currentProjectId);
     return it != projectsMap.constEnd() && it->isLocked;
+}
+
+HomeState::EmptyKind HomeState::emptyKind() const {
+    // A search reads every list (or the chosen one), so it decides before the list's source.
+    if (!searchQuery.trimmed().isEmpty() || !selectedTagIds.isEmpty()) return EmptyKind::noMatches;
+    if (currentProjectId == QStringLiteral("__trash__") || currentProjectId == SystemProjectIds::trash)
+        return EmptyKind::trash;
+    return EmptyKind::start;
 }
 
 HomeState HomeState::copyWith(const HomeStateChanges& c) const {

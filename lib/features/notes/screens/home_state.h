@@ -68,6 +68,10 @@ struct HomeState {
     std::chrono::milliseconds floatingBubbleRecordingDuration{0};
 
     bool isSelectionMode() const { return !selectedNoteIds.isEmpty(); }
+    // What an empty list says: a search or tag filter that found nothing is not a
+    // first start, and an empty trash has nothing to record into.
+    enum class EmptyKind { start, noMatches, trash };
+    EmptyKind emptyKind() const;
     // False for all notes and the pseudo lists; else the chosen project's lock flag.
     bool isCurrentProjectLocked() const;
 

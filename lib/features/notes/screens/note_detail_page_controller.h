@@ -17,6 +17,7 @@
 #include "core/services/llm/llm_provider.h"
 #include "core/services/transcription/transcription_status.h"
 #include "features/notes/models/parsed_task.h"
+#include "features/notes/models/tag_model.h"
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/note_exporter.h"
 #include "l10n/l10n.h"
@@ -187,7 +188,13 @@ public:
     Q_INVOKABLE void applySuggestedTags(const QStringList& names);
     Q_INVOKABLE void openTagSelector();
     Q_INVOKABLE void setTagsFromSelector(const QStringList& tagIds);
-    Q_INVOKABLE void createTagFromSelector(const QString& name);
+    // selectedIds: the dialog's ticks, kept when it is refilled with the new tag.
+    Q_INVOKABLE void createTagFromSelector(const QString& name, const QStringList& selectedIds = {});
+    // "Done": typed, a name not yet created, is made (or its tag ticked) before the ticks
+    // are stored; the dialog closes only when all of it went through.
+    Q_INVOKABLE void finishTagSelector(const QStringList& selectedIds, const QString& typed);
+    // Closed without "Done": the tags made in the dialog are taken back.
+    Q_INVOKABLE void cancelTagSelector();
     Q_INVOKABLE void removeTag(const QString& tagId);
     Q_INVOKABLE void rewrite();
     Q_INVOKABLE void rewriteWithStyle(const QString& styleId);
@@ -235,9 +242,11 @@ public:
     QCoro::Task<void> summarizeAsync();
     QCoro::Task<void> generateTagsAsync();
     QCoro::Task<void> applySuggestedTagsAsync(QStringList names);
-    QCoro::Task<void> openTagSelectorAsync();
-    QCoro::Task<void> setTagsFromSelectorAsync(QStringList tagIds);
-    QCoro::Task<void> createTagFromSelectorAsync(QString name);
+    QCoro::Task<void> openTagSelectorAsync(QStringList selected);
+    QCoro::Task<bool> setTagsFromSelectorAsync(QStringList tagIds);
+    QCoro::Task<void> createTagFromSelectorAsync(QString name, QStringList selectedIds = {});
+    QCoro::Task<bool> finishTagSelectorAsync(QStringList selectedIds, QString typed);
+    QCoro::Task<void> cancelTagSelectorAsync();
     QCoro::Task<void> rewriteAsync();
     QCoro::Task<void> rewriteWithStyleAsync(QString styleId);
     QCoro::Task<void> createTaskAsync();
@@ -339,6 +348,12 @@ signals:
     void readAloudChoiceRequested();
 
 private:
+    struct TagSelectorSession {
+        QStringList originalIds;
+        QStringList createdIds;
+    };
+    QCoro::Task<std::optional<TagModel>> createSelectorTag(QString name);
+
     struct Message {
         QString text;
         QString kind;
@@ -398,6 +413,8 @@ private:
     // A menu check of the recording file, kept until the next check.
     bool audioDeleted_ = false;
     std::vector<QCoro::Task<void>> pendingSaves_;
+    // From the tag dialog's opening to its "Done" or its closing without.
+    std::optional<TagSelectorSession> tagSession_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -303,9 +303,16 @@ QCoro::Task<void> NoteDetailPageController::applySuggestedTagsAsync(QStringList 
     say(l10n().tagsGenerated() + QStringLiteral(" (%1)").arg(added.size()));
 }
 
-void NoteDetailPageController::openTagSelector() { openTagSelectorAsync(); }
+void NoteDetailPageController::openTagSelector() {
+    // What the note carried before the dialog, so that leaving it without "Done" can put
+    // that back and take away the tags made in it.
+    QStringList original;
+    for (const TagModel& tag : state().tags) original << tag.id;
+    tagSession_ = TagSelectorSession{original, {}};
+    openTagSelectorAsync(original);
+}
 
-QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync() {
+QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync(QStringList selected) {
     auto alive = alive_;
     QList<TagModel> all;
     try {
@@ -317,40 +324,53 @@ QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync() {
         co_return;
     }
     if (!*alive || !mounted_) co_return;
-    QStringList selected;
-    for (const TagModel& tag : state().tags) selected << tag.id;
     emit tagSelectorRequested(tagRows(all), selected);
 }
 
 void NoteDetailPageController::setTagsFromSelector(const QStringList& tagIds) { setTagsFromSelectorAsync(tagIds); }
 
-QCoro::Task<void> NoteDetailPageController::setTagsFromSelectorAsync(QStringList tagIds) {
-    if (!hasNote()) co_return;
+QCoro::Task<bool> NoteDetailPageController::setTagsFromSelectorAsync(QStringList tagIds) {
+    if (!hasNote()) co_return false;
     auto alive = alive_;
     try {
         auto writing = deps_.tags->setTagsForNote(shownNote()->id, tagIds);
         co_await writing;
-        if (!*alive) co_return;
+        if (!*alive) co_return false;
     } catch (...) {
         if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
-        co_return;
+        co_return false;
     }
     auto reloading = deps_.controller->reloadTags();
     co_await reloading;
-    if (!*alive) co_return;
+    co_return *alive;
 }
 
-void NoteDetailPageController::createTagFromSelector(const QString& name) { createTagFromSelectorAsync(name); }
+void NoteDetailPageController::createTagFromSelector(const QString& name, const QStringList& selectedIds) {
+    createTagFromSelectorAsync(name, selectedIds);
+}
 
-QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString name) {
+QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag(QString name) {
+    auto alive = alive_;
+    try {
+        auto creating = deps_.tags->createTag(name);
+        const TagModel tag = co_await creating;
+        if (!*alive) co_return std::nullopt;
+        if (tagSession_) tagSession_->createdIds << tag.id;
+        co_return tag;
+    } catch (...) {
+        if (*alive) sayError(l10n().tagNotCreated(name, exceptionText(std::current_exception())));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString name, QStringList selectedIds) {
     const QString trimmed = name.trimmed();
     if (!hasNote() || trimmed.isEmpty()) co_return;
     auto alive = alive_;
+    const std::optional<TagModel> tag = co_await createSelectorTag(trimmed);
+    if (!*alive || !tag) co_return;
     try {
-        auto creating = deps_.tags->createTag(trimmed);
-        const TagModel tag = co_await creating;
-        if (!*alive) co_return;
-        auto linking = deps_.tags->addTagToNote(shownNote()->id, tag.id);
+        auto linking = deps_.tags->addTagToNote(shownNote()->id, tag->id);
         co_await linking;
         if (!*alive) co_return;
     } catch (...) {
@@ -360,8 +380,66 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     auto reloading = deps_.controller->reloadTags();
     co_await reloading;
     if (!*alive || !mounted_) co_return;
-    emit tagSelectorCloseRequested();
-    openTagSelectorAsync();
+    // The open dialog is refilled in place: the new tag listed and ticked beside the
+    // ticks made so far.
+    if (!selectedIds.contains(tag->id)) selectedIds << tag->id;
+    co_await openTagSelectorAsync(selectedIds);
+}
+
+void NoteDetailPageController::finishTagSelector(const QStringList& selectedIds, const QString& typed) {
+    finishTagSelectorAsync(selectedIds, typed);
+}
+
+QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList selectedIds, QString typed) {
+    if (!hasNote()) co_return false;
+    auto alive = alive_;
+    // A name typed but not yet created is what the user means to add: an existing tag
+    // of that name (in any case) is ticked, a new one is made.
+    const QString name = typed.trimmed();
+    if (!name.isEmpty()) {
+        std::optional<TagModel> tag;
+        try {
+            auto reading = deps_.tags->getAllTags();
+            for (const TagModel& existing : co_await reading)
+                if (existing.name.compare(name, Qt::CaseInsensitive) == 0) tag = existing;
+            if (!*alive) co_return false;
+        } catch (...) {
+            if (*alive) sayError(l10n().tagNotCreated(name, exceptionText(std::current_exception())));
+            co_return false;
+        }
+        if (!tag) tag = co_await createSelectorTag(name);
+        // Not made: the dialog stays open with what the user typed and ticked.
+        if (!*alive || !tag) co_return false;
+        if (!selectedIds.contains(tag->id)) selectedIds << tag->id;
+    }
+    if (!co_await setTagsFromSelectorAsync(selectedIds)) co_return false;
+    tagSession_.reset();
+    if (mounted_) emit tagSelectorCloseRequested();
+    co_return true;
+}
+
+void NoteDetailPageController::cancelTagSelector() { cancelTagSelectorAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::cancelTagSelectorAsync() {
+    const std::optional<TagSelectorSession> session = std::exchange(tagSession_, std::nullopt);
+    // Ticks alone never reached the store; only tags made in the dialog are taken back.
+    if (!session || session->createdIds.isEmpty() || !hasNote()) co_return;
+    auto alive = alive_;
+    try {
+        auto restoring = deps_.tags->setTagsForNote(shownNote()->id, session->originalIds);
+        co_await restoring;
+        if (!*alive) co_return;
+        for (const QString& id : session->createdIds) {
+            auto deleting = deps_.tags->deleteTagIfUnused(id);
+            co_await deleting;
+            if (!*alive) co_return;
+        }
+    } catch (...) {
+        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
+        co_return;
+    }
+    auto reloading = deps_.controller->reloadTags();
+    co_await reloading;
 }
 
 void NoteDetailPageController::removeTag(const QString& tagId) {

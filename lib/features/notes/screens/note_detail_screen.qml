@@ -41,7 +41,7 @@ Page {
         function onExportSheetRequested() { exportSheet.open() }
         function onTagSuggestionsRequested(existingTags, names) { tagSuggestions.show(existingTags, names) }
         function onTagSelectorRequested(allTags, selectedIds) { tagSelector.show(allTags, selectedIds) }
-        function onTagSelectorCloseRequested() { tagSelector.close() }
+        function onTagSelectorCloseRequested() { tagSelector.finish() }
         function onTaskDialogRequested(mode, proposal) { taskDialog.show(mode, proposal) }
         function onReadAloudChoiceRequested() { readChoice.open() }
     }

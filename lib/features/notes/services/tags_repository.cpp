@@ -86,4 +86,9 @@ QCoro::Task<void> TagsRepository::updateTagsFilteredAt(QStringList tagIds) {
     co_await db_.updateTagsFilteredAt(tagIds);
 }
 
+QCoro::Task<bool> TagsRepository::deleteTagIfUnused(QString tagId) {
+    const QDateTime now = db_.now();
+    co_return co_await db_.run([tagId, now](const SqlConnection& db) { return ProjectsTagsDao::deleteTagIfUnused(db, tagId, now); });
+}
+
 }  // namespace quillora

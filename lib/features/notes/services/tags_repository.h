@@ -31,6 +31,8 @@ public:
     QCoro::Task<void> removeTagFromNote(QString noteId, QString tagId);
     QCoro::Task<void> setTagsForNote(QString noteId, QStringList tagIds);
     QCoro::Task<void> updateTagsFilteredAt(QStringList tagIds);
+    // Takes back a tag made by mistake: deleted only while no note carries it.
+    QCoro::Task<bool> deleteTagIfUnused(QString tagId);
 
     QString colorForNow() const;
 

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillora
 
-// The home list: a spinner while a reload runs, the empty state with its tips when
+// The home list: a spinner while a reload runs, the empty state that fits the list when
 // there is nothing, else one card per note, built as it scrolls into view.
 Item {
     id: section
@@ -25,11 +25,18 @@ Item {
         sourceComponent: LoadingState { objectName: "notesLoadingState" }
     }
     Loader {
+        id: emptyLoader
         anchors.fill: parent
         anchors.bottomMargin: section.bottomRoom ? 80 : 0
         active: !section.controller.isLoading && section.controller.noteCount === 0
         // From its file: a long list never compiles it.
         source: "qrc:/features/notes/widgets/notes_empty_state.qml"
+    }
+    Binding {
+        target: emptyLoader.item
+        when: emptyLoader.item !== null
+        property: "kind"
+        value: section.controller.emptyKind
     }
     ListView {
         id: list

@@ -4,7 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// Searching, ticking and creating tags for the note; Done reports the ticked ones.
+// Searching, ticking and creating tags for the note. "Done" hands the ticks and a typed
+// name not yet created to the page, which closes the dialog once they are stored; any
+// other way out lets the page take back the tags made in the dialog.
 Dialog {
     id: dialog
     required property var page
@@ -13,7 +15,14 @@ Dialog {
     property string search: ""
     objectName: "tag_selector_dialog"
 
+    // Set by the page's close request after "Done" went through.
+    property bool finished: false
+
+    // Also refills the open dialog after a tag was made in it.
     function show(tags, ids) { allTags = tags; selectedIds = ids.slice(); searchField.text = ""; open() }
+    function finish() { finished = true; close() }
+    onOpened: finished = false
+    onClosed: if (!finished) page.cancelTagSelector()
     readonly property var filtered: {
         var list = allTags.slice().sort(function (a, b) {
             if (a.usageCount !== b.usageCount) return b.usageCount - a.usageCount
@@ -55,14 +64,14 @@ Dialog {
             Layout.fillWidth: true
             placeholderText: "Search or create tag..."
             onTextChanged: dialog.search = text
-            onAccepted: if (dialog.canCreate) dialog.page.createTagFromSelector(dialog.search)
+            onAccepted: if (dialog.canCreate) dialog.page.createTagFromSelector(dialog.search, dialog.selectedIds)
         }
         ItemDelegate {
             visible: dialog.canCreate
             objectName: "tag_selector_create"
             Layout.fillWidth: true
             text: "Create \"" + dialog.search + "\""
-            onClicked: dialog.page.createTagFromSelector(dialog.search)
+            onClicked: dialog.page.createTagFromSelector(dialog.search, dialog.selectedIds)
         }
         ListView {
             Layout.fillWidth: true
@@ -98,8 +107,8 @@ Dialog {
             objectName: "tag_selector_done"
             text: l10n.t.done
             highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Not an accepting role: the dialog stays open until the page has stored it all.
+            onClicked: dialog.page.finishTagSelector(dialog.selectedIds, dialog.search)
         }
     }
-    onAccepted: page.setTagsFromSelector(selectedIds)
 }

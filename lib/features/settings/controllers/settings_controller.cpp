@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QTimer>
 #include <exception>
+#include <stdexcept>
 
 #include "core/utils/exception_text.h"
 #include "core/services/settings/settings_service.h"
@@ -366,6 +367,39 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
         s.originalFirecrawlKey = edited.firecrawlKey;
     });
 }
+
+QCoro::Task<void> SettingsController::storeApiKey(QString keyId, QString key) {
+    struct Slot {
+        const char* id;
+        QCoro::Task<void> (SettingsService::*write)(QString);
+        QString SettingsState::*edited;
+        QString SettingsState::*saved;
+    };
+    static const Slot fields[] = {
+        {"groq", &SettingsService::setGroqApiKey, &SettingsState::groqKey, &SettingsState::originalGroqKey},
+        {"openai", &SettingsService::setOpenAIApiKey, &SettingsState::openAIKey, &SettingsState::originalOpenAIKey},
+        {"elevenLabs", &SettingsService::setElevenLabsApiKey, &SettingsState::elevenLabsKey,
+         &SettingsState::originalElevenLabsKey},
+        {"anthropic", &SettingsService::setAnthropicApiKey, &SettingsState::anthropicKey,
+         &SettingsState::originalAnthropicKey},
+        {"gemini", &SettingsService::setGeminiApiKey, &SettingsState::geminiKey, &SettingsState::originalGeminiKey},
+        {"firecrawl", &SettingsService::setFirecrawlApiKey, &SettingsState::firecrawlKey,
+         &SettingsState::originalFirecrawlKey},
+    };
+    const Slot* slot = nullptr;
+    for (const Slot& candidate : fields)
+        if (keyId == QLatin1String(candidate.id)) slot = &candidate;
+    if (!slot) throw std::invalid_argument("unknown API key field: " + keyId.toStdString());
+    auto alive = alive_;
+    co_await (_settings.*(slot->write))(key);
+    if (!*alive) co_return;
+    editState([slot, &key](SettingsState& s) {
+        s.*(slot->edited) = key;
+        s.*(slot->saved) = key;
+    });
+}
+
+void SettingsController::storeKey(const QString& keyId, const QString& key) { runForScreen(storeApiKey(keyId, key)); }
 
 void SettingsController::revert() {
     editState([](SettingsState& s) {

@@ -116,6 +116,11 @@ public:
     // Writes the six edited keys (empty deletes), picks an engine for them when none is
     // chosen, then makes them the saved copies. A failed write leaves the copies alone.
     QCoro::Task<void> saveApiKeys();
+    // Writes one key (by its field id: "groq", "openai", "elevenLabs", "anthropic",
+    // "gemini", "firecrawl") and makes it that key's saved copy; the other edits stay.
+    QCoro::Task<void> storeApiKey(QString keyId, QString key);
+    // Starts storeApiKey; a failure arrives as errorOccurred.
+    void storeKey(const QString& keyId, const QString& key);
     // Back to the saved copies; writes nothing.
     Q_INVOKABLE void revert();
     // Deletes the six stored keys; the sync master key stays.

@@ -274,11 +274,11 @@ ApiKeyWizardController* SettingsScreenController::makeKeyWizard(const QString& k
         options.tester = [test, testAs](QString key) { return test(testAs, std::move(key)); };
     }
     QPointer<SettingsScreenController> self(this);
-    const ApiKeyService s = *service;
-    options.keySaved = [self, s](const QString& key) {
+    options.keySaved = [self, keyId](const QString& key) {
         if (!self) return;
-        // An unsaved edit like a typed key: only the screen's save stores it.
-        self->apiKeys_->put(s, key);
+        // Tested and accepted: stored at once, as the wizard's "Save and test" says, so
+        // the field shows it as saved; a failed write is reported by the controller.
+        self->settings_.storeKey(keyId, key);
         emit self->fieldTextsReset();
     };
     options.readClipboard = deps_.readClipboard;

@@ -480,6 +480,9 @@ ColumnLayout {
         message: l10n.t.whisperDialogContent
         confirmText: l10n.t.manageModels
         cancelText: l10n.t.cancel
-        onAnswered: (confirmed) => { if (confirmed) section.whisperManagerRequested() }
+        onAnswered: (confirmed) => {
+            if (confirmed) section.whisperManagerRequested()
+            else section.transcription.cancelPendingProvider()
+        }
     }
 }

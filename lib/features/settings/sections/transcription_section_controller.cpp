@@ -1,5 +1,10 @@
 #include "features/settings/sections/transcription_section_controller.h"
 
+#include <QPointer>
+#include <utility>
+
+#include "core/utils/exception_text.h"
+
 #include "core/utils/logger.h"
 #include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_scope.h"
@@ -215,14 +220,30 @@ QString TranscriptionSectionController::languageSubtitle() const {
 void TranscriptionSectionController::chooseProvider(const QString& name) {
     const std::optional<TranscriptionProvider> chosen = transcriptionProviderFromName(name);
     if (!chosen) return;
+    pending_.reset();
+    refreshLocalState();
+    // A local engine that cannot run yet would fail every recording: it waits for its
+    // model (Whisper) or its install (Parakeet), and the engine stays as it is till then.
+    const bool waits = (*chosen == TranscriptionProvider::whisperLocal && !whisperDownloaded_) ||
+                       (*chosen == TranscriptionProvider::parakeetLocal && !parakeetInstalled_);
+    if (waits) {
+        pending_ = *chosen;
+        if (*chosen == TranscriptionProvider::whisperLocal)
+            emit message(texts().whisperNeedsModelFirst(), QStringLiteral("info"), 4000);
+    } else {
+        storeProvider(name);
+    }
+    if (*chosen == TranscriptionProvider::whisperLocal) emit whisperDialogRequested();
+    if (*chosen == TranscriptionProvider::parakeetLocal) emit parakeetManagerRequested();
+}
+
+void TranscriptionSectionController::storeProvider(const QString& name) {
     settings_.changeSetting(QStringLiteral("selectedProvider"), name);
     QString shown;
     for (const QVariant& row : providerRows())
         if (row.toMap().value(QStringLiteral("value")).toString() == name)
             shown = row.toMap().value(QStringLiteral("name")).toString();
     emit message(texts().providerChangedTo(shown), QStringLiteral("info"), 2000);
-    if (*chosen == TranscriptionProvider::whisperLocal) emit whisperDialogRequested();
-    if (*chosen == TranscriptionProvider::parakeetLocal) emit parakeetManagerRequested();
 }
 
 void TranscriptionSectionController::chooseGroqModel(const QString& id) {
@@ -242,7 +263,27 @@ void TranscriptionSectionController::chooseLanguage(const QString& code) {
     settings_.changeSetting(QStringLiteral("selectedTranscriptionLanguage"), code);
 }
 
-void TranscriptionSectionController::modelsChanged() { settings_.reload(); }
+void TranscriptionSectionController::modelsChanged() {
+    auto settling = settleModels();
+    Q_UNUSED(settling);
+}
+
+QCoro::Task<void> TranscriptionSectionController::settleModels() {
+    QPointer<TranscriptionSectionController> self(this);
+    try {
+        auto loading = settings_.loadSettings();
+        co_await loading;
+    } catch (...) {
+        if (self) emit message(texts().error(exceptionText(std::current_exception())), QStringLiteral("error"), 4000);
+    }
+    if (!self) co_return;
+    refreshLocalState();
+    const std::optional<TranscriptionProvider> waiting = std::exchange(pending_, std::nullopt);
+    if (!waiting) co_return;
+    const bool ready = (*waiting == TranscriptionProvider::whisperLocal && whisperDownloaded_) ||
+                       (*waiting == TranscriptionProvider::parakeetLocal && parakeetInstalled_);
+    if (ready) storeProvider(transcriptionProviderName(*waiting));
+}
 
 void TranscriptionSectionController::refreshLocalState() {
     bool downloaded = false;

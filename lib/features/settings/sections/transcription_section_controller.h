@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "core/services/transcription/transcription_provider.h"
 #include "core/services/transcription/whisper/whisper_model.h"
@@ -98,8 +99,14 @@ public:
     Q_INVOKABLE void chooseElevenLabsModel(const QString& id);
     Q_INVOKABLE void chooseNumSpeakers(int count);
     Q_INVOKABLE void chooseLanguage(const QString& code);
-    // A model manager closed: everything is read again, and the local files looked at anew.
+    // A model manager closed: everything is read again, and the local files looked at anew;
+    // a local engine chosen before it could run becomes the engine once it can.
     Q_INVOKABLE void modelsChanged();
+    QCoro::Task<void> settleModels();
+    // The Whisper question was answered "Cancel": the engine stays as it was.
+    Q_INVOKABLE void cancelPendingProvider() { pending_.reset(); }
+    // The local engine waiting for its model or install, if any.
+    std::optional<TranscriptionProvider> pendingProvider() const { return pending_; }
     Q_INVOKABLE void refreshLocalState();
 
 signals:
@@ -110,6 +117,8 @@ signals:
     void parakeetManagerRequested();
 
 private:
+    // Stores the choice and tells it.
+    void storeProvider(const QString& name);
     const L10n& texts() const;
     const SettingsState& state() const;
 
@@ -118,6 +127,7 @@ private:
     Dependencies deps_;
     bool whisperDownloaded_ = false;
     bool parakeetInstalled_ = false;
+    std::optional<TranscriptionProvider> pending_;
 };
 
 }  // namespace quillora

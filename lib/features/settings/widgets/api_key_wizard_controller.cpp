@@ -13,6 +13,7 @@ namespace quillora {
 ApiKeyWizardController::ApiKeyWizardController(Options options, L10nScope& l10n, QObject* parent)
     : QObject(parent), options_(std::move(options)), l10n_(l10n) {
     connect(&l10n_, &L10nScope::languageChanged, this, &ApiKeyWizardController::textsChanged);
+    connect(&l10n_, &L10nScope::languageChanged, this, &ApiKeyWizardController::testChanged);
 }
 
 QString ApiKeyWizardController::title() const { return l10n_.current().apiWizardTitle(options_.providerName); }
@@ -46,9 +47,20 @@ QString ApiKeyWizardController::resultName() const {
     switch (result_) {
     case Result::valid: return QStringLiteral("valid");
     case Result::invalid: return QStringLiteral("invalid");
+    case Result::missing: return QStringLiteral("missing");
     case Result::none: break;
     }
     return QStringLiteral("none");
+}
+
+QString ApiKeyWizardController::resultText() const {
+    switch (result_) {
+    case Result::valid: return l10n_.current().apiWizardKeyValid();
+    case Result::invalid: return l10n_.current().apiWizardKeyInvalid();
+    case Result::missing: return l10n_.current().apiWizardKeyMissing();
+    case Result::none: break;
+    }
+    return QString();
 }
 
 void ApiKeyWizardController::next() {
@@ -87,7 +99,13 @@ void ApiKeyWizardController::saveAndTest() {
 
 QCoro::Task<void> ApiKeyWizardController::runSaveAndTest() {
     const QString key = keyText_.trimmed();
-    if (key.isEmpty() || testing_ || !open_) co_return;
+    if (testing_ || !open_) co_return;
+    if (key.isEmpty()) {
+        // Said, not ignored: the banner asks for the key.
+        result_ = Result::missing;
+        emit testChanged();
+        co_return;
+    }
     testing_ = true;
     result_ = Result::none;
     emit testChanged();

@@ -28,12 +28,15 @@ class ApiKeyWizardController : public QObject {
     Q_PROPERTY(QString openPageLabel READ openPageLabel NOTIFY textsChanged)
     Q_PROPERTY(QString keyText READ keyText WRITE setKeyText NOTIFY keyTextChanged)
     Q_PROPERTY(bool testing READ testing NOTIFY testChanged)
-    // "none", "valid" or "invalid": the banner of the last finished test.
+    // "none", "valid", "invalid" or "missing" (nothing to test): the banner of the last
+    // "Save and test".
     Q_PROPERTY(QString result READ resultName NOTIFY testChanged)
+    // The banner's words in the interface language; empty while there is none.
+    Q_PROPERTY(QString resultText READ resultText NOTIFY testChanged)
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY closed)
 
 public:
-    enum class Result { none, valid, invalid };
+    enum class Result { none, valid, invalid, missing };
     static constexpr int steps = 4;
 
     // Answers whether the provider accepts the key; must not throw.
@@ -71,6 +74,7 @@ public:
     bool testing() const { return testing_; }
     Result result() const { return result_; }
     QString resultName() const;
+    QString resultText() const;
     bool isOpen() const { return open_; }
 
     Q_INVOKABLE void next();
@@ -80,7 +84,7 @@ public:
     // The clipboard's text, trimmed, replaces the key; an empty clipboard changes nothing.
     Q_INVOKABLE void paste();
     Q_INVOKABLE void clearKey() { setKeyText(QString()); }
-    // Tests the trimmed key (nothing for a blank one); an accepted key is handed over and
+    // Tests the trimmed key (a blank one is answered "missing"); an accepted key is handed over and
     // the wizard closes after the short pause in which the valid banner shows.
     Q_INVOKABLE void saveAndTest();
     // Closed by the X or dismissed: nothing is handed over, a running test is dropped.

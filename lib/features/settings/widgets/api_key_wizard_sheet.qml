@@ -245,7 +245,7 @@ Popup {
                         Label {
                             objectName: "apiWizardResultText"
                             Layout.fillWidth: true
-                            text: sheet.wizard.result === "valid" ? l10n.t.apiWizardKeyValid : l10n.t.apiWizardKeyInvalid
+                            text: sheet.wizard.resultText
                             color: AppTheme.textPrimary
                             wrapMode: Text.Wrap
                         }

@@ -20,6 +20,7 @@ ParakeetModelManagerController* ParakeetModelManagerController::forService(Parak
     Dependencies deps;
     deps.isInstalled = [engine] { return engine->isInstalled(); };
     deps.install = [engine] { return engine->install(); };
+    deps.installableHere = &ParakeetModelManagerController::builtForEngineRuntime;
     auto* controller = new ParakeetModelManagerController(std::move(deps), l10n, parent);
     connect(engine, &ParakeetService::progress, controller, &ParakeetModelManagerController::onProgress);
     return controller;
@@ -52,7 +53,21 @@ QString ParakeetModelManagerController::buttonText() const {
     return installed_ ? l10n_.current().parakeetReady() : l10n_.current().parakeetInstall();
 }
 
-bool ParakeetModelManagerController::buttonEnabled() const { return !installed_ && !installing_ && !serviceBusy_; }
+bool ParakeetModelManagerController::builtForEngineRuntime() {
+#if defined(Q_OS_WIN) && defined(Q_PROCESSOR_X86_64)
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString ParakeetModelManagerController::unavailableText() const {
+    return installed_ || installableHere() ? QString() : l10n_.current().parakeetUnavailableHere();
+}
+
+bool ParakeetModelManagerController::buttonEnabled() const {
+    return !installed_ && !installing_ && !serviceBusy_ && installableHere();
+}
 
 void ParakeetModelManagerController::onProgress(const ParakeetProgress& progress) {
     last_ = progress;
@@ -67,6 +82,7 @@ void ParakeetModelManagerController::refresh() {
 }
 
 void ParakeetModelManagerController::install() {
+    // Also refuses a call past the hidden button on a build that cannot install.
     if (!buttonEnabled()) return;
     auto task = runInstall();
     Q_UNUSED(task);

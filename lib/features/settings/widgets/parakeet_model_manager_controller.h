@@ -27,12 +27,20 @@ class ParakeetModelManagerController : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
     Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
+    // Whether this build can install the engine at all; when not, the reason in words.
+    Q_PROPERTY(bool installableHere READ installableHere NOTIFY changed)
+    Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
 
 public:
     struct Dependencies {
         std::function<bool()> isInstalled;
         std::function<QCoro::Task<void>()> install;
+        // None: installable. The engine's runtime exists for Windows x64 only.
+        std::function<bool()> installableHere;
     };
+
+    // Whether this build runs on the platform the engine's runtime is made for.
+    static bool builtForEngineRuntime();
 
     ParakeetModelManagerController(Dependencies deps, L10nScope& l10n, QObject* parent = nullptr);
     ~ParakeetModelManagerController() override;
@@ -51,6 +59,8 @@ public:
     QString errorText() const;
     QString buttonText() const;
     bool buttonEnabled() const;
+    bool installableHere() const { return !deps_.installableHere || deps_.installableHere(); }
+    QString unavailableText() const;
 
     void onProgress(const ParakeetProgress& progress);
     Q_INVOKABLE void refresh();

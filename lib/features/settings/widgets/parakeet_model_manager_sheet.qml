@@ -70,6 +70,7 @@ BottomSheet {
             wrapMode: Text.Wrap
         }
         RowLayout {
+            visible: sheet.manager.installed || sheet.manager.installableHere
             spacing: AppTheme.spacingS
             Icon {
                 name: sheet.manager.installed ? "check_circle" : "download"
@@ -108,8 +109,23 @@ BottomSheet {
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
         }
+        // A build that cannot install says why, and offers no install.
+        RowLayout {
+            visible: sheet.manager.unavailableText.length > 0
+            spacing: AppTheme.spacingS
+            Icon { name: "block"; color: AppTheme.warning; size: AppTheme.iconSizeDense }
+            Label {
+                objectName: "parakeetUnavailable"
+                Layout.fillWidth: true
+                text: sheet.manager.unavailableText
+                color: AppTheme.warning
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+            }
+        }
         Button {
             objectName: "parakeetInstall"
+            visible: sheet.manager.installed || sheet.manager.installableHere
             Layout.fillWidth: true
             icon.source: ""
             text: sheet.manager.buttonText

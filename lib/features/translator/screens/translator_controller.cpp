@@ -202,7 +202,7 @@ void TranslatorController::toggleTurn(const QString& sideName) {
 
 QCoro::Task<void> TranslatorController::_startTurn(TranslatorSide side) {
     if (!idle()) co_return;
-    deps_.stopSpeaking();
+    _stopSpeaking();
     if (!idle()) co_return;
     starting_ = true;
     emit stateChanged();
@@ -281,7 +281,7 @@ QCoro::Task<void> TranslatorController::_endTurn(TranslatorSide side) {
     else
         appendTurn(finished);
     if (autoCopy_ && !result.translatedText.trimmed().isEmpty()) deps_.setClipboard(result.translatedText);
-    if (voiceEnabled_ && !failed && !result.translatedText.isEmpty()) deps_.speak(result.translatedText, target);
+    if (voiceEnabled_ && !failed && !result.translatedText.isEmpty()) _speak(result.translatedText, target);
     emit scrollToLatestRequested();
     if (!result.recognisedText.trimmed().isEmpty() && !failed) {
         auto store = _persistTurn(side, result.recognisedText, result.translatedText, *path);
@@ -430,7 +430,26 @@ void TranslatorController::copyText(const QString& text) {
 void TranslatorController::speakText(const QString& text, const QString& sideName) {
     const auto side = sideFromName(sideName);
     if (!side || text.trimmed().isEmpty()) return;
-    deps_.speak(text, languageOf(*side));
+    _speak(text, languageOf(*side));
+}
+
+QCoro::Task<void> TranslatorController::_speak(QString text, QString language) {
+    QPointer<TranslatorController> self(this);
+    const quint64 request = ++speechRequests_;
+    bool spoken = false;
+    try {
+        auto speaking = deps_.speak(std::move(text), std::move(language));
+        spoken = co_await speaking;
+    } catch (const std::exception& e) {
+        kLog.warning(QStringLiteral("Reading the translation aloud failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!self || spoken || request != speechRequests_) co_return;
+    emit message(deps_.texts().translatorSpeechFailed(), QStringLiteral("error"));
+}
+
+void TranslatorController::_stopSpeaking() {
+    ++speechRequests_;
+    deps_.stopSpeaking();
 }
 
 }  // namespace quillora

@@ -59,8 +59,9 @@ public:
         std::function<QCoro::Task<TranslationTurnResult>(QString path, TranslationPipelineService::PartialCallback,
                                                          std::optional<QString> source, QString target)>
             translateTurn;
-        // Speech output is started and not awaited; a later call or a stop overtakes it.
-        std::function<void(QString text, QString language)> speak;
+        // Speech output; a later call or a stop overtakes it. The answer: whether it was
+        // spoken (false also for an overtaken one).
+        std::function<QCoro::Task<bool>(QString text, QString language)> speak;
         std::function<void()> stopSpeaking;
         std::function<void(QString text)> setClipboard;
         std::function<const L10n&()> texts;
@@ -149,11 +150,17 @@ private:
     void replaceAllTurns(QList<TranslatorTurn> turns);
     void trimToLimit();
     QCoro::Task<void> _persistTurn(TranslatorSide side, QString original, QString translated, QString audioPath);
+    // Speaks and says so when nothing could be spoken, unless a later reading or a stop
+    // took its place.
+    QCoro::Task<void> _speak(QString text, QString language);
+    void _stopSpeaking();
     void setRecording(std::optional<TranslatorSide> side);
     void setBusy(std::optional<TranslatorSide> side);
     static TranslatorTurn turnFromStored(const ConversationTurn& row);
 
     Dependencies deps_;
+    // Counts readings and stops: a reading's failure counts only while it is the latest.
+    quint64 speechRequests_ = 0;
     QString languageA_ = QStringLiteral("en");
     QString languageB_ = QStringLiteral("es");
     bool autoDetect_ = false;

@@ -570,6 +570,68 @@ TEST_F(NoteDetailPageTest, ProposedTagsAreOfferedAndTheChosenOnesLinked) {
     EXPECT_EQ(run(tags.getAllTags()).size(), 2);
 }
 
+TEST_F(NoteDetailPageTest, TheTagDialogKeepsATypedNameOnDoneAndTakesBackItsTagsOtherwise) {
+    saveNote("n", {.transcript = QString("words")});
+    const TagModel work = run(tags.createTag("work"));
+    const TagModel house = run(tags.createTag("house"));
+    run(tags.addTagToNote("n", work.id));
+    auto p = page("n");
+    QSignalSpy closes(p.get(), &NoteDetailPageController::tagSelectorCloseRequested);
+    const auto noteTagNames = [&] {
+        QStringList names;
+        for (const TagModel& tag : run(tags.getTagsForNote("n"))) names << tag.name;
+        names.sort();
+        return names;
+    };
+    const auto allTagNames = [&] {
+        QStringList names;
+        for (const TagModel& tag : run(tags.getAllTags())) names << tag.name;
+        names.sort();
+        return names;
+    };
+
+    // "Done" with a new name typed but not yet created: it is made and stored with the ticks.
+    p->openTagSelector();
+    EXPECT_TRUE(run(p->finishTagSelectorAsync({work.id}, QString(" urgent "))));
+    EXPECT_EQ(noteTagNames(), (QStringList{"urgent", "work"}));
+    EXPECT_EQ(closes.count(), 1);
+
+    // A typed name of an existing tag, in another case, ticks that tag; none is made.
+    p->openTagSelector();
+    EXPECT_TRUE(run(p->finishTagSelectorAsync({work.id}, QString("HOUSE"))));
+    EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
+    EXPECT_EQ(allTagNames(), (QStringList{"house", "urgent", "work"}));
+    EXPECT_EQ(closes.count(), 2);
+
+    // Leaving without "Done" takes back a tag made in the dialog and its link, and puts
+    // back the note's tags as they were when the dialog opened.
+    p->openTagSelector();
+    run(p->createTagFromSelectorAsync(QString("draft"), {house.id}));
+    EXPECT_EQ(noteTagNames(), (QStringList{"draft", "house", "work"}));
+    run(p->cancelTagSelectorAsync());
+    EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
+    EXPECT_EQ(allTagNames(), (QStringList{"house", "urgent", "work"}));
+    EXPECT_EQ(closes.count(), 2);
+    // Ticks alone never reached the store: leaving changes nothing.
+    p->openTagSelector();
+    run(p->cancelTagSelectorAsync());
+    EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
+
+    // A name that cannot be stored is said, with its reason; the dialog stays open and
+    // the note keeps its tags.
+    failWrites("tags", "INSERT");
+    said.clear();
+    p->openTagSelector();
+    EXPECT_FALSE(run(p->finishTagSelectorAsync({}, QString("broken"))));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said.front().text.startsWith("Tag \"broken\" was not created: ")) << said.front().text.toStdString();
+    EXPECT_TRUE(said.front().text.contains("disk full")) << said.front().text.toStdString();
+    EXPECT_EQ(said.front().kind, "error");
+    EXPECT_EQ(closes.count(), 2);
+    EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
+    p->close();
+}
+
 TEST_F(NoteDetailPageTest, ARewriteBecomesANewNoteAndAFailedOneLeavesNone) {
     saveNote("n", {.transcript = QString("rough notes")});
     const WritingStyle style = run(styles.createCustomStyle("Crisp", "Be brief", "✍️"));

@@ -282,14 +282,35 @@ TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStor
     click(item("tag_selector_create"));
     ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 1; }));
     EXPECT_EQ(TaskWaiter::wait(rig.tags.getTagsForNote("n")).first().name, "urgent");
-    // The selector opens again with the new tag listed and ticked.
+    // The selector stays open with the new tag listed and ticked, and "Done" keeps it.
     QObject* selector = object("tag_selector_dialog");
     ASSERT_TRUE(eventually([&] {
         return selector->property("opened").toBool() && selector->property("allTags").toList().size() == 1 &&
                selector->property("selectedIds").toList().size() == 1;
     }));
-    QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
+    // A name typed and left uncreated is made by "Done" too.
+    click(item("tag_selector_search"));
+    typeText("later");
+    click(item("tag_selector_done"));
     ASSERT_TRUE(eventually([&] { return !object("tag_selector_dialog")->property("visible").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 2; }));
+
+    // Closed without "Done", the dialog takes back the tag made in it.
+    click(item("note_add_tags_button"));
+    ASSERT_TRUE(eventually([&] { return selector->property("opened").toBool(); }));
+    click(item("tag_selector_search"));
+    typeText("mistake");
+    ASSERT_TRUE(eventually([&] { return item("tag_selector_create") && item("tag_selector_create")->isVisible(); }));
+    click(item("tag_selector_create"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 3; }));
+    checkPicture("note_detail_tag_selector_created_en");
+    QMetaObject::invokeMethod(selector, "reject");
+    ASSERT_TRUE(eventually([&] { return !selector->property("visible").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getAllTags()).size() == 2; }));
+    QStringList names;
+    for (const TagModel& tag : TaskWaiter::wait(rig.tags.getTagsForNote("n"))) names << tag.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"later", "urgent"}));
 
     // No model key: the task dialog opens empty for a task written by hand.
     page.chooseMenuEntry("createTask");

@@ -13,6 +13,7 @@
 #include "core/services/settings/settings_test_fixture.h"
 #include "features/settings/controllers/settings_controller.h"
 #include "features/settings/widgets/api_key_field_list_model.h"
+#include "features/settings/widgets/api_key_provider.h"
 #include "features/settings/widgets/api_key_wizard_controller.h"
 #include "l10n/l10n_scope.h"
 #include "support/debug_output_capture.h"
@@ -269,7 +270,9 @@ TEST_F(SettingsScreenControllerTest, DeletingAllKeysEmptiesEveryFieldAndStaysCle
     EXPECT_EQ(messages, QStringList{"error: API keys deleted"});
 }
 
-TEST_F(SettingsScreenControllerTest, AWizardKeyIsAnUnsavedEditOfItsField) {
+TEST_F(SettingsScreenControllerTest, AKeyTheWizardTestedIsStoredAndShownAsStored) {
+    // Another field's typed key stays an unsaved edit: the wizard stores its own key only.
+    screen->editKey("openai", "sk-typed");
     QSignalSpy opened(screen.get(), &SettingsScreenController::wizardOpened);
     screen->openKeyWizard("anthropic");
     ASSERT_EQ(opened.size(), 1);
@@ -281,9 +284,14 @@ TEST_F(SettingsScreenControllerTest, AWizardKeyIsAnUnsavedEditOfItsField) {
     TaskWaiter::wait(wizard->runSaveAndTest());
     EXPECT_EQ(tested, QStringList{"anthropic:sk-ant-wizard"});
     EXPECT_EQ(reset.size(), 1);
-    EXPECT_EQ(screen->fieldText("anthropic"), "sk-ant-wizard");
-    EXPECT_TRUE(screen->dirty());
-    EXPECT_EQ(awaitTask(settings->getAnthropicApiKey()), std::nullopt) << "only the screen's save stores it";
+    for (int i = 0; i < 100 && !fieldRole("anthropic", ApiKeyFieldListModel::StoredRole).toBool(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(fieldRole("anthropic", ApiKeyFieldListModel::StoredRole).toBool());
+    EXPECT_EQ(awaitTask(settings->getAnthropicApiKey()), "sk-ant-wizard");
+    EXPECT_EQ(fieldRole("anthropic", ApiKeyFieldListModel::HintRole).toString(),
+              "API key configured · " + ApiKeyProvider::maskedPreview("sk-ant-wizard"));
+    EXPECT_EQ(awaitTask(settings->getOpenAIApiKey()), std::nullopt);
+    EXPECT_EQ(screen->fieldText("openai"), "sk-typed");
+    EXPECT_TRUE(screen->dirty()) << "the typed OpenAI key is still to be saved";
 }
 
 TEST_F(SettingsScreenControllerTest, TheTranscriptionGroupOpensTheWizardOfItsCloudEngineOnly) {

@@ -168,10 +168,55 @@ TEST_F(TranscriptionSectionTest, ChoosingAnEngineStoresItTellsItAndOpensTheLocal
     EXPECT_EQ(whisperDialog.size(), 1);
     EXPECT_FALSE(controller.hasUnsavedChanges());
 
+    // Parakeet is not installed: its sheet opens, the engine stays.
     section.chooseProvider("parakeetLocal");
     EXPECT_EQ(parakeetSheet.size(), 1);
     section.chooseProvider("bogus");
-    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(row("transcription_provider"), "whisperLocal");
+}
+
+TEST_F(TranscriptionSectionTest, ALocalEngineThatCannotRunYetBecomesTheEngineOnlyOnceItCan) {
+    QSignalSpy messages(&section, &TranscriptionSectionController::message);
+    QSignalSpy whisperDialog(&section, &TranscriptionSectionController::whisperDialogRequested);
+    section.chooseProvider("groq");
+    waitForRow("transcription_provider", "groq");
+    messages.clear();
+
+    // No model: asked about the models, told why, and Cancel leaves Groq.
+    section.chooseProvider("whisperLocal");
+    EXPECT_EQ(whisperDialog.size(), 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Whisper (Offline) becomes the engine once a model is downloaded.");
+    EXPECT_EQ(section.pendingProvider(), TranscriptionProvider::whisperLocal);
+    section.cancelPendingProvider();
+    awaitTask(section.settleModels());
+    EXPECT_EQ(row("transcription_provider"), "groq");
+    EXPECT_EQ(section.provider(), "groq");
+
+    // The model manager closed without a model: still Groq.
+    section.chooseProvider("whisperLocal");
+    awaitTask(section.settleModels());
+    EXPECT_EQ(row("transcription_provider"), "groq");
+    EXPECT_FALSE(section.pendingProvider().has_value());
+
+    // With the model downloaded in the manager, Whisper becomes the engine as it closes.
+    section.chooseProvider("whisperLocal");
+    writeModelFile(WhisperModel::base, 2'000'000);
+    messages.clear();
+    awaitTask(section.settleModels());
+    waitForRow("transcription_provider", "whisperLocal");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Provider changed to Whisper (Offline)");
+
+    // Parakeet likewise waits for its install.
+    section.chooseProvider("parakeetLocal");
+    awaitTask(section.settleModels());
+    EXPECT_EQ(row("transcription_provider"), "whisperLocal");
+    section.chooseProvider("parakeetLocal");
+    parakeet = true;
+    awaitTask(section.settleModels());
+    waitForRow("transcription_provider", "parakeetLocal");
 }
 
 TEST_F(TranscriptionSectionTest, WhisperPanelLooksForTheModelTheEngineWouldLoad) {

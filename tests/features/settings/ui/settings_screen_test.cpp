@@ -189,14 +189,21 @@ TEST_F(SettingsScreenTest, TheKeyWizardWalksItsPagesAndHandsTheKeyToItsField) {
     EXPECT_TRUE(shown("apiWizardSaveAndTest"));
     EXPECT_EQ(item("apiWizardCounter")->property("text").toString(), "4 / 4");
 
+    // An empty field is not tested; the banner says what is missing.
+    click("apiWizardSaveAndTest");
+    ASSERT_TRUE(waitShown("apiWizardResult"));
+    EXPECT_EQ(item("apiWizardResultText")->property("text").toString(), "Paste or type the API key first.");
+    picture("settings_wizard_step4_missing_en");
     click("apiWizardPaste");
     EXPECT_EQ(item("apiWizardKeyField")->property("text").toString(), "sk-from-clipboard-0123456789");
     click("apiWizardSaveAndTest");
     ASSERT_TRUE(waitShown("apiWizardResult"));
     picture("settings_wizard_step4_valid_en");
     ASSERT_TRUE(waitShown("apiWizardCounter", false)) << "the sheet closes after the pause";
-    EXPECT_EQ(item("settingsKey_openai")->property("text").toString(), "sk-from-clipboard-0123456789");
-    EXPECT_TRUE(controller.hasUnsavedChanges()) << "only the page's save stores it";
+    // Tested and accepted: stored, and the page shows it as stored, with nothing left to save.
+    ASSERT_TRUE(waitFor([&] { return controller.state().originalOpenAIKey == "sk-from-clipboard-0123456789"; }));
+    EXPECT_FALSE(controller.hasUnsavedChanges());
+    EXPECT_EQ(awaitTask(settings->getOpenAIApiKey()), "sk-from-clipboard-0123456789");
 }
 
 TEST_F(SettingsScreenTest, ARefusedKeyKeepsTheWizardOnItsLastPage) {

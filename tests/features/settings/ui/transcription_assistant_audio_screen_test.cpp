@@ -419,11 +419,15 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         ASSERT_TRUE(waitShown("whisperManagerRows", false));
         scrollTo("settingsWhisperPanel");
         picture("settings_transcription_whisper_" + lang);
+        // This build cannot install Parakeet: the sheet says why, offers no install, and
+        // Parakeet is not made the engine.
         click("settingsProvider_parakeetLocal");
-        ASSERT_TRUE(waitShown("parakeetInstall"));
+        ASSERT_TRUE(waitShown("parakeetUnavailable"));
+        EXPECT_FALSE(shown("parakeetInstall"));
         picture("settings_parakeet_manager_" + lang);
         click("parakeetManagerClose");
-        ASSERT_TRUE(waitShown("parakeetInstall", false));
+        ASSERT_TRUE(waitShown("parakeetUnavailable", false));
+        EXPECT_NE(row("transcription_provider"), "parakeetLocal");
         scrollTo("settingsTranscriptionLanguage");
         click("settingsTranscriptionLanguage");
         ASSERT_TRUE(waitShown("settingsTranscriptionLanguage_zh"));

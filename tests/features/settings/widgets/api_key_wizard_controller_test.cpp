@@ -201,7 +201,7 @@ TEST_F(ApiKeyWizardTest, AThrottledKeyIsAccepted) {
     EXPECT_EQ(saved, QStringList{"AIzaKey"});
 }
 
-TEST_F(ApiKeyWizardTest, BlankKeysAndEmptyClipboardsChangeNothing) {
+TEST_F(ApiKeyWizardTest, ABlankKeyIsNotTestedAndSaysWhatIsMissing) {
     server.respondAlways(Response::json(401, "{}"));
     auto w = wizardFor(ApiKeyService::openai);
     toLastPage(*w);
@@ -213,7 +213,9 @@ TEST_F(ApiKeyWizardTest, BlankKeysAndEmptyClipboardsChangeNothing) {
     w->setKeyText("   ");
     saveAndTest(*w);
     EXPECT_TRUE(server.requests().isEmpty()) << "no test for a blank key";
-    EXPECT_EQ(w->resultName(), "invalid") << "the earlier banner stays";
+    EXPECT_EQ(w->resultName(), "missing");
+    EXPECT_EQ(w->resultText(), "Paste or type the API key first.");
+    EXPECT_TRUE(saved.isEmpty());
 
     w->setKeyText("sk-kept");
     clipboard = " \n ";

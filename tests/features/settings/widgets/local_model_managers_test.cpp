@@ -167,9 +167,11 @@ protected:
             if (failWith) throw std::runtime_error(failWith->toStdString());
             installed = true;
         };
+        if (notHere) deps.installableHere = [] { return false; };
         return std::make_unique<ParakeetModelManagerController>(std::move(deps), l10n);
     }
     L10nScope l10n{QStringLiteral("en")};
+    bool notHere = false;
     bool installed = false;
     int installs = 0;
     std::optional<QString> failWith;
@@ -211,6 +213,24 @@ TEST_F(ParakeetSheetTest, FailureKeepsItsLineUntilTheNextInstall) {
     failWith.reset();
     sheet->install();
     EXPECT_TRUE(sheet->errorText().isEmpty());
+}
+
+TEST_F(ParakeetSheetTest, ABuildThatCannotInstallItSaysWhyAndNeverInstalls) {
+    notHere = true;
+    auto sheet = open();
+    EXPECT_FALSE(sheet->installableHere());
+    EXPECT_EQ(sheet->unavailableText(), "Not available in this build: Parakeet runs only on Windows x64.");
+    EXPECT_FALSE(sheet->buttonEnabled());
+    sheet->install();
+    EXPECT_FALSE(sheet->installing());
+    EXPECT_EQ(installs, 0);
+    // The build this runs in: a Linux test build is not one the engine's runtime is made for.
+    EXPECT_FALSE(ParakeetModelManagerController::builtForEngineRuntime());
+
+    notHere = false;
+    auto installable = open();
+    EXPECT_TRUE(installable->unavailableText().isEmpty());
+    EXPECT_TRUE(installable->buttonEnabled());
 }
 
 TEST_F(ParakeetSheetTest, AnInstallFromAnEarlierOpeningBlocksTheButton) {

@@ -128,6 +128,25 @@ TEST_F(Translator, TurnsInBothDirectionsAreShownTranslatedSpokenAndStoredTogethe
     EXPECT_TRUE(rig.clipboard.isEmpty()) << "auto-copy is off";
 }
 
+TEST_F(Translator, ATranslationTheVoiceCouldNotSpeakIsSaid) {
+    QStringList said;
+    QObject::connect(controller.get(), &TranslatorController::message, controller.get(),
+                     [&](const QString& text, const QString& kind) { said << kind + ": " + text; });
+    turn("a", {"Where is the station?", "en", "¿Dónde está la estación?", {}});
+    EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+
+    rig.speechWorks = false;
+    turn("b", {"Al final de la calle.", "es", "At the end of the street.", {}});
+    QTRY_COMPARE(said, QStringList{"error: The translation could not be read aloud."});
+    // The turn itself is kept and shown.
+    EXPECT_EQ(panel("a").last(), "At the end of the street.");
+    EXPECT_EQ(stored().first().turnCount, 2);
+
+    // A bubble read again fails the same way and is said again.
+    controller->speakText("Hola", "b");
+    QTRY_COMPARE(said.size(), 2);
+}
+
 TEST_F(Translator, FailedTurnsShowNoSpeechAndAreNeitherSpokenNorStored) {
     turn("a", {"", {}, "", QString("No speech recognized")});
     turn("b", {"Hola", "es", "", QString("Translate: empty response")});

@@ -40,6 +40,8 @@ struct TranslatorRig {
     QList<PipelineCall> calls;
     QList<QPair<QString, QString>> spoken;
     int speechStops = 0;
+    // What the voice answers: false as a voice service that refused (a 404) makes it.
+    bool speechWorks = true;
     QStringList clipboard;
 
     TranslatorController::Dependencies dependencies(SettingsService& settings, ConversationsDao& dao, L10nScope& scope) {
@@ -81,7 +83,10 @@ struct TranslatorRig {
             if (!a.error) r.detectedLanguage = a.detected;
             co_return r;
         };
-        d.speak = [this](QString text, QString language) { spoken.append({text, language}); };
+        d.speak = [this](QString text, QString language) -> QCoro::Task<bool> {
+            spoken.append({text, language});
+            co_return speechWorks;
+        };
         d.stopSpeaking = [this] { ++speechStops; };
         d.setClipboard = [this](QString text) { clipboard.append(text); };
         d.texts = [&scope]() -> const L10n& { return scope.current(); };

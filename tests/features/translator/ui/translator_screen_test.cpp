@@ -149,7 +149,10 @@ protected:
         TranslationPipelineService* p = pipeline.get();
         d.translateTurn = [p](QString path, TranslationPipelineService::PartialCallback cb, std::optional<QString> source,
                               QString target) { return p->translateTurn(path, cb, source, target); };
-        d.speak = [this](QString text, QString language) { spoken << language + ":" + text; };
+        d.speak = [this](QString text, QString language) -> QCoro::Task<bool> {
+            spoken << language + ":" + text;
+            co_return true;
+        };
         d.stopSpeaking = [] {};
         d.setClipboard = [](QString) {};
         d.texts = [this]() -> const L10n& { return l10n.current(); };

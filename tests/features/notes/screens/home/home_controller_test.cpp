@@ -178,6 +178,52 @@ TEST_F(HomeControllerTest, WithoutGlobalSearchOnlyTheChosenProjectIsSearched) {
     EXPECT_EQ(rig.listedIds(), QStringList{"a"});
 }
 
+TEST_F(HomeControllerTest, AnEmptyListSaysWhyItIsEmpty) {
+    // A search or a tag filter that finds nothing is not a first start, and the trash
+    // has its own empty state; an empty project or the archive invites to record.
+    const ProjectModel garden = rig.addProject("Garden");
+    const TagModel unused = TaskWaiter::wait(rig.tags.createTag("unused"));
+    HomeController& home = rig.home();
+    EXPECT_EQ(home.emptyKindText(), "start");
+
+    rig.addNote("a", 1, QString("plant tomatoes"));
+    home.toggleSearch();
+    home.setSearchQuery("cucumbers");
+    QSignalSpy loads(&home, &HomeController::notesLoaded);
+    ASSERT_TRUE(loads.wait(2000));
+    EXPECT_TRUE(rig.listedIds().isEmpty());
+    EXPECT_EQ(home.emptyKindText(), "noMatches");
+    // An open search field without text shows the list itself.
+    home.setSearchQuery("  ");
+    EXPECT_EQ(home.emptyKindText(), "start");
+    home.toggleSearch();
+    rig.waitForNotes();
+
+    home.toggleTagFilter(unused.id);
+    rig.waitForNotes();
+    EXPECT_TRUE(rig.listedIds().isEmpty());
+    EXPECT_EQ(home.emptyKindText(), "noMatches");
+    home.clearTagFilters();
+    rig.waitForNotes();
+
+    struct Case {
+        std::optional<QString> source;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {QString("__trash__"), "trash"},
+        {QString("system-trash-project"), "trash"},
+        {QString("__archive__"), "start"},
+        {garden.id, "start"},
+        {std::nullopt, "start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.value_or("all notes").toStdString());
+        show(c.source);
+        EXPECT_EQ(home.emptyKindText(), c.kind);
+    }
+}
+
 TEST_F(HomeControllerTest, TheTagFilterKeepsNotesWithAnySelectedTag) {
     rig.addNote("work", 1);
     rig.addNote("home", 2);

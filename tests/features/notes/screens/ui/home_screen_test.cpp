@@ -22,6 +22,7 @@
 #include "core/testing/app_keys.h"
 #include "core/utils/logger.h"
 #include "features/notes/screens/notes_list_model.h"
+#include "l10n/l10n_delegate.h"
 #include "servers/stt_provider_server.h"
 #include "support/foreign_text_audit.h"
 #include "support/home_page_parts_rig.h"
@@ -219,6 +220,40 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     QTRY_VERIFY(card && card->property("compact").toBool());
     EXPECT_LT(card->height(), tall);
     EXPECT_TRUE(TaskWaiter::wait(rig.settings.getCompactView()));
+}
+
+TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
+    addNotes(3);
+    ASSERT_TRUE(show(QSize(900, 700)));
+    const L10n texts = lookupL10n(code());
+    const auto shownTitle = [&](const QString& name) {
+        QQuickItem* state = find(name);
+        return state && state->isVisible() ? state->property("title").toString() : QString();
+    };
+    rig.home().toggleSearch();
+    rig.home().setSearchQuery(QStringLiteral("qqzzxx"));
+    QTest::qWait(HomeController::searchDebounceMs + 100);
+    rig.waitForNotes();
+    ASSERT_TRUE(rig.listedIds().isEmpty());
+    QTRY_COMPARE(shownTitle("notesNoMatchesState"), texts.noNotesMatch());
+    // Neither the first start's invitation nor its tips.
+    const auto tipsShown = [&] {
+        QQuickItem* tip = find("emptyStateTip_emptyStateTipRecord");
+        return tip && tip->isVisible();
+    };
+    EXPECT_FALSE(find("notesEmptyState"));
+    EXPECT_FALSE(tipsShown());
+    for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("search_no_matches", size);
+
+    rig.home().toggleSearch();
+    rig.waitForNotes();
+    rig.home().setProjectFilter(QStringLiteral("__trash__"), std::nullopt, std::nullopt);
+    rig.waitForNotes();
+    ASSERT_TRUE(rig.listedIds().isEmpty());
+    QTRY_COMPARE(shownTitle("trashEmptyState"), texts.trashIsEmpty());
+    EXPECT_FALSE(find("notesEmptyState"));
+    EXPECT_FALSE(tipsShown());
+    for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("trash_empty", size);
 }
 
 TEST_P(HomeScreenTest, PicturesOfEveryState) {
