@@ -25,6 +25,7 @@
 #include "app/navigation/navigator.h"
 #include "app/quillora_app.h"
 #include "core/database/app_database.h"
+#include "core/database/sql_connection.h"
 #include "core/helpers/file_picker.h"
 #include "core/providers/app_host.h"
 #include "core/providers/app_providers.h"
@@ -274,6 +275,11 @@ protected:
             if (request.path().endsWith("/chat/completions")) out << request;
         return out;
     }
+    // A note's title as the file `path` holds it, read apart from the application.
+    static QString noteTitle(const QString& path, const QString& id) {
+        SqlConnection db = SqlConnection::open(path);
+        return fromSql<QString>(db.scalar("SELECT title FROM notes WHERE id = ?", {toSql(id)}).value_or(SqlValue{}));
+    }
     std::string said() const { return lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join('\n').toStdString(); }
 
     SttProviderServer openai;
@@ -498,6 +504,13 @@ TEST_F(NewcomerJourney, FromTheFirstStartToABackUp) {
 
     EXPECT_EQ(pushesOf("settings"), 2) << "one settings page for the key, one for the back-up";
 
+    // The note changed after the back-up; the store file holds the change until the restore.
+    const QString backedUpTitle = noteTitle(backup, note->id);
+    const QString changedTitle = QStringLiteral("Changed after the back-up");
+    ASSERT_NE(backedUpTitle, changedTitle);
+    database.execute(QStringLiteral("UPDATE notes SET title = ? WHERE id = ?"), {toSql(changedTitle), toSql(note->id)});
+    ASSERT_EQ(noteTitle(database.path(), note->id), changedTitle);
+
     // That back-up restored: the question comes first, and only a confirmed restore opens
     // the file chooser, which answers with the back-up.
     filePicker.answer = backup;
@@ -515,6 +528,7 @@ TEST_F(NewcomerJourney, FromTheFirstStartToABackUp) {
     ASSERT_TRUE(waitFor([&] { return static_cast<bool>(clickable("dataTransferRestartNow")); }, 3000));
     EXPECT_TRUE(clickable("dataTransferRestartNow"));
     EXPECT_EQ(item("dataTransferRestartNow")->property("text").toString(), l10n.current().restartNow());
+    EXPECT_EQ(noteTitle(database.path(), note->id), backedUpTitle) << "the store is not the back-up";
     picture("restored");
     // "Restart now" asks the runner for a new start.
     EXPECT_EQ(restarts, 0);
