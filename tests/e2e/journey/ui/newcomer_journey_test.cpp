@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
@@ -73,7 +74,7 @@ class ScriptedFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override {
         asked << extensions.join(',');
-        co_return answer;
+        co_return std::as_const(answer);
     }
     std::optional<QString> answer;
     QStringList asked;
