@@ -2,7 +2,7 @@
 // pages, the provider sheet and its way to the settings, a key, a recording made with the
 // window's button over a scripted microphone and transcribed by a loopback server that
 // answers as OpenAI does, the note page with its summary, a tag and a task, search, the
-// projects page and an export, and a back-up saved from the settings. Every control is
+// projects page and an archive export, and a back-up saved from the settings and restored. Every control is
 // found by its key and checked to be on the topmost page, visible and uncovered before it
 // is clicked, as a person can only click what they see; each step leaves a picture in
 // build/screenshots/journey_NN_<step>_en.png.
@@ -19,13 +19,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/navigation/navigator.h"
 #include "app/quillora_app.h"
 #include "core/database/app_database.h"
+#include "core/database/sql_connection.h"
 #include "core/helpers/file_picker.h"
+#include "core/providers/app_host.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/service_endpoints.h"
@@ -71,7 +74,7 @@ class ScriptedFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override {
         asked << extensions.join(',');
-        co_return answer;
+        co_return std::as_const(answer);
     }
     std::optional<QString> answer;
     QStringList asked;
@@ -112,6 +115,11 @@ protected:
         container.overrideWithValue(saveFileDialogProvider,
                                     std::shared_ptr<SaveFileDialog>(&saveDialog, [](SaveFileDialog*) {}));
         container.overrideWithValue(filePickerProvider, std::shared_ptr<FilePicker>(&filePicker, [](FilePicker*) {}));
+        // The runner's seam for "Restart now": the request is counted.
+        auto host = std::make_shared<AppHost>();
+        host->executableDir = QCoreApplication::applicationDirPath();
+        host->requestRestart = [this] { ++restarts; };
+        container.overrideWithValue(appHostProvider, host);
 
         AppBootstrap bootstrap(AppBootstrap::standardSteps(container));
         TaskWaiter::wait(bootstrap.run());
@@ -268,6 +276,11 @@ protected:
             if (request.path().endsWith("/chat/completions")) out << request;
         return out;
     }
+    // A note's title as the file `path` holds it, read apart from the application.
+    static QString noteTitle(const QString& path, const QString& id) {
+        SqlConnection db = SqlConnection::open(path);
+        return fromSql<QString>(db.scalar("SELECT title FROM notes WHERE id = ?", {toSql(id)}).value_or(SqlValue{}));
+    }
     std::string said() const { return lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join('\n').toStdString(); }
 
     SttProviderServer openai;
@@ -284,6 +297,7 @@ protected:
     std::unique_ptr<QuilloraApp> app;
     QStringList lines;
     int pictures = 0;
+    int restarts = 0;
 };
 
 }  // namespace
@@ -446,7 +460,31 @@ TEST_F(NewcomerJourney, FromTheFirstStartToABackUp) {
     })) << said();
     click("tileMore_" + projectId);
     click("projectExportEntry");
-    click("exportAsTextEntry");
+    picture("project_export_sheet");
+    // As an archive: the one question (without the recordings), then the save dialog puts
+    // the archive in the documents folder and the page says where.
+    click("exportAsZipEntry");
+    ASSERT_TRUE(waitForItem("includeAudioFiles")) << said();
+    EXPECT_FALSE(item("includeAudioFiles")->property("checked").toBool());
+    picture("project_archive_question");
+    const qsizetype archiveSavesBefore = saveDialog.requests.size();
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(waitFor([&] { return saveDialog.requests.size() > archiveSavesBefore; }, 15000)) << said();
+    const auto archiveRequest = saveDialog.requests.last();
+    EXPECT_EQ(archiveRequest.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_TRUE(archiveRequest.fileName.endsWith(QStringLiteral(".zip"))) << archiveRequest.fileName.toStdString();
+    const QString archive = QDir(archiveRequest.folder).filePath(archiveRequest.fileName);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(archive).size() > 0; }, 15000)) << archive.toStdString();
+    {
+        QFile saved(archive);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << archive.toStdString();
+        EXPECT_EQ(saved.read(4), QByteArray("PK\x03\x04", 4)) << "not a zip archive: " << archive.toStdString();
+    }
+    const QString savedLine = l10n.current().fileSavedTo(archive);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* text = item("snackbarText");
+        return text && text->property("text").toString() == savedLine;
+    }, 10000)) << "the page never said where the archive went; " << said();
     picture("project_exported");
 
     // The settings, a back-up, and that back-up restored.
@@ -465,8 +503,38 @@ TEST_F(NewcomerJourney, FromTheFirstStartToABackUp) {
     ASSERT_TRUE(waitFor([&] { return QFileInfo(backup).size() > 0; }, 15000)) << backup.toStdString();
     picture("backed_up");
 
-    // The restore from that back-up is not driven yet: its question did not show here.
     EXPECT_EQ(pushesOf("settings"), 2) << "one settings page for the key, one for the back-up";
+
+    // The note changed after the back-up; the store file holds the change until the restore.
+    const QString backedUpTitle = noteTitle(backup, note->id);
+    const QString changedTitle = QStringLiteral("Changed after the back-up");
+    ASSERT_NE(backedUpTitle, changedTitle);
+    database.execute(QStringLiteral("UPDATE notes SET title = ? WHERE id = ?"), {toSql(changedTitle), toSql(note->id)});
+    ASSERT_EQ(noteTitle(database.path(), note->id), changedTitle);
+
+    // That back-up restored: the question comes first, and only a confirmed restore opens
+    // the file chooser, which answers with the back-up.
+    filePicker.answer = backup;
+    click("settingsImportDatabase");
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* text = item("confirmDialogMessage");
+        return text && text->property("text").toString() == l10n.current().importDatabaseWarning();
+    })) << "the restore's question never showed; " << said();
+    EXPECT_TRUE(filePicker.asked.isEmpty()) << "the file chooser opened before the question was answered";
+    picture("restore_question");
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(waitFor([&] { return !filePicker.asked.isEmpty(); }, 5000)) << said();
+    // The restore's success: "Restart now" on the top page, uncovered.
+    ASSERT_TRUE(waitForItem("dataTransferRestartNow", 15000)) << said();
+    ASSERT_TRUE(waitFor([&] { return static_cast<bool>(clickable("dataTransferRestartNow")); }, 3000));
+    EXPECT_TRUE(clickable("dataTransferRestartNow"));
+    EXPECT_EQ(item("dataTransferRestartNow")->property("text").toString(), l10n.current().restartNow());
+    EXPECT_EQ(noteTitle(database.path(), note->id), backedUpTitle) << "the store is not the back-up";
+    picture("restored");
+    // "Restart now" asks the runner for a new start.
+    EXPECT_EQ(restarts, 0);
+    click("dataTransferRestartNow");
+    EXPECT_EQ(restarts, 1);
 }
 
 }  // namespace quillora::test
