@@ -226,7 +226,7 @@ TEST_F(DesktopShareSheetTest, CancellingWritesNothingMoreAndAnswersOnlyWhatWasSa
     const QList<VoiceNote> notes = {note("A", std::nullopt, std::nullopt, recording("a.m4a")),
                                     note("B", std::nullopt, std::nullopt, recording("b.m4a")),
                                     note("C", std::nullopt, std::nullopt, recording("c.m4a"))};
-    const QStringList saved = awaitTask(ShareUtils::shareNotes(notes, "transcript"));
+    const QStringList saved = awaitTask(ShareUtils::shareNotes(notes, "transcript", lookupL10n("en")));
     EXPECT_EQ(saved, QStringList{documents() + "/first.m4a"});
     EXPECT_EQ(dialog.requests.size(), 3) << "the cancelled one before, then two for the list";
     EXPECT_EQ(QDir(documents()).entryList(QDir::Files), QStringList{"first.m4a"});
