@@ -85,7 +85,7 @@ TEST_F(OnboardingFlowTest, ALocalModelIsFetchedThenTheUserSkipsAndTheNextStartGo
     click("whisperPickerRow_base");
     click("whisperPickerDownload");
     ASSERT_TRUE(waitFor([&] { return item("confirmDialogMessage") != nullptr; }));
-    EXPECT_EQ(item("confirmDialogMessage")->property("text").toString(), "Veľkosť modelu: ~141 MB");
+    EXPECT_EQ(item("confirmDialogMessage")->property("text").toString(), "Model size: ~141 MB");
     click("confirmDialogConfirm");
     ASSERT_TRUE(onPage(2));
     EXPECT_EQ(row("whisper_local_model"), "base");

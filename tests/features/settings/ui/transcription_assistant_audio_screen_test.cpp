@@ -315,8 +315,8 @@ TEST_F(SettingsSectionsScreenTest, AWhisperModelIsFetchedWithProgressCancelledRe
     // The manager lists it as downloaded and chosen.
     click("settingsWhisperPanel_tap");
     ASSERT_TRUE(waitShown("whisperModelBadge_small"));
-    EXPECT_EQ(text("whisperModelBadge_small"), "Stiahnutý");
-    EXPECT_EQ(text("whisperManagerMain"), "Použiť vybraný");
+    EXPECT_EQ(text("whisperModelBadge_small"), "Downloaded");
+    EXPECT_EQ(text("whisperManagerMain"), "Use selected");
     // Closing the manager reloads the screen's settings from this fixture's store; the
     // reload is let end here, as a store closed under it was used after it was gone.
     QSignalSpy reloaded(screen->property("settings").value<QObject*>(), SIGNAL(loadFinished()));
