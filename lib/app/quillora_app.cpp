@@ -21,6 +21,7 @@
 #include "core/services/desktop/tray_hint_strings.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
+#include "core/services/notifications/notification_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "core/widgets/desktop_title_bar_controller.h"
@@ -72,6 +73,11 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
+    // Reminders come in the interface's language of the moment they come.
+    QPointer<L10nScope> scope(&l10n_);
+    container_.read(notificationServiceProvider).setTexts([scope] {
+        return scope ? scope->current() : lookupL10n(QStringLiteral("en"));
+    });
     g_current = this;
 }
 

@@ -45,7 +45,6 @@ const QSet<QString>& FixedLanguageScan::notYetMoved() {
         QStringLiteral("core/services/export/project_export_service.cpp:Projekt nebol nájdený"),
         QStringLiteral("core/services/export/project_export_service.cpp:Súbor neexistuje"),
         QStringLiteral("core/services/export/zip_archive_reader.cpp:Neplatný archív - nebezpečná položka: %1"),
-        QStringLiteral("core/services/notifications/notification_service.cpp:Quillora - Úloha"),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:%1 API chyba %2"),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Audio súbor neexistuje: "),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Chyba pripojenia: "),

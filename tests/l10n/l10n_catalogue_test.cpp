@@ -50,12 +50,12 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // report of a bulk delete some of whose notes failed. The settings group holds the
     // writing-style list's move up and move down. The second additions are the texts once
     // written in Slovak in the code: home 21 (start-up error screen, sharing, language-model
-    // and merge failures), notePage 5 (export labels, speaker label), projects 25 (digest,
-    // tasks inbox, project export, synthesis title), settings 16 (AI activity, model list),
+    // and merge failures), notePage 5 (export labels, speaker label), projects 26 (digest,
+    // tasks inbox, project export, synthesis title, task reminder title), settings 16 (AI activity, model list),
     // transcriptionSettings 30 (local-model sheet and download dialogs), onboarding 1,
     // audioSettings 3 (output devices).
     const Group groups[] = {{"home", 95 + 2 + 21, 16 + 1 + 5},   {"notePage", 127 + 5, 8},
-                            {"projects", 60 + 1 + 25, 8 + 1 + 9}, {"sync", 127, 22},
+                            {"projects", 60 + 1 + 26, 8 + 1 + 9}, {"sync", 127, 22},
                             {"settings", 122 + 2 + 16, 4 + 2},    {"transcriptionSettings", 64 + 30, 4 + 6},
                             {"onboarding", 105 + 1, 2},           {"audioSettings", 33 + 3, 0},
                             {"cleanupSettings", 41, 8},           {"shared", 19 - 1, 1}};
