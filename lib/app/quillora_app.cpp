@@ -22,6 +22,7 @@
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/services/notifications/notification_service.h"
+#include "core/services/export/project_export_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "core/widgets/desktop_title_bar_controller.h"
@@ -73,11 +74,11 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
-    // Reminders come in the interface's language of the moment they come.
+    // Reminders and project archive failures speak the interface's language of the moment.
     QPointer<L10nScope> scope(&l10n_);
-    container_.read(notificationServiceProvider).setTexts([scope] {
-        return scope ? scope->current() : lookupL10n(QStringLiteral("en"));
-    });
+    auto texts = [scope] { return scope ? scope->current() : lookupL10n(QStringLiteral("en")); };
+    container_.read(notificationServiceProvider).setTexts(texts);
+    container_.read(projectExportServiceProvider).setTexts(texts);
     g_current = this;
 }
 

@@ -39,11 +39,6 @@ const QSet<QString>& FixedLanguageScan::notYetMoved() {
     static const QSet<QString> literals = {
         QStringLiteral("core/providers/note_detail_controller.cpp:Poznámka nenájdená"),
         QStringLiteral("core/services/audio/audio_import_service.cpp:Importovaná nahrávka"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Chyba pri vytváraní ZIP archívu"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Cieľový projekt neexistuje"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Neplatný archív - chýba %1"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Projekt nebol nájdený"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Súbor neexistuje"),
         QStringLiteral("core/services/export/zip_archive_reader.cpp:Neplatný archív - nebezpečná položka: %1"),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:%1 API chyba %2"),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Audio súbor neexistuje: "),
