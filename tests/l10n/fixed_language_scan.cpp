@@ -60,7 +60,6 @@ const QSet<QString>& FixedLanguageScan::notYetMoved() {
         QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model nie je nastavený. Stiahnite model v nastaveniach."),
         QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model nie je správne načítaný. Skúste ho stiahnuť znova."),
         QStringLiteral("core/services/transcription/unified_transcription_service.cpp:Audio súbor neexistuje: "),
-        QStringLiteral("core/services/transcription/whisper/model_download_service.cpp:HTTP %1 pri sťahovaní modelu"),
     };
     return literals;
 }

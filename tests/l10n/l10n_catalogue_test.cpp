@@ -52,11 +52,11 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // written in Slovak in the code: home 21 (start-up error screen, sharing, language-model
     // and merge failures), notePage 5 (export labels, speaker label), projects 26 (digest,
     // tasks inbox, project export, synthesis title, task reminder title), settings 16 (AI activity, model list),
-    // transcriptionSettings 30 (local-model sheet and download dialogs), onboarding 1,
+    // transcriptionSettings 31 (local-model sheet, download dialogs, a download's HTTP failure), onboarding 1,
     // audioSettings 3 (output devices).
     const Group groups[] = {{"home", 95 + 2 + 21, 16 + 1 + 5},   {"notePage", 127 + 5, 8},
                             {"projects", 60 + 1 + 26, 8 + 1 + 9}, {"sync", 127, 22},
-                            {"settings", 122 + 2 + 16, 4 + 2},    {"transcriptionSettings", 64 + 30, 4 + 6},
+                            {"settings", 122 + 2 + 16, 4 + 2},    {"transcriptionSettings", 64 + 31, 4 + 7},
                             {"onboarding", 105 + 1, 2},           {"audioSettings", 33 + 3, 0},
                             {"cleanupSettings", 41, 8},           {"shared", 19 - 1, 1}};
     QMap<QString, int> members, withParameters;
