@@ -25,6 +25,8 @@
 #include "core/services/desktop/tray_hint_strings.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
+#include "core/services/notifications/notification_service.h"
+#include "core/services/export/project_export_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "core/widgets/desktop_title_bar_controller.h"
@@ -71,6 +73,11 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
+    // Reminders and project archive failures speak the interface's language of the moment.
+    QPointer<L10nScope> scope(&l10n_);
+    auto texts = [scope] { return scope ? scope->current() : lookupL10n(QStringLiteral("en")); };
+    container_.read(notificationServiceProvider).setTexts(texts);
+    container_.read(projectExportServiceProvider).setTexts(texts);
     g_current = this;
     // Every share of the screens goes through the one sheet of this container, so a save
     // dialog given to the container is the one every export asks.

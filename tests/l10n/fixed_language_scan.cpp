@@ -39,13 +39,7 @@ const QSet<QString>& FixedLanguageScan::notYetMoved() {
     static const QSet<QString> literals = {
         QStringLiteral("core/providers/note_detail_controller.cpp:Poznámka nenájdená"),
         QStringLiteral("core/services/audio/audio_import_service.cpp:Importovaná nahrávka"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Chyba pri vytváraní ZIP archívu"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Cieľový projekt neexistuje"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Neplatný archív - chýba %1"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Projekt nebol nájdený"),
-        QStringLiteral("core/services/export/project_export_service.cpp:Súbor neexistuje"),
         QStringLiteral("core/services/export/zip_archive_reader.cpp:Neplatný archív - nebezpečná položka: %1"),
-        QStringLiteral("core/services/notifications/notification_service.cpp:Quillora - Úloha"),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:%1 API chyba %2"),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Audio súbor neexistuje: "),
         QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Chyba pripojenia: "),
@@ -66,7 +60,6 @@ const QSet<QString>& FixedLanguageScan::notYetMoved() {
         QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model nie je nastavený. Stiahnite model v nastaveniach."),
         QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model nie je správne načítaný. Skúste ho stiahnuť znova."),
         QStringLiteral("core/services/transcription/unified_transcription_service.cpp:Audio súbor neexistuje: "),
-        QStringLiteral("core/services/transcription/whisper/model_download_service.cpp:HTTP %1 pri sťahovaní modelu"),
     };
     return literals;
 }

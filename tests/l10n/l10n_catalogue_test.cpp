@@ -55,17 +55,17 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // descriptions of the 29 built-in writing styles; onboarding the translator's auto-copy
     // tooltips. The last additions are the texts once written in Slovak in the code: home 21
     // (start-up error screen, sharing, language-model and merge failures), notePage 5 (export
-    // labels, speaker label), projects 25 (digest, tasks inbox, project export, synthesis
-    // title), settings 16 (AI activity, model list), transcriptionSettings 30 (local-model
-    // sheet and download dialogs), onboarding 1, audioSettings 3 (output devices). The shared
+    // labels, speaker label), projects 26 (digest, tasks inbox, project export, synthesis
+    // title, task reminder title), settings 16 (AI activity, model list), transcriptionSettings 31 (local-model
+    // sheet, download dialogs, a download's HTTP failure), onboarding 1, audioSettings 3 (output devices). The shared
     // group holds where a saved file went and the two lines of the Wayland notice. Then the
     // words of outcomes that were silent: home 4 (no matching notes, an empty trash), notePage
     // 1 (a tag not created), sync 1 (rows not applied yet), settings 1 (the wizard's missing
     // key), transcriptionSettings 1 (Whisper waits for its model), onboarding 2 (an unspoken
     // translation, a Groq check without an answer), cleanupSettings 1 (Parakeet unavailable).
     const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4, 16 + 1 + 1 + 5}, {"notePage", 127 + 5 + 1, 8 + 1},
-                            {"projects", 60 + 1 + 25, 8 + 1 + 9},                  {"sync", 127 + 1, 22 + 1},
-                            {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 30 + 1, 4 + 6},
+                            {"projects", 60 + 1 + 26, 8 + 1 + 9},                  {"sync", 127 + 1, 22 + 1},
+                            {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1, 4 + 7},
                             {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3, 0},
                             {"cleanupSettings", 41 + 1, 8},                         {"shared", 19 - 1 + 3, 1 + 1}};
     QMap<QString, int> members, withParameters;

@@ -8,6 +8,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/utils/exception_text.h"
@@ -268,6 +269,8 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
             emit self->progressChanged();
         };
         result = co_await deps_.downloads->downloadModel(model, *deps_.bridge, std::move(onProgress));
+    } catch (const ModelDownloadException& e) {
+        failure = e.text(texts());
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -22,6 +22,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 
@@ -79,9 +80,10 @@ QHash<QString, QByteArray> readDocuments(const QString& path, ZipArchiveReader::
     return ZipArchiveReader::readMembers(path, {metadataMember, projectMember, notesMember}, limits);
 }
 
-QJsonValue requireMember(const QHash<QString, QByteArray>& documents, const QString& name, QJsonValue::Type type) {
+QJsonValue requireMember(const QHash<QString, QByteArray>& documents, const QString& name, QJsonValue::Type type,
+                         const L10n& texts) {
     const auto it = documents.constFind(name);
-    if (it == documents.constEnd()) throw ProjectArchiveException(QStringLiteral("Neplatný archív - chýba %1").arg(name));
+    if (it == documents.constEnd()) throw ProjectArchiveException(texts.projectArchiveEntryMissing(name));
     return ArchiveJson::parse(*it, name, type);
 }
 
@@ -100,6 +102,8 @@ QList<QJsonObject> noteObjects(const QJsonArray& array) {
 ProjectExportService::ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,
                                            const AppStorageDirectoryResolver& storage, Options options)
     : notes_(notes), projects_(projects), storage_(storage), options_(std::move(options)) {}
+
+L10n ProjectExportService::texts() const { return texts_ ? texts_() : lookupL10n(QStringLiteral("en")); }
 
 QDateTime ProjectExportService::now() const {
     return options_.clock ? options_.clock() : QDateTime::currentDateTime();
@@ -165,7 +169,7 @@ QCoro::Task<ProjectExportResult> ProjectExportService::exportProject(QString pro
 
 QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString projectId, bool includeAudio) {
     const auto project = co_await projects_.getProjectById(projectId);
-    if (!project) co_return ProjectExportResult::failure(QStringLiteral("Projekt nebol nájdený"));
+    if (!project) co_return ProjectExportResult::failure(texts().projectNotFound());
     const QList<VoiceNote> notes = co_await notes_.getNotesByProject(projectId);
 
     const QDateTime time = now();
@@ -190,7 +194,7 @@ QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString pr
 
     auto encoding = QtConcurrent::run(encodeArchive, documents, audio, time);
     const QByteArray archive = co_await encoding;
-    if (archive.isEmpty()) co_return ProjectExportResult::failure(QStringLiteral("Chyba pri vytváraní ZIP archívu"));
+    if (archive.isEmpty()) co_return ProjectExportResult::failure(texts().projectArchiveCreateFailed());
 
     const QString path = QDir(temporaryDirectory()).filePath(archiveFileName(project->name, time.toMSecsSinceEpoch()));
     if (project->isLocked && options_.lockedArchiveStarting) options_.lockedArchiveStarting(path);
@@ -282,14 +286,15 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
                                                                       std::optional<QString> targetProjectId,
                                                                       TransferProgressCallback progress) {
     TransferProgressReporter reporter(std::move(progress), TransferProgress::Unit::items);
-    if (!QFileInfo(archivePath).isFile()) co_return ProjectImportResult::failure(QStringLiteral("Súbor neexistuje"));
+    if (!QFileInfo(archivePath).isFile()) co_return ProjectImportResult::failure(texts().projectImportFileMissing());
     auto reading = QtConcurrent::run(readDocuments, archivePath, options_.archiveLimits);
     const QHash<QString, QByteArray> documents = co_await reading;
 
+    const L10n shown = texts();
     const auto metadata = ProjectExportMetadata::fromJson(
-        requireMember(documents, metadataMember, QJsonValue::Object).toObject());
-    const QJsonObject projectJson = requireMember(documents, projectMember, QJsonValue::Object).toObject();
-    const QList<QJsonObject> noteJsons = noteObjects(requireMember(documents, notesMember, QJsonValue::Array).toArray());
+        requireMember(documents, metadataMember, QJsonValue::Object, shown).toObject());
+    const QJsonObject projectJson = requireMember(documents, projectMember, QJsonValue::Object, shown).toObject();
+    const QList<QJsonObject> noteJsons = noteObjects(requireMember(documents, notesMember, QJsonValue::Array, shown).toArray());
     const ImportedProject imported = _projectFromJson(projectJson);
     // Every note is checked before anything is written, so a malformed archive leaves
     // the store and the recordings folder as they were.
@@ -307,7 +312,7 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
     std::optional<ProjectModel> target;
     if (targetProjectId) {
         target = co_await projects_.getProjectById(*targetProjectId);
-        if (!target) co_return ProjectImportResult::failure(QStringLiteral("Cieľový projekt neexistuje"));
+        if (!target) co_return ProjectImportResult::failure(texts().projectImportTargetMissing());
     }
 
     // Only recordings a note points at are written: an archive cannot fill the folder

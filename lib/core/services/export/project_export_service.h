@@ -29,7 +29,7 @@ class ProjectsRepository;
 // "metadata.json", "project.json", "notes.json" and, on request, "audio/" members), its
 // summary without importing it, the import into a new or an existing project, and a
 // Markdown document of the project's notes. Failures come back as results with a text
-// for the user; nothing is thrown. Keeps no state between calls.
+// for the user in the interface's language; nothing is thrown. Keeps no state between calls.
 class ProjectExportService {
 public:
     struct Options {
@@ -46,6 +46,10 @@ public:
 
     ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,
                          const AppStorageDirectoryResolver& storage, Options options = {});
+
+    // The catalogue of the interface's language when a failure is told (English until the
+    // interface says which).
+    void setTexts(std::function<L10n()> texts) { texts_ = std::move(texts); }
 
     QCoro::Task<ProjectExportResult> exportProject(QString projectId, bool includeAudio);
     QCoro::Task<ProjectTextExportResult> exportProjectAsText(QString projectId, QString contentType, L10n texts);
@@ -78,11 +82,13 @@ private:
 
     QDateTime now() const;
     QString temporaryDirectory() const;
+    L10n texts() const;
 
     NotesRepository& notes_;
     ProjectsRepository& projects_;
     const AppStorageDirectoryResolver& storage_;
     Options options_;
+    std::function<L10n()> texts_;
 };
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include "core/utils/exception_text.h"
 #include "core/utils/timer_scheduler.h"
 #include "core/services/notifications/notification_backend.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 namespace {
@@ -107,7 +108,8 @@ void NotificationService::arm(const std::shared_ptr<Reminder>& reminder) {
         reminders_.remove(r->id);
         [](NotificationService* self, std::shared_ptr<Reminder> due) -> QCoro::Task<void> {
             try {
-                co_await self->backend_.show(due->id, QStringLiteral("Quillora - Úloha"), due->title, due->taskId);
+                const L10n texts = self->texts_ ? self->texts_() : lookupL10n(QStringLiteral("en"));
+                co_await self->backend_.show(due->id, texts.taskReminderNotificationTitle(), due->title, due->taskId);
             } catch (...) {
                 self->log_.debug(QStringLiteral("Reminder not shown: ") + exceptionText(std::current_exception()));
             }

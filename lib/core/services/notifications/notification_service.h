@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/utils/logger.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -33,6 +34,10 @@ public:
     NotificationService(NotificationBackend& backend, TimerScheduler& timers, Clock clock = {},
                         ReminderTimeSource reminderTime = {}, std::optional<QTimeZone> zone = std::nullopt);
     ~NotificationService();
+
+    // The catalogue of the interface's language at the moment a reminder comes (English
+    // until the interface says which).
+    void setTexts(std::function<L10n()> texts) { texts_ = std::move(texts); }
 
     QCoro::Task<void> initialize();
     bool isInitialized() const { return initialized_; }
@@ -64,6 +69,7 @@ private:
     TimerScheduler& timers_;
     Clock clock_;
     ReminderTimeSource reminderTime_;
+    std::function<L10n()> texts_;
     QTimeZone zone_;
     bool zoneGiven_ = false;
     bool initialized_ = false;

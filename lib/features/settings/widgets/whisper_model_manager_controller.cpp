@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/services/settings/settings_service.h"
+#include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/utils/exception_text.h"
@@ -265,7 +266,15 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
         const QString error = exceptionText(std::current_exception());
         if (!*alive) co_return;
         log(QStringLiteral("Download error for ") + name + QStringLiteral(": ") + error);
-        if (shown_) emit message(l10n_.current().modelManagerDownloadError(error), QStringLiteral("error"), 4000);
+        // A failed transfer says its cause in the interface's language; other failures as they come.
+        QString shownError = error;
+        try {
+            throw;
+        } catch (const ModelDownloadException& e) {
+            shownError = e.text(l10n_.current());
+        } catch (...) {
+        }
+        if (shown_) emit message(l10n_.current().modelManagerDownloadError(shownError), QStringLiteral("error"), 4000);
         refreshDownloaded();
     }
     if (!*alive) co_return;

@@ -138,7 +138,7 @@ TEST(ProjectArchiveFileName, ReplacesEveryForbiddenCharacterAndBlank) {
 TEST_F(ProjectExportTest, MissingProjectFailsBothExports) {
     const ProjectExportResult archive = awaitTask(service.exportProject("nope", true));
     EXPECT_FALSE(archive.success);
-    EXPECT_EQ(archive.error, "Projekt nebol nájdený");
+    EXPECT_EQ(archive.error, "Project not found");
     EXPECT_FALSE(archive.filePath);
     EXPECT_EQ(archive.notesCount, 0);
     const ProjectTextExportResult text = awaitTask(service.exportProjectAsText("nope", "transcript", lookupL10n("sk")));

@@ -3,6 +3,7 @@
 #include <archive_entry.h>
 
 #include "core/services/export/archive_date_time.h"
+#include "l10n/l10n_delegate.h"
 #include "project_export_fixture.h"
 
 namespace quillora::test {
@@ -99,6 +100,9 @@ TEST_F(ProjectImportTest, ImportIntoAnExistingProjectNamesThatProject) {
 TEST_F(ProjectImportTest, MissingTargetOrFileFails) {
     const QString archive = exportedArchive(false);
     const int before = noteCount();
+    EXPECT_EQ(awaitTask(service.importProject(archive, QString("nope"))).error, "The target project does not exist");
+    // The failures are told in the interface's language of the moment.
+    service.setTexts([] { return lookupL10n("sk"); });
     const ProjectImportResult noTarget = awaitTask(service.importProject(archive, QString("nope")));
     EXPECT_FALSE(noTarget.success);
     EXPECT_EQ(noTarget.error, "Cieľový projekt neexistuje");
@@ -120,6 +124,7 @@ TEST_F(ProjectImportTest, MissingMembersAreNamed) {
         {{{"metadata.json", metadata(false)}, {"project.json", projectJson()}}, "Neplatný archív - chýba notes.json"},
     };
     const int before = projectCount();
+    service.setTexts([] { return lookupL10n("sk"); });
     for (const auto& c : cases) {
         const ProjectImportResult result = awaitTask(service.importProject(archiveFile(c.members), std::nullopt));
         EXPECT_FALSE(result.success);

@@ -6,6 +6,7 @@
 
 #include "core/services/notifications/notification_backend.h"
 #include "fakes/fake_timer_scheduler.h"
+#include "l10n/l10n_delegate.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -60,7 +61,7 @@ TEST_F(NotificationServiceTest, ReminderTodayBeforeAndAfterItsTime) {
     EXPECT_TRUE(backend.shown.isEmpty());
     timers.advance(1000);
     ASSERT_EQ(backend.shown.size(), 1);
-    EXPECT_EQ(backend.shown[0].title, QStringLiteral("Quillora - Úloha"));
+    EXPECT_EQ(backend.shown[0].title, QStringLiteral("Quillora - Task"));
     EXPECT_EQ(backend.shown[0].body, QStringLiteral("Call the bank"));
     EXPECT_EQ(backend.shown[0].payload, QStringLiteral("t1"));
     EXPECT_EQ(backend.shown[0].id, NotificationService::reminderId("t1"));
@@ -69,6 +70,22 @@ TEST_F(NotificationServiceTest, ReminderTodayBeforeAndAfterItsTime) {
     EXPECT_FALSE(schedule(QDate(2026, 3, 27), "t2").has_value());
     EXPECT_FALSE(schedule(QDate(2026, 3, 20), "t3").has_value());
     EXPECT_FALSE(service->hasReminder("t2"));
+}
+
+// The title follows the interface's language when the reminder comes, not when it was set.
+TEST_F(NotificationServiceTest, ReminderTitleIsInTheLanguageOfTheMomentItComes) {
+    QString language = QStringLiteral("de");
+    service->setTexts([&language] { return lookupL10n(language); });
+    ASSERT_TRUE(schedule(QDate(2026, 3, 27), "t1").has_value());
+    language = QStringLiteral("sk");
+    timers.advance(60 * 1000);
+    ASSERT_EQ(backend.shown.size(), 1);
+    EXPECT_EQ(backend.shown[0].title, QStringLiteral("Quillora - Úloha"));
+    language = QStringLiteral("zh");
+    ASSERT_TRUE(schedule(QDate(2026, 3, 28), "t2").has_value());
+    timers.advance(24 * 3600 * 1000);
+    ASSERT_EQ(backend.shown.size(), 2);
+    EXPECT_EQ(backend.shown[1].title, QStringLiteral("Quillora - 任务"));
 }
 
 TEST_F(NotificationServiceTest, LaterDayAcrossDaylightSavingComesAtLocalTime) {

@@ -47,6 +47,7 @@ struct ModelDownloadService::Transfer {
     bool headHandled = false;
     bool partialWasWhole = false;  // the server says the partial file already holds it all
     std::optional<QString> failure;
+    std::optional<int> httpStatus;
     qint64 offset = 0;
     qint64 received = 0;
     std::optional<qint64> total;
@@ -63,6 +64,10 @@ struct ModelDownloadService::Transfer {
     void fail(const QString& message) {
         if (!failure) failure = message;
         if (reply) reply->abort();
+    }
+    void failWithStatus(int status) {
+        if (!failure) httpStatus = status;
+        fail(QStringLiteral("HTTP %1 while downloading the model").arg(status));
     }
 };
 
@@ -187,7 +192,7 @@ void ModelDownloadService::_handleHead(Transfer& t) {
         static const QRegularExpression whole(QStringLiteral("bytes \\*/(\\d+)"));
         const auto match = whole.match(QString::fromLatin1(t.reply->rawHeader("Content-Range")));
         if (!match.hasMatch() || match.captured(1).toLongLong() != t.offset)
-            return t.fail(QStringLiteral("HTTP %1 pri sťahovaní modelu").arg(status));
+            return t.failWithStatus(status);
         t.partialWasWhole = true;
         t.total = t.offset;
         t.received = t.offset;
@@ -201,7 +206,7 @@ void ModelDownloadService::_handleHead(Transfer& t) {
         }
         if (length && *length >= 1) t.total = *length;
     } else {
-        return t.fail(QStringLiteral("HTTP %1 pri sťahovaní modelu").arg(status));
+        return t.failWithStatus(status);
     }
 
     t.sink = std::make_unique<QFile>(t.partialPath);
@@ -231,7 +236,7 @@ void ModelDownloadService::_write(Transfer& t) {
 void ModelDownloadService::_finish(const std::shared_ptr<Transfer>& transfer) {
     Transfer& t = *transfer;
     _write(t);  // the last bytes, and the head of a reply that had no body
-    if (t.failure) throw ModelDownloadException(*t.failure, t.url);
+    if (t.failure) throw ModelDownloadException(*t.failure, t.url, t.httpStatus);
     if (t.partialWasWhole) {
         t.report(1.0);
         return;

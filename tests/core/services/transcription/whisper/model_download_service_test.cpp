@@ -2,6 +2,7 @@
 #include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "l10n/l10n_delegate.h"
 #include "servers/loopback_http_server.h"
 #include "support/task_waiter.h"
 
@@ -161,8 +162,8 @@ TEST_F(ModelDownloadTest, BrokenTransfersLeaveNoModelBehind) {
         Response response;
         const char* messageStart;
     } cases[] = {
-        {"404", Response::text(404, "Not Found"), "HTTP 404 pri sťahovaní modelu"},
-        {"500", Response::text(500, "oops"), "HTTP 500 pri sťahovaní modelu"},
+        {"404", Response::text(404, "Not Found"), "HTTP 404 while downloading the model"},
+        {"500", Response::text(500, "oops"), "HTTP 500 while downloading the model"},
         {"truncated", [this] { Response r = Response::text(200, body); r.behaviour = LoopbackHttpServer::Behaviour::truncate; return r; }(),
          "Download "},
         {"dropped", Response::dropped(), "Download interrupted: "},
@@ -176,6 +177,25 @@ TEST_F(ModelDownloadTest, BrokenTransfersLeaveNoModelBehind) {
         EXPECT_FALSE(QFileInfo::exists(partial())) << c.name;
         EXPECT_FALSE(service->currentModel()) << c.name;
     }
+}
+
+// The server's refusal is told in the interface's language by its status; a failure of
+// another cause keeps its own words.
+TEST_F(ModelDownloadTest, ARefusedTransferIsToldByItsStatusInTheInterfaceLanguage) {
+    server.respondAlways(Response::text(404, "Not Found"));
+    std::optional<ModelDownloadException> refused;
+    try {
+        download();
+    } catch (const ModelDownloadException& e) {
+        refused = e;
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->httpStatus(), 404);
+    EXPECT_EQ(refused->text(lookupL10n("sk")), QString::fromUtf8("HTTP 404 pri sťahovaní modelu"));
+    EXPECT_EQ(refused->text(lookupL10n("de")), QString::fromUtf8("HTTP 404 beim Herunterladen des Modells"));
+    const ModelDownloadException dropped(QStringLiteral("Download interrupted: x"), QUrl());
+    EXPECT_FALSE(dropped.httpStatus());
+    EXPECT_EQ(dropped.text(lookupL10n("sk")), QStringLiteral("Download interrupted: x"));
 }
 
 TEST_F(ModelDownloadTest, OlderModelFileIsReplacedOnlyByAWholeOne) {
@@ -262,7 +282,7 @@ TEST_F(ModelDownloadTest, AWholePartialFileIsCheckedAndUsed) {
 
     // A 416 that names another length is a failure like any other status.
     write(partial(), body.left(3000));
-    EXPECT_EQ(failure(), "HTTP 416 pri sťahovaní modelu");
+    EXPECT_EQ(failure(), "HTTP 416 while downloading the model");
     EXPECT_FALSE(QFileInfo::exists(partial()));
 }
 
