@@ -238,10 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en"
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
 
-// Off until a heap corruption is found: with the tag dialog's new steps the program aborts
-// ("malloc_consolidate(): unaligned fastbin chunk detected") in the re-transcription that
-// follows them. The fault is in the program, not in the test.
-TEST_P(NoteDetailMainPathTest, DISABLED_EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {
+TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {
     const QString path = rig.recordings.filePath(QStringLiteral("talk.wav"));
     ASSERT_TRUE(AudioFixtures::speech(path, QStringLiteral("first words")));
     rig.addNote("n", 2, QStringLiteral("first words"), std::nullopt, [&](VoiceNote& n) {
