@@ -152,7 +152,7 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     ASSERT_FALSE(runner->failed());
     ASSERT_NE(runner->view(), nullptr);
     EXPECT_EQ(runner->view()->objectName(), AppKeys::appRoot());
-    EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---")));
+    EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---"))) << crashLog().toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
     // The record button's ring is drawn in the accent colour.
     auto* badge = runner->view()->findChild<QQuickItem*>(QStringLiteral("recordButton"));

@@ -90,9 +90,12 @@ protected:
 };
 
 TEST_F(RunnerProcessTest, ShowsTheMainWindowTitledQuilloraAtItsInitialGeometry) {
-    // A finished start-up resizes and centres the window; the start-up error screen leaves the
-    // runner's own geometry in place, which is what this looks at.
-    environment.insert(QStringLiteral("QUILLORA_TEST_FAIL_BOOTSTRAP"), QStringLiteral("1"));
+    // A finished start-up resizes and centres the window; a start that fails before the
+    // desktop layer takes the window over (a folder where the database file belongs) shows
+    // the start-up error screen in the runner's own geometry, which is what this looks at.
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("com.quillora.app/quillora.db"))));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     QProcess* first = startRunner();
     const QString window = waitForWindow(first->processId());
     ASSERT_FALSE(window.isEmpty()) << first->readAllStandardError().toStdString();
@@ -122,7 +125,8 @@ TEST_F(RunnerProcessTest, SecondStartRaisesTheHiddenFirstWindowAndExitsZero) {
 // The windows that were mapped since `xev` began to watch the root window's children.
 QSet<qulonglong> mappedWindows(QProcess& xev, QString& printed) {
     printed += QString::fromUtf8(xev.readAllStandardOutput());
-    static const QRegularExpression mapped(QStringLiteral("MapNotify event[^\n]*\n\s*event 0x[0-9a-f]+, window (0x[0-9a-f]+)"));
+    static const QRegularExpression mapped(
+        QStringLiteral(R"(MapNotify event[^\n]*\n\s*event 0x[0-9a-f]+, window 0x([0-9a-f]+))"));
     QSet<qulonglong> windows;
     for (auto it = mapped.globalMatch(printed); it.hasNext();) windows.insert(it.next().captured(1).toULongLong(nullptr, 16));
     return windows;

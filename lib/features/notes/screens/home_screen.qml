@@ -144,7 +144,7 @@ Rectangle {
                 id: lockedProjectView
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.top: recordingArea.bottom
+                anchors.top: recordingCoachMark.bottom
                 anchors.bottom: parent.bottom
                 active: home.lockedView
                 visible: active
@@ -158,7 +158,7 @@ Rectangle {
                 id: notes
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.top: recordingArea.bottom
+                anchors.top: recordingCoachMark.bottom
                 anchors.bottom: parent.bottom
                 visible: !home.lockedView
                 controller: home.controller
