@@ -235,20 +235,23 @@ protected:
     AppRunnerWindowTest() { showWindowFirst = false; }
 
     // Counts the window's Show events and notes whether a view was in it when it was first
-    // exposed: its first frame is drawn then.
+    // shown (the Show event comes at once, the exposure from the X server later) and when it
+    // was first exposed: its first frame is drawn then.
     struct WindowWatch : QObject {
         explicit WindowWatch(QQuickWindow& window) : window_(window) { window.installEventFilter(this); }
+        bool filled() const { return !window_.contentItem()->childItems().isEmpty(); }
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (watched != &window_) return false;
-            if (event->type() == QEvent::Show) ++shows;
+            if (event->type() == QEvent::Show && shows++ == 0) filledWhenShown = filled();
             if (event->type() == QEvent::Expose && window_.isExposed() && !exposed) {
                 exposed = true;
-                filledWhenExposed = !window_.contentItem()->childItems().isEmpty();
+                filledWhenExposed = filled();
             }
             return false;
         }
         QQuickWindow& window_;
         int shows = 0;
+        bool filledWhenShown = false;
         bool exposed = false;
         bool filledWhenExposed = false;
     };
@@ -264,7 +267,8 @@ TEST_F(AppRunnerWindowTest, TheWindowComesUpWithTheRootViewInItsFirstFrame) {
     run(AppBootstrap::standardSteps(container));
     ASSERT_FALSE(runner->failed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.exposed; }, 5000)) << "the window was never shown";
-    EXPECT_TRUE(watch.filledWhenExposed) << "the window was shown before the root view was in it";
+    EXPECT_TRUE(watch.filledWhenShown) << "the window was shown before the root view was in it";
+    EXPECT_TRUE(watch.filledWhenExposed);
     EXPECT_EQ(watch.shows, 1);
     EXPECT_TRUE(window.isVisible());
 }
@@ -287,6 +291,7 @@ TEST_F(AppRunnerWindowTest, AFailedStartShowsItsErrorScreenEvenUnderTheTraySwitc
         {QStringLiteral("--tray")});
     ASSERT_TRUE(runner->failed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.exposed; }, 5000)) << "the error screen was never shown";
+    EXPECT_TRUE(watch.filledWhenShown);
     EXPECT_TRUE(watch.filledWhenExposed);
     EXPECT_EQ(runner->view()->objectName(), AppKeys::bootstrapErrorRoot());
 }
