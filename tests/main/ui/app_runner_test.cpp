@@ -163,6 +163,12 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     EXPECT_TRUE(listener->isAncestorOf(badge));
     auto* titleBar = runner->view()->findChild<QQuickItem*>(QStringLiteral("desktopTitleBar"));
     ASSERT_NE(titleBar, nullptr);
+    // The recording panel carries the microphone hint.
+    auto* coachMark = runner->view()->findChild<QQuickItem*>(QStringLiteral("homeRecordingCoachMark"));
+    ASSERT_NE(coachMark, nullptr);
+    auto* hint = coachMark->property("controller").value<QObject*>();
+    ASSERT_NE(hint, nullptr) << "the home screen was made without its coach mark";
+    EXPECT_EQ(hint->property("coachMarkId").toString(), QStringLiteral("microphone"));
     // The app lock reads its setting before the notes show; until then a loading mark stands in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000)) << "the home screen stays hidden";
     QTest::qWait(100);
