@@ -19,10 +19,10 @@
 #include "fakes/fake_vault_service.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
-#include "l10n/l10n_delegate.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 #include "support/queue_drain.h"
+#include "l10n/l10n_delegate.h"
 
 using namespace quillora;
 using namespace quillora::test;
