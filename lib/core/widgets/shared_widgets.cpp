@@ -40,6 +40,7 @@ constexpr SharedView kViews[] = {
     {"ProgressDialog", "progress_dialog.qml"},
     {"PopupLoader", "popup_loader.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
+    {"CoachMarkOverlay", "coach_mark_overlay.qml"},
     // The home list's views.
     {"NoteCard", "features/notes/widgets/note_card.qml"},
     {"NotesSection", "features/notes/widgets/notes_section.qml"},

@@ -25,6 +25,7 @@
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 #include "support/queue_drain.h"
+#include "l10n/l10n_delegate.h"
 
 using namespace quillora;
 using namespace quillora::test;
@@ -187,6 +188,29 @@ TEST_F(DictationCallbacksTest, AFailedStartIsNotifiedAndFallsBackToTheWindowWhen
     EXPECT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(false));
     EXPECT_EQ(windowErrors, QStringList{"Quillora recording failed|Microphone permission was denied."});
     EXPECT_FALSE(callbacks.startedAt().has_value());
+    EXPECT_TRUE(scratchpadNotes().isEmpty());
+}
+
+// A file the recorder could not finish is no note; the failure is told like a failed start,
+// in the window when no notification shows, and in the interface's language.
+TEST_F(DictationCallbacksTest, AFailedStopIsToldInTheWindowWhenNoNotificationShows) {
+    callbacks.setTexts([] { return lookupL10n(QStringLiteral("de")); });
+    struct Case {
+        bool notificationsFail;
+        QStringList notified, told;
+    };
+    const QString told = QStringLiteral("Quillora-Aufnahme fehlgeschlagen|stop refused");
+    for (const Case& c : {Case{false, {told}, {}}, Case{true, {}, {told}}}) {
+        notifications.clear();
+        windowErrors.clear();
+        microphone->failStop = false;
+        ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+        microphone->failStop = true;
+        notificationsFail = c.notificationsFail;
+        EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+        EXPECT_EQ(notifications, c.notified) << "notifications fail: " << c.notificationsFail;
+        EXPECT_EQ(windowErrors, c.told) << "notifications fail: " << c.notificationsFail;
+    }
     EXPECT_TRUE(scratchpadNotes().isEmpty());
 }
 
