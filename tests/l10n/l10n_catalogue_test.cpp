@@ -64,7 +64,10 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // key), transcriptionSettings 1 (Whisper waits for its model), onboarding 2 (an unspoken
     // translation, a Groq check without an answer), cleanupSettings 1 (Parakeet unavailable).
     // Home 1: the title of a failed dictation in the interface's language.
-    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1, 16 + 1 + 1 + 5}, {"notePage", 127 + 5 + 1, 8 + 1},
+    // Last the speech-to-text failures told by their cause, home 11 (7 with parameters), the
+    // titles of imported recordings, home 2 (1), and a note not found, notePage 1.
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2, 16 + 1 + 1 + 5 + 7 + 1},
+                            {"notePage", 127 + 5 + 1 + 1, 8 + 1},
                             {"projects", 60 + 1 + 26, 8 + 1 + 9},                  {"sync", 127 + 1, 22 + 1},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1, 4 + 7},
                             {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3, 0},
