@@ -88,7 +88,10 @@ QCoro::Task<void> TagsRepository::updateTagsFilteredAt(QStringList tagIds) {
 
 QCoro::Task<bool> TagsRepository::deleteTagIfUnused(QString tagId) {
     const QDateTime now = db_.now();
-    co_return co_await db_.run([tagId, now](const SqlConnection& db) { return ProjectsTagsDao::deleteTagIfUnused(db, tagId, now); });
+    // The job is named: g++ 12 destroys a closure that is a temporary inside a co_await
+    // expression twice, and with it the id it holds.
+    auto deleting = db_.run([tagId, now](const SqlConnection& db) { return ProjectsTagsDao::deleteTagIfUnused(db, tagId, now); });
+    co_return co_await deleting;
 }
 
 }  // namespace quillora

@@ -68,7 +68,6 @@ Dialog {
     modal: true
     width: Math.min(400, parent ? parent.width - 2 * AppTheme.spacingXl : 400)
     height: Math.min(500, parent ? parent.height - 2 * AppTheme.spacingXl : 500)
-    Accessible.name: l10n.t.tags
 
     header: RowLayout {
         spacing: AppTheme.spacingS

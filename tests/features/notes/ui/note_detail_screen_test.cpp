@@ -4,6 +4,7 @@
 // the page, its sheets and dialogs in English, German and Japanese pass the glyph and
 // clipping checks.
 #include <QFile>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -408,7 +409,15 @@ protected:
     QStringList noteTags() { return sorted(TaskWaiter::wait(rig.tags.getTagsForNote("n"))); }
     QStringList allTags() { return sorted(TaskWaiter::wait(rig.tags.getAllTags())); }
     QObject* selector() { return object("tag_selector_dialog"); }
+    // How many tags the dialog holds ticked (a script array, or a list once converted).
+    int ticked() {
+        const QVariant ids = selector()->property("selectedIds");
+        if (ids.metaType() == QMetaType::fromType<QJSValue>()) return ids.value<QJSValue>().property("length").toInt();
+        return int(ids.toList().size());
+    }
     QQuickItem* drawn(const QString& name) { return findDrawnItem(view_.contentItem(), name); }
+    // The dialog's own frame with its header, contents and buttons (not the page below).
+    QQuickItem* dialogItem() { return selector()->property("contentItem").value<QQuickItem*>()->parentItem(); }
     // The names on the strip's chips, in reading order (row by row, left to right).
     QStringList chips() {
         QQuickItem* strip = drawn("tag_selector_strip");
@@ -467,7 +476,7 @@ TEST_P(TagSelectorTest, TheStripShowsTheTicksItsMarksUntickAndOnlyDoneStoresThem
     click(drawn("tag_selector_chip_work_remove"));
     ASSERT_TRUE(eventually([&] { return chips() == QStringList({"house", "wood"}); })) << chips().join(' ').toStdString();
     // Unticked in the list too; nothing reaches the store before "Done".
-    EXPECT_EQ(selector()->property("selectedIds").toStringList().size(), 2);
+    EXPECT_EQ(ticked(), 2);
     EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
     click(item("tag_selector_done"));
     ASSERT_TRUE(closed());
@@ -529,14 +538,14 @@ TEST_P(TagSelectorTest, ItsTextsComeFromTheCatalogueInTheLanguage) {
     EXPECT_EQ(item("tag_selector_search")->property("placeholderText").toString(), t.searchOrCreateTag());
     EXPECT_EQ(drawn("tag_selector_close")->property("toolTip").toString(), t.windowClose());
     checkPicture("tag_selector_chosen_" + lang);
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view_.contentItem(), lang), QStringList());
+    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(dialogItem(), lang), QStringList());
 
     typeInSearch("workshop");
     ASSERT_TRUE(eventually([&] { return drawn("tag_selector_empty") != nullptr; }));
     EXPECT_EQ(drawn("tag_selector_empty")->property("text").toString(), t.noMatchingTags());
     EXPECT_EQ(drawn("tag_selector_create_label")->property("text").toString(), t.createTagNamed("workshop"));
     checkPicture("tag_selector_typed_" + lang);
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view_.contentItem(), lang), QStringList());
+    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(dialogItem(), lang), QStringList());
 
     // "Done" with a typed name that cannot be stored: the dialog stays open with it and says why.
     rig.database.execute(QStringLiteral("CREATE TRIGGER fail_tags BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
