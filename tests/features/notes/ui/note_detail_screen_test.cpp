@@ -470,6 +470,21 @@ TEST_P(TagSelectorTest, TheStripShowsTheTicksItsMarksUntickAndOnlyDoneStoresThem
     ownSorted.sort();
     ASSERT_EQ(ownSorted, (QStringList{"house", "work"})) << own.join(' ').toStdString();
 
+    // A chip speaks in its tag's stored colour: the name in it, the ground a faint tint of it.
+    QColor workColor;
+    for (const TagModel& tag : TaskWaiter::wait(rig.tags.getAllTags()))
+        if (tag.name == "work") workColor = QColor::fromRgba(tag.colorValue());
+    QQuickItem* workChip = drawn("tag_selector_chip_work");
+    ASSERT_TRUE(workChip);
+    QQuickItem* workName = nullptr;
+    for (QQuickItem* label : ScreenTextAudit::textItems(workChip))
+        if (label->property("text").toString() == "work") workName = label;
+    ASSERT_TRUE(workName);
+    EXPECT_EQ(workName->property("color").value<QColor>().rgb(), workColor.rgb());
+    const QColor ground = workChip->property("background").value<QQuickItem*>()->property("color").value<QColor>();
+    EXPECT_EQ(ground.rgb(), workColor.rgb());
+    EXPECT_NEAR(ground.alphaF(), 0.15, 0.01);
+
     // A ticked row joins the strip at its end; a chip's mark takes its tag out again.
     click(drawn("tag_selector_row_wood"));
     ASSERT_TRUE(eventually([&] { return chips() == own + QStringList{"wood"}; })) << chips().join(' ').toStdString();
