@@ -30,6 +30,7 @@ constexpr SharedView kViews[] = {
     {"ListTile", "list_tile.qml"},
     {"SwitchTile", "switch_tile.qml"},
     {"TagChip", "tag_chip.qml"},
+    {"TagsList", "tags_list.qml"},
     {"ProjectChip", "project_chip.qml"},
     {"EmptyState", "empty_state.qml"},
     {"LoadingState", "loading_state.qml"},

@@ -279,7 +279,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
         const LLMResponse answer = co_await asking;
         if (*alive) {
             if (!answer.hasText()) {
-                sayError(answer.errorMessage() ? answer.errorText(l10n()) : QStringLiteral("Failed to generate tags"));
+                sayError(answer.errorMessage() ? answer.errorText(l10n()) : l10n().noTagsGenerated());
             } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
                 sayError(l10n().noTagsGenerated());
             } else if (mounted_) {
@@ -287,7 +287,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(QStringLiteral("Error: ") + exceptionText(std::current_exception()));
+        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
     }
     controller->setGeneratingTags(false);
 }
