@@ -14,6 +14,9 @@ Rectangle {
     id: home
     objectName: "homeScreen"
     color: AppTheme.screenBackground
+    // The fields and cursors in the theme also where the screen stands alone.
+    Material.theme: Material.Dark
+    Material.accent: AppTheme.primary
     required property var controller   // HomeController
     required property var screen       // HomeScreenController
     property var parts                 // HomePageParts

@@ -80,6 +80,7 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
         transcriptionDeps.whisperPath = [bridge](WhisperModel model) { return bridge->getPath(model); };
     if (ParakeetService* parakeet = deps_.parakeet)
         transcriptionDeps.parakeetInstalled = [parakeet] { return parakeet->isInstalled(); };
+    transcriptionDeps.whisperRuntimeAvailable = deps_.whisperRuntimeAvailable;
     transcription_ = std::make_unique<TranscriptionSectionController>(settings_, l10n_, std::move(transcriptionDeps));
     connect(transcription_.get(), &TranscriptionSectionController::message, this,
             [this](const QString& text, const QString& kind, int) { show(text, kind); });
@@ -111,6 +112,8 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     deps.versionText = AppVersion::current();
     deps.settingsService = &container.read(settingsServiceProvider);
     deps.whisperBridge = &container.read(whisperBridgeProvider);
+    WhisperBridge* bridge = deps.whisperBridge;
+    deps.whisperRuntimeAvailable = [bridge] { return bridge->runtimeAvailable(); };
     deps.modelDownloads = &container.read(modelDownloadServiceProvider);
     deps.parakeet = &ParakeetService::instance();
     auto networkState = std::make_shared<NetworkService>();

@@ -86,6 +86,8 @@ public:
         WhisperBridge* whisperBridge = nullptr;
         ModelDownloadService* modelDownloads = nullptr;
         ParakeetService* parakeet = nullptr;
+        // Whether the whisper.cpp library loads here; none: it does (a test's paths-only bridge).
+        std::function<bool()> whisperRuntimeAvailable;
         std::function<bool()> isOnWifi;
         std::function<bool()> isOnMobileData;
         // The audio group (built when the recorder is given).

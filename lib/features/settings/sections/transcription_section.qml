@@ -353,8 +353,8 @@ ColumnLayout {
                 visible: section.transcription.showWhisperPanel
                 caption: l10n.t.whisperOfflineModel
                 value: section.transcription.whisperModelName
-                ready: section.transcription.whisperDownloaded
-                note: ready ? "" : l10n.t.whisperOfflineNotDownloaded
+                ready: section.transcription.whisperDownloaded && section.transcription.whisperRuntimeAvailable
+                note: section.transcription.whisperPanelNote
                 onTapped: section.whisperManagerRequested()
             }
             Repeater {

@@ -1,6 +1,7 @@
 #include "features/settings/sections/transcription_section_controller.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <utility>
 
 #include "core/utils/exception_text.h"
@@ -199,6 +200,13 @@ QString TranscriptionSectionController::whisperModelName() const {
     return whisperDisplayName(state().selectedWhisperModel);
 }
 
+QString TranscriptionSectionController::whisperPanelNote() const {
+    QStringList lines;
+    if (!whisperDownloaded_) lines << texts().whisperOfflineNotDownloaded();
+    if (!whisperRuntime_) lines << texts().whisperRuntimeUnavailable();
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool TranscriptionSectionController::showParakeetPanel() const {
     return state().selectedProvider == TranscriptionProvider::parakeetLocal;
 }
@@ -222,11 +230,15 @@ void TranscriptionSectionController::chooseProvider(const QString& name) {
     if (!chosen) return;
     pending_.reset();
     refreshLocalState();
+    // Without its library no model makes Whisper run: it is not made the engine, and no
+    // model download is offered for it.
+    if (*chosen == TranscriptionProvider::whisperLocal && !whisperRuntime_) {
+        emit message(texts().whisperRuntimeUnavailable(), QStringLiteral("error"), 6000);
+        return;
+    }
     // A local engine that cannot run yet would fail every recording: it waits for its
     // model (Whisper) or its install (Parakeet), and the engine stays as it is till then.
-    const bool waits = (*chosen == TranscriptionProvider::whisperLocal && !whisperDownloaded_) ||
-                       (*chosen == TranscriptionProvider::parakeetLocal && !parakeetInstalled_);
-    if (waits) {
+    if (!canRun(*chosen)) {
         pending_ = *chosen;
         if (*chosen == TranscriptionProvider::whisperLocal)
             emit message(texts().whisperNeedsModelFirst(), QStringLiteral("info"), 4000);
@@ -280,9 +292,15 @@ QCoro::Task<void> TranscriptionSectionController::settleModels() {
     refreshLocalState();
     const std::optional<TranscriptionProvider> waiting = std::exchange(pending_, std::nullopt);
     if (!waiting) co_return;
-    const bool ready = (*waiting == TranscriptionProvider::whisperLocal && whisperDownloaded_) ||
-                       (*waiting == TranscriptionProvider::parakeetLocal && parakeetInstalled_);
-    if (ready) storeProvider(transcriptionProviderName(*waiting));
+    if (canRun(*waiting)) storeProvider(transcriptionProviderName(*waiting));
+}
+
+bool TranscriptionSectionController::canRun(TranscriptionProvider provider) const {
+    switch (provider) {
+    case TranscriptionProvider::whisperLocal: return whisperRuntime_ && whisperDownloaded_;
+    case TranscriptionProvider::parakeetLocal: return parakeetInstalled_;
+    default: return true;
+    }
 }
 
 void TranscriptionSectionController::refreshLocalState() {
@@ -294,6 +312,7 @@ void TranscriptionSectionController::refreshLocalState() {
         downloaded = false;
     }
     whisperDownloaded_ = downloaded;
+    whisperRuntime_ = !deps_.whisperRuntimeAvailable || deps_.whisperRuntimeAvailable();
     parakeetInstalled_ = deps_.parakeetInstalled && deps_.parakeetInstalled();
     emit changed();
 }

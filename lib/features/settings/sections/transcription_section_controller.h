@@ -43,6 +43,9 @@ class TranscriptionSectionController : public QObject {
     Q_PROPERTY(bool showWhisperPanel READ showWhisperPanel NOTIFY changed)
     Q_PROPERTY(QString whisperModelName READ whisperModelName NOTIFY changed)
     Q_PROPERTY(bool whisperDownloaded READ whisperDownloaded NOTIFY changed)
+    // Whether whisper.cpp itself can run here, and the panel's warning line (empty: none).
+    Q_PROPERTY(bool whisperRuntimeAvailable READ whisperRuntimeAvailable NOTIFY changed)
+    Q_PROPERTY(QString whisperPanelNote READ whisperPanelNote NOTIFY changed)
     Q_PROPERTY(bool showParakeetPanel READ showParakeetPanel NOTIFY changed)
     Q_PROPERTY(bool parakeetInstalled READ parakeetInstalled NOTIFY changed)
     // code, label, flag, current
@@ -55,6 +58,8 @@ public:
         // The file a Whisper model is kept in; none or a throw: no file.
         std::function<QString(WhisperModel)> whisperPath;
         std::function<bool()> parakeetInstalled;
+        // Whether the whisper.cpp library can be loaded; none: it can.
+        std::function<bool()> whisperRuntimeAvailable;
     };
 
     TranscriptionSectionController(SettingsController& settings, L10nScope& l10n, Dependencies deps,
@@ -87,6 +92,8 @@ public:
     bool showWhisperPanel() const;
     QString whisperModelName() const;
     bool whisperDownloaded() const { return whisperDownloaded_; }
+    bool whisperRuntimeAvailable() const { return whisperRuntime_; }
+    QString whisperPanelNote() const;
     bool showParakeetPanel() const;
     bool parakeetInstalled() const { return parakeetInstalled_; }
     QVariantList languageEntries() const;
@@ -125,7 +132,11 @@ private:
     SettingsController& settings_;
     L10nScope& l10n_;
     Dependencies deps_;
+    // Whether the local engine has what it needs to run now.
+    bool canRun(TranscriptionProvider provider) const;
+
     bool whisperDownloaded_ = false;
+    bool whisperRuntime_ = true;
     bool parakeetInstalled_ = false;
     std::optional<TranscriptionProvider> pending_;
 };

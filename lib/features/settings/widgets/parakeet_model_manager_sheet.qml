@@ -26,7 +26,9 @@ BottomSheet {
                 color: AppTheme.textPrimary
                 font.pixelSize: AppTheme.fontHeading
                 font.bold: true
-                wrapMode: Text.Wrap
+                // One line: a wrapping title kept the height of its first, narrow layout
+                // beside the close button and stood above the icon and the button.
+                elide: Text.ElideRight
             }
             IconButton {
                 objectName: "parakeetManagerClose"

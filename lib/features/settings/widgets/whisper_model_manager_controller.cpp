@@ -56,9 +56,10 @@ QCoro::Task<void> storeChoice(SettingsService& settings, QString value) {
     }
 }
 
+// Only a model the sheet lists: what is not shown is neither chosen nor fetched from here.
 std::optional<WhisperModel> modelNamed(const QString& name) {
-    for (WhisperModel m : WhisperModels::all())
-        if (m != WhisperModel::none && WhisperModels::name(m) == name) return m;
+    for (WhisperModel m : WhisperModelManagerController::listed())
+        if (WhisperModels::name(m) == name) return m;
     return std::nullopt;
 }
 
@@ -175,8 +176,21 @@ QCoro::Task<void> WhisperModelManagerController::init() {
     try {
         const QString stored = co_await settings_.getWhisperLocalModel();
         if (!*alive) co_return;
-        // The engine's reading of the stored text; what is stored stays as it is.
-        selected_ = WhisperModels::name(WhisperModels::resolve(stored));
+        // The engine's reading of the stored text, kept as stored when the sheet lists that
+        // model. One it does not list (tiny, the quantised turbo) could be neither marked
+        // nor fetched here: Small is chosen and stored instead, so that the marked row, the
+        // stored choice and the main button speak of the same model.
+        const WhisperModel meant = WhisperModels::resolve(stored);
+        if (listed().contains(meant)) {
+            selected_ = WhisperModels::name(meant);
+        } else {
+            const QString replacement = WhisperModels::name(WhisperModel::small);
+            selected_ = replacement;
+            log(QStringLiteral("Stored model ") + stored + QStringLiteral(" is not listed; choosing ") + replacement);
+            auto storing = storeChoice(settings_, replacement);
+            co_await storing;
+            if (!*alive) co_return;
+        }
         refreshDownloaded();
     } catch (...) {
         if (*alive) log(QStringLiteral("Opening failed: ") + exceptionText(std::current_exception()));

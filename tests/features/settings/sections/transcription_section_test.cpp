@@ -37,11 +37,12 @@ protected:
     QTemporaryDir modelDir;
     QDir models{modelDir.path()};
     bool parakeet = false;
+    bool whisperRuntime = true;
     L10nScope l10n{QStringLiteral("en")};
     TranscriptionSectionController section{
         controller, l10n,
         {[this](WhisperModel m) { return models.filePath("ggml-" + WhisperModels::fileId(m) + ".bin"); },
-         [this] { return parakeet; }}};
+         [this] { return parakeet; }, [this] { return whisperRuntime; }}};
 };
 
 }  // namespace
@@ -217,6 +218,51 @@ TEST_F(TranscriptionSectionTest, ALocalEngineThatCannotRunYetBecomesTheEngineOnl
     parakeet = true;
     awaitTask(section.settleModels());
     waitForRow("transcription_provider", "parakeetLocal");
+}
+
+TEST_F(TranscriptionSectionTest, WithoutItsLibraryWhisperIsNeverMadeTheEngineAndSaysWhy) {
+    const QString why = "Whisper (Offline) cannot run in this installation: its speech recognition library "
+                        "(whisper.cpp) is missing or of another version.";
+    QSignalSpy messages(&section, &TranscriptionSectionController::message);
+    QSignalSpy whisperDialog(&section, &TranscriptionSectionController::whisperDialogRequested);
+    // The model is there: only the library is missing.
+    writeModelFile(WhisperModel::base, 2'000'000);
+    section.chooseProvider("groq");
+    waitForRow("transcription_provider", "groq");
+    messages.clear();
+
+    whisperRuntime = false;
+    section.chooseProvider("whisperLocal");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), why);
+    EXPECT_EQ(messages.at(0).at(1).toString(), "error");
+    // No model download is offered for an engine that cannot run, and nothing waits.
+    EXPECT_EQ(whisperDialog.size(), 0);
+    EXPECT_FALSE(section.pendingProvider().has_value());
+    awaitTask(section.settleModels());
+    EXPECT_EQ(row("transcription_provider"), "groq");
+    EXPECT_EQ(section.provider(), "groq");
+    EXPECT_FALSE(controller.hasUnsavedChanges());
+
+    // Whisper stored before (a fresh profile's engine): its panel says why it cannot run.
+    reloadWith("transcription_provider", "whisperLocal");
+    EXPECT_TRUE(section.whisperDownloaded());
+    EXPECT_FALSE(section.whisperRuntimeAvailable());
+    EXPECT_EQ(section.whisperPanelNote(), why);
+    QFile::remove(models.filePath("ggml-base.bin"));
+    section.refreshLocalState();
+    EXPECT_EQ(section.whisperPanelNote(), l10n.current().whisperOfflineNotDownloaded() + "\n" + why);
+
+    // Once the library loads, the same choice makes Whisper the engine.
+    whisperRuntime = true;
+    writeModelFile(WhisperModel::base, 2'000'000);
+    section.refreshLocalState();
+    EXPECT_TRUE(section.whisperPanelNote().isEmpty());
+    section.chooseProvider("groq");
+    waitForRow("transcription_provider", "groq");
+    section.chooseProvider("whisperLocal");
+    waitForRow("transcription_provider", "whisperLocal");
+    EXPECT_EQ(whisperDialog.size(), 1);
 }
 
 TEST_F(TranscriptionSectionTest, WhisperPanelLooksForTheModelTheEngineWouldLoad) {

@@ -214,6 +214,7 @@ protected:
             deps.whisperBridge = bridge.get();
             deps.modelDownloads = downloads.get();
             deps.parakeet = parakeet.get();
+            deps.whisperRuntimeAvailable = [this] { return whisperRuntime; };
             deps.isOnWifi = [] { return true; };
             deps.isOnMobileData = [] { return false; };
             deps.recorder = recorder.get();
@@ -262,6 +263,8 @@ protected:
     std::unique_ptr<SettingsRecorderSettings> recorderSettings;
     std::unique_ptr<AudioRecorderService> recorder;
     FakeAudioPlayerPlatform* previewPlayer = nullptr;
+    // Whether the page finds whisper.cpp loadable.
+    bool whisperRuntime = true;
 };
 
 }  // namespace
@@ -480,9 +483,11 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
     }
 }
 
-// The local-model sheet in English, German and Chinese: its own texts, the rows' lines and
-// badges and both buttons in the language, no text of another one beside them.
-TEST_F(SettingsSectionsScreenTest, TheLocalModelSheetSpeaksTheChosenLanguage) {
+// The local engines' sheets in English, German and Chinese: the Whisper model sheet's own
+// texts, the rows' lines and badges and both buttons, and the Parakeet sheet's reason for
+// offering no install, in the language and no text of another one beside them; then
+// Whisper refused for want of its library, with the reason on the page and in its panel.
+TEST_F(SettingsSectionsScreenTest, TheLocalEngineSheetsSpeakTheChosenLanguage) {
     QFile model(bridge->getPath(WhisperModel::base));
     ASSERT_TRUE(model.open(QIODevice::WriteOnly));
     model.resize(2'000'000);
@@ -499,18 +504,61 @@ TEST_F(SettingsSectionsScreenTest, TheLocalModelSheetSpeaksTheChosenLanguage) {
         picture("local_model_sheet_" + lang);
 
         const L10n& t = page->l10n().current();
-        QStringList shown;
+        QStringList onSheet;
         // The sheet is a popup: its items lie in the window's overlay.
         for (QQuickItem* label : ScreenTextAudit::textItems(page->view().contentItem()))
-            shown << label->property("text").toString();
+            onSheet << label->property("text").toString();
         for (const QString& expected : {t.whisperManagerTitle(), t.whisperManagerIntro(), t.whisperManagerDownloaded(),
                                         t.whisperManagerNeedsDownload(), t.whisperManagerClose()})
-            EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << " not in " << shown.join(" | ").toStdString();
-        EXPECT_TRUE(shown.join('\n').contains(t.whisperModelBaseLine())) << shown.join(" | ").toStdString();
+            EXPECT_TRUE(onSheet.contains(expected)) << expected.toStdString() << " not in " << onSheet.join(" | ").toStdString();
+        EXPECT_TRUE(onSheet.join('\n').contains(t.whisperModelBaseLine())) << onSheet.join(" | ").toStdString();
         const QStringList foreign = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
         EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
         click("whisperManagerClose");
         ASSERT_TRUE(waitShown("whisperManagerRows", false));
+        ASSERT_TRUE(waitFor([&] { return row("transcription_provider") == "whisperLocal"; }));
+
+        click("settingsProvider_parakeetLocal");
+        ASSERT_TRUE(waitShown("parakeetUnavailable"));
+        EXPECT_EQ(text("parakeetUnavailable"), t.parakeetUnavailableHere());
+        EXPECT_FALSE(shown("parakeetInstall"));
+        picture("local_engine_parakeet_sheet_" + lang);
+        // The title's drawn line stands level with the close button beside it.
+        QQuickItem* title = nullptr;
+        for (QQuickItem* label : ScreenTextAudit::textItems(page->view().contentItem()))
+            if (label->property("text").toString() == t.parakeetManageModel()) title = label;
+        ASSERT_NE(title, nullptr);
+        QQuickItem* close = item("parakeetManagerClose");
+        EXPECT_NEAR(title->mapToScene(QPointF(0, title->property("contentHeight").toReal() / 2)).y(),
+                    close->mapToScene(QPointF(0, close->height() / 2)).y(), 2.0);
+        const QStringList foreignOnParakeet = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
+        EXPECT_TRUE(foreignOnParakeet.isEmpty()) << foreignOnParakeet.join('\n').toStdString();
+        // Closing the sheet reloads the settings; a choice made before that reload ends
+        // would be drawn over by the values it read.
+        QSignalSpy reloaded(&controller, &SettingsController::loadFinished);
+        click("parakeetManagerClose");
+        ASSERT_TRUE(waitShown("parakeetUnavailable", false));
+        ASSERT_TRUE(reloaded.count() > 0 || reloaded.wait(5000));
+
+        whisperRuntime = false;
+        click("settingsProvider_groq");
+        ASSERT_TRUE(waitFor([&] { return row("transcription_provider") == "groq"; }));
+        messages.clear();
+        click("settingsProvider_whisperLocal");
+        ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(messages, QStringList{"error: " + t.whisperRuntimeUnavailable()});
+        EXPECT_FALSE(shown("confirmDialogConfirm"));
+        EXPECT_EQ(row("transcription_provider"), "groq");
+        EXPECT_FALSE(shown("settingsWhisperPanel"));
+        picture("settings_whisper_runtime_missing_" + lang);
+        // Whisper stored before the library went: its panel says why it cannot run.
+        awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::whisperLocal));
+        ASSERT_TRUE(waitShown("settingsWhisperPanel"));
+        scrollTo("settingsWhisperPanel");
+        EXPECT_FALSE(item("settingsWhisperPanel")->property("ready").toBool());
+        EXPECT_EQ(item("settingsWhisperPanel")->property("note").toString(), t.whisperRuntimeUnavailable());
+        picture("settings_whisper_runtime_panel_" + lang);
+        whisperRuntime = true;
     }
 }
 

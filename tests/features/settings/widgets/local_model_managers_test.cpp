@@ -1,6 +1,7 @@
-// The Whisper and Parakeet sheets: rows and sizes, the stored choice (read, never
-// rewritten on opening), downloads from a loopback model host with their progress,
-// deletion, and the Parakeet install's phases.
+// The Whisper and Parakeet sheets: rows and sizes, the stored choice (read as the engine
+// reads it; replaced by Small on opening only when the sheet does not list that model),
+// downloads from a loopback model host with their progress, deletion, and the Parakeet
+// install's phases.
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -77,15 +78,51 @@ TEST(WhisperManagerFormatTest, SizesAndProgressTexts) {
     EXPECT_EQ(Manager::progressText(3000, 1000, sk), "100% • 0.0 MB / 0.0 MB");
 }
 
-TEST_F(WhisperManagerTest, OpeningReadsTheChoiceTheEngineWouldUseAndWritesNothing) {
-    const QList<QPair<QString, QString>> cases{
-        {"<absent>", "base"}, {"medium", "medium"}, {"large", "largeV3"}, {"large-v3", "largeV3"}, {"tiny", "tiny"}};
-    for (const auto& [stored, selected] : cases) {
-        if (stored != "<absent>") putRawRow("whisper_local_model", stored);
+TEST_F(WhisperManagerTest, OpeningMarksTheStoredModelOrStoresSmallForOneItDoesNotList) {
+    const struct {
+        QString stored, selected, storedAfter;
+    } cases[] = {
+        {"<absent>", "base", "<none>"},     {"medium", "medium", "medium"},
+        {"large", "largeV3", "large"},      {"large-v3", "largeV3", "large-v3"},
+        {"tiny", "small", "small"},         {"largeV3TurboQ5", "small", "small"},
+        {"large-v3-turbo-q5_0", "small", "small"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        if (c.stored != "<absent>") putRawRow("whisper_local_model", c.stored);
         auto manager = open();
-        EXPECT_EQ(manager->selected(), selected) << stored.toStdString();
-        EXPECT_EQ(row("whisper_local_model"), stored == "<absent>" ? "<none>" : stored);
+        EXPECT_EQ(manager->selected(), c.selected);
+        EXPECT_EQ(row("whisper_local_model"), c.storedAfter);
+        // Exactly one row is marked, and it is the chosen one.
+        QStringList marked;
+        for (int r = 0; r < manager->rowCount(); ++r)
+            if (manager->data(manager->index(r), Manager::SelectedRole).toBool())
+                marked << manager->data(manager->index(r), Manager::NameRole).toString();
+        EXPECT_EQ(marked, QStringList{c.selected});
     }
+}
+
+// A stored tiny model that is on disk: the sheet marks Small, and its main button acts on
+// Small, never on the unlisted model.
+TEST_F(WhisperManagerTest, TheMainButtonActsOnTheMarkedRowNotOnAnUnlistedStoredModel) {
+    writeFile(WhisperModel::tiny, 2'000'000);
+    putRawRow("whisper_local_model", "tiny");
+    auto manager = open();
+    EXPECT_EQ(manager->mainText(), "Download selected");
+    manager->pressMain();
+    for (int i = 0; i < 300 && !cell(*manager, "small", Manager::DownloadedRole).toBool(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(cell(*manager, "small", Manager::DownloadedRole).toBool());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().at(0).path().endsWith("/ggml-small.bin")) << server.requests().at(0).target.toStdString();
+    EXPECT_EQ(manager->mainText(), "Use selected");
+    // Names the sheet does not show are refused by every action.
+    manager->select("tiny");
+    manager->download("tiny");
+    manager->remove("tiny");
+    EXPECT_EQ(manager->selected(), "small");
+    EXPECT_EQ(row("whisper_local_model"), "small");
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(QFile::exists(bridge->getPath(WhisperModel::tiny)));
 }
 
 TEST_F(WhisperManagerTest, SelectingStoresAndTheMainButtonFollowsTheFile) {

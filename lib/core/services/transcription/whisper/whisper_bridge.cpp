@@ -59,6 +59,8 @@ QString WhisperBridge::modelDirectory() {
 
 QString WhisperBridge::getPath(WhisperModel model) { return WhisperModels::getPath(model, modelDirectory()); }
 
+bool WhisperBridge::runtimeAvailable() { return _library && _library->available(); }
+
 QCoro::Task<WhisperTranscribeResult> WhisperBridge::transcribe(QString audioPath, QString language, WhisperModel model) {
     const QString modelPath = getPath(model);
     QString wavPath = audioPath;

@@ -41,6 +41,9 @@ public:
     QString modelDirectory();
     // Full path of the model's file; throws WhisperException when there is no directory.
     QString getPath(WhisperModel model);
+    // Whether whisper.cpp itself can run here: the library is found, of the bound release
+    // and complete. A bridge without a library cannot run.
+    bool runtimeAvailable();
 
     // `language` is a two-letter code, or empty for detection by the engine.
     QCoro::Task<WhisperTranscribeResult> transcribe(QString audioPath, QString language, WhisperModel model);

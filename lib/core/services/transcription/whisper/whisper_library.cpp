@@ -63,6 +63,15 @@ const WhisperLibrary::Api& WhisperLibrary::api() {
     return _api;
 }
 
+bool WhisperLibrary::available() {
+    try {
+        api();
+        return true;
+    } catch (const WhisperException&) {
+        return false;
+    }
+}
+
 QString WhisperLibrary::fileName() {
     QMutexLocker lock(&_mutex);
     return _loaded ? _library.fileName() : QString();

@@ -39,6 +39,9 @@ public:
 
     // The bound functions; throws WhisperException when the library cannot be had.
     const Api& api();
+    // Whether the library can be bound, without a throw: the first call tries to load it,
+    // as api() would, and every later one answers at once.
+    bool available();
     // The path of the library that was bound (empty before a successful load).
     QString fileName();
     // The release the bound library reports.

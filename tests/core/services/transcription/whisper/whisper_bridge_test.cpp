@@ -229,6 +229,32 @@ TEST(WhisperLibrary, FirstCandidateThatOpensWins) {
     EXPECT_EQ(WhisperLibrary::defaultCandidates("", "/app").value(0), "/app/libwhisper.so");
 }
 
+// The settings ask this before they make Whisper the engine: a library that api() would
+// refuse must not count as there, and the answer stays the same on a second question.
+TEST(WhisperLibrary, TheRuntimeIsThereOnlyWhenItsLibraryBinds) {
+    const struct {
+        QStringList candidates;
+        bool available;
+    } cases[] = {
+        {{"/nonexistent/libwhisper.so"}, false},
+        {{WhisperStubControl::incompletePath()}, false},
+        {{WhisperStubControl::otherReleasePath()}, false},
+        {{WhisperStubControl::unversionedPath()}, false},
+        {{"/nonexistent/libwhisper.so", WhisperStubControl::path()}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.candidates.join(", ").toStdString());
+        WhisperBridge bridge(std::make_shared<WhisperLibrary>(c.candidates), [] { return QDir::tempPath(); });
+        EXPECT_EQ(bridge.runtimeAvailable(), c.available);
+        EXPECT_EQ(bridge.runtimeAvailable(), c.available);
+    }
+    WhisperLibrary missing(QStringList{"/nonexistent/libwhisper.so"});
+    EXPECT_FALSE(missing.available());
+    EXPECT_THROW(missing.api(), WhisperException);
+    // A bridge that only answers paths cannot run anything.
+    EXPECT_FALSE(WhisperBridge(nullptr, [] { return QDir::tempPath(); }).runtimeAvailable());
+}
+
 TEST_F(WhisperBridgeTest, ABridgeWithoutLibraryCannotTranscribe) {
     WhisperBridge pathsOnly(nullptr, [this] { return dir.path(); });
     try {

@@ -234,7 +234,10 @@ TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
         return state && state->isVisible() ? state->property("title").toString() : QString();
     };
     rig.home().toggleSearch();
-    rig.home().setSearchQuery(QStringLiteral("qqzzxx"));
+    // Typed into the field, as a person searches, so the picture shows what was asked.
+    QTRY_VERIFY(find("homeSearchField") && find("homeSearchField")->hasActiveFocus());
+    for (const char key : {'q', 'q', 'z', 'z', 'x', 'x'}) QTest::keyClick(&view, key);
+    QTRY_COMPARE(rig.home().searchQuery(), QStringLiteral("qqzzxx"));
     QTest::qWait(HomeController::searchDebounceMs + 100);
     rig.waitForNotes();
     ASSERT_TRUE(rig.listedIds().isEmpty());
@@ -250,7 +253,8 @@ TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
 
     rig.home().toggleSearch();
     rig.waitForNotes();
-    rig.home().setProjectFilter(QStringLiteral("__trash__"), std::nullopt, std::nullopt);
+    // As the project picker hands the Trash over: with its name and icon for the chip.
+    rig.home().setProjectFilter(QStringLiteral("__trash__"), texts.trash(), QString::fromUtf8("🗑️"));
     rig.waitForNotes();
     ASSERT_TRUE(rig.listedIds().isEmpty());
     QTRY_COMPARE(shownTitle("trashEmptyState"), texts.trashIsEmpty());
