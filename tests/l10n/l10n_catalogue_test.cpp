@@ -63,10 +63,14 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // 1 (a tag not created), sync 1 (rows not applied yet), settings 1 (the wizard's missing
     // key), transcriptionSettings 1 (Whisper waits for its model), onboarding 2 (an unspoken
     // translation, a Groq check without an answer), cleanupSettings 1 (Parakeet unavailable).
-    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4, 16 + 1 + 1 + 5}, {"notePage", 127 + 5 + 1, 8 + 1},
+    // Then the player's missing recording (home 1), why a task dialog opens empty (notePage
+    // 2: no answer from the model, no task in the note) and the assistant's voice sample
+    // (audioSettings 3: its text, its failure, its stop button).
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1, 16 + 1 + 1 + 5 + 1},
+                            {"notePage", 127 + 5 + 1 + 2, 8 + 1 + 1},
                             {"projects", 60 + 1 + 26, 8 + 1 + 9},                  {"sync", 127 + 1, 22 + 1},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1, 4 + 7},
-                            {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3, 0},
+                            {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3 + 3, 0},
                             {"cleanupSettings", 41 + 1, 8},                         {"shared", 19 - 1 + 3, 1 + 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {

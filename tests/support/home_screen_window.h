@@ -23,6 +23,8 @@ public:
 
     QQuickView view;
     QString error;
+    // Set before the first show: the rig's message bar is drawn over the screen.
+    bool withMessageBar = false;
 
 private:
     HomePagePartsRig& parts_;
