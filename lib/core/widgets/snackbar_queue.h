@@ -33,7 +33,7 @@ public:
         // Stays until its action is pressed, it is dismissed or another message replaces it.
         bool persistent = false;
         // Runs once when the message leaves the bar, however it leaves.
-        std::function<void()> onHidden;
+        std::function<void()> onHidden = {};
     };
 
     explicit SnackbarQueue(QObject* parent = nullptr);

@@ -39,7 +39,10 @@ TEST(SnackbarQueue, TheActionRunsOnceAndHidesTheMessage) {
 
 TEST(SnackbarQueue, APersistentMessageOutlastsItsTimeAndLeavesByItsAction) {
     SnackbarQueue bar;
-    SnackbarQueue::Message message{"Playback error: no decoder", "error", 20};
+    SnackbarQueue::Message message;
+    message.text = "Playback error: no decoder";
+    message.kind = "error";
+    message.durationMs = 20;
     message.actionText = "OK";
     message.persistent = true;
     bar.show(std::move(message));
@@ -62,7 +65,10 @@ TEST(SnackbarQueue, TheLeavingHookRunsOnceWhicheverWayTheMessageLeaves) {
         SCOPED_TRACE(name);
         SnackbarQueue bar;
         int hidden = 0;
-        SnackbarQueue::Message message{"Audio file not found", "error", 30};
+        SnackbarQueue::Message message;
+        message.text = "Audio file not found";
+        message.kind = "error";
+        message.durationMs = 30;
         message.actionText = "OK";
         message.action = [] {};
         message.onHidden = [&hidden] { ++hidden; };

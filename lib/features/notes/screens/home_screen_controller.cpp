@@ -513,7 +513,10 @@ void HomeScreenController::onPlayerState() {
     const auto clear = [player] {
         if (player && player->state().lastError) player->clearError();
     };
-    SnackbarQueue::Message message{PlayerErrorText::localized(*error, texts()), QStringLiteral("error"), playerErrorMs};
+    SnackbarQueue::Message message;
+    message.text = PlayerErrorText::localized(*error, texts());
+    message.kind = QStringLiteral("error");
+    message.durationMs = playerErrorMs;
     message.actionText = texts().ok();
     message.action = clear;
     message.persistent = true;

@@ -599,7 +599,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
             sayError(text);
         } else {
             emit message(text, QStringLiteral("error"), QString());
-            if (deps_.snackbars) deps_.snackbars->show({text, QStringLiteral("error")});
+            if (deps_.snackbars) deps_.snackbars->showMessage(text, QStringLiteral("error"), 2000);
         }
         co_return;
     }
