@@ -279,7 +279,7 @@ TEST_P(NoteDetailScreenTest, ATaskIsLookedForWithProgressAndTheDialogSaysWhatCam
         llmServer_.respondAlways(c.reply);
         page.chooseMenuEntry("createTask");
         ASSERT_TRUE(eventually([&] { return !llmServer_.requests().isEmpty(); }));
-        EXPECT_TRUE(progress->property("opened").toBool()) << "no progress while the model works";
+        EXPECT_TRUE(progress->property("visible").toBool()) << "no progress while the model works";
         QQuickItem* progressText = item("progressDialogText");
         ASSERT_TRUE(progressText);
         EXPECT_EQ(progressText->property("text").toString(), t.generatingTask());

@@ -296,8 +296,8 @@ TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
 // "OK"; "OK" clears the player's error, so that the same failure is told again.
 TEST_P(HomeScreenTest, ThePlayersErrorIsToldInTheLanguageUntilOK) {
     const QString missing = rig.recordings.filePath(QStringLiteral("moved-away.m4a"));
-    rig.addNote(QStringLiteral("gone"), 5, transcriptsIn(code()).at(2), std::nullopt,
-                [&](VoiceNote& n) { n.audioPath = missing; });
+    // Not transcribed yet: its card offers the player.
+    rig.addNote(QStringLiteral("gone"), 5, std::nullopt, std::nullopt, [&](VoiceNote& n) { n.audioPath = missing; });
     TaskWaiter::wait(rig.home().loadNotes());
     rig.withPlayer = true;
     window.withMessageBar = true;
