@@ -5,6 +5,7 @@
 
 #include "core/widgets/shared_widgets.h"
 #include "support/home_page_parts_rig.h"
+#include "support/message_bar_overlay.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
 
@@ -31,6 +32,7 @@ QQuickItem* HomeScreenWindow::show(QSize size, int settleMs) {
             error = view.errors().isEmpty() ? QStringLiteral("not ready") : view.errors().first().toString();
             return nullptr;
         }
+        if (withMessageBar && !addMessageBar(view, rig.snackbars, &error)) return nullptr;
         view.show();
         if (!QTest::qWaitForWindowExposed(&view)) {
             error = QStringLiteral("the window was never exposed");

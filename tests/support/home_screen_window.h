@@ -25,6 +25,8 @@ public:
     QString error;
     // The screen's microphone hint (a CoachMarkOverlayController), when set before `show`.
     QObject* coachMark = nullptr;
+    // Set before the first show: the rig's message bar is drawn over the screen.
+    bool withMessageBar = false;
 
 private:
     HomePagePartsRig& parts_;

@@ -73,6 +73,7 @@ HomeScreenController::Dependencies HomeTestRig::screenDependencies(HomeControlle
     deps.settings = &settings;
     deps.queue = &queue;
     deps.snackbars = &snackbars;
+    if (withPlayer) deps.player = &player;
     deps.projects = &projects;
     deps.tags = &tags;
     deps.audioImport = audioImport;

@@ -13,11 +13,14 @@
 #include "core/services/transcription/settings_service_transcription_settings.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/widgets/snackbar_queue.h"
+#include "fakes/fake_audio_player_platform.h"
 #include "fakes/fake_audio_recorder_platform.h"
 #include "fakes/fake_recorder_settings.h"
 #include "fakes/fake_task_reminder_scheduler.h"
 #include "features/notes/screens/home_screen_controller.h"
+#include "features/notes/services/audio_player_service.h"
 #include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/player_notifier.h"
 #include "l10n/l10n_scope.h"
 #include "fakes/fake_vault_service.h"
 #include "features/notes/screens/home_controller.h"
@@ -129,6 +132,10 @@ public:
     FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
     FakeRecorderSettings recorderSettings;
     AudioRecorderService recorder;
+    // The page's player over a fake platform player; given to the page only with `withPlayer`.
+    bool withPlayer = false;
+    AudioPlayerService playerService{std::make_unique<FakeAudioPlayerPlatform>()};
+    PlayerNotifier player{playerService};
     SnackbarQueue snackbars;
     L10nScope l10n{QStringLiteral("en")};
     // Every message the page showed, as "kind: text".

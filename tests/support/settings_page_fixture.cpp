@@ -5,6 +5,7 @@
 
 #include "features/notes/widgets/note_detail_views.h"
 #include "features/settings/widgets/settings_widgets.h"
+#include "support/message_bar_overlay.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
 
@@ -53,9 +54,16 @@ void SettingsPageFixture::openPage(std::optional<SettingsSection> section, const
     screen = std::make_unique<SettingsScreenController>(std::move(deps), section);
     QObject::connect(screen.get(), &SettingsScreenController::message,
                      [this](const QString& text, const QString& kind) { messages << kind + ": " + text; });
-    const QString error = page->show(QUrl("qrc:/features/settings/screens/settings_screen.qml"),
-                                     {{"controller", QVariant::fromValue<QObject*>(screen.get())}});
+    QVariantMap properties{{"controller", QVariant::fromValue<QObject*>(screen.get())}};
+    if (withMessageBar) {
+        navigatorStandIn.insert(QStringLiteral("snackbars"), QVariant::fromValue<QObject*>(&messageBar));
+        properties.insert(QStringLiteral("navigator"), QVariant::fromValue<QObject*>(&navigatorStandIn));
+    }
+    const QString error = page->show(QUrl("qrc:/features/settings/screens/settings_screen.qml"), properties);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    if (!withMessageBar) return;
+    QString barError;
+    ASSERT_TRUE(addMessageBar(page->view(), messageBar, &barError)) << barError.toStdString();
 }
 
 QQuickItem* SettingsPageFixture::lookup(const QString& name) {

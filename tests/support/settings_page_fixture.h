@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "core/widgets/snackbar_queue.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "support/loaded_settings_fixture.h"
 #include "support/qml_page_view.h"
@@ -44,6 +46,11 @@ protected:
     std::unique_ptr<QmlPageView> page;
     // Every message the page showed, as "kind: text".
     QStringList messages;
+    // Set before openPage: the page gets a window's message bar, drawn over it, as the
+    // application's navigator gives one (its `snackbars`).
+    bool withMessageBar = false;
+    SnackbarQueue messageBar;
+    QQmlPropertyMap navigatorStandIn;
 };
 
 }  // namespace quillora::test

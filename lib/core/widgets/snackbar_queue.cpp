@@ -9,9 +9,13 @@ SnackbarQueue::SnackbarQueue(QObject* parent) : QObject(parent) {
 
 void SnackbarQueue::show(Message message) {
     if (message.text.isEmpty() && message.title.isEmpty()) return;
+    hideCurrent();
     current_ = std::move(message);
     showing_ = true;
-    timer_.start(current_.durationMs > 0 ? current_.durationMs : kDefaultDurationMs);
+    if (current_.persistent)
+        timer_.stop();
+    else
+        timer_.start(current_.durationMs > 0 ? current_.durationMs : kDefaultDurationMs);
     emit changed();
     emit shown(current_.text, current_.kind);
 }
@@ -25,7 +29,15 @@ void SnackbarQueue::dismiss() {
     if (!showing_) return;
     showing_ = false;
     current_.action = {};
+    hideCurrent();
     emit changed();
+}
+
+void SnackbarQueue::hideCurrent() {
+    // Taken first: the hook may post the next message.
+    auto hidden = std::move(current_.onHidden);
+    current_.onHidden = {};
+    if (hidden) hidden();
 }
 
 void SnackbarQueue::triggerAction() {

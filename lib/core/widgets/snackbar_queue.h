@@ -8,8 +8,9 @@
 namespace quillora {
 
 // The window's one message bar: a short text with a kind ("info", "success", "error",
-// "warning"), an optional bold title and an optional action, shown for a while. A new
-// message replaces the one shown, so the latest news is never queued behind old news.
+// "warning"), an optional bold title and an optional action, shown for a while (or, when
+// persistent, until its action or a dismissal). A new message replaces the one shown, so
+// the latest news is never queued behind old news.
 // Screens and controllers post here; the QML `SnackbarHost` only draws it.
 class SnackbarQueue : public QObject {
     Q_OBJECT
@@ -29,6 +30,10 @@ public:
         QString title;
         QString actionText;
         std::function<void()> action;
+        // Stays until its action is pressed, it is dismissed or another message replaces it.
+        bool persistent = false;
+        // Runs once when the message leaves the bar, however it leaves.
+        std::function<void()> onHidden = {};
     };
 
     explicit SnackbarQueue(QObject* parent = nullptr);
@@ -46,6 +51,7 @@ public:
     QString title() const { return current_.title; }
     QString kind() const { return current_.kind; }
     QString actionText() const { return current_.actionText; }
+    bool persistent() const { return showing_ && current_.persistent; }
 
 signals:
     void changed();
@@ -53,6 +59,8 @@ signals:
     void shown(const QString& text, const QString& kind);
 
 private:
+    void hideCurrent();
+
     Message current_;
     bool showing_ = false;
     QTimer timer_;

@@ -16,6 +16,8 @@ struct Expected {
     std::optional<QString> title;
     std::optional<QDateTime> due;
     std::optional<QString> notes;
+    // The model could not be asked or gave no usable answer (not: it found no task).
+    bool modelFailed = false;
 };
 
 struct GenerationCase {
@@ -47,9 +49,9 @@ TEST_F(TasksRepositoryTest, TaskFromANoteThroughTheModel) {
         {"prose without any task", chat("I am not sure what you mean."), {}},
         {"cut-off JSON", chat(R"({"hasTask": true, "task": "Call)"), {}},
         {"empty content", chat(""), {}},
-        {"provider error", LlmProviderReplies::error(401, "invalid x-api-key"), {}},
-        {"server drops the connection", Response::dropped(), {}},
-        {"body that is not a chat answer", Response::json(200, "{\"unexpected\": 1}"), {}},
+        {"provider error", LlmProviderReplies::error(401, "invalid x-api-key"), {.modelFailed = true}},
+        {"server drops the connection", Response::dropped(), {.modelFailed = true}},
+        {"body that is not a chat answer", Response::json(200, "{\"unexpected\": 1}"), {.modelFailed = true}},
     };
     for (const GenerationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +69,8 @@ TEST_F(TasksRepositoryTest, TaskFromANoteThroughTheModel) {
         EXPECT_EQ(parsed.title, c.expected.title);
         EXPECT_EQ(parsed.dueDate, c.expected.due);
         EXPECT_EQ(parsed.notes, c.expected.notes);
+        EXPECT_EQ(parsed.failedAnswer.has_value(), c.expected.modelFailed);
+        if (parsed.failedAnswer) EXPECT_FALSE(parsed.failedAnswer->success());
     }
 }
 
@@ -93,6 +97,7 @@ TEST_F(TasksRepositoryTest, NoKeyAsksNobody) {
     const ParsedTask parsed = run(repo->generateTaskFromNote("Call the bank"));
     EXPECT_FALSE(parsed.hasTask);
     EXPECT_EQ(parsed.title, std::nullopt);
+    EXPECT_TRUE(parsed.failedAnswer.has_value()) << "no key is no answer, not a note without a task";
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

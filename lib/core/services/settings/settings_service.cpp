@@ -597,6 +597,35 @@ QUILLORA_TEXT_SETTING(TtsProvider, "tts_provider", "auto", false)
 QUILLORA_OPTIONAL_TEXT_SETTING(TtsVoiceId, "tts_voice_id", false)
 QUILLORA_OPTIONAL_TEXT_SETTING(TtsVoiceLabel, "tts_voice_label", false)
 QUILLORA_TEXT_SETTING(TtsModelId, "tts_model_id", "eleven_flash_v2_5", true)
+
+namespace {
+// The rows of one engine's remembered voice; only the two cloud engines have any.
+std::optional<QString> rememberedVoiceKey(const QString& provider, const char* field) {
+    if (provider != QLatin1String("elevenlabs") && provider != QLatin1String("openai")) return std::nullopt;
+    return QStringLiteral("tts_voice_%1_%2").arg(QLatin1String(field), provider);
+}
+}  // namespace
+
+QCoro::Task<std::optional<QString>> SettingsService::getRememberedTtsVoiceId(QString provider) {
+    const std::optional<QString> key = rememberedVoiceKey(provider, "id");
+    if (!key) co_return std::nullopt;
+    co_return co_await readOptionalText(*key, true);
+}
+
+QCoro::Task<std::optional<QString>> SettingsService::getRememberedTtsVoiceLabel(QString provider) {
+    const std::optional<QString> key = rememberedVoiceKey(provider, "label");
+    if (!key) co_return std::nullopt;
+    co_return co_await readOptionalText(*key, true);
+}
+
+QCoro::Task<void> SettingsService::rememberTtsVoice(QString provider, QString id, QString label) {
+    const std::optional<QString> idKey = rememberedVoiceKey(provider, "id");
+    const std::optional<QString> labelKey = rememberedVoiceKey(provider, "label");
+    if (!idKey || !labelKey) co_return;
+    const QString storedLabel = id.isEmpty() ? QString() : label;
+    co_await _setDbValue(*idKey, id);
+    co_await _setDbValue(*labelKey, storedLabel);
+}
 QUILLORA_TEXT_SETTING(AssistantMode, "assistant_mode", "native", false)
 QUILLORA_OPTIONAL_TEXT_SETTING(ElevenLabsAgentId, "elevenlabs_agent_id", false)
 QUILLORA_INT_SETTING(ElevenLabsActiveAgentIndex, "elevenlabs_active_agent", 0)

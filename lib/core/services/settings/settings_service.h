@@ -160,6 +160,12 @@ public:
     QCoro::Task<void> setTtsVoiceId(QString id);
     QCoro::Task<std::optional<QString>> getTtsVoiceLabel();
     QCoro::Task<void> setTtsVoiceLabel(QString label);
+    // The voice last chosen for one cloud engine ("elevenlabs" or "openai"), kept while
+    // another engine is chosen; none for another engine name.
+    QCoro::Task<std::optional<QString>> getRememberedTtsVoiceId(QString provider);
+    QCoro::Task<std::optional<QString>> getRememberedTtsVoiceLabel(QString provider);
+    // An empty id forgets that engine's voice; another engine name is ignored.
+    QCoro::Task<void> rememberTtsVoice(QString provider, QString id, QString label);
     QCoro::Task<QString> getTtsModelId();
     QCoro::Task<void> setTtsModelId(QString id);
     QCoro::Task<QString> getAssistantMode();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/services/llm/llm_response.h"
+
 namespace quillora {
 
 // A task read from a language model's answer; the due moment is always 23:59 of its day.
@@ -12,6 +14,8 @@ struct ParsedTask {
     std::optional<QString> title;
     std::optional<QDateTime> dueDate;
     std::optional<QString> notes;
+    // The model could not be asked or gave no answer (then there is no task either).
+    std::optional<LLMResponse> failedAnswer;
 
     static ParsedTask none() { return {}; }
 };

@@ -19,6 +19,7 @@
 #include "features/notes/screens/home_synthesis_controller.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/player_error_text.h"
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/widgets/move_to_project_sheet_controller.h"
 #include "features/notes/widgets/tag_filter_sheet_controller.h"
@@ -115,7 +116,11 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
         connections_ << connect(deps_.desktop, &DesktopService::recordingStateChanged, this,
                                 &HomeScreenController::onDesktopRecordingState, Qt::QueuedConnection);
     }
-    if (deps_.player) connections_ << connect(deps_.player, &PlayerNotifier::stateChanged, this, &HomeScreenController::playbackChanged);
+    if (deps_.player) {
+        connections_ << connect(deps_.player, &PlayerNotifier::stateChanged, this, &HomeScreenController::playbackChanged);
+        connections_ << connect(deps_.player, &PlayerNotifier::stateChanged, this, &HomeScreenController::onPlayerState);
+        lastPlayerError_ = deps_.player->state().lastError;
+    }
     // The bubble's flag lives in the home state; the recording panel follows it.
     connections_ << connect(deps_.home, &HomeController::stateChanged, this, [this, last = false]() mutable {
         if (deps_.home->state().isFloatingBubbleRecording == last) return;
@@ -499,6 +504,26 @@ void HomeScreenController::startSynthesis() { synthesis_->synthesizeCurrentProje
 
 // Playback -----------------------------------------------------------------------------
 
+void HomeScreenController::onPlayerState() {
+    const std::optional<QString> error = deps_.player->state().lastError;
+    if (error == lastPlayerError_) return;
+    lastPlayerError_ = error;
+    if (!error) return;
+    QPointer<PlayerNotifier> player(deps_.player);
+    const auto clear = [player] {
+        if (player && player->state().lastError) player->clearError();
+    };
+    SnackbarQueue::Message message;
+    message.text = PlayerErrorText::localized(*error, texts());
+    message.kind = QStringLiteral("error");
+    message.durationMs = playerErrorMs;
+    message.actionText = texts().ok();
+    message.action = clear;
+    message.persistent = true;
+    message.onHidden = clear;
+    deps_.snackbars->show(std::move(message));
+}
+
 QString HomeScreenController::playingNoteId() const {
     return deps_.player ? deps_.player->state().currentlyPlayingId.value_or(QString()) : QString();
 }
@@ -524,7 +549,11 @@ void HomeScreenController::togglePlayback(const QString& noteId) {
             if (self) self->showMessage(self->texts().errorPlayback(exceptionText(std::current_exception())), true);
         }
     };
-    run(this, deps_.player, noteId, audioPath);
+    // Named values: a temporary handed straight to a coroutine is not safe with this compiler.
+    QPointer<HomeScreenController> self(this);
+    PlayerNotifier* player = deps_.player;
+    auto playing = run(self, player, noteId, audioPath);
+    Q_UNUSED(playing);
 }
 
 }  // namespace quillora

@@ -83,6 +83,7 @@ public:
     // The home screen shows its messages this long.
     static constexpr int messageMs = 2000;
     static constexpr int desktopErrorMs = 5000;
+    static constexpr int playerErrorMs = 5000;
     // The list is re-read this long after a hold-to-talk or bubble recording ends.
     static constexpr int reloadAfterExternalRecordingMs = 800;
     // A recording file of this size or less holds no audio (a bare WAV header).
@@ -152,6 +153,9 @@ private:
     QCoro::Task<void> handleRecordingStopped(std::optional<QString> path, int seconds);
     QCoro::Task<void> reloadLater();
     void syncFloatingBubbleRecordingState();
+    // A new player error: a red message that stays until "OK"; it clears the error however
+    // it leaves the bar, so that the same failure is told again next time.
+    void onPlayerState();
     void showMessage(const QString& text, bool error, int durationMs = messageMs);
     void setLocalRecording(bool recording);
     ViewKind viewKind() const;
@@ -181,6 +185,7 @@ private:
     std::chrono::seconds desktopDuration_{0};
     QTimer desktopTimer_;
     QList<QMetaObject::Connection> connections_;
+    std::optional<QString> lastPlayerError_;
 };
 
 }  // namespace quillora

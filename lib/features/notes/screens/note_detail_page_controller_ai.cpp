@@ -614,19 +614,38 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
     taskProgress_ = false;
     emit changed();
     if (failure) {
-        // Reported even when the page has gone: the user started it and waited.
-        emit message(l10n().errorCreatingTask(*failure), QStringLiteral("error"), QString());
+        // Told even when the page has gone: the user started it and waited.
+        const QString text = l10n().errorCreatingTask(*failure);
+        if (mounted_) {
+            sayError(text);
+        } else {
+            emit message(text, QStringLiteral("error"), QString());
+            if (deps_.snackbars) deps_.snackbars->showMessage(text, QStringLiteral("error"), 2000);
+        }
         co_return;
     }
     if (!mounted_) {
         Logger::print(QStringLiteral("[TASK] Widget not mounted after generation"));
         co_return;
     }
+    // The dialog opens empty when no task came back, and says why, so that an unanswered
+    // model is not mistaken for a note without a task.
+    QString notice, noticeKind;
+    if (proposal.failedAnswer) {
+        notice = l10n().taskNotSuggested(proposal.failedAnswer->errorText(l10n()));
+        noticeKind = QStringLiteral("error");
+    } else if (!proposal.hasTask) {
+        notice = l10n().taskNoneFound();
+        noticeKind = QStringLiteral("info");
+    }
     if (!proposal.hasTask) {
         Logger::print(QStringLiteral("[TASK] No task found by AI, showing empty dialog for manual creation"));
         proposal = ParsedTask{true, QString(), std::nullopt, std::nullopt};
     }
-    QVariantMap map{{"title", proposal.title.value_or(QString())}, {"notes", proposal.notes.value_or(QString())}};
+    QVariantMap map{{"title", proposal.title.value_or(QString())},
+                    {"notes", proposal.notes.value_or(QString())},
+                    {"notice", notice},
+                    {"noticeKind", noticeKind}};
     if (proposal.dueDate) map.insert(QStringLiteral("dueDate"), *proposal.dueDate);
     emit taskDialogRequested(QStringLiteral("create"), map);
 }

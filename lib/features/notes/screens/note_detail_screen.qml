@@ -218,6 +218,10 @@ Page {
         onShareRequested: text => screen.controller.shareText(text)
     }
     CreateTaskDialog { id: taskDialog; page: screen.controller }
+    // While the language model looks for the note's task; the user waits for its answer.
+    readonly property bool generatingTask: controller.taskProgress
+    onGeneratingTaskChanged: generatingTask ? taskProgress.show(l10n.t.generatingTask) : taskProgress.close()
+    ProgressDialog { id: taskProgress; objectName: "note_task_progress" }
     TagSuggestionsDialog { id: tagSuggestions; page: screen.controller }
     TagSelectorDialog { id: tagSelector; page: screen.controller }
 }

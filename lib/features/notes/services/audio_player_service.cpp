@@ -6,6 +6,7 @@
 #include "core/services/audio/qt_audio_player_platform.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "features/notes/services/player_error_text.h"
 
 namespace quillora {
 
@@ -52,7 +53,7 @@ void AudioPlayerService::onPlayerState(bool playing, bool completed) {
 QCoro::Task<bool> AudioPlayerService::setFile(QString filePath) {
     print(QStringLiteral("setFile() called - path: ") + filePath);
     if (!QFileInfo(filePath).isFile()) {
-        publishError(QStringLiteral("Audio file not found: ") + filePath);
+        publishError(PlayerErrorText::fileNotFound(filePath));
         co_return false;
     }
     if (!player_) co_return false;
@@ -63,7 +64,7 @@ QCoro::Task<bool> AudioPlayerService::setFile(QString filePath) {
         failure = std::current_exception();
     }
     if (failure) {
-        publishError(QStringLiteral("Failed to set audio file: ") + exceptionText(failure));
+        publishError(PlayerErrorText::loadFailed(exceptionText(failure)));
         co_return false;
     }
     co_return true;
@@ -78,7 +79,7 @@ QCoro::Task<void> AudioPlayerService::playCurrentFile() {
         failure = std::current_exception();
     }
     if (failure) {
-        publishError(QStringLiteral("Failed to play: ") + exceptionText(failure));
+        publishError(PlayerErrorText::playFailed(exceptionText(failure)));
         co_return;
     }
     publishPlaying(true);

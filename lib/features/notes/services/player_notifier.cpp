@@ -79,6 +79,11 @@ QCoro::Task<void> PlayerNotifier::togglePlayback(QString noteId, QString audioPa
             if (loaded) {
                 co_await service_.seek(std::chrono::milliseconds(0));
                 co_await service_.playCurrentFile();
+            } else {
+                // Nothing is loaded: the next tap must try the file again, not "resume" it.
+                PlayerStateChanges unloaded;
+                unloaded.clearCurrentlyPlaying = true;
+                update(unloaded);
             }
         }
     } catch (...) {

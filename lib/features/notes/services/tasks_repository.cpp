@@ -193,7 +193,9 @@ QCoro::Task<ParsedTask> TasksRepository::generateTaskFromNote(QString transcript
     if (!response.success() || !content) {
         if (!response.success())
             log_.debug(QStringLiteral(" Failed to generate task: ") + response.errorMessage().value_or(QString()));
-        co_return ParsedTask::none();
+        ParsedTask none;
+        if (!response.success()) none.failedAnswer = response;
+        co_return none;
     }
     const QDate today = db_.now().date();
     if (const std::optional<QJsonObject> json = response.extractJson()) {

@@ -12,10 +12,15 @@ Dialog {
     required property var page
     property string mode: "create"
     property var dueDate: undefined
+    // Why a proposed task is missing (the model found none, or could not be asked).
+    property string notice
+    property string noticeKind
     objectName: "create_task_dialog"
 
     function show(newMode, proposal) {
         mode = newMode
+        notice = proposal.notice || ""
+        noticeKind = proposal.noticeKind || ""
         titleField.text = proposal.title || ""
         notesField.text = proposal.notes || ""
         dueDate = proposal.dueDate ? new Date(proposal.dueDate) : undefined
@@ -48,6 +53,14 @@ Dialog {
     ColumnLayout {
         anchors.fill: parent
         spacing: AppTheme.spacingM
+        Label {
+            objectName: "task_dialog_notice"
+            Layout.fillWidth: true
+            visible: dialog.notice.length > 0
+            text: dialog.notice
+            color: dialog.noticeKind === "error" ? AppTheme.error : AppTheme.textSecondary
+            wrapMode: Text.Wrap
+        }
         TextArea {
             id: titleField
             objectName: "task_title_field"

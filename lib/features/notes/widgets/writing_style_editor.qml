@@ -6,11 +6,10 @@ import Quillora
 
 // Creating or changing a custom writing style. `editor` is its
 // WritingStyleEditorController; `closed(reload)` tells the settings list what happened.
+// The settings page tells "Style saved", "Style deleted" and a failure in its message bar.
 BottomSheet {
     id: sheet
     required property var editor
-    // The window's message bar (`navigator.snackbars`), for the short confirmations.
-    property var snackbars
     signal closed(var reload)
     objectName: "writing_style_editor"
     title: editor.editMode ? l10n.t.editStyle : l10n.t.createCustomStyle
@@ -18,12 +17,7 @@ BottomSheet {
     Connections {
         target: sheet.editor || null
         function onFinished(reload) { sheet.close(); sheet.closed(reload) }
-        function onFailed(text) {
-            errorText.text = text
-            if (sheet.snackbars) sheet.snackbars.showMessage(text, "error", 4000)
-        }
-        function onSaved() { if (sheet.snackbars) sheet.snackbars.showMessage(l10n.t.styleSaved, "success", 1000) }
-        function onDeleted() { if (sheet.snackbars) sheet.snackbars.showMessage(l10n.t.styleDeleted, "success", 1000) }
+        function onFailed(text) { errorText.text = text }
     }
 
     ColumnLayout {
@@ -34,6 +28,7 @@ BottomSheet {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
             IconButton {
+                objectName: "style_delete_button"
                 visible: sheet.editor.canDelete
                 iconName: "delete"; iconColor: AppTheme.error; toolTip: l10n.t["delete"]
                 onClicked: deleteDialog.ask()

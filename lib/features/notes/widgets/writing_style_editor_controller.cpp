@@ -8,10 +8,12 @@
 namespace quillora {
 
 WritingStyleEditorController::WritingStyleEditorController(WritingStyleRepository& styles,
-                                                           std::optional<WritingStyle> style, QObject* parent)
+                                                           std::optional<WritingStyle> style,
+                                                           std::optional<QString> shownName, QObject* parent)
     : QObject(parent), styles_(styles), style_(std::move(style)) {
     if (style_) {
-        name_ = style_->name;
+        name_ = shownName.value_or(style_->name);
+        shownName_ = name_;
         stylePrompt_ = style_->stylePrompt;
         contextText_ = style_->contextText.value_or(QString());
         outputLanguage_ = style_->outputLanguage.value_or(QString());
@@ -33,7 +35,9 @@ QStringList WritingStyleEditorController::languages() {
 }
 
 QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
-    const QString name = name_.trimmed();
+    const QString typed = name_.trimmed();
+    const bool translated = style_ && shownName_ != style_->name;
+    const QString name = translated && typed == shownName_.trimmed() ? style_->name : typed;
     const QString prompt = stylePrompt_.trimmed();
     if (name.isEmpty() || prompt.isEmpty() || saving_) co_return false;
     saving_ = true;

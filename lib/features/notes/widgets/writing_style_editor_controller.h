@@ -29,9 +29,11 @@ class WritingStyleEditorController : public QObject {
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
 public:
-    // Without a style the editor creates one.
+    // Without a style the editor creates one. `shownName` is the style's name as the list
+    // shows it (a built-in style's name in the interface's language); saved unchanged, the
+    // stored name stays, so that the style keeps following the language.
     WritingStyleEditorController(WritingStyleRepository& styles, std::optional<WritingStyle> style = std::nullopt,
-                                 QObject* parent = nullptr);
+                                 std::optional<QString> shownName = std::nullopt, QObject* parent = nullptr);
 
     bool editMode() const { return style_.has_value(); }
     bool canDelete() const { return style_ && !style_->isBuiltIn; }
@@ -59,6 +61,7 @@ private:
     WritingStyleRepository& styles_;
     std::optional<WritingStyle> style_;
     QString name_;
+    QString shownName_;
     QString stylePrompt_;
     QString contextText_;
     QString outputLanguage_;

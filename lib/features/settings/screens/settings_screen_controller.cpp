@@ -74,7 +74,10 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
     llm_ = std::make_unique<LlmModelSelectorsController>(settings_, deps_.discoverModels, l10n_);
     cleanup_ = std::make_unique<CleanupSectionsController>(settings_, l10n_);
     display_ = std::make_unique<DisplaySectionsController>(settings_, l10n_, deps_.switchLocale);
-    if (deps_.writingStyles) writingStyles_ = std::make_unique<WritingStylesSectionController>(*deps_.writingStyles);
+    if (deps_.writingStyles) {
+        writingStyles_ = std::make_unique<WritingStylesSectionController>(*deps_.writingStyles, &l10n_);
+        connect(writingStyles_.get(), &WritingStylesSectionController::message, this, &SettingsScreenController::show);
+    }
     TranscriptionSectionController::Dependencies transcriptionDeps;
     if (WhisperBridge* bridge = deps_.whisperBridge)
         transcriptionDeps.whisperPath = [bridge](WhisperModel model) { return bridge->getPath(model); };
@@ -130,6 +133,7 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     TtsService* tts = &container.read(ttsServiceProvider);
     deps.resolvedTtsProvider = [tts] { return tts->getProvider(); };
     deps.clearTtsProviderCache = [tts] { tts->clearProviderCache(); };
+    deps.tts = tts;
     return std::make_unique<SettingsScreenController>(std::move(deps), initialSection);
 }
 
@@ -187,7 +191,11 @@ QObject* SettingsScreenController::makeAssistant() {
     d.settings = deps_.settingsService;
     d.resolvedProvider = deps_.resolvedTtsProvider;
     d.clearProviderCache = deps_.clearTtsProviderCache;
-    return new AssistantSectionController(std::move(d), std::move(picker), this);
+    d.speech = deps_.tts;
+    d.texts = [this]() -> const L10n& { return l10n_.current(); };
+    auto* section = new AssistantSectionController(std::move(d), std::move(picker), this);
+    connect(section, &AssistantSectionController::message, this, &SettingsScreenController::show);
+    return section;
 }
 
 void SettingsScreenController::dispose(QObject* section) {

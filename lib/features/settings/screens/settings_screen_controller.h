@@ -34,6 +34,7 @@ class LlmModelSelectorsController;
 class ProviderContainer;
 class SettingsController;
 class WritingStyleRepository;
+class TtsService;
 class WritingStylesSectionController;
 
 // The settings screen's own part: its groups in order and the one opened at the start,
@@ -99,6 +100,8 @@ public:
         TtsVoicePickerController::PlayerFactory previewPlayer;
         std::function<QCoro::Task<TtsProvider>()> resolvedTtsProvider;
         std::function<void()> clearTtsProviderCache;
+        // Speaks the assistant's voice sample (none: no sample is offered).
+        TtsService* tts = nullptr;
     };
 
     SettingsController& settingsController() { return settings_; }

@@ -98,6 +98,37 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
         TtsVoicePicker { voices: section.assistant.voicePicker }
+        // A short sample of the chosen voice, spoken by the assistant's own speech service.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: AppTheme.spacingS
+            Button {
+                id: sampleButton
+                objectName: "assistantVoiceSample"
+                flat: true
+                enabled: !section.assistant.previewBusy || section.assistant.previewPlaying
+                text: section.assistant.previewPlaying ? l10n.t.ttsVoicePreviewStop : l10n.t.ttsVoicePreview
+                Accessible.name: text
+                onClicked: section.assistant.togglePreview()
+                contentItem: RowLayout {
+                    spacing: AppTheme.spacingS
+                    Icon {
+                        name: section.assistant.previewPlaying ? "stop" : "play_arrow"
+                        color: AppTheme.primary
+                        size: AppTheme.iconSizeDense
+                    }
+                    Label { text: sampleButton.text; color: AppTheme.primary; font.bold: true }
+                }
+            }
+            BusyIndicator {
+                objectName: "assistantVoiceSampleBusy"
+                visible: section.assistant.previewBusy && !section.assistant.previewPlaying
+                running: visible
+                implicitWidth: 24
+                implicitHeight: 24
+            }
+            Item { Layout.fillWidth: true }
+        }
 
         ColumnLayout {
             objectName: "assistantTtsModel"

@@ -3,9 +3,11 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/services/settings/settings_service.h"
+#include "core/services/tts/tts_service.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/settings/sections/tts_voice_picker_controller.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -22,6 +24,12 @@ AssistantSectionController::AssistantSectionController(Dependencies deps,
                                                        std::unique_ptr<TtsVoicePickerController> picker, QObject* parent)
     : QObject(parent), deps_(std::move(deps)), picker_(std::move(picker)) {
     connect(picker_.get(), &TtsVoicePickerController::chosen, this, &AssistantSectionController::setTtsVoice);
+    if (deps_.speech)
+        connect(deps_.speech, &TtsService::speakingStream, this, [this](bool speaking) {
+            if (previewPlaying_ == speaking) return;
+            previewPlaying_ = speaking;
+            emit changed();
+        });
     auto loading = loadSettings();
     Q_UNUSED(loading);
 }
@@ -72,6 +80,7 @@ QCoro::Task<void> AssistantSectionController::loadSettings() {
         const QString mode = co_await s->getAssistantMode();
         const QString preference = co_await s->getTtsProvider();
         const std::optional<QString> voice = co_await s->getTtsVoiceId();
+        const std::optional<QString> voiceLabel = co_await s->getTtsVoiceLabel();
         const std::optional<QString> key = co_await s->getElevenLabsApiKey();
         if (agents.isEmpty()) {
             const std::optional<QString> single = co_await s->getElevenLabsAgentId();
@@ -88,6 +97,7 @@ QCoro::Task<void> AssistantSectionController::loadSettings() {
         mode_ = mode;
         preference_ = preference;
         voiceId_ = voice;
+        voiceLabel_ = voiceLabel.value_or(QString());
         elevenLabsKey_ = key;
         resolved_ = resolved;
     } catch (...) {
@@ -147,21 +157,90 @@ void AssistantSectionController::setAssistantMode(const QString& mode) {
 
 void AssistantSectionController::setTtsProvider(const QString& provider) {
     if (provider.isEmpty()) return;
-    preference_ = provider;
-    emit changed();
     SettingsService* s = deps_.settings;
+    // A voice chosen before engines kept their own is kept for the engine it was chosen for.
+    const QString before = effectiveProvider();
+    if (!before.isEmpty() && voiceId_) {
+        const QString id = *voiceId_, label = voiceLabel_;
+        store([s, before, id, label] { return s->rememberTtsVoice(before, id, label); });
+    }
+    preference_ = provider;
+    // The stored voice belongs to one engine; another engine gets its own remembered voice.
+    voiceId_.reset();
+    emit changed();
+    syncPicker();
     store([s, provider] { return s->setTtsProvider(provider); });
     if (deps_.clearProviderCache) deps_.clearProviderCache();
-    setTtsVoice(QString(), QString());
+    const QString after = effectiveProvider();
+    store([this, after] { return restoreVoiceFor(after); });
+}
+
+QCoro::Task<void> AssistantSectionController::restoreVoiceFor(QString provider) {
+    std::shared_ptr<bool> alive = alive_;
+    SettingsService* s = deps_.settings;
+    std::optional<QString> id, label;
+    if (!provider.isEmpty()) {
+        id = co_await s->getRememberedTtsVoiceId(provider);
+        label = co_await s->getRememberedTtsVoiceLabel(provider);
+    }
+    if (!*alive) co_return;
+    // Chosen meanwhile (a tap in the list, or another provider): that choice stands.
+    if (voiceId_ || effectiveProvider() != provider) co_return;
+    voiceId_ = id;
+    voiceLabel_ = id ? label.value_or(QString()) : QString();
+    emit changed();
+    syncPicker();
+    const QString storedId = id.value_or(QString()), storedLabel = voiceLabel_;
+    co_await s->setTtsVoiceId(storedId);
+    co_await s->setTtsVoiceLabel(storedLabel);
 }
 
 void AssistantSectionController::setTtsVoice(const QString& id, const QString& label) {
     voiceId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    voiceLabel_ = label;
     emit changed();
     syncPicker();
     SettingsService* s = deps_.settings;
     store([s, id] { return s->setTtsVoiceId(id); });
     store([s, label] { return s->setTtsVoiceLabel(label); });
+    const QString engine = effectiveProvider();
+    if (!engine.isEmpty()) store([s, engine, id, label] { return s->rememberTtsVoice(engine, id, label); });
+}
+
+void AssistantSectionController::togglePreview() {
+    if (previewPlaying_ || previewBusy_) {
+        if (deps_.speech) {
+            auto stopping = deps_.speech->stopSpeaking();
+            Q_UNUSED(stopping);
+        }
+        return;
+    }
+    auto playing = playPreview();
+    Q_UNUSED(playing);
+}
+
+QCoro::Task<bool> AssistantSectionController::playPreview() {
+    std::shared_ptr<bool> alive = alive_;
+    if (!deps_.speech || !deps_.texts || previewBusy_) co_return false;
+    previewBusy_ = true;
+    emit changed();
+    // The service reads the provider and the voice from the store when it speaks.
+    co_await settled();
+    if (!*alive) co_return false;
+    const QString sample = deps_.texts().ttsVoicePreviewSample();
+    bool spoken = false;
+    try {
+        auto speaking = deps_.speech->speak(sample);
+        spoken = co_await speaking;
+    } catch (...) {
+        if (*alive)
+            Logger::print(QStringLiteral("[AssistantSection] Voice sample failed: ") + exceptionText(std::current_exception()));
+    }
+    if (!*alive) co_return spoken;
+    previewBusy_ = false;
+    emit changed();
+    if (!spoken) emit message(deps_.texts().ttsVoicePreviewFailed(), QStringLiteral("error"));
+    co_return spoken;
 }
 
 void AssistantSectionController::saveAgents() {

@@ -14,13 +14,16 @@
 
 namespace quillora {
 
-class L10nScope;
+class L10n;
 class SettingsService;
+class TtsService;
 class TtsVoicePickerController;
 
 // How the spoken assistant answers: the mode with its ElevenLabs agents, the speech
 // provider, the voice and the speech model. Unlike the other groups it reads and writes
-// the settings store itself; each change shows first, then is stored.
+// the settings store itself; each change shows first, then is stored. Each cloud engine
+// keeps the voice last chosen for it, so that switching the provider back brings it
+// back; a sample of the chosen voice is spoken through the speech service.
 class AssistantSectionController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -36,6 +39,9 @@ class AssistantSectionController : public QObject {
     // id, label (the four ElevenLabs speech models)
     Q_PROPERTY(QVariantList modelEntries READ modelEntries CONSTANT)
     Q_PROPERTY(QObject* voicePicker READ voicePickerObject CONSTANT)
+    // The sample is being synthesised / is playing.
+    Q_PROPERTY(bool previewBusy READ previewBusy NOTIFY changed)
+    Q_PROPERTY(bool previewPlaying READ previewPlaying NOTIFY changed)
 
 public:
     struct Dependencies {
@@ -43,6 +49,9 @@ public:
         // The speech service's resolved engine and its cache reset.
         std::function<QCoro::Task<TtsProvider>()> resolvedProvider;
         std::function<void()> clearProviderCache;
+        // Speaks the voice sample (none: no sample is offered) in the texts' language.
+        TtsService* speech = nullptr;
+        std::function<const L10n&()> texts;
     };
 
     AssistantSectionController(Dependencies deps, std::unique_ptr<TtsVoicePickerController> picker,
@@ -77,18 +86,28 @@ public:
     Q_INVOKABLE void removeAgent(int index);
     // Enter in the model field (not trimmed; empty is ignored) or a menu entry.
     Q_INVOKABLE void submitModelId(const QString& text);
+    // Speaks a short sample with the stored provider and voice, or stops it.
+    Q_INVOKABLE void togglePreview();
+    // True when the sample was handed to playback; a failure is told through `message`.
+    QCoro::Task<bool> playPreview();
+    bool previewBusy() const { return previewBusy_; }
+    bool previewPlaying() const { return previewPlaying_; }
     // For tests and the view: the operations' stores have finished.
     QCoro::Task<void> settled();
 
 signals:
     void changed();
     void writesSettled();
+    // kind: "error"
+    void message(const QString& text, const QString& kind);
 
 private:
     void saveAgents();
     void store(std::function<QCoro::Task<void>()> write);
     QCoro::Task<void> drainWrites();
     void syncPicker();
+    // The voice remembered for `provider` becomes the chosen one (none: no voice).
+    QCoro::Task<void> restoreVoiceFor(QString provider);
 
     Dependencies deps_;
     std::unique_ptr<TtsVoicePickerController> picker_;
@@ -98,10 +117,13 @@ private:
     QString mode_ = QStringLiteral("native");
     QString preference_ = QStringLiteral("auto");
     std::optional<QString> voiceId_;
+    QString voiceLabel_;
     std::optional<TtsProvider> resolved_;
     std::optional<QString> elevenLabsKey_;
     QString modelId_;
     bool modelLoading_ = true;
+    bool previewBusy_ = false;
+    bool previewPlaying_ = false;
     // Writes run one after another, in the order the changes were made.
     QList<std::function<QCoro::Task<void>()>> writes_;
     bool writing_ = false;

@@ -3,13 +3,17 @@
 #include <QPointer>
 
 #include "core/utils/exception_text.h"
+#include "features/notes/models/writing_style_texts.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
 
 namespace quillora {
 
-WritingStylesSectionController::WritingStylesSectionController(WritingStyleRepository& repository, QObject* parent)
-    : QObject(parent), repository_(repository) {}
+WritingStylesSectionController::WritingStylesSectionController(WritingStyleRepository& repository, L10nScope* l10n,
+                                                               QObject* parent)
+    : QObject(parent), repository_(repository), l10n_(l10n) {}
 
 void WritingStylesSectionController::load() {
     auto running = loadStyles();
@@ -71,7 +75,19 @@ QObject* WritingStylesSectionController::makeEditor(const QString& styleId) {
         style = styles_.style(styleId);
         if (!style) return nullptr;  // gone since the list was read
     }
-    return new WritingStyleEditorController(repository_, style, this);
+    // A built-in style is edited under the name the list shows for it.
+    std::optional<QString> shownName;
+    if (style) shownName = WritingStyleTexts::name(*style, l10n_ ? l10n_->current() : lookupL10n(QStringLiteral("en")));
+    auto* editor = new WritingStyleEditorController(repository_, style, shownName, this);
+    QPointer<L10nScope> l10n(l10n_);
+    const auto texts = [l10n]() -> L10n { return l10n ? l10n->current() : lookupL10n(QStringLiteral("en")); };
+    connect(editor, &WritingStyleEditorController::saved, this,
+            [this, texts] { emit message(texts().styleSaved(), QStringLiteral("success")); });
+    connect(editor, &WritingStyleEditorController::deleted, this,
+            [this, texts] { emit message(texts().styleDeleted(), QStringLiteral("success")); });
+    connect(editor, &WritingStyleEditorController::failed, this,
+            [this](const QString& text) { emit message(text, QStringLiteral("error")); });
+    return editor;
 }
 
 }  // namespace quillora

@@ -8,11 +8,13 @@
 
 namespace quillora {
 
+class L10nScope;
 class WritingStyleRepository;
 
 // The writing-styles group: reads every style and leads to the style editor, which
 // creates, changes and deletes. The list is read again only when the editor reports a
-// change.
+// change. The editor's outcome (saved, deleted, failed) is told through `message`, in
+// the page's language.
 class WritingStylesSectionController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -20,7 +22,9 @@ class WritingStylesSectionController : public QObject {
     Q_PROPERTY(QObject* styles READ styles CONSTANT)
 
 public:
-    explicit WritingStylesSectionController(WritingStyleRepository& repository, QObject* parent = nullptr);
+    // Without `l10n` the editor shows the stored names and the outcomes are in English.
+    explicit WritingStylesSectionController(WritingStyleRepository& repository, L10nScope* l10n = nullptr,
+                                            QObject* parent = nullptr);
 
     bool loading() const { return loading_; }
     QString loadError() const { return loadError_; }
@@ -43,9 +47,12 @@ public:
 signals:
     void loadingChanged();
     void editorRequested(const QString& styleId);
+    // kind: "success" or "error"
+    void message(const QString& text, const QString& kind);
 
 private:
     WritingStyleRepository& repository_;
+    L10nScope* l10n_ = nullptr;
     WritingStyleListModel styles_;
     bool loading_ = true;
     QString loadError_;

@@ -22,6 +22,23 @@ QList<QVariantMap> salesAndBareAgents() {
             QVariantMap{{QStringLiteral("name"), QStringLiteral("Bare")}, {QStringLiteral("id"), QString()}}};
 }
 
+// One engine's remembered voice: its id or its label; the closures live as long as the
+// table, so the values they hold outlive every read and write.
+Read readRememberedVoice(bool label, const char* engine) {
+    return [label, name = QString::fromLatin1(engine)](SettingsService& s) -> QCoro::Task<QString> {
+        const QString e = name;
+        if (label) co_return show(co_await s.getRememberedTtsVoiceLabel(e));
+        co_return show(co_await s.getRememberedTtsVoiceId(e));
+    };
+}
+Write rememberVoice(const char* engine, const char* id, const char* label) {
+    return [e = QString::fromLatin1(engine), i = QString::fromLatin1(id), l = QString::fromLatin1(label)](
+               SettingsService& s) -> QCoro::Task<void> {
+        const QString name = e, voice = i, shown = l;
+        co_await s.rememberTtsVoice(name, voice, shown);
+    };
+}
+
 struct KeyCase {
     QString key;
     Read read;
@@ -129,6 +146,11 @@ const QList<KeyCase>& cases() {
         {"tts_voice_id", READ(getTtsVoiceId), "<none>", WRITE(setTtsVoiceId, "v-9"), "v-9", "v-9", "yes"},
         {"tts_voice_label", READ(getTtsVoiceLabel), "<none>", WRITE(setTtsVoiceLabel, "Nova"), "Nova", "Nova",
          "yes"},
+        // The voice each cloud engine keeps while another one is chosen.
+        {"tts_voice_id_openai", readRememberedVoice(false, "openai"), "<none>", rememberVoice("openai", "nova", "Nova"),
+         "nova", "nova", "yes"},
+        {"tts_voice_label_elevenlabs", readRememberedVoice(true, "elevenlabs"), "<none>",
+         rememberVoice("elevenlabs", "v-a", "Alpha"), "Alpha", "Alpha", "yes"},
         {"tts_model_id", READ(getTtsModelId), "eleven_flash_v2_5", WRITE(setTtsModelId, "eleven_v3"), "eleven_v3",
          "eleven_v3", "yes"},
         {"assistant_mode", READ(getAssistantMode), "native", WRITE(setAssistantMode, "agent"), "agent", "agent",

@@ -725,6 +725,23 @@ TEST_F(NoteDetailPageTest, ATaskIsProposedConfirmedAndNeverASecondOne) {
     EXPECT_FALSE(p->task().value("completed").toBool());
 }
 
+TEST_F(NoteDetailPageTest, AFailedTaskSearchIsToldEvenWhenThePageClosedMeanwhile) {
+    // A wrongly typed answer makes the search throw.
+    auto reply = LlmProviderReplies::chat(LLMProvider::anthropic, R"({"hasTask": "yes", "task": "Call"})");
+    reply.delayMs = 300;
+    server.respondAlways(reply);
+    saveNote("n", {.transcript = QString("call the bank")});
+    auto p = page("n");
+    auto searching = p->createTaskAsync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->taskProgress(); }, 5000));
+    p->close();
+    run(std::move(searching));
+    EXPECT_FALSE(p->taskProgress());
+    ASSERT_TRUE(snackbars.showing()) << "the failure reached no message bar";
+    EXPECT_EQ(snackbars.kind(), "error");
+    EXPECT_TRUE(snackbars.text().startsWith("Error creating task: ")) << snackbars.text().toStdString();
+}
+
 TEST_F(NoteDetailPageTest, QueueEventsDriveTheProgressAndTheCompletionMessage) {
     saveNote("n", {.transcript = QString()});
     auto p = page("n");

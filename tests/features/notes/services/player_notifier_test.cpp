@@ -122,6 +122,28 @@ TEST_F(PlayerNotifierTest, MissingOrUnplayableFilesBecomeLastErrorAndNothingPlay
     }
 }
 
+TEST_F(PlayerNotifierTest, ANoteWhoseFileDidNotLoadIsLoadedAgainOnTheNextTap) {
+    const QString gone = dir.filePath(QStringLiteral("gone.m4a"));
+    toggle("n", gone);
+    ASSERT_TRUE(state().lastError.has_value());
+    EXPECT_FALSE(state().currentlyPlayingId.has_value()) << "a note that never loaded counts as loaded";
+    notifier->clearError();
+    player->calls.clear();
+    toggle("n", gone);
+    EXPECT_EQ(state().lastError, "Audio file not found: " + gone) << "the second tap claimed to resume";
+    EXPECT_FALSE(player->calls.contains("play"));
+
+    notifier->clearError();
+    player->failLoad = QString("bad header");
+    toggle("m", a);
+    ASSERT_TRUE(state().lastError.has_value());
+    player->failLoad.reset();
+    player->calls.clear();
+    toggle("m", a);
+    EXPECT_EQ(player->calls, (QStringList{"stop", "load " + a, "seek 0", "play"}));
+    EXPECT_TRUE(state().isPlaying);
+}
+
 TEST_F(PlayerNotifierTest, PositionIsHeldWithinTheDuration) {
     toggle("n1", a);
     player->sendPosition(3000);

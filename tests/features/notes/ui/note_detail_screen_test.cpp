@@ -17,6 +17,10 @@
 
 #include "support/unreachable_llm.h"
 
+#include "core/services/llm/fake_llm_settings.h"
+#include "servers/llm_provider_replies.h"
+#include "servers/loopback_http_server.h"
+
 #include "core/providers/note_detail_controller.h"
 #include "core/services/transcription/transcription_test_rig.h"
 #include "core/widgets/shared_widgets.h"
@@ -79,7 +83,7 @@ protected:
         d.notes = &rig.notes;
         d.tags = &rig.tags;
         d.projects = &rig.projects;
-        d.tasks = &rig.tasks;
+        d.tasks = modelTasks_ ? modelTasks_.get() : &rig.tasks;
         d.styles = &styles;
         d.settings = &rig.settings;
         d.vault = &rig.vault;
@@ -133,6 +137,21 @@ protected:
         QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
         typeText(text);
     }
+    // Tasks are looked for by a language model behind `llmServer_` (an Anthropic key is set).
+    LLMServiceOptions modelOptions() {
+        LLMServiceOptions options;
+        options.endpoints = LLMEndpoints::allAt(llmServer_.baseUrl());
+        options.retryWaiter = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        return options;
+    }
+    void askAModelForTasks() {
+        ASSERT_TRUE(llmServer_.listen());
+        llmSettings_->anthropicKey = QStringLiteral("test-key");
+        modelTasks_ = std::make_unique<TasksRepository>(rig.database.db(), rig.reminders,
+                                                        std::make_unique<LLMService>(llmSettings_, modelOptions()),
+                                                        [this]() -> SettingsService& { return rig.settings; });
+    }
+
     VoiceNote stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)).value_or(VoiceNote{}); }
 
     void checkPicture(const QString& name) {
@@ -164,6 +183,9 @@ protected:
     }
 
     HomeTestRig rig;
+    LoopbackHttpServer llmServer_;
+    std::shared_ptr<FakeLlmSettings> llmSettings_ = std::make_shared<FakeLlmSettings>();
+    std::unique_ptr<TasksRepository> modelTasks_;
     WritingStyleRepository styles{rig.database.db()};
     AudioPlayerService playerService_;
     PlayerNotifier player_{playerService_};
@@ -215,11 +237,74 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     checkPicture("note_detail_minimal_" + lang);
 }
 
+// While the model looks for the note's task the page shows its progress; the task dialog
+// then opens with the proposal, or empty with the reason in words: the note names no
+// task, or the model could not be asked.
+TEST_P(NoteDetailScreenTest, ATaskIsLookedForWithProgressAndTheDialogSaysWhatCameOfIt) {
+    const QString lang = QString::fromLatin1(GetParam());
+    const QString transcript = QStringLiteral("Tomorrow I have to call the bank about the fees.");
+    rig.addNote("n", 2, transcript);
+    askAModelForTasks();
+    NoteDetailPageController& page = openPage("n");
+    const L10n& t = scope_.current();
+    using Response = LoopbackHttpServer::Response;
+    const auto chat = [](const QString& text) {
+        Response reply = LlmProviderReplies::chat(LLMProvider::anthropic, text);
+        reply.delayMs = 1000;  // the progress is seen while the model works
+        return reply;
+    };
+    Response refusal = LlmProviderReplies::error(401, "invalid x-api-key");
+    refusal.delayMs = 1000;
+    // The words of the refusal as the model client gives them in this language.
+    llmServer_.respondAlways(refusal);
+    LLMService sameModel(llmSettings_, modelOptions());
+    const QString refused = TaskWaiter::wait(sameModel.generateTaskFromNote(transcript)).errorText(t);
+    ASSERT_FALSE(refused.isEmpty());
+
+    struct Case {
+        const char* name;
+        Response reply;
+        QString title;
+        QString notice;
+        QString picture;
+    };
+    const QList<Case> cases{
+        {"a task", chat(R"({"hasTask": true, "task": "Call the bank", "dueDate": null})"), "Call the bank", "", ""},
+        {"no task in the note", chat(R"({"hasTask": false})"), "", t.taskNoneFound(), "none"},
+        {"the model refuses", refusal, "", t.taskNotSuggested(refused), "refused"},
+    };
+    QObject* progress = object("note_task_progress");
+    QObject* dialog = object("create_task_dialog");
+    ASSERT_TRUE(progress && dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        llmServer_.clearRequests();
+        llmServer_.respondAlways(c.reply);
+        page.chooseMenuEntry("createTask");
+        ASSERT_TRUE(eventually([&] { return !llmServer_.requests().isEmpty(); }));
+        EXPECT_TRUE(progress->property("visible").toBool()) << "no progress while the model works";
+        QQuickItem* progressText = item("progressDialogText");
+        ASSERT_TRUE(progressText);
+        EXPECT_EQ(progressText->property("text").toString(), t.generatingTask());
+        ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }, 10000));
+        EXPECT_TRUE(eventually([&] { return !progress->property("visible").toBool(); }));
+        EXPECT_EQ(item("task_title_field")->property("text").toString(), c.title);
+        QQuickItem* notice = item("task_dialog_notice");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->isVisible(), !c.notice.isEmpty());
+        EXPECT_EQ(notice->property("text").toString(), c.notice);
+        if (!c.picture.isEmpty()) checkPicture(QStringLiteral("note_detail_task_%1_%2").arg(c.picture, lang));
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
+    }
+    EXPECT_FALSE(TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value()) << "nothing is written until confirmed";
+}
+
 TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
     const QString lang = QString::fromLatin1(GetParam());
     // Owned by the view, which outlives the sheet's bindings on it.
     auto* editor = new WritingStyleEditorController(
-        styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")), &view_);
+        styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")), std::nullopt, &view_);
     view_.resize(QSize(800, 900));
     auto* component = new QQmlComponent(view_.engine(), &view_);
     component->setData("import QtQuick\nimport Quillora\nItem { id: root; required property var editor\n"

@@ -1,12 +1,19 @@
 // The assistant group and its voice picker: the stored agents and how edits keep the
-// active one, the provider preference and the voice it clears, and the ElevenLabs voice
+// active one, the provider preference and the voice each engine keeps, the voice sample
+// spoken through the speech service against a loopback host, and the ElevenLabs voice
 // list fetched from a loopback host, grouped, previewed, timed out and kept to its key.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/services/tts/settings_service_tts_settings.h"
+#include "core/services/tts/tts_service.h"
 #include "fakes/fake_audio_player_platform.h"
+#include "l10n/l10n_scope.h"
 #include "features/settings/sections/assistant_section_controller.h"
 #include "features/settings/sections/tts_voice_picker_controller.h"
 #include "servers/loopback_http_server.h"
@@ -179,11 +186,16 @@ namespace {
 
 class AssistantTest : public SettingsTest {
 protected:
-    std::unique_ptr<AssistantSectionController> make() {
+    std::unique_ptr<AssistantSectionController> make(TtsService* speech = nullptr) {
         AssistantSectionController::Dependencies deps;
         deps.settings = settings.get();
         deps.resolvedProvider = [this]() -> QCoro::Task<TtsProvider> { co_return resolved; };
-        deps.clearProviderCache = [this] { ++cacheClears; };
+        deps.clearProviderCache = [this, speech] {
+            ++cacheClears;
+            if (speech) speech->clearProviderCache();
+        };
+        deps.speech = speech;
+        deps.texts = [this]() -> const L10n& { return l10n.current(); };
         auto picker = std::make_unique<Picker>(network, QUrl("http://127.0.0.1:9"), nullptr);
         auto section = std::make_unique<AssistantSectionController>(std::move(deps), std::move(picker));
         for (int i = 0; i < 300 && (section->loading() || section->modelLoading()); ++i) QTest::qWait(10);
@@ -202,6 +214,7 @@ protected:
     QNetworkAccessManager network;
     TtsProvider resolved = TtsProvider::system;
     int cacheClears = 0;
+    L10nScope l10n{QStringLiteral("de")};
 };
 
 }  // namespace
@@ -252,18 +265,48 @@ TEST_F(AssistantTest, AgentsWithSeparatorsAndOutOfRangePositionsLoadSafely) {
     EXPECT_EQ(awaitTask(settings->getElevenLabsAgents()).last(), agent("Third", "agent_3"));
 }
 
-TEST_F(AssistantTest, ProviderPreferenceDecidesTheVoiceAreaAndClearsTheVoice) {
+TEST_F(AssistantTest, EachEngineKeepsItsOwnVoiceWhenTheProviderChanges) {
+    // A voice stored before engines kept their own belongs to the engine it was chosen for.
     awaitTask(settings->setTtsVoiceId("nova"));
     awaitTask(settings->setTtsVoiceLabel("Nova"));
     resolved = TtsProvider::openai;
     auto section = make();
     EXPECT_EQ(section->effectiveProvider(), "openai");
-    section->setTtsProvider("openai");
+    const auto voiceRows = [this] { return row("tts_voice_id") + " / " + row("tts_voice_label"); };
+
+    section->setTtsProvider("elevenlabs");
     settle(*section);
     EXPECT_EQ(cacheClears, 1);
-    EXPECT_EQ(row("tts_provider"), "openai");
-    EXPECT_EQ(row("tts_voice_id"), "<none>");
-    EXPECT_EQ(row("tts_voice_label"), "<none>");
+    EXPECT_EQ(row("tts_provider"), "elevenlabs");
+    EXPECT_EQ(voiceRows(), "<none> / <none>") << "an OpenAI voice is no ElevenLabs voice";
+    section->voicePicker().choose("v-a", "Alpha");
+    settle(*section);
+
+    // provider chosen -> the voice the speech service then reads
+    const QList<std::pair<QString, QString>> steps{{"openai", "nova / Nova"},
+                                                   {"elevenlabs", "v-a / Alpha"},
+                                                   {"auto", "nova / Nova"},
+                                                   {"openai", "nova / Nova"}};
+    for (const auto& [provider, voice] : steps) {
+        SCOPED_TRACE(provider.toStdString());
+        section->setTtsProvider(provider);
+        settle(*section);
+        EXPECT_EQ(row("tts_provider"), provider);
+        EXPECT_EQ(voiceRows(), voice);
+    }
+    EXPECT_EQ(cacheClears, 5);
+
+    // Auto going to the system voice has no voice to offer.
+    resolved = TtsProvider::system;
+    auto later = make();
+    EXPECT_EQ(later->effectiveProvider(), "openai");
+    later->setTtsProvider("auto");
+    settle(*later);
+    EXPECT_EQ(later->effectiveProvider(), "");
+    EXPECT_EQ(voiceRows(), "<none> / <none>");
+    later->setTtsProvider("elevenlabs");
+    settle(*later);
+    EXPECT_EQ(voiceRows(), "v-a / Alpha") << "kept across a new start of the section";
 
     const QList<std::tuple<QString, std::optional<TtsProvider>, QString>> cases{
         {"auto", TtsProvider::system, ""},
@@ -272,6 +315,48 @@ TEST_F(AssistantTest, ProviderPreferenceDecidesTheVoiceAreaAndClearsTheVoice) {
         {"openai", std::nullopt, "openai"}};
     for (const auto& [preference, engine, effective] : cases)
         EXPECT_EQ(AssistantSectionController::effectiveProviderFor(preference, engine), effective);
+}
+
+TEST_F(AssistantTest, AVoiceSampleIsSpokenWithTheChosenVoiceAndAFailureIsTold) {
+    LoopbackHttpServer tts;
+    ASSERT_TRUE(tts.listen());
+    tts.respondAlways({200, "ID3 fake mp3", {{"Content-Type", "audio/mpeg"}}});
+    QTemporaryDir temporary;
+    TtsServiceOptions options;
+    options.endpoints.openai = tts.baseUrl();
+    options.endpoints.elevenLabs = tts.baseUrl();
+    options.temporaryDirectory = temporary.path();
+    FakeAudioPlayerPlatform* player = nullptr;
+    options.player = [&player] {
+        auto p = std::make_unique<FakeAudioPlayerPlatform>();
+        player = p.get();
+        return p;
+    };
+    TtsService speech(std::make_shared<SettingsServiceTtsSettings>(*settings), options);
+    awaitTask(settings->setOpenAIApiKey("sk-test-openai-0123456789"));
+    awaitTask(settings->setTtsProvider("openai"));
+    auto section = make(&speech);
+    QSignalSpy messages(section.get(), &AssistantSectionController::message);
+
+    // The voice just tapped is the one the sample is spoken with, in the page's language.
+    section->voicePicker().choose("shimmer", "Shimmer");
+    EXPECT_TRUE(awaitTask(section->playPreview()));
+    ASSERT_EQ(tts.requests().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(tts.requests().first().body).object();
+    EXPECT_EQ(body.value("voice").toString(), "shimmer");
+    EXPECT_EQ(body.value("input").toString(), l10n.current().ttsVoicePreviewSample());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->calls.contains("play"));
+    EXPECT_FALSE(section->previewBusy());
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A refused synthesis says so.
+    tts.respondAlways(Response::json(401, R"({"error": {"message": "Incorrect API key"}})"));
+    EXPECT_FALSE(awaitTask(section->playPreview()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().at(0).toString(), l10n.current().ttsVoicePreviewFailed());
+    EXPECT_EQ(messages.first().at(1).toString(), "error");
+    EXPECT_FALSE(section->previewBusy());
 }
 
 TEST_F(AssistantTest, PickedVoiceAndModelAreStoredAsGiven) {

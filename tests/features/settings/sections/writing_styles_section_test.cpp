@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "features/notes/services/writing_style_repository.h"
+#include "features/notes/widgets/writing_style_editor_controller.h"
+#include "l10n/l10n_scope.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -97,6 +99,49 @@ TEST_F(WritingStylesSectionTest, TheEditorIsMadeForAListedStyleOrANewOne) {
     ASSERT_NE(create, nullptr);
     EXPECT_FALSE(create->property("editMode").toBool());
     EXPECT_EQ(section.makeEditor("no-such-style"), nullptr);
+}
+
+TEST_F(WritingStylesSectionTest, ABuiltInStyleIsEditedUnderItsNameInTheLanguageAndKeepsItsStoredName) {
+    L10nScope german(QStringLiteral("de"));
+    WritingStylesSectionController inGerman(repository, &german);
+    TaskWaiter::wait(inGerman.loadStyles());
+    const QString shipped = QStringLiteral("Clear & Simple");
+    const QString shown = german.current().builtInStyleClearSimple();
+    ASSERT_NE(shown, shipped);
+    QSignalSpy messages(&inGerman, &WritingStylesSectionController::message);
+    auto storedName = [this](const QString& id) {
+        for (const WritingStyle& s : TaskWaiter::wait(repository.getStylesForPicker()))
+            if (s.id == id) return s.name;
+        return QString();
+    };
+
+    // Saved as shown (blanks around it count as unchanged): the stored name stays.
+    auto* unchanged = qobject_cast<WritingStyleEditorController*>(inGerman.makeEditor("builtin-clear-simple"));
+    ASSERT_NE(unchanged, nullptr);
+    EXPECT_EQ(unchanged->property("name").toString(), shown);
+    unchanged->setProperty("name", " " + shown + " ");
+    ASSERT_TRUE(TaskWaiter::wait(unchanged->saveAsync()));
+    EXPECT_EQ(storedName("builtin-clear-simple"), shipped);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), german.current().styleSaved());
+    EXPECT_EQ(messages.at(0).at(1).toString(), "success");
+
+    // A new name is the user's own and is stored as typed.
+    auto* renamed = qobject_cast<WritingStyleEditorController*>(inGerman.makeEditor("builtin-clear-simple"));
+    ASSERT_NE(renamed, nullptr);
+    renamed->setProperty("name", "Kurz und klar");
+    ASSERT_TRUE(TaskWaiter::wait(renamed->saveAsync()));
+    EXPECT_EQ(storedName("builtin-clear-simple"), "Kurz und klar");
+
+    // A style of the user's shows its own name; deleting it is told too.
+    const QString name = QStringLiteral("Memo"), prompt = QStringLiteral("Short."), icon = QStringLiteral("📝");
+    const WritingStyle memo = TaskWaiter::wait(repository.createCustomStyle(name, prompt, icon));
+    TaskWaiter::wait(inGerman.loadStyles());
+    auto* custom = qobject_cast<WritingStyleEditorController*>(inGerman.makeEditor(memo.id));
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->property("name").toString(), "Memo");
+    ASSERT_TRUE(TaskWaiter::wait(custom->deleteAsync()));
+    EXPECT_EQ(messages.last().at(0).toString(), german.current().styleDeleted());
 }
 
 TEST_F(WritingStylesSectionTest, StylesMoveWithinTheirGroupAndTheOrderIsStored) {

@@ -81,6 +81,45 @@ TEST_P(LocalizedSettings, BuiltInStylesFollowTheLanguageAndARenamedOneKeepsItsNa
     localizedPicture("styles_end_" + lang());
 }
 
+TEST_P(LocalizedSettings, TheStyleEditorNamesABuiltInStyleInTheLanguageAndTellsWhatItDid) {
+    withMessageBar = true;
+    const QString memoName = QStringLiteral("Weekly memo"), memoPrompt = QStringLiteral("Three bullet points."),
+                  memoIcon = QStringLiteral("📝");
+    const WritingStyle memo = awaitTask(styles.createCustomStyle(memoName, memoPrompt, memoIcon));
+    open(SettingsSection::writingStyles);
+    const L10n& t = page->l10n().current();
+    ASSERT_TRUE(waitShown("settingsStyle_builtin-clear-simple"));
+    click("settingsStyle_builtin-clear-simple");
+    ASSERT_TRUE(waitShown("style_name_field"));
+    EXPECT_EQ(text("style_name_field"), t.builtInStyleClearSimple()) << "the name the list shows, not the stored one";
+    click("style_save_button");
+    ASSERT_TRUE(waitFor([&] { return messageBar.showing(); })) << "no message after saving";
+    EXPECT_EQ(messageBar.text(), t.styleSaved());
+    EXPECT_EQ(messageBar.kind(), "success");
+    EXPECT_EQ(messages, QStringList{"success: " + t.styleSaved()});
+    localizedPicture("style_editor_saved_" + lang());
+    // Saved under its shown name, the built-in style keeps its stored name and so goes on
+    // following the language.
+    std::optional<WritingStyle> clear;
+    for (const WritingStyle& s : awaitTask(styles.getStylesForPicker()))
+        if (s.id == "builtin-clear-simple") clear = s;
+    ASSERT_TRUE(clear.has_value());
+    EXPECT_EQ(clear->name, "Clear & Simple");
+
+    messageBar.dismiss();
+    ASSERT_TRUE(waitShown("style_name_field", false));
+    scrollTo("settingsStyle_" + memo.id);
+    click("settingsStyle_" + memo.id);
+    ASSERT_TRUE(waitShown("style_delete_button"));
+    click("style_delete_button");
+    ASSERT_TRUE(waitShown("confirmDialogConfirm"));
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(waitFor([&] { return messageBar.showing(); })) << "no message after deleting";
+    EXPECT_EQ(messageBar.text(), t.styleDeleted());
+    localizedPicture("style_editor_deleted_" + lang());
+    for (const WritingStyle& s : awaitTask(styles.getStylesForPicker())) EXPECT_NE(s.id, memo.id);
+}
+
 TEST_P(LocalizedSettings, TheKeyWizardSpeaksTheLanguageOnEveryPage) {
     open(SettingsSection::apiKeys);
     click("settingsGetKey_openai");

@@ -29,6 +29,8 @@
 #include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/tts/settings_service_tts_settings.h"
+#include "core/services/tts/tts_service.h"
 #include "fakes/fake_audio_player_platform.h"
 #include "fakes/fake_realtime_transcription_session.h"
 #include "features/notes/services/audio_recorder_service.h"
@@ -232,7 +234,21 @@ protected:
             };
             deps.resolvedTtsProvider = []() -> QCoro::Task<TtsProvider> { co_return TtsProvider::elevenlabs; };
             deps.clearTtsProviderCache = [] {};
+            deps.tts = speech();
         });
+    }
+    // The speech service of the voice sample, synthesising at `speechHost`.
+    TtsService* speech() {
+        if (!speech_) {
+            EXPECT_TRUE(speechHost.listen());
+            TtsServiceOptions options;
+            options.endpoints.openai = speechHost.baseUrl();
+            options.endpoints.elevenLabs = speechHost.baseUrl();
+            options.temporaryDirectory = recordings.path();
+            options.player = [] { return std::make_unique<FakeAudioPlayerPlatform>(); };
+            speech_ = std::make_unique<TtsService>(std::make_shared<SettingsServiceTtsSettings>(*settings), options);
+        }
+        return speech_.get();
     }
 
     // The first-run's picker and download dialogs, over this page.
@@ -265,6 +281,8 @@ protected:
     FakeAudioPlayerPlatform* previewPlayer = nullptr;
     // Whether the page finds whisper.cpp loadable.
     bool whisperRuntime = true;
+    LoopbackHttpServer speechHost;
+    std::unique_ptr<TtsService> speech_;
 };
 
 }  // namespace
@@ -388,6 +406,24 @@ TEST_F(SettingsSectionsScreenTest, AVoiceIsPreviewedAndChosen) {
     click("voiceRow_v-adam");
     ASSERT_TRUE(waitFor([&] { return row("tts_voice_id") == "v-adam"; }));
     EXPECT_EQ(row("tts_voice_label"), "Adam");
+}
+
+TEST_F(SettingsSectionsScreenTest, TheChosenVoiceSpeaksASampleAndARefusalIsTold) {
+    awaitTask(settings->setElevenLabsApiKey("xi-test-key"));
+    speechHost.respondAlways(LoopbackHttpServer::Response::json(401, R"({"detail": {"status": "invalid_api_key"}})"));
+    open(std::nullopt);
+    expand("assistant");
+    ASSERT_TRUE(waitShown("voiceRow_v-adam"));
+    click("voiceRow_v-adam");
+    scrollTo("assistantVoiceSample");
+    ASSERT_TRUE(waitShown("assistantVoiceSample"));
+    click("assistantVoiceSample");
+    ASSERT_TRUE(waitFor([&] { return !speechHost.requests().isEmpty(); })) << "no sample was asked for";
+    EXPECT_TRUE(speechHost.requests().first().target.startsWith("/v1/text-to-speech/v-adam/"))
+        << speechHost.requests().first().target.data();
+    const QString failed = QStringLiteral("error: ") + page->l10n().current().ttsVoicePreviewFailed();
+    ASSERT_TRUE(waitFor([&] { return messages.contains(failed); })) << messages.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return item("assistantVoiceSample")->isEnabled(); }));
 }
 
 TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {

@@ -299,6 +299,43 @@ TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
     EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view.contentItem(), code()), QStringList());
 }
 
+// A recording the player cannot find is told in the language, in red, and stays until
+// "OK"; "OK" clears the player's error, so that the same failure is told again.
+TEST_P(HomeScreenTest, ThePlayersErrorIsToldInTheLanguageUntilOK) {
+    const QString missing = rig.recordings.filePath(QStringLiteral("moved-away.m4a"));
+    // Not transcribed yet: its card offers the player.
+    rig.addNote(QStringLiteral("gone"), 5, std::nullopt, std::nullopt, [&](VoiceNote& n) { n.audioPath = missing; });
+    TaskWaiter::wait(rig.home().loadNotes());
+    rig.withPlayer = true;
+    window.withMessageBar = true;
+    ASSERT_TRUE(show(QSize(900, 700)));
+    const L10n& t = rig.l10n.current();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QQuickItem* play = find("notePlay");
+        ASSERT_TRUE(play);
+        click(play);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.snackbars.showing(); }, 5000)) << "the player's error was not shown";
+        EXPECT_EQ(rig.snackbars.text(), t.playerFileNotFound(missing));
+        EXPECT_EQ(rig.snackbars.kind(), "error");
+        EXPECT_EQ(rig.snackbars.actionText(), t.ok());
+        EXPECT_TRUE(rig.snackbars.persistent());
+        EXPECT_TRUE(rig.player.state().lastError.has_value());
+        if (attempt == 1) {
+            QTest::qWait(150);
+            const QStringList problems = window.picture(QStringLiteral("home_player_error_%1").arg(code()));
+            EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+            EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view.contentItem(), code()), QStringList());
+        }
+        QQuickItem* ok = find("snackbarAction");
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(ok->isVisible());
+        click(ok);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.snackbars.showing(); }, 2000));
+        EXPECT_FALSE(rig.player.state().lastError.has_value()) << "OK left the error set";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HomeScreenTest, ::testing::Values("en", "de", "zh"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
