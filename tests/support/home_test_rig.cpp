@@ -1,8 +1,10 @@
 #include "support/home_test_rig.h"
 
+#include "support/database_worker_hold.h"
 #include "support/unreachable_llm.h"
 
 #include <QDeadlineTimer>
+#include <optional>
 #include <QFile>
 #include <QTimer>
 #include <QTest>
@@ -124,6 +126,10 @@ QStringList HomeTestRig::messages() const { return shown; }
 
 HomeController& HomeTestRig::home(bool record) {
     if (!home_) {
+        // The controller starts its first load as it is made: with the worker held, no read
+        // is answered before the signals here are connected. A store that answered at once
+        // could end the whole load inside the constructor, unseen by both.
+        std::optional<DatabaseWorkerHold> hold(std::in_place, database.db());
         home_ = std::make_unique<HomeController>(homeDependencies());
         if (record) {
             HomeController* home = home_.get();
@@ -132,7 +138,8 @@ HomeController& HomeTestRig::home(bool record) {
             });
         }
         QSignalSpy done(home_.get(), &HomeController::initialLoadFinished);
-        done.wait(5000);
+        hold.reset();
+        if (done.isEmpty()) done.wait(5000);
     }
     return *home_;
 }

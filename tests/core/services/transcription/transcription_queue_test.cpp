@@ -2,8 +2,8 @@
 #include "transcription_queue_rig.h"
 
 #include "core/services/transcription/clipboard_copy_rule.h"
+#include "support/database_worker_hold.h"
 
-#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -13,30 +13,6 @@ namespace {
 
 using S = TranscriptionJobStatus;
 using Options = TranscriptionQueue::EnqueueOptions;
-
-// Keeps the database worker busy until released (at the latest when it goes), so the next
-// store call waits there instead of being answered before it is awaited.
-class DatabaseWorkerHold {
-public:
-    explicit DatabaseWorkerHold(AppDatabase& database)
-        : held_(database.run([gate = gate_](const SqlConnection&) {
-              gate->acquire();
-              return 0;
-          })) {}
-    ~DatabaseWorkerHold() {
-        release();
-        waitForTask(std::move(held_));
-    }
-    void release() {
-        if (!released_) gate_->release();
-        released_ = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
-    bool released_ = false;
-    QCoro::Task<int> held_;
-};
 
 TEST(TranscriptionQueue, JobsRunInQueueOrderOnOneWorker) {
     TranscriptionQueueRig rig;
