@@ -1,5 +1,6 @@
 #include "support/home_test_rig.h"
 
+#include "support/database_settling.h"
 #include "support/database_worker_hold.h"
 #include "support/unreachable_llm.h"
 
@@ -60,6 +61,9 @@ HomeTestRig::~HomeTestRig() {
     // A job still being transcribed would wake up in a transcriber and a database that are
     // gone; a page closed while recording may still be enqueuing its note.
     TaskWaiter::wait(queue.stop());
+    // A read set off by the last status (the card patched on completion) may still wait for
+    // its reply; delivered in the next test, it would resume in a repository that is gone.
+    settleDatabase(database.db());
 }
 
 HomeScreenController& HomeTestRig::screen() {
