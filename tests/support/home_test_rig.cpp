@@ -1,8 +1,11 @@
 #include "support/home_test_rig.h"
 
+#include "support/database_settling.h"
+#include "support/database_worker_hold.h"
 #include "support/unreachable_llm.h"
 
 #include <QDeadlineTimer>
+#include <optional>
 #include <QFile>
 #include <QTimer>
 #include <QTest>
@@ -58,6 +61,9 @@ HomeTestRig::~HomeTestRig() {
     // A job still being transcribed would wake up in a transcriber and a database that are
     // gone; a page closed while recording may still be enqueuing its note.
     TaskWaiter::wait(queue.stop());
+    // A read set off by the last status (the card patched on completion) may still wait for
+    // its reply; delivered in the next test, it would resume in a repository that is gone.
+    settleDatabase(database.db());
 }
 
 HomeScreenController& HomeTestRig::screen() {
@@ -125,6 +131,10 @@ QStringList HomeTestRig::messages() const { return shown; }
 
 HomeController& HomeTestRig::home(bool record) {
     if (!home_) {
+        // The controller starts its first load as it is made: with the worker held, no read
+        // is answered before the signals here are connected. A store that answered at once
+        // could end the whole load inside the constructor, unseen by both.
+        std::optional<DatabaseWorkerHold> hold(std::in_place, database.db());
         home_ = std::make_unique<HomeController>(homeDependencies());
         if (record) {
             HomeController* home = home_.get();
@@ -133,7 +143,8 @@ HomeController& HomeTestRig::home(bool record) {
             });
         }
         QSignalSpy done(home_.get(), &HomeController::initialLoadFinished);
-        done.wait(5000);
+        hold.reset();
+        if (done.isEmpty()) done.wait(5000);
     }
     return *home_;
 }

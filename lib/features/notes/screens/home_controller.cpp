@@ -586,7 +586,9 @@ QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceN
         auto enqueued = queue->enqueue(job, options);
         const bool accepted = co_await enqueued;
         if (!accepted) co_return AutoTranscribeResult::alreadyQueued;
-        if (self) addTranscribingNote(note.id);
+        // A job answered at once by its engine and store can end before the enqueue returns:
+        // its end is announced already, and marking it now would leave it marked for good.
+        if (self && queue->isNoteInQueue(note.id)) addTranscribingNote(note.id);
         co_return AutoTranscribeResult::enqueued;
     } catch (...) {
         log(QStringLiteral("Error auto-transcribing: ") + errorText());

@@ -2,8 +2,8 @@
 #include "transcription_queue_rig.h"
 
 #include "core/services/transcription/clipboard_copy_rule.h"
+#include "support/database_worker_hold.h"
 
-#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -13,30 +13,6 @@ namespace {
 
 using S = TranscriptionJobStatus;
 using Options = TranscriptionQueue::EnqueueOptions;
-
-// Keeps the database worker busy until released (at the latest when it goes), so the next
-// store call waits there instead of being answered before it is awaited.
-class DatabaseWorkerHold {
-public:
-    explicit DatabaseWorkerHold(AppDatabase& database)
-        : held_(database.run([gate = gate_](const SqlConnection&) {
-              gate->acquire();
-              return 0;
-          })) {}
-    ~DatabaseWorkerHold() {
-        release();
-        waitForTask(std::move(held_));
-    }
-    void release() {
-        if (!released_) gate_->release();
-        released_ = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
-    bool released_ = false;
-    QCoro::Task<int> held_;
-};
 
 TEST(TranscriptionQueue, JobsRunInQueueOrderOnOneWorker) {
     TranscriptionQueueRig rig;
@@ -435,16 +411,24 @@ TEST(TranscriptionQueue, AJobWhoseRowCannotBeMarkedInWorkFailsWithoutItsTranscri
             "CREATE TRIGGER refuse_work BEFORE UPDATE OF status ON transcription_jobs "
             "WHEN NEW.status = 'processing' AND NEW.note_id = 'stuck' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     }));
+    // Both wait behind a held job, so "next" is in the queue when "stuck" fails: enqueued
+    // one after the other on an idle queue, the failure of "stuck" could be handled before
+    // "next" was stored, and "next" would then run on an empty queue.
+    rig.transcriber.held.insert(rig.audioOf("ahead"));
+    ASSERT_TRUE(rig.enqueue("ahead"));
     ASSERT_TRUE(rig.enqueue("stuck"));
     ASSERT_TRUE(rig.enqueue("next"));
+    rig.transcriber.release();
     rig.waitDrained();
 
-    EXPECT_EQ(rig.statusesOf("stuck"), (QList<S>{S::queued, S::failed}));
+    EXPECT_EQ(rig.row("ahead")->status, "completed");
+    EXPECT_TRUE(rig.transcriber.calls.contains(rig.audioOf("stuck"))) << "the engine was not asked while the row was marked";
+    EXPECT_EQ(rig.statusesOf("stuck"), (QList<S>{S::queued, S::queued, S::failed}));
     ASSERT_TRUE(rig.last("stuck")->error);
     EXPECT_TRUE(rig.last("stuck")->error->contains(QStringLiteral("disk I/O error"))) << rig.last("stuck")->error->toStdString();
     EXPECT_EQ(rig.row("stuck")->status, "failed");
     for (const auto& write : rig.notes.writes) EXPECT_NE(write.noteId, "stuck");
-    EXPECT_EQ(rig.statusesOf("next"), (QList<S>{S::queued, S::queued, S::processing, S::transcribed, S::completed}));
+    EXPECT_EQ(rig.statusesOf("next"), (QList<S>{S::queued, S::queued, S::queued, S::processing, S::transcribed, S::completed}));
     EXPECT_EQ(rig.row("next")->status, "completed");
 }
 
