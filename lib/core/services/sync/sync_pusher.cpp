@@ -1,6 +1,8 @@
 #include "core/services/sync/sync_pusher.h"
 
 #include <QJsonArray>
+#include <QtConcurrent/QtConcurrent>
+#include <qcoro/qcorofuture.h>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
@@ -25,21 +27,40 @@ SyncPusher::SyncPusher(AppDatabase& database, BackendClient& backend)
 
 QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, QJsonArray rows, BatchMark mark) {
     int sent = 0;
-    for (const UpsertBatches::Batch& batch : UpsertBatches::split(rows)) {
-        auto sending = backend_.upsertBody(table, batch.body, onConflict);
-        co_await sending;
-        // The batch is acknowledged: its rows are marked now, so that a later failure
-        // sends again only what the backend has not taken. One commit per batch: a
-        // commit per row would wait on the disk per row.
-        const QDateTime now = db_.now();
-        const int first = batch.first, count = batch.count;
-        auto marking = db_.run([mark, first, count, now](const SqlConnection& c) {
-            c.transaction([&] { mark(c, first, count, now); });
-        });
-        co_await marking;
-        sent += batch.count;
-        acknowledged_ += batch.count;
+    // The marks of an acknowledged batch are written while the next batch is sent; a
+    // batch's marks are written only once its request has succeeded, and all of them are
+    // written before the step ends, also when a later batch fails.
+    std::optional<QCoro::Task<void>> marking;
+    std::exception_ptr failure;
+    try {
+        for (const UpsertBatches::Batch& batch : UpsertBatches::split(rows)) {
+            auto sending = backend_.upsertBody(table, batch.body, onConflict);
+            co_await sending;
+            if (marking) {
+                auto previous = std::move(*marking);
+                marking.reset();
+                co_await previous;
+            }
+            // One commit per batch: a commit per row would wait on the disk per row.
+            const QDateTime now = db_.now();
+            const int first = batch.first, count = batch.count;
+            marking.emplace(db_.run([mark, first, count, now](const SqlConnection& c) {
+                c.transaction([&] { mark(c, first, count, now); });
+            }));
+            sent += batch.count;
+            acknowledged_ += batch.count;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (marking) {
+        try {
+            co_await *marking;
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
     co_return sent;
 }
 
@@ -72,10 +93,28 @@ QCoro::Task<int> SyncPusher::pushSealed(QByteArray key, Read read, OrderedJson (
     const QList<Record> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
+    // Sealing is most of a record step's own work: it runs on every core, off this thread.
+    // A failure is carried back whole and raised here, as if sealed here.
+    struct Sealed {
+        QString text;
+        std::exception_ptr failure;
+    };
+    auto sealing = QtConcurrent::run([key, rows, serialize] {
+        return QtConcurrent::blockingMapped<QList<Sealed>>(rows, [&key, serialize](const Record& record) {
+            try {
+                return Sealed{SyncRecordCodec::seal(key, serialize(record)), nullptr};
+            } catch (...) {
+                return Sealed{{}, std::current_exception()};
+            }
+        });
+    });
+    const QList<Sealed> sealed = co_await sealing;
     QJsonArray out;
     QList<SentMark> marks;
-    for (const Record& record : rows)
-        addSealedRow(out, marks, record, userId, SyncRecordCodec::seal(key, serialize(record)), plainColumns(record));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (sealed[i].failure) std::rethrow_exception(sealed[i].failure);
+        addSealedRow(out, marks, rows[i], userId, sealed[i].text, plainColumns(rows[i]));
+    }
     auto sending = upsertAndMark(table, out, records, marks);
     co_return co_await sending;
 }
