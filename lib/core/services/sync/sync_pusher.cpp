@@ -1,6 +1,7 @@
 #include "core/services/sync/sync_pusher.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtConcurrent/QtConcurrent>
 #include <qcoro/qcorofuture.h>
 
@@ -25,7 +26,7 @@ QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue
 SyncPusher::SyncPusher(AppDatabase& database, BackendClient& backend)
     : db_(database), backend_(backend) {}
 
-QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, QJsonArray rows, BatchMark mark) {
+QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, QList<QByteArray> rows, BatchMark mark) {
     int sent = 0;
     // The marks of an acknowledged batch are written while the next batch is sent; a
     // batch's marks are written only once its request has succeeded, and all of them are
@@ -64,7 +65,7 @@ QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, 
     co_return sent;
 }
 
-QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records,
+QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QList<QByteArray> rows, SyncDao::Records records,
                                            QList<SentMark> marks) {
     const BatchMark mark = [records, marks](const SqlConnection& c, int first, int count, const QDateTime&) {
         for (int i = first; i < first + count; ++i) SyncDao::markSynced(c, records, marks[i].id, marks[i].updatedAt);
@@ -74,15 +75,14 @@ QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncD
 }
 
 template <typename Record>
-void SyncPusher::addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Record& record, const QString& userId,
-                              const QString& ciphertext, QJsonObject columns) {
+QByteArray SyncPusher::sealedRow(const Record& record, const QString& userId, const QString& ciphertext,
+                                 QJsonObject columns) {
     columns.insert(QStringLiteral("id"), record.id);
     columns.insert(QStringLiteral("user_id"), userId);
     columns.insert(QStringLiteral("ciphertext"), ciphertext);
     columns.insert(QStringLiteral("created_at"), UtcTimeText::format(record.createdAt));
     columns.insert(QStringLiteral("updated_at"), UtcTimeText::format(record.updatedAt));
-    out.append(columns);
-    marks.append({record.id, record.updatedAt});
+    return QJsonDocument(columns).toJson(QJsonDocument::Compact);
 }
 
 template <typename Record, typename Read, typename Columns>
@@ -93,27 +93,29 @@ QCoro::Task<int> SyncPusher::pushSealed(QByteArray key, Read read, OrderedJson (
     const QList<Record> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
-    // Sealing is most of a record step's own work: it runs on every core, off this thread.
-    // A failure is carried back whole and raised here, as if sealed here.
+    // Sealing a row and writing it out is most of a record step's own work: it runs on
+    // every core, off this thread. A failure is carried back whole and raised here.
     struct Sealed {
-        QString text;
+        QByteArray row;
         std::exception_ptr failure;
     };
-    auto sealing = QtConcurrent::run([key, rows, serialize] {
-        return QtConcurrent::blockingMapped<QList<Sealed>>(rows, [&key, serialize](const Record& record) {
+    auto sealing = QtConcurrent::run([key, rows, serialize, plainColumns, userId] {
+        return QtConcurrent::blockingMapped<QList<Sealed>>(rows, [&](const Record& record) {
             try {
-                return Sealed{SyncRecordCodec::seal(key, serialize(record)), nullptr};
+                return Sealed{sealedRow(record, userId, SyncRecordCodec::seal(key, serialize(record)), plainColumns(record)),
+                              nullptr};
             } catch (...) {
                 return Sealed{{}, std::current_exception()};
             }
         });
     });
     const QList<Sealed> sealed = co_await sealing;
-    QJsonArray out;
+    QList<QByteArray> out;
     QList<SentMark> marks;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (sealed[i].failure) std::rethrow_exception(sealed[i].failure);
-        addSealedRow(out, marks, rows[i], userId, sealed[i].text, plainColumns(rows[i]));
+        out.append(sealed[i].row);
+        marks.append({rows[i].id, rows[i].updatedAt});
     }
     auto sending = upsertAndMark(table, out, records, marks);
     co_return co_await sending;
@@ -155,14 +157,15 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
     const QList<NoteTag> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
-    QJsonArray out;
+    QList<QByteArray> out;
     for (const NoteTag& l : rows)
-        out.append(QJsonObject{{"user_id", userId},
-                               {"note_id", l.noteId},
-                               {"tag_id", l.tagId},
-                               {"created_at", UtcTimeText::format(l.createdAt)},
-                               // A link added again after it was removed is alive again everywhere.
-                               {"deleted_at", QJsonValue(QJsonValue::Null)}});
+        out.append(QJsonDocument(QJsonObject{{"user_id", userId},
+                                             {"note_id", l.noteId},
+                                             {"tag_id", l.tagId},
+                                             {"created_at", UtcTimeText::format(l.createdAt)},
+                                             // A link added again after it was removed is alive again everywhere.
+                                             {"deleted_at", QJsonValue(QJsonValue::Null)}})
+                       .toJson(QJsonDocument::Compact));
     const BatchMark mark = [rows](const SqlConnection& c, int first, int count, const QDateTime& now) {
         for (int i = first; i < first + count; ++i) SyncDao::markNoteTagSynced(c, rows[i].noteId, rows[i].tagId, now);
     };
