@@ -492,7 +492,8 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNoteTags() {
             if (!SyncDao::exists(c, Records::notes, noteId) || !SyncDao::exists(c, Records::tags, tagId))
                 return RowOutcome::unapplied;
             NoteTagsCompanion link = NoteTagsCompanion::insert(noteId, tagId);
-            link.createdAt = createdAt.toLocalTime();
+            // Stored as the instant: left in UTC, it is written without a time-zone lookup.
+            link.createdAt = createdAt;
             link.syncedAt = std::optional<QDateTime>(now);
             SyncDao::writeNoteTag(c, link);
             return RowOutcome::applied;
