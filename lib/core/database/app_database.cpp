@@ -92,7 +92,6 @@ void AppDatabase::open(State& state) {
         migrator.upgrade(version, schemaVersion);
     if (version != schemaVersion) connection.setUserVersion(schemaVersion);
     migrator.ensureIndexesMadeAtOpen();
-    migrator.ensureFtsTriggersCurrent();
     state.path = path;
     state.connection = std::move(connection);
 }

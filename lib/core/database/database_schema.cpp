@@ -87,25 +87,17 @@ QStringList DatabaseSchema::ftsStatements() {
                        "  INSERT INTO notes_fts(rowid, id, title, transcript_raw, summary_short)\n"
                        "  VALUES (NEW.rowid, NEW.id, NEW.title, NEW.transcript_raw, NEW.summary_short);\n"
                        "END"),
-        ftsUpdateTrigger(),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS notes_fts_update AFTER UPDATE ON notes BEGIN\n"
+                       "  INSERT INTO notes_fts(notes_fts, rowid, id, title, transcript_raw, summary_short)\n"
+                       "  VALUES ('delete', OLD.rowid, OLD.id, OLD.title, OLD.transcript_raw, OLD.summary_short);\n"
+                       "  INSERT INTO notes_fts(rowid, id, title, transcript_raw, summary_short)\n"
+                       "  VALUES (NEW.rowid, NEW.id, NEW.title, NEW.transcript_raw, NEW.summary_short);\n"
+                       "END"),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS notes_fts_delete AFTER DELETE ON notes BEGIN\n"
                        "  INSERT INTO notes_fts(notes_fts, rowid, id, title, transcript_raw, summary_short)\n"
                        "  VALUES ('delete', OLD.rowid, OLD.id, OLD.title, OLD.transcript_raw, OLD.summary_short);\n"
                        "END"),
     };
-}
-
-QString DatabaseSchema::ftsUpdateTrigger() {
-    // Only a change of a column the index holds re-indexes the note: marking a note as
-    // synced, or any other column's change, must not tokenise its transcript again.
-    return QStringLiteral(
-        "CREATE TRIGGER IF NOT EXISTS notes_fts_update AFTER UPDATE OF id, title, transcript_raw, summary_short "
-        "ON notes BEGIN\n"
-        "  INSERT INTO notes_fts(notes_fts, rowid, id, title, transcript_raw, summary_short)\n"
-        "  VALUES ('delete', OLD.rowid, OLD.id, OLD.title, OLD.transcript_raw, OLD.summary_short);\n"
-        "  INSERT INTO notes_fts(rowid, id, title, transcript_raw, summary_short)\n"
-        "  VALUES (NEW.rowid, NEW.id, NEW.title, NEW.transcript_raw, NEW.summary_short);\n"
-        "END");
 }
 
 QString DatabaseSchema::ftsRebuildStatement() { return QStringLiteral("INSERT INTO notes_fts(notes_fts) VALUES('rebuild')"); }

@@ -60,8 +60,6 @@ public:
 
     // The full-text table, then its insert, update and delete triggers.
     static QStringList ftsStatements();
-    // The trigger that keeps the full-text index in step with updated notes.
-    static QString ftsUpdateTrigger();
     static QString ftsRebuildStatement();
 };
 

@@ -148,18 +148,6 @@ void SchemaMigrator::ensureIndexesMadeAtOpen() {
     for (const QString& sql : DatabaseSchema::indexesMadeAtOpen()) db_.executeScript(sql);
 }
 
-void SchemaMigrator::ensureFtsTriggersCurrent() {
-    // Files made by earlier builds re-index a note on an update of any column; theirs is
-    // replaced by the current trigger, which an earlier build then keeps as it is.
-    const auto stored = db_.scalar(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'notes_fts_update'"));
-    if (!stored || fromSql<QString>(*stored).contains(QStringLiteral("UPDATE OF"), Qt::CaseInsensitive)) return;
-    db_.transaction([this] {
-        db_.executeScript(QStringLiteral("DROP TRIGGER notes_fts_update"));
-        db_.executeScript(DatabaseSchema::ftsUpdateTrigger());
-    });
-}
-
 void SchemaMigrator::ensureFtsExists() {
     for (const auto& sql : DatabaseSchema::ftsStatements()) db_.executeScript(sql);
 }

@@ -18,8 +18,6 @@ public:
 
     void ensureIndexesExist();
     void ensureIndexesMadeAtOpen();
-    // Replaces a full-text trigger of an earlier build by the current one.
-    void ensureFtsTriggersCurrent();
     void ensureFtsExists();
     QSet<QString> existingColumns(const QString& table);
 

@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,20 +110,8 @@ const QStringList kUpToV23{
     "ALTER TABLE transcription_jobs ADD COLUMN " BOOL_COLUMN("force_diarize"),
 };
 
-// The update trigger files had before version 24 builds narrowed it: it re-indexed a
-// note on an update of any column.
-const char* kFtsUpdateTriggerBefore =
-    "CREATE TRIGGER IF NOT EXISTS notes_fts_update AFTER UPDATE ON notes BEGIN\n"
-    "  INSERT INTO notes_fts(notes_fts, rowid, id, title, transcript_raw, summary_short)\n"
-    "  VALUES ('delete', OLD.rowid, OLD.id, OLD.title, OLD.transcript_raw, OLD.summary_short);\n"
-    "  INSERT INTO notes_fts(rowid, id, title, transcript_raw, summary_short)\n"
-    "  VALUES (NEW.rowid, NEW.id, NEW.title, NEW.transcript_raw, NEW.summary_short);\n"
-    "END";
-
 QStringList ftsScript() {
     QStringList script = DatabaseSchema::ftsStatements();
-    script.replaceInStrings(QRegularExpression("^CREATE TRIGGER IF NOT EXISTS notes_fts_update .*", QRegularExpression::DotMatchesEverythingOption),
-                            QString::fromLatin1(kFtsUpdateTriggerBefore));
     script << DatabaseSchema::ftsRebuildStatement();
     return script;
 }
@@ -230,7 +217,7 @@ TEST_P(Upgrade, ReachesTheFreshSchemaWithRowsIntact) {
     EXPECT_EQ(flat(upgraded.columns), flat(expected.columns));
     EXPECT_EQ(upgraded.objects.keys(), expected.objects.keys());
     for (const auto& name : expected.objects.keys())
-        if (!name.startsWith("notes_fts") || name == "notes_fts" || name == "notes_fts_update")
+        if (!name.startsWith("notes_fts") || name == "notes_fts")
             EXPECT_EQ(upgraded.objects.value(name).simplified(), expected.objects.value(name).simplified()) << name.toStdString();
     EXPECT_EQ(fromSql<qint64>(t.scalar("PRAGMA user_version")), 24);
 
@@ -337,34 +324,6 @@ TEST(Opening, AFailedUpgradeKeepsItsVersionAndFailsEveryStatement) {
     awaitTask(t.db().close());
     SqlConnection c = SqlConnection::open(t.path());
     EXPECT_EQ(c.userVersion(), 3);
-}
-
-TEST(Opening, OnlyAChangeOfAnIndexedColumnTouchesTheFullTextIndex) {
-    // In a fresh file and in one whose trigger came from an earlier build.
-    for (const bool earlier : {false, true}) {
-        SCOPED_TRACE(earlier ? "earlier trigger" : "fresh file");
-        TestDatabase t;
-        if (earlier) {
-            writeFixture(t.path(), 23);
-            ASSERT_TRUE(fromSql<QString>(SqlConnection::open(t.path()).scalar(
-                            "SELECT sql FROM sqlite_master WHERE name = 'notes_fts_update'").value())
-                            .contains("AFTER UPDATE ON notes"));
-        }
-        t.execute("INSERT INTO notes (id, title, transcript_raw) VALUES ('n', 'Budget meeting', 'call the client')");
-        // total_changes() counts the rows the triggers write too.
-        const auto changesOf = [&](const char* sql) {
-            const qint64 before = fromSql<qint64>(t.scalar("SELECT total_changes()"));
-            t.execute(sql);
-            return fromSql<qint64>(t.scalar("SELECT total_changes()")) - before;
-        };
-        EXPECT_EQ(changesOf("UPDATE notes SET synced_at = 1700000000, is_pinned = 1 WHERE id = 'n'"), 1);
-        EXPECT_GT(changesOf("UPDATE notes SET transcript_raw = 'call the supplier' WHERE id = 'n'"), 1);
-        EXPECT_EQ(fromSql<QString>(t.scalar("SELECT id FROM notes_fts WHERE notes_fts MATCH 'supplier'")), "n");
-        EXPECT_TRUE(isNull(t.scalar("SELECT id FROM notes_fts WHERE notes_fts MATCH 'client'")));
-        EXPECT_GT(changesOf("UPDATE notes SET summary_short = 'costs' WHERE id = 'n'"), 1);
-        EXPECT_EQ(fromSql<QString>(t.scalar("SELECT id FROM notes_fts WHERE notes_fts MATCH 'costs'")), "n");
-        EXPECT_EQ(fromSql<QString>(t.scalar("SELECT id FROM notes_fts WHERE notes_fts MATCH 'budget'")), "n");
-    }
 }
 
 TEST(Opening, FullTextIndexFollowsEveryChange) {
