@@ -5,6 +5,7 @@
 // rows into a bare store.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 
@@ -72,6 +73,13 @@ int fill(AppDatabase& db) {
     }));
 }
 
+// The machine is shared: the figures mean little without the load they were taken under.
+QByteArray machineLoad() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return "unknown";
+    return file.readLine().split(' ').mid(0, 3).join(' ');
+}
+
 double seconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e9; }
 
 class HeldKey : public SyncKeySource {
@@ -102,6 +110,7 @@ struct Device {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1) kNotes = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    const QByteArray loadAtStart = machineLoad();
     LoopbackBackendServer server;
     if (!server.listen()) {
         std::fprintf(stderr, "the loopback backend could not listen\n");
@@ -144,6 +153,8 @@ int main(int argc, char** argv) {
                      pulled.error ? qPrintable(*pulled.error) : "none");
         return 1;
     }
+    std::printf("machine load (1, 5, 15 min averages) at the start: %s, at the end: %s\n", loadAtStart.constData(),
+                machineLoad().constData());
     std::printf("rows: %d (%d notes, %d tags, %d links, %d tasks)\n", rows, kNotes, kTags, kNotes * kLinksPerNote,
                 (kNotes + kTaskEvery - 1) / kTaskEvery);
     std::printf("anchor, bare local writes: %.0f rows/s\n", anchor);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QUrl>
+#include <limits>
 
 #include "core/services/sync/utc_time_text.h"
 #include "servers/postgres_backend_store.h"
@@ -26,12 +27,22 @@ Response error(int status, const QString& message) {
     return Response::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-// The answer's own time form: offset "+00:00", milliseconds only when present.
+// The answer's own time form: offset "+00:00", milliseconds only when present. Written
+// by hand: every time of every row written passes through here.
 QString backendTime(const QDateTime& time) {
     const QDateTime utc = time.toUTC();
-    QString text = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (utc.time().msec() != 0) text += utc.toString(QStringLiteral(".zzz"));
-    return text + QStringLiteral("+00:00");
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    if (d.year() < 1 || d.year() > 9999) {
+        QString text = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (t.msec() != 0) text += utc.toString(QStringLiteral(".zzz"));
+        return text + QStringLiteral("+00:00");
+    }
+    if (t.msec() != 0)
+        return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d+00:00", d.year(), d.month(), d.day(), t.hour(),
+                                 t.minute(), t.second(), t.msec());
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d+00:00", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second());
 }
 
 QList<QPair<QString, QString>> queryOf(const QByteArray& target) {
@@ -80,6 +91,77 @@ bool holds(const QJsonObject& row, const RestCondition& condition) {
 
 bool matches(const QJsonObject& row, const QList<RestCondition>& filters) {
     return std::all_of(filters.begin(), filters.end(), [&](const RestCondition& c) { return holds(row, c); });
+}
+
+// Puts rows in the order a read asks for (stably: ties keep the order the rows were
+// written in). Times are parsed once per row, not once per comparison.
+void sortRows(QList<QJsonObject>& rows, const QList<RestOrder>& order) {
+    if (order.isEmpty() || rows.size() < 2) return;
+    struct Keyed {
+        QList<std::optional<QDateTime>> times;
+        QJsonObject row;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const auto& row : rows) {
+        Keyed k{{}, row};
+        for (const RestOrder& o : order)
+            k.times << (timeColumns.contains(o.column) ? quillora::UtcTimeText::parse(row.value(o.column)) : std::nullopt);
+        keyed.append(k);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        for (int i = 0; i < order.size(); ++i) {
+            const RestOrder& o = order[i];
+            const QJsonValue av = a.row.value(o.column), bv = b.row.value(o.column);
+            const bool aNull = av.isNull() || av.isUndefined(), bNull = bv.isNull() || bv.isUndefined();
+            if (aNull || bNull) {
+                if (aNull == bNull) continue;
+                return o.nullsFirst ? aNull : bNull;
+            }
+            int c = 0;
+            if (a.times[i] && b.times[i])
+                c = *a.times[i] < *b.times[i] ? -1 : (*a.times[i] > *b.times[i] ? 1 : 0);
+            else
+                c = compareValues(o.column, av, bv.isString() ? bv.toString() : bv.toVariant().toString());
+            if (c != 0) return o.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    rows.clear();
+    for (const auto& k : keyed) rows.append(k.row);
+}
+
+// The earliest time in `column` that a row can hold and still meet `condition`, when the
+// condition bounds it from below: what lets a database start reading its index on the
+// column there rather than at its beginning.
+std::optional<qint64> lowerBound(const RestCondition& condition, const QString& column) {
+    switch (condition.kind) {
+    case RestCondition::Kind::all: {
+        std::optional<qint64> latest;
+        for (const RestCondition& c : condition.children)
+            if (const auto bound = lowerBound(c, column); bound && (!latest || *bound > *latest)) latest = bound;
+        return latest;
+    }
+    case RestCondition::Kind::any: {
+        std::optional<qint64> earliest;
+        for (const RestCondition& c : condition.children) {
+            const auto bound = lowerBound(c, column);
+            if (!bound) return std::nullopt;
+            if (!earliest || *bound < *earliest) earliest = bound;
+        }
+        return earliest;
+    }
+    case RestCondition::Kind::compare:
+        break;
+    }
+    if (condition.column != column || (condition.op != "gt" && condition.op != "eq")) return std::nullopt;
+    const auto time = quillora::UtcTimeText::parse(condition.value);
+    if (!time) return std::nullopt;
+    return time->toMSecsSinceEpoch();
+}
+
+std::optional<qint64> lowerBound(const QList<RestCondition>& filters, const QString& column) {
+    return lowerBound(RestCondition{RestCondition::Kind::all, {}, {}, {}, filters}, column);
 }
 
 // The stamp a record's state is ordered by: updated_at; for a link the time of its latest
@@ -155,39 +237,50 @@ void LoopbackBackendServer::putRaw(const QString& table, QJsonObject row) {
     // the database's own clock stamps the rows the clients write).
     if (isSyncTable(table) && !row.contains(changeStamp) && (clock_ || !postgres_)) stamp(table, row, nowText());
     if (postgres_) return postgres_->putRaw(table, std::move(row));
-    QList<QJsonObject>& rows = tables_[table];
-    const QStringList key = keyOf(table, QString());
-    const auto sameKey = [&](const QJsonObject& stored) {
-        return std::all_of(key.begin(), key.end(), [&](const QString& k) { return row.contains(k) && stored.value(k) == row.value(k); });
-    };
-    const auto found = std::find_if(rows.begin(), rows.end(), sameKey);
-    if (found != rows.end())
-        *found = row;
+    LoopbackTable& rows = tableOf(table);
+    const qsizetype found = rows.find(row);
+    if (found >= 0)
+        rows.replace(found, std::move(row));
     else
-        rows.append(row);
+        rows.append(std::move(row));
+}
+
+LoopbackTable& LoopbackBackendServer::tableOf(const QString& table) {
+    auto found = tables_.find(table);
+    if (found == tables_.end())
+        found = tables_.insert(table, LoopbackTable(keyOf(table, QString()), isSyncTable(table) ? changeStamp : QString()));
+    return *found;
+}
+
+const QList<QJsonObject>& LoopbackBackendServer::storedRows(const QString& table) const {
+    static const QList<QJsonObject> none;
+    const auto found = tables_.constFind(table);
+    return found == tables_.constEnd() ? none : found->rows();
 }
 
 QJsonArray LoopbackBackendServer::rows(const QString& table) const {
     if (postgres_) return postgres_->rows(table);
     QJsonArray out;
-    for (const auto& row : tables_.value(table)) out.append(row);
+    for (const auto& row : storedRows(table)) out.append(row);
     return out;
 }
 
 QJsonArray LoopbackBackendServer::rowsOf(const QString& userId, const QString& table) const {
     if (postgres_) return postgres_->rowsOf(userId, table);
     QJsonArray out;
-    for (const auto& row : tables_.value(table))
+    for (const auto& row : storedRows(table))
         if (row.value("user_id").toString() == userId) out.append(row);
     return out;
 }
 
 QJsonObject LoopbackBackendServer::normalised(QJsonObject row) const {
-    for (const QString& column : timeColumns) {
-        const QJsonValue value = row.value(column);
+    // In place, one pass over the row's columns: looking each time column up by name
+    // costs a search of the row per column.
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!timeColumns.contains(it.key())) continue;
+        const QJsonValue value = it.value();
         if (!value.isString()) continue;
-        const auto time = quillora::UtcTimeText::parse(value.toString());
-        row.insert(column, time ? QJsonValue(backendTime(*time)) : value);
+        if (const auto time = quillora::UtcTimeText::parse(value.toString())) it.value() = backendTime(*time);
     }
     return row;
 }
@@ -240,57 +333,46 @@ Response LoopbackBackendServer::select(const QString& user, const QString& table
     QString problem;
     const std::optional<RestQuery> query = RestQuery::parse(params, &problem);
     if (!query) return error(400, problem);
-    QList<QJsonObject> found;
-    for (const auto& row : tables_.value(table))
-        if (row.value("user_id").toString() == user && matches(row, query->filters)) found.append(row);
-    if (!query->order.isEmpty()) {
-        // Times are parsed once per row, not once per comparison.
-        struct Keyed {
-            QList<std::optional<QDateTime>> times;
-            QJsonObject row;
-        };
-        QList<Keyed> keyed;
-        for (const auto& row : found) {
-            Keyed k{{}, row};
-            for (const RestOrder& o : query->order)
-                k.times << (timeColumns.contains(o.column) ? quillora::UtcTimeText::parse(row.value(o.column)) : std::nullopt);
-            keyed.append(k);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-            for (int i = 0; i < query->order.size(); ++i) {
-                const RestOrder& o = query->order[i];
-                const QJsonValue av = a.row.value(o.column), bv = b.row.value(o.column);
-                const bool aNull = av.isNull() || av.isUndefined(), bNull = bv.isNull() || bv.isUndefined();
-                if (aNull || bNull) {
-                    if (aNull == bNull) continue;
-                    return o.nullsFirst ? aNull : bNull;
-                }
-                int c = 0;
-                if (a.times[i] && b.times[i])
-                    c = *a.times[i] < *b.times[i] ? -1 : (*a.times[i] > *b.times[i] ? 1 : 0);
-                else
-                    c = compareValues(o.column, av, bv.isString() ? bv.toString() : bv.toVariant().toString());
-                if (c != 0) return o.descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-        found.clear();
-        for (const auto& k : keyed) found.append(k.row);
-    }
     // The hosted service's "max rows": a longer answer is cut without a word.
     const int cap = std::min(query->limit.value_or(maxRows_), maxRows_);
+    const auto wanted = [&](const QJsonObject& row) {
+        return row.value("user_id").toString() == user && matches(row, query->filters);
+    };
+    QList<QJsonObject> found;
+    const auto stored = tables_.constFind(table);
+    if (stored != tables_.constEnd() && stored->fullyOrdered() && !query->order.isEmpty() &&
+        query->order.first().column == stored->orderColumn() && !query->order.first().descending) {
+        // As the database reads its index on the change stamp: from where the filters let
+        // the answer start (or from the first row), a run of equal stamps at a time put in
+        // the rest of the order, until the answer is full.
+        const QList<RestOrder> rest = query->order.mid(1);
+        const QList<QJsonObject>& rows = stored->rows();
+        const qint64 from = lowerBound(query->filters, stored->orderColumn()).value_or(std::numeric_limits<qint64>::min());
+        stored->scanFrom(from, [&](const QList<qsizetype>& run) {
+            QList<QJsonObject> matched;
+            for (const qsizetype i : run)
+                if (wanted(rows[i])) matched.append(rows[i]);
+            sortRows(matched, rest);
+            found += matched;
+            return found.size() < cap;
+        });
+    } else {
+        for (const auto& row : storedRows(table))
+            if (wanted(row)) found.append(row);
+        sortRows(found, query->order);
+    }
     if (found.size() > cap) found.resize(cap);
     QJsonArray out;
+    QStringList columns;
+    for (const QString& c : query->columns.split(',')) columns << c.trimmed();
     for (const auto& row : found) {
         if (query->columns == "*") {
             out.append(row);
             continue;
         }
         QJsonObject picked;
-        for (const QString& c : query->columns.split(',')) {
-            const QString column = c.trimmed();
+        for (const QString& column : columns)
             picked.insert(column, row.contains(column) ? row.value(column) : QJsonValue(QJsonValue::Null));
-        }
         out.append(picked);
     }
     return Response::json(200, QJsonDocument(out).toJson(QJsonDocument::Compact));
@@ -308,7 +390,7 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
     for (const auto& [name, value] : query)
         if (name == "on_conflict") onConflict = value;
     const QStringList key = keyOf(table, onConflict);
-    QList<QJsonObject>& rows = tables_[table];
+    LoopbackTable& rows = tableOf(table);
 
     // Checked as a whole first: a refused row refuses the request, like one statement.
     for (const QJsonValue& value : incoming) {
@@ -320,25 +402,24 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
     }
     // One statement, one transaction: every row of the request gets the same stamp.
     const QString now = nowText();
-    // Rows by their conflict key, so that a large upsert does not scan the table per row.
-    const auto keyText = [&](const QJsonObject& row) {
-        QStringList parts;
-        for (const QString& k : key) parts << QString::fromUtf8(QJsonDocument(QJsonArray{row.value(k)}).toJson(QJsonDocument::Compact));
-        return parts.join(QChar(0x1f));
-    };
-    QHash<QString, qsizetype> byKey;
-    for (qsizetype i = 0; i < rows.size(); ++i) byKey.insert(keyText(rows[i]), i);
+    // The stored rows are found through the table's unique index when the conflict is on
+    // its key, else through one made for this statement: never by a scan per row.
+    std::optional<LoopbackTable> byConflict;
+    if (key != rows.key()) {
+        byConflict.emplace(key, QString());
+        for (const QJsonObject& row : rows.rows()) byConflict->append(row);
+    }
     for (const QJsonValue& value : incoming) {
         QJsonObject row = normalised(value.toObject());
         row.remove(changeStamp);
-        const auto found = byKey.constFind(keyText(row));
-        if (found == byKey.constEnd()) {
+        const qsizetype found = byConflict ? byConflict->find(row) : rows.find(row);
+        if (found < 0) {
             stamp(table, row, now);
-            byKey.insert(keyText(row), rows.size());
-            rows.append(row);
+            if (byConflict) byConflict->append(row);
+            rows.append(std::move(row));
             continue;
         }
-        QJsonObject& existing = rows[*found];
+        const QJsonObject& existing = rows.rows()[found];
         // Ids are unique across users: another user's id is refused, as row security would.
         if (existing.value("user_id").toString() != user)
             return error(403, QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
@@ -347,8 +428,9 @@ Response LoopbackBackendServer::write(const QString& user, const QString& table,
         QJsonObject merged = existing;
         for (auto it = row.begin(); it != row.end(); ++it) merged.insert(it.key(), it.value());
         keepNewer(table, existing, merged);
-        existing = merged;
-        stamp(table, existing, now);
+        stamp(table, merged, now);
+        if (byConflict) byConflict->replace(found, merged);
+        rows.replace(found, std::move(merged));
     }
     return Response::json(201, {});
 }
@@ -372,13 +454,15 @@ Response LoopbackBackendServer::patch(const QString& user, const QString& table,
     if (!filters) return error(400, problem);
     if (filters->isEmpty()) return error(400, "UPDATE requires a WHERE clause");
     const QString now = nowText();
-    for (auto& row : tables_[table]) {
+    LoopbackTable& rows = tableOf(table);
+    for (qsizetype i = 0; i < rows.rows().size(); ++i) {
+        const QJsonObject& row = rows.rows()[i];
         if (row.value("user_id").toString() != user || !matches(row, *filters)) continue;
         QJsonObject changed = row;
         for (auto it = values.begin(); it != values.end(); ++it) changed.insert(it.key(), it.value());
         keepNewer(table, row, changed);
-        row = changed;
-        stamp(table, row, now);
+        stamp(table, changed, now);
+        rows.replace(i, std::move(changed));
     }
     return Response::json(204, {});
 }
@@ -389,13 +473,13 @@ Response LoopbackBackendServer::remove(const QString& user, const QString& table
     const auto filters = RestQuery::parseFilters(query, &problem);
     if (!filters) return error(400, problem);
     if (filters->isEmpty()) return error(400, "DELETE requires a WHERE clause");
-    tables_[table].removeIf(
+    tableOf(table).removeIf(
         [&](const QJsonObject& row) { return row.value("user_id").toString() == user && matches(row, *filters); });
     return Response::json(204, {});
 }
 
 Response LoopbackBackendServer::rpc(const QString& user, const QString& name, const QJsonObject& params) {
-    QList<QJsonObject>& devices = tables_["sync_devices"];
+    LoopbackTable& devices = tableOf(QStringLiteral("sync_devices"));
     const QString deviceId = params.value("p_device_id").toString();
     if (deviceId.isEmpty()) return error(400, "p_device_id is required");
     auto mine = [&](const QJsonObject& row) {
@@ -403,8 +487,8 @@ Response LoopbackBackendServer::rpc(const QString& user, const QString& name, co
     };
     if (name == "claim_sync_device") {
         const QString now = nowText();
-        auto it = std::find_if(devices.begin(), devices.end(), mine);
-        if (it == devices.end()) {
+        const qsizetype found = devices.find(QJsonObject{{"user_id", user}, {"device_id", deviceId}});
+        if (found < 0) {
             devices.append(QJsonObject{{"user_id", user},
                                        {"device_id", deviceId},
                                        {"label", params.value("p_label")},
@@ -412,9 +496,11 @@ Response LoopbackBackendServer::rpc(const QString& user, const QString& name, co
                                        {"first_seen", now},
                                        {"last_seen", now}});
         } else {
-            it->insert("label", params.value("p_label"));
-            it->insert("platform", params.value("p_platform"));
-            it->insert("last_seen", now);
+            QJsonObject device = devices.rows()[found];
+            device.insert("label", params.value("p_label"));
+            device.insert("platform", params.value("p_platform"));
+            device.insert("last_seen", now);
+            devices.replace(found, std::move(device));
         }
         return Response::json(200, "null");
     }

@@ -11,6 +11,7 @@
 
 #include "servers/loopback_http_server.h"
 #include "servers/loopback_sign_in.h"
+#include "servers/loopback_table.h"
 
 namespace quillora::test {
 
@@ -99,11 +100,14 @@ private:
     QString nowText() const;
     void keepNewer(const QString& table, const QJsonObject& stored, QJsonObject& incoming) const;
     QDateTime now() const;
+    // A table's store, made empty on first use.
+    LoopbackTable& tableOf(const QString& table);
+    const QList<QJsonObject>& storedRows(const QString& table) const;
 
     LoopbackHttpServer http_;
     QMap<QString, QString> tokens_;
     QMap<QString, QDateTime> expiries_;
-    QMap<QString, QList<QJsonObject>> tables_;
+    QMap<QString, LoopbackTable> tables_;
     Interceptor interceptor_;
     std::function<QDateTime()> clock_;
     int maxRows_ = defaultMaxRows;

@@ -8,13 +8,18 @@ namespace quillora {
 
 SqlConnection::~SqlConnection() { close(); }
 
-SqlConnection::SqlConnection(SqlConnection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+SqlConnection::SqlConnection(SqlConnection&& other) noexcept : db_(other.db_), reused_(std::move(other.reused_)) {
+    other.db_ = nullptr;
+    other.reused_.clear();
+}
 
 SqlConnection& SqlConnection::operator=(SqlConnection&& other) noexcept {
     if (this != &other) {
         close();
         db_ = other.db_;
+        reused_ = std::move(other.reused_);
         other.db_ = nullptr;
+        other.reused_.clear();
     }
     return *this;
 }
@@ -34,6 +39,7 @@ SqlConnection SqlConnection::open(const QString& path) {
 }
 
 void SqlConnection::close() {
+    reused_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -66,6 +72,41 @@ std::optional<SqlValue> SqlConnection::scalar(const QString& sql, const QList<Sq
     st.bindAll(args);
     if (!st.step()) return std::nullopt;
     return st.column(0);
+}
+
+Statement SqlConnection::takeReused(const QString& sql) const {
+    const auto kept = reused_.find(sql);
+    if (kept == reused_.end()) return prepare(sql);
+    Statement statement = std::move(kept->second);
+    reused_.erase(kept);
+    return statement;
+}
+
+void SqlConnection::keepReused(Statement statement) const {
+    // A handful of fixed statements use this; the bound only guards against a caller
+    // that builds its SQL per call.
+    constexpr std::size_t mostKept = 32;
+    statement.reset();
+    if (reused_.size() >= mostKept) return;
+    const QString sql = statement.sql();
+    reused_.emplace(sql, std::move(statement));
+}
+
+int SqlConnection::executeReused(const QString& sql, const QList<SqlValue>& args) const {
+    Statement st = takeReused(sql);
+    st.bindAll(args);
+    const int changed = st.execute();
+    keepReused(std::move(st));
+    return changed;
+}
+
+std::optional<SqlValue> SqlConnection::scalarReused(const QString& sql, const QList<SqlValue>& args) const {
+    Statement st = takeReused(sql);
+    st.bindAll(args);
+    std::optional<SqlValue> value;
+    if (st.step()) value = st.column(0);
+    keepReused(std::move(st));
+    return value;
 }
 
 void SqlConnection::insertColumns(const TableSchema& table, const ColumnMap& columns, InsertMode mode) const {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "core/database/statement.h"
@@ -45,6 +46,10 @@ public:
     void query(const QString& sql, const QList<SqlValue>& args, const std::function<void(const Statement&)>& onRow) const;
     // The first column of the first row, or nothing when there is no row.
     std::optional<SqlValue> scalar(const QString& sql, const QList<SqlValue>& args = {}) const;
+    // As execute() and scalar(), for a statement that runs once per row of a large batch:
+    // it stays prepared on the connection for the next call instead of being parsed anew.
+    int executeReused(const QString& sql, const QList<SqlValue>& args = {}) const;
+    std::optional<SqlValue> scalarReused(const QString& sql, const QList<SqlValue>& args = {}) const;
 
     template <class Table>
     auto select(const Table& table, const QString& sql, const QList<SqlValue>& args = {},
@@ -90,7 +95,13 @@ public:
 
 private:
     explicit SqlConnection(sqlite3* db) : db_(db) {}
+    // A kept statement for `sql` (taken out while in use, so a nested call of the same
+    // SQL prepares its own), or a new one; and back, reset, once it has run.
+    Statement takeReused(const QString& sql) const;
+    void keepReused(Statement statement) const;
+
     sqlite3* db_ = nullptr;
+    mutable std::map<QString, Statement> reused_;
 };
 
 }  // namespace quillora

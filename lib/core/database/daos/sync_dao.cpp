@@ -51,7 +51,7 @@ QSet<QString> SyncDao::systemProjectIds(const SqlConnection& db) {
 }
 
 void SyncDao::markSynced(const SqlConnection& db, Records table, const QString& id, const QDateTime& syncedAt) {
-    db.execute(QStringLiteral("UPDATE %1 SET synced_at = ? WHERE id = ?").arg(tableOf(table)), {toSql(syncedAt), id});
+    db.executeReused(QStringLiteral("UPDATE %1 SET synced_at = ? WHERE id = ?").arg(tableOf(table)), {toSql(syncedAt), id});
 }
 
 void SyncDao::markPending(const SqlConnection& db, Records table, const QString& id) {
@@ -60,7 +60,7 @@ void SyncDao::markPending(const SqlConnection& db, Records table, const QString&
 
 void SyncDao::markNoteTagSynced(const SqlConnection& db, const QString& noteId, const QString& tagId,
                                 const QDateTime& syncedAt) {
-    db.execute(QStringLiteral("UPDATE note_tags SET synced_at = ? WHERE note_id = ? AND tag_id = ?"),
+    db.executeReused(QStringLiteral("UPDATE note_tags SET synced_at = ? WHERE note_id = ? AND tag_id = ?"),
                {toSql(syncedAt), noteId, tagId});
 }
 
@@ -78,12 +78,12 @@ void SyncDao::markTombstoneSynced(const SqlConnection& db, const QString& kind, 
 }
 
 bool SyncDao::hasTombstone(const SqlConnection& db, const QString& kind, const QString& id) {
-    return db.scalar(QStringLiteral("SELECT 1 FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {kind, id})
+    return db.scalarReused(QStringLiteral("SELECT 1 FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {kind, id})
         .has_value();
 }
 
 void SyncDao::deleteTombstone(const SqlConnection& db, const QString& kind, const QString& id) {
-    db.execute(QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {kind, id});
+    db.executeReused(QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {kind, id});
 }
 
 std::optional<QString> SyncDao::readMeta(const SqlConnection& db, const QString& key) {
@@ -103,17 +103,17 @@ void SyncDao::deleteMeta(const SqlConnection& db, const QStringList& keys) {
 }
 
 std::optional<QDateTime> SyncDao::updatedAtOf(const SqlConnection& db, Records table, const QString& id) {
-    const auto value = db.scalar(QStringLiteral("SELECT updated_at FROM %1 WHERE id = ?").arg(tableOf(table)), {id});
+    const auto value = db.scalarReused(QStringLiteral("SELECT updated_at FROM %1 WHERE id = ?").arg(tableOf(table)), {id});
     if (!value || isNull(*value)) return std::nullopt;
     return fromSql<QDateTime>(*value);
 }
 
 bool SyncDao::exists(const SqlConnection& db, Records table, const QString& id) {
-    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(tableOf(table)), {id}).has_value();
+    return db.scalarReused(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(tableOf(table)), {id}).has_value();
 }
 
 bool SyncDao::noteTagExists(const SqlConnection& db, const QString& noteId, const QString& tagId) {
-    return db.scalar(QStringLiteral("SELECT 1 FROM note_tags WHERE note_id = ? AND tag_id = ?"), {noteId, tagId})
+    return db.scalarReused(QStringLiteral("SELECT 1 FROM note_tags WHERE note_id = ? AND tag_id = ?"), {noteId, tagId})
         .has_value();
 }
 

@@ -48,6 +48,7 @@ bool isDeleted(const QJsonObject& row) {
 // The conflict rule: the local row wins only when its updated_at is strictly later. A
 // local row that wins and was already sent goes back to the backend, which now holds an
 // older state (an offline edit pushed late), so that every device ends on the newer one.
+// The row written carries its synced mark (`synced()`), so that it is written once.
 template <typename Write>
 auto applyUnlessLocalNewer(const SqlConnection& c, Records table, const QString& id, const QDateTime& remoteUpdatedAt,
                            Write write) {
@@ -57,8 +58,14 @@ auto applyUnlessLocalNewer(const SqlConnection& c, Records table, const QString&
         return false;
     }
     write();
-    SyncDao::markSynced(c, table, id, remoteUpdatedAt);
     return true;
+}
+
+// A row from the backend as it is to be written: marked as synced at its own updated_at.
+template <typename Companion>
+Companion synced(Companion row, const QDateTime& updatedAt) {
+    row.syncedAt = std::optional<QDateTime>(updatedAt);
+    return row;
 }
 
 // The identity of a row within its table: its key columns joined ("id", "note_id:tag_id"),
@@ -191,14 +198,15 @@ QCoro::Task<void> SyncPuller::applyRows(QList<QJsonObject> rows, bool kept, Step
     // Rows are written in batches, one commit each: a commit per row would wait on the
     // disk per row. A failing local write rolls its batch back and ends the step.
     constexpr int batchSize = 250;
-    for (int from = 0; from < rows.size(); from += batchSize) {
-        struct Planned {
-            QJsonObject row;
-            QString key;
-            QJsonArray print;
-            std::optional<RowWork> work;
-            QString failure;
-        };
+    struct Planned {
+        QJsonObject row;
+        QString key;
+        QJsonArray print;
+        std::optional<RowWork> work;
+        QString failure;
+    };
+    // Opens and checks the rows of the batch that starts at `from` (without the database).
+    const auto plan = [&](int from) {
         QList<Planned> batch;
         for (int i = from; i < std::min<int>(from + batchSize, rows.size()); ++i) {
             const QJsonObject& row = rows[i];
@@ -218,6 +226,10 @@ QCoro::Task<void> SyncPuller::applyRows(QList<QJsonObject> rows, bool kept, Step
             }
             batch.append(planned);
         }
+        return batch;
+    };
+    QList<Planned> batch = plan(0);
+    for (int from = 0; from < rows.size(); from += batchSize) {
         QList<RowWork> works;
         for (const Planned& planned : batch)
             if (planned.work) works.append(*planned.work);
@@ -228,6 +240,9 @@ QCoro::Task<void> SyncPuller::applyRows(QList<QJsonObject> rows, bool kept, Step
             });
             return outcomes;
         });
+        // The next batch is opened while this one is written; it is written only after
+        // this one has been.
+        QList<Planned> upcoming = from + batchSize < rows.size() ? plan(from + batchSize) : QList<Planned>{};
         const QList<RowOutcome> outcomes = co_await applying;
         int next = 0;
         for (Planned& planned : batch) {
@@ -248,6 +263,7 @@ QCoro::Task<void> SyncPuller::applyRows(QList<QJsonObject> rows, bool kept, Step
                               .arg(kind, planned.key.isEmpty() ? QStringLiteral("(no id)") : planned.key,
                                    planned.failure));
         }
+        batch = std::move(upcoming);
     }
 }
 
@@ -289,11 +305,20 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
     };
 
     QStringList position = before.resume;
+    // The next page is asked for as soon as a page has come, so that the backend answers
+    // it while this one is written.
+    std::optional<QCoro::Task<QJsonArray>> prefetched;
     std::exception_ptr failure;
     try {
         for (bool done = false; !done;) {
-            auto fetching = fetch(table, columns, keyColumns, before.cursor, position);
-            const QJsonArray page = co_await fetching;
+            QJsonArray page;
+            if (prefetched) {
+                page = co_await *prefetched;
+                prefetched.reset();
+            } else {
+                auto fetching = fetch(table, columns, keyColumns, before.cursor, position);
+                page = co_await fetching;
+            }
             done = page.size() < pageRows_;
             QList<QJsonObject> rows;
             std::optional<QDateTime> greatest = run.greatest;
@@ -304,14 +329,18 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
                     greatest = stamp;
                 rows.append(row);
             }
+            QStringList next;
+            if (!done) {
+                const QJsonObject& last = rows.last();
+                next << last.value(changeStamp).toString();
+                for (const QString& column : keyColumns) next << textOf(last, column);
+                if (!next.contains(QString())) prefetched.emplace(fetch(table, columns, keyColumns, before.cursor, next));
+            }
             auto applying = applyRows(rows, false, &run, kind, keyOf, planner);
             co_await applying;
             // The cursor moves only past rows that were handled.
             run.greatest = greatest;
             if (done) break;
-            const QJsonObject& last = rows.last();
-            QStringList next{last.value(changeStamp).toString()};
-            for (const QString& column : keyColumns) next << textOf(last, column);
             if (next.contains(QString()))
                 throw SyncRowError(QStringLiteral("a page of %1 ends in a row without a change stamp or key").arg(table).toStdString());
             position = next;
@@ -322,6 +351,15 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    // A page asked for ahead of a failure is not used, but is waited for: nothing of the
+    // step is left running after it.
+    if (prefetched) {
+        try {
+            co_await *prefetched;
+        } catch (...) {
+        }
+        prefetched.reset();
     }
     if (failure) {
         partial_ = run.result;
@@ -355,7 +393,8 @@ QCoro::Task<SyncPullResult> SyncPuller::pullProjects(QByteArray key) {
         const auto payload = open(key, row, QStringLiteral("project"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
-        const ProjectsCompanion local = SyncRecordCodec::deserializeProject(id, row, *payload, createdAt, updatedAt);
+        const ProjectsCompanion local =
+            synced(SyncRecordCodec::deserializeProject(id, row, *payload, createdAt, updatedAt), updatedAt);
         return RowWork([id, local, updatedAt](const SqlConnection& c) {
             const bool applied = applyUnlessLocalNewer(c, Records::projects, id, updatedAt,
                                                        [&] { SyncDao::writeProject(c, local); });
@@ -381,7 +420,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTags(QByteArray key) {
         const auto payload = open(key, row, QStringLiteral("tag"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
-        const TagsCompanion local = SyncRecordCodec::deserializeTag(id, row, *payload, createdAt, updatedAt);
+        const TagsCompanion local = synced(SyncRecordCodec::deserializeTag(id, row, *payload, createdAt, updatedAt), updatedAt);
         return RowWork([id, local, updatedAt](const SqlConnection& c) {
             const bool applied = applyUnlessLocalNewer(c, Records::tags, id, updatedAt,
                                                        [&] { SyncDao::writeTag(c, local); });
@@ -412,7 +451,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNotes(QByteArray key) {
         const auto payload = open(key, row, QStringLiteral("note"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
-        NotesCompanion local = SyncRecordCodec::deserializeNote(id, row, *payload, createdAt, updatedAt);
+        NotesCompanion local = synced(SyncRecordCodec::deserializeNote(id, row, *payload, createdAt, updatedAt), updatedAt);
         if (deleted) {
             const auto trashedAt = UtcTimeText::parse(row.value(QStringLiteral("deleted_at")));
             local.trashedAt = trashedAt ? std::optional<QDateTime>(trashedAt->toLocalTime()) : std::nullopt;
@@ -453,7 +492,8 @@ QCoro::Task<SyncPullResult> SyncPuller::pullNoteTags() {
             if (!SyncDao::exists(c, Records::notes, noteId) || !SyncDao::exists(c, Records::tags, tagId))
                 return RowOutcome::unapplied;
             NoteTagsCompanion link = NoteTagsCompanion::insert(noteId, tagId);
-            link.createdAt = createdAt.toLocalTime();
+            // Stored as the instant: left in UTC, it is written without a time-zone lookup.
+            link.createdAt = createdAt;
             link.syncedAt = std::optional<QDateTime>(now);
             SyncDao::writeNoteTag(c, link);
             return RowOutcome::applied;
@@ -478,7 +518,8 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTasks(QByteArray key) {
         const auto payload = open(key, row, QStringLiteral("task"), id);
         if (!payload) return std::nullopt;
         const QDateTime createdAt = requiredTime(row, QStringLiteral("created_at"));
-        const TasksCompanion local = SyncRecordCodec::deserializeTask(id, noteId, row, *payload, createdAt, updatedAt);
+        const TasksCompanion local =
+            synced(SyncRecordCodec::deserializeTask(id, noteId, row, *payload, createdAt, updatedAt), updatedAt);
         return RowWork([id, noteId, local, updatedAt](const SqlConnection& c) {
             if (!SyncDao::exists(c, Records::notes, noteId)) return RowOutcome::unapplied;
             const bool applied = applyUnlessLocalNewer(c, Records::tasks, id, updatedAt,

@@ -1,6 +1,9 @@
 #include "core/services/sync/sync_pusher.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrent>
+#include <qcoro/qcorofuture.h>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
@@ -23,27 +26,46 @@ QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue
 SyncPusher::SyncPusher(AppDatabase& database, BackendClient& backend)
     : db_(database), backend_(backend) {}
 
-QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, QJsonArray rows, BatchMark mark) {
+QCoro::Task<int> SyncPusher::upsertInBatches(QString table, QString onConflict, QList<QByteArray> rows, BatchMark mark) {
     int sent = 0;
-    for (const UpsertBatches::Batch& batch : UpsertBatches::split(rows)) {
-        auto sending = backend_.upsertBody(table, batch.body, onConflict);
-        co_await sending;
-        // The batch is acknowledged: its rows are marked now, so that a later failure
-        // sends again only what the backend has not taken. One commit per batch: a
-        // commit per row would wait on the disk per row.
-        const QDateTime now = db_.now();
-        const int first = batch.first, count = batch.count;
-        auto marking = db_.run([mark, first, count, now](const SqlConnection& c) {
-            c.transaction([&] { mark(c, first, count, now); });
-        });
-        co_await marking;
-        sent += batch.count;
-        acknowledged_ += batch.count;
+    // The marks of an acknowledged batch are written while the next batch is sent; a
+    // batch's marks are written only once its request has succeeded, and all of them are
+    // written before the step ends, also when a later batch fails.
+    std::optional<QCoro::Task<void>> marking;
+    std::exception_ptr failure;
+    try {
+        for (const UpsertBatches::Batch& batch : UpsertBatches::split(rows)) {
+            auto sending = backend_.upsertBody(table, batch.body, onConflict);
+            co_await sending;
+            if (marking) {
+                auto previous = std::move(*marking);
+                marking.reset();
+                co_await previous;
+            }
+            // One commit per batch: a commit per row would wait on the disk per row.
+            const QDateTime now = db_.now();
+            const int first = batch.first, count = batch.count;
+            marking.emplace(db_.run([mark, first, count, now](const SqlConnection& c) {
+                c.transaction([&] { mark(c, first, count, now); });
+            }));
+            sent += batch.count;
+            acknowledged_ += batch.count;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (marking) {
+        try {
+            co_await *marking;
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
     co_return sent;
 }
 
-QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records,
+QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QList<QByteArray> rows, SyncDao::Records records,
                                            QList<SentMark> marks) {
     const BatchMark mark = [records, marks](const SqlConnection& c, int first, int count, const QDateTime&) {
         for (int i = first; i < first + count; ++i) SyncDao::markSynced(c, records, marks[i].id, marks[i].updatedAt);
@@ -53,15 +75,14 @@ QCoro::Task<int> SyncPusher::upsertAndMark(QString table, QJsonArray rows, SyncD
 }
 
 template <typename Record>
-void SyncPusher::addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Record& record, const QString& userId,
-                              const QString& ciphertext, QJsonObject columns) {
+QByteArray SyncPusher::sealedRow(const Record& record, const QString& userId, const QString& ciphertext,
+                                 QJsonObject columns) {
     columns.insert(QStringLiteral("id"), record.id);
     columns.insert(QStringLiteral("user_id"), userId);
     columns.insert(QStringLiteral("ciphertext"), ciphertext);
     columns.insert(QStringLiteral("created_at"), UtcTimeText::format(record.createdAt));
     columns.insert(QStringLiteral("updated_at"), UtcTimeText::format(record.updatedAt));
-    out.append(columns);
-    marks.append({record.id, record.updatedAt});
+    return QJsonDocument(columns).toJson(QJsonDocument::Compact);
 }
 
 template <typename Record, typename Read, typename Columns>
@@ -72,10 +93,30 @@ QCoro::Task<int> SyncPusher::pushSealed(QByteArray key, Read read, OrderedJson (
     const QList<Record> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
-    QJsonArray out;
+    // Sealing a row and writing it out is most of a record step's own work: it runs on
+    // every core, off this thread. A failure is carried back whole and raised here.
+    struct Sealed {
+        QByteArray row;
+        std::exception_ptr failure;
+    };
+    auto sealing = QtConcurrent::run([key, rows, serialize, plainColumns, userId] {
+        return QtConcurrent::blockingMapped<QList<Sealed>>(rows, [&](const Record& record) {
+            try {
+                return Sealed{sealedRow(record, userId, SyncRecordCodec::seal(key, serialize(record)), plainColumns(record)),
+                              nullptr};
+            } catch (...) {
+                return Sealed{{}, std::current_exception()};
+            }
+        });
+    });
+    const QList<Sealed> sealed = co_await sealing;
+    QList<QByteArray> out;
     QList<SentMark> marks;
-    for (const Record& record : rows)
-        addSealedRow(out, marks, record, userId, SyncRecordCodec::seal(key, serialize(record)), plainColumns(record));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (sealed[i].failure) std::rethrow_exception(sealed[i].failure);
+        out.append(sealed[i].row);
+        marks.append({rows[i].id, rows[i].updatedAt});
+    }
     auto sending = upsertAndMark(table, out, records, marks);
     co_return co_await sending;
 }
@@ -116,14 +157,15 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
     const QList<NoteTag> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
-    QJsonArray out;
+    QList<QByteArray> out;
     for (const NoteTag& l : rows)
-        out.append(QJsonObject{{"user_id", userId},
-                               {"note_id", l.noteId},
-                               {"tag_id", l.tagId},
-                               {"created_at", UtcTimeText::format(l.createdAt)},
-                               // A link added again after it was removed is alive again everywhere.
-                               {"deleted_at", QJsonValue(QJsonValue::Null)}});
+        out.append(QJsonDocument(QJsonObject{{"user_id", userId},
+                                             {"note_id", l.noteId},
+                                             {"tag_id", l.tagId},
+                                             {"created_at", UtcTimeText::format(l.createdAt)},
+                                             // A link added again after it was removed is alive again everywhere.
+                                             {"deleted_at", QJsonValue(QJsonValue::Null)}})
+                       .toJson(QJsonDocument::Compact));
     const BatchMark mark = [rows](const SqlConnection& c, int first, int count, const QDateTime& now) {
         for (int i = first; i < first + count; ++i) SyncDao::markNoteTagSynced(c, rows[i].noteId, rows[i].tagId, now);
     };

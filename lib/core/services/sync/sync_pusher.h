@@ -47,14 +47,16 @@ private:
     template <typename Record, typename Read, typename Columns>
     QCoro::Task<int> pushSealed(QByteArray key, Read read, OrderedJson (*serialize)(const Record&), Columns plainColumns,
                                 QString table, SyncDao::Records records);
-    QCoro::Task<int> upsertAndMark(QString table, QJsonArray rows, SyncDao::Records records, QList<SentMark> marks);
+    QCoro::Task<int> upsertAndMark(QString table, QList<QByteArray> rows, SyncDao::Records records, QList<SentMark> marks);
     // Marks rows [first, first + count) of a batch the backend took, at local time `now`.
     using BatchMark = std::function<void(const SqlConnection&, int first, int count, const QDateTime& now)>;
-    QCoro::Task<int> upsertInBatches(QString table, QString onConflict, QJsonArray rows, BatchMark mark);
-    // Adds the columns every encrypted record shares to the record's own plain `columns`.
+    // `rows`: each row as a compact JSON object.
+    QCoro::Task<int> upsertInBatches(QString table, QString onConflict, QList<QByteArray> rows, BatchMark mark);
+    // The record's own plain `columns` and those every encrypted record shares, as the
+    // compact JSON object sent.
     template <typename Record>
-    static void addSealedRow(QJsonArray& out, QList<SentMark>& marks, const Record& record, const QString& userId,
-                             const QString& ciphertext, QJsonObject columns);
+    static QByteArray sealedRow(const Record& record, const QString& userId, const QString& ciphertext,
+                                QJsonObject columns);
 
     AppDatabase& db_;
     BackendClient& backend_;

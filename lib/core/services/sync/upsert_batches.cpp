@@ -6,6 +6,13 @@
 namespace quillora {
 
 QList<UpsertBatches::Batch> UpsertBatches::split(const QJsonArray& rows, int maxRows, qsizetype maxBytes) {
+    QList<QByteArray> texts;
+    texts.reserve(rows.size());
+    for (const QJsonValue& row : rows) texts.append(QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact));
+    return split(texts, maxRows, maxBytes);
+}
+
+QList<UpsertBatches::Batch> UpsertBatches::split(const QList<QByteArray>& rows, int maxRows, qsizetype maxBytes) {
     QList<Batch> batches;
     Batch current;
     const auto close = [&] {
@@ -15,7 +22,7 @@ QList<UpsertBatches::Batch> UpsertBatches::split(const QJsonArray& rows, int max
         current = Batch{};
     };
     for (int i = 0; i < rows.size(); ++i) {
-        const QByteArray row = QJsonDocument(rows.at(i).toObject()).toJson(QJsonDocument::Compact);
+        const QByteArray& row = rows.at(i);
         // "[" + rows joined by "," + "]"
         const qsizetype grown = current.body.size() + 1 + row.size() + 1;
         if (current.count > 0 && (current.count >= maxRows || grown > maxBytes)) close();

@@ -21,6 +21,9 @@ public:
     };
 
     static QList<Batch> split(const QJsonArray& rows, int maxRows = defaultMaxRows, qsizetype maxBytes = defaultMaxBytes);
+    // The same for rows already written as compact JSON objects.
+    static QList<Batch> split(const QList<QByteArray>& rows, int maxRows = defaultMaxRows,
+                              qsizetype maxBytes = defaultMaxBytes);
 };
 
 }  // namespace quillora

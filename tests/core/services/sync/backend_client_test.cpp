@@ -109,6 +109,70 @@ TEST_F(BackendClientTest, TheBackendCapsEveryAnswerAndPagesAfterTheLastRowCoverE
     }
 }
 
+TEST(InMemoryBackend, ReadsInChangeStampOrderAnswerAsASortOfEveryRowWould) {
+    // The in-memory stand-in reads a table in change-stamp order through an index on the
+    // stamp; a row whose stamp does not read (here another user's) makes it filter and sort
+    // every row instead. Both must give the very same pages.
+    LoopbackBackendServer backend;
+    ASSERT_TRUE(backend.listen());
+    backend.addUser(aliceToken, "alice");
+    const auto at = [](int second) { return QStringLiteral("2026-03-01T10:00:%1.250Z").arg(second, 2, 10, QChar('0')); };
+    for (int i = 0; i < 40; ++i) {
+        // Stamps shared by runs of seven rows, ids out of their written order.
+        const QString id = QStringLiteral("n%1").arg((i * 17) % 40, 2, 10, QChar('0'));
+        backend.putRaw("sync_notes", {{"id", id}, {"user_id", "alice"}, {"updated_at", at(59 - i)}, {"server_updated_at", at(i / 7)}});
+        backend.putRaw("sync_notes", {{"id", "b" + id}, {"user_id", "bob"}, {"server_updated_at", at(i / 5)}});
+        backend.putRaw("sync_note_tags", {{"user_id", "alice"}, {"note_id", QStringLiteral("n%1").arg(i % 6)},
+                                          {"tag_id", QStringLiteral("t%1").arg(i)}, {"server_updated_at", at(i / 9)}});
+    }
+    BackendClient c(BackendConfig{backend.baseUrl(), LoopbackBackendServer::anonKey},
+                    [] { return std::optional<BackendSession>(BackendSession{"alice", aliceToken}); });
+    // A row changed later is stamped later, and leaves its old place in the order.
+    TaskWaiter::wait(c.update("sync_notes", {{"ciphertext", "changed"}}, {{"id", "n05"}}));
+
+    const auto readAll = [&] {
+        QStringList seen;
+        for (const auto& [table, keys] : {std::pair{QString("sync_notes"), QStringList{"id"}},
+                                          std::pair{QString("sync_note_tags"), QStringList{"note_id", "tag_id"}}}) {
+            BackendSelect read{table, keys.join(", ") + ", server_updated_at", std::nullopt, QString("server_updated_at"),
+                               true, keys, {}, 4};
+            for (int page = 0; page < 30; ++page) {
+                const QJsonArray rows = TaskWaiter::wait(c.select(read));
+                QStringList ids;
+                for (const QJsonValue& v : rows) {
+                    QStringList parts;
+                    for (const QString& k : keys) parts << v.toObject().value(k).toString();
+                    ids << parts.join(':');
+                }
+                seen << QStringLiteral("page %1: ").arg(page) + ids.join(' ');
+                if (rows.size() < 4) break;
+                const QJsonObject last = rows.last().toObject();
+                read.after = {last.value("server_updated_at").toString()};
+                for (const QString& k : keys) read.after << last.value(k).toString();
+            }
+        }
+        const QJsonArray later = TaskWaiter::wait(c.select(
+            {"sync_notes", "id", QPair<QString, QString>{"server_updated_at", at(3)}, QString("server_updated_at"), true, {"id"}}));
+        for (const QJsonValue& v : later) seen << "after 03: " + v.toObject().value("id").toString();
+        return seen;
+    };
+    const QStringList indexed = readAll();
+    // Every note once, in stamp order (the changed one last), from whichever page.
+    QStringList notes;
+    for (const QString& line : indexed)
+        if (line.startsWith("page"))
+            for (const QString& id : line.section(": ", 1).split(' ', Qt::SkipEmptyParts))
+                if (!id.contains(':')) notes << id;
+    EXPECT_EQ(notes.size(), 40);
+    EXPECT_EQ(QSet<QString>(notes.begin(), notes.end()).size(), 40);
+    EXPECT_EQ(notes.value(39), "n05");
+    // The first run of equal stamps (without the changed row) by id, then the next run.
+    EXPECT_EQ(notes.mid(0, 7), (QStringList{"n00", "n11", "n17", "n22", "n28", "n34", "n04"}));
+    backend.putRaw("sync_notes", {{"id", "bx"}, {"user_id", "bob"}, {"server_updated_at", "damaged"}});
+    backend.putRaw("sync_note_tags", {{"user_id", "bob"}, {"note_id", "x"}, {"tag_id", "y"}, {"server_updated_at", "damaged"}});
+    EXPECT_EQ(readAll(), indexed);
+}
+
 TEST_F(BackendClientTest, AnUpsertReplacesSentColumnsAndKeepsTheOthers) {
     auto c = client();
     TaskWaiter::wait(c.upsert("sync_projects",

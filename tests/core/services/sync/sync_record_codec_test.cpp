@@ -27,11 +27,47 @@ TEST(UtcTimeText, ReadsTheBackendsFormsAndRefusesOthers) {
         ASSERT_TRUE(UtcTimeText::parse(QString::fromLatin1(text)));
         EXPECT_EQ(*UtcTimeText::parse(QString::fromLatin1(text)), want);
     }
-    for (const char* text : {"", "yesterday", "2026-13-01T00:00:00Z", "2026-03-01"}) {
+    for (const char* text : {"", "yesterday", "2026-13-01T00:00:00Z", "2026-03-01", "2026-02-29T00:00:00Z",
+                             "2026-03-01T09:15:60Z", "2026-03-01T25:00:00Z", "2026-03-01T09:15:02.Z",
+                             "2026-03-01T09:15:02.123+00:0", "2026-03-01T09:15:02.123Zulu", "2026-03-01T09:1x:02Z",
+                             "２０２６-03-01T09:15:02Z"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(UtcTimeText::parse(QString::fromLatin1(text)), std::nullopt);
+        EXPECT_EQ(UtcTimeText::parse(QString::fromUtf8(text)), std::nullopt);
     }
     EXPECT_EQ(UtcTimeText::parse(QJsonValue(12345)), std::nullopt);
+}
+
+TEST(UtcTimeText, ReadsFractionsOffsetsAndCalendarEdgesToTheInstant) {
+    const struct {
+        const char* text;
+        QDateTime want;
+    } cases[] = {
+        {"2026-03-01T09:15:02.1Z", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 100), Qt::UTC)},
+        {"2026-03-01T09:15:02.12+00:00", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 120), Qt::UTC)},
+        {"2026-03-01T09:15:02.999999Z", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 999), Qt::UTC)},
+        {"2026-03-01T09:15:02+00:00", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2), Qt::UTC)},
+        {"2026-03-01T09:15:02.5+0000", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 500), Qt::UTC)},
+        {" 2026-03-01T09:15:02.123Z\n", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 123), Qt::UTC)},
+        {"2024-02-29T23:59:59.999Z", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC)},
+        {"2026-03-01T00:30:00+01:00", QDateTime(QDate(2026, 2, 28), QTime(23, 30), Qt::UTC)},
+        {"2026-02-28T23:30:00.250-01:30", QDateTime(QDate(2026, 3, 1), QTime(1, 0, 0, 250), Qt::UTC)},
+        {"2026-03-01T09:15:02.123-00:00", QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2, 123), Qt::UTC)},
+        {"2026-03-01 09:15Z", QDateTime(QDate(2026, 3, 1), QTime(9, 15), Qt::UTC)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = UtcTimeText::parse(QString::fromLatin1(c.text));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->toMSecsSinceEpoch(), c.want.toMSecsSinceEpoch());
+        EXPECT_EQ(read->timeSpec(), Qt::UTC);
+    }
+    // What it writes, it reads back to the same instant, across the years it is used in.
+    for (const QDateTime& t : {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 7), Qt::UTC),
+                               QDateTime(QDate(2026, 7, 4), QTime(0, 0), Qt::LocalTime),
+                               QDateTime(QDate(2100, 1, 1), QTime(12, 0, 0, 1), Qt::OffsetFromUTC, -3600)}) {
+        SCOPED_TRACE(t.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(UtcTimeText::parse(UtcTimeText::format(t)), t);
+    }
 }
 
 TEST(SyncRecordCodec, PayloadsKeepTheirKeyOrderAndCompactForm) {
