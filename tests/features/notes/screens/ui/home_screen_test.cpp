@@ -289,7 +289,7 @@ TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
     EXPECT_EQ(find("emptyStateTip_emptyStateTipImport"), nullptr);
     const QStringList problems = window.picture(QStringLiteral("home_empty_tips_%1").arg(code()));
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view.contentItem(), code()), QStringList());
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HomeScreenTest, ::testing::Values("en", "de", "zh"),
