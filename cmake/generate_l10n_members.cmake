@@ -103,7 +103,8 @@ set(header "#pragma once
 #define QUILLORA_L10N_TEXTS(X) \\
 ${texts}
 #define QUILLORA_L10N_MESSAGES(M1, M2, M3) \\
-${messages}")
+${messages}
+")
 
 # Rewritten only when it changes, so that a catalogue edit to a text alone recompiles nothing.
 file(WRITE "${OUTPUT}.new" "${header}")

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QQuickItem>
 #include <QStringList>
 #include <cstdio>
 
@@ -25,10 +26,21 @@ HostApplication::HostApplication(QString appLibraryPath, QObject* parent)
     : QObject(parent), appLibraryPath_(std::move(appLibraryPath)) {
     window_.setTitle(QStringLiteral("quillora"));
     window_.setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
+    // A request to show the window that came before the application had put anything in
+    // it is carried out once it has: the window's first frame is the application's.
+    filledWatch_ = connect(window_.contentItem(), &QQuickItem::childrenChanged, this, [this] {
+        if (!showWhenFilled_ || !isFilled()) return;
+        showWhenFilled_ = false;
+        showWindow();
+    });
 }
 
-// The converter channel talks over this object's messenger; it goes first.
-HostApplication::~HostApplication() { AudioConverterChannel::shutdown(); }
+// The converter channel talks over this object's messenger; it goes first. The window's
+// items go with the window, after this object has stopped watching them.
+HostApplication::~HostApplication() {
+    disconnect(filledWatch_);
+    AudioConverterChannel::shutdown();
+}
 
 QString HostApplication::defaultAppLibraryPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app");
@@ -78,8 +90,8 @@ int HostApplication::start(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "quillora: the application could not start (code %d)\n", result);
         return 1;
     }
+    // The application shows the window once it has filled it, and never under --tray.
     started_ = true;
-    window_.show();
     return 0;
 }
 
@@ -89,9 +101,16 @@ bool HostApplication::startAgain(const QString& program, const std::vector<std::
     return QProcess::startDetached(program, list);
 }
 
+bool HostApplication::isFilled() const {
+    const QQuickItem* root = window_.contentItem();
+    return root && !root->childItems().isEmpty();
+}
+
 bool HostApplication::showWindow() {
-    // Before start-up has finished the window is about to be shown anyway.
-    if (!started_) return true;
+    if (!started_ || !isFilled()) {
+        showWhenFilled_ = true;
+        return true;
+    }
     if (window_.windowStates() & Qt::WindowMinimized)
         window_.setWindowStates(window_.windowStates() & ~Qt::WindowMinimized);
     // A window unmapped behind Qt's back (or hidden to the tray) is mapped again.

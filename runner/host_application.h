@@ -35,12 +35,14 @@ public:
     static std::vector<std::string> entrypointArguments(int argc, char** argv);
 
     // Creates the window, registers the plugins, loads the application and calls its entry
-    // point with `arguments`; the window is shown once the application has filled it.
+    // point with `arguments`. The window stays hidden: the application shows it once it has
+    // filled it, unless it starts in the tray.
     // Returns 0, or the exit code when the application could not be started (the reason
     // is on standard error).
     int start(const std::vector<std::string>& arguments);
 
-    // Brings the window forward (restored, shown when hidden, raised, activated).
+    // Brings the window forward (restored, shown when hidden, raised, activated); before the
+    // application has put its view in the window, only once it has.
     bool showWindow();
 
     // Whether the application asked to be started again once this run has ended.
@@ -57,6 +59,8 @@ private:
     class Registrar;
 
     PluginRegistrar& registrarForPlugin(const std::string& name) override;
+    // Whether the application has put its view in the window.
+    bool isFilled() const;
 
     QString appLibraryPath_;
     QQuickWindow window_;
@@ -68,6 +72,8 @@ private:
     QLibrary library_;
     QuilloraHost host_{};
     bool started_ = false;
+    bool showWhenFilled_ = false;
+    QMetaObject::Connection filledWatch_;
     bool restartRequested_ = false;
 };
 

@@ -1,9 +1,38 @@
 #include "l10n/localize_transcription_error.h"
 
+#include "core/services/transcription/transcription_failure.h"
+
 namespace quillora {
+
+namespace {
+
+QString failureText(const L10n& l10n, const TranscriptionFailure& failure) {
+    using Cause = TranscriptionFailure::Cause;
+    // The payload was read with as many arguments as its cause takes.
+    const QStringList& a = failure.arguments;
+    switch (failure.cause) {
+    case Cause::audioFileMissing: return l10n.transcriptionAudioFileMissing(a[0]);
+    case Cause::recordingEmpty: return l10n.transcriptionRecordingEmpty();
+    case Cause::apiKeyMissing: return l10n.transcriptionApiKeyMissing(a[0]);
+    case Cause::providerError: return l10n.transcriptionProviderError(a[0], a[1]);
+    case Cause::connectionFailed: return l10n.transcriptionConnectionError(a[0]);
+    case Cause::engineUnavailable: return l10n.transcriptionEngineUnavailable(a[0]);
+    case Cause::engineFailed: return l10n.transcriptionEngineError(a[0], a[1]);
+    case Cause::whisperModelNotChosen: return l10n.whisperModelNotChosen();
+    case Cause::whisperModelNotFound: return l10n.whisperModelNotFound(a[0]);
+    case Cause::whisperOutOfMemory: return l10n.whisperOutOfMemory();
+    case Cause::audioFormatUnreadable: return l10n.transcriptionAudioFormatUnreadable();
+    case Cause::described: break;
+    }
+    return {};
+}
+
+}  // namespace
 
 QString localizeTranscriptionError(const L10n& l10n, const std::optional<QString>& payload) {
     const QString text = payload.value_or(QString());
+    if (const std::optional<TranscriptionFailure> failure = TranscriptionFailure::fromPayload(text))
+        return failureText(l10n, *failure);
     static const QLatin1String prefix("code:");
     if (!text.startsWith(prefix)) return text;
     const QString code = text.mid(prefix.size());

@@ -73,8 +73,8 @@ void startRunner(AppRunner* runner) {
 extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int argc, char** argv) {
     if (!host || !host->mainWindow) return 1;
     auto* window = static_cast<QQuickWindow*>(host->mainWindow);
-    // While the window shows its loading state, its render thread loads the fonts the first
-    // screen will draw with.
+    // The window's render thread loads the fonts the first screen will draw with before it
+    // builds that screen's text.
     RenderThreadFonts::warmUp(window);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

@@ -119,8 +119,10 @@ QCoro::Task<void> AppRunner::_runApp() {
     auto reported = crashReports_.captureException(failure->errorType(), failure->message(), failure->stackTrace());
     co_await reported;
     errorController_ = new BootstrapErrorController(l10n_->current(), failure->message(), failure->stackTrace(), this);
-    _show(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
-          {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(errorController_)}});
+    // Shown under --tray too: a start that failed has no tray to open the window from.
+    if (_show(QStringLiteral("qrc:/app/bootstrap/bootstrap_error_app.qml"),
+              {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(errorController_)}}))
+        _reveal();
     emit finished(false);
 }
 
@@ -143,8 +145,17 @@ bool AppRunner::_showRootView() {
     app_ = new QuilloraApp(container, *l10n_, config_.onboarding, this);
     if (!_show(QStringLiteral("qrc:/app/quillora_app.qml"), {{QStringLiteral("app"), QVariant::fromValue<QObject*>(app_)}}))
         return false;
+    // Before the root view follows the window's life: a window that opens with the
+    // application is no return to the foreground.
+    if (!AppArguments::startInTray()) _reveal();
     app_->start(window_);
     return true;
+}
+
+void AppRunner::_reveal() {
+    if (!window_) return;
+    window_->show();
+    window_->requestActivate();
 }
 
 QQuickItem* AppRunner::_show(const QString& url, const QVariantMap& properties) {

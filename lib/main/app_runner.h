@@ -24,6 +24,7 @@ class QuilloraApp;
 
 // Starts the application in the runner's window: crash reporting, crash log, error hooks,
 // the start-up sequence, then the root view, or the start-up error screen when it fails.
+// The window is shown once one of these fills it, the root view not under --tray.
 class AppRunner : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +59,10 @@ private:
     // Completes once the window has drawn the root view, or at once without a shown window.
     QCoro::Task<void> _firstFrame();
     void _chainErrorHooks();
+    // Puts the view into the window (which stays as it is: hidden or shown).
     QQuickItem* _show(const QString& url, const QVariantMap& properties);
+    // Shows the window, once it holds a view: its first frame is that view.
+    void _reveal();
     bool _showRootView();
 
     QPointer<QQuickWindow> window_;

@@ -57,9 +57,11 @@ typedef struct QuilloraHost {
 
 // The application's entry point; argv holds the arguments after the program name.
 // Starts the application on the runner's event loop and returns 0 (non-zero when it
-// could not start at all); the runner then shows the main window (title "quillora",
-// (10, 10), 1280 x 720, hidden until then) and runs its event loop. An application that
-// starts hidden (--tray) hides the window again on its first QQuickWindow::frameSwapped.
+// could not start at all); the runner then runs its event loop. The main window (title
+// "quillora", (10, 10), 1280 x 720) is hidden: the application shows it once it has put
+// its view in it, so that its first frame is the application's, and leaves it hidden when
+// it starts in the tray (--tray). A request to show the window (a second start of the
+// program) that comes before the application has filled it waits until it has.
 QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int argc, char** argv);
 
 #ifdef __cplusplus

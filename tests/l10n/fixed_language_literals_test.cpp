@@ -3,7 +3,6 @@
 // prompt for the models, the words the due-date reader understands or the languages' names.
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "fixed_language_scan.h"
@@ -14,7 +13,6 @@ namespace {
 TEST(FixedLanguageLiterals, NoneLeftInTheLibrary) {
     const QString root = QStringLiteral(QUILLORA_SOURCE_DIR "/lib/");
     QStringList findings;
-    QSet<QString> stillThere;
     int files = 0;
     QDirIterator it(root, {"*.cpp", "*.h", "*.qml", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -24,18 +22,11 @@ TEST(FixedLanguageLiterals, NoneLeftInTheLibrary) {
         const QString relative = path.mid(root.size());
         const QString source = QString::fromUtf8(file.readAll());
         findings << FixedLanguageScan::findings(relative, source);
-        for (const FixedLanguageScan::Literal& literal : FixedLanguageScan::literals(source, QFileInfo(path).suffix()))
-            if (FixedLanguageScan::notYetMoved().contains(relative + ':' + literal.text)) stillThere << relative + ':' + literal.text;
         ++files;
     }
     EXPECT_GT(files, 500) << "the sources were not found under " << root.toStdString();
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " literals with Slovak text:\n"
                                     << findings.join('\n').toStdString();
-    // The list of texts not yet moved only shrinks: an entry whose text is gone goes too.
-    QStringList stale;
-    for (const QString& entry : FixedLanguageScan::notYetMoved())
-        if (!stillThere.contains(entry)) stale << entry;
-    EXPECT_TRUE(stale.isEmpty()) << "moved, so to be taken off the list:\n" << stale.join('\n').toStdString();
 }
 
 // The scanner itself, on small sources made to show each case.

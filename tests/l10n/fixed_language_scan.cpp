@@ -32,38 +32,6 @@ const QSet<QString>& keptLiterals() {
 
 }  // namespace
 
-const QSet<QString>& FixedLanguageScan::notYetMoved() {
-    // Service error texts still worded in the service (speech to text, project archives,
-    // model downloads) and two stored defaults. Each is a known fault; the list only keeps
-    // new ones from joining them, and an entry goes when its text moves.
-    static const QSet<QString> literals = {
-        QStringLiteral("core/providers/note_detail_controller.cpp:Poznámka nenájdená"),
-        QStringLiteral("core/services/audio/audio_import_service.cpp:Importovaná nahrávka"),
-        QStringLiteral("core/services/export/zip_archive_reader.cpp:Neplatný archív - nebezpečná položka: %1"),
-        QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:%1 API chyba %2"),
-        QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Audio súbor neexistuje: "),
-        QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Chyba pripojenia: "),
-        QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:ElevenLabs API kľúč nie je nastavený"),
-        QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:Groq API kľúč nie je nastavený"),
-        QStringLiteral("core/services/transcription/cloud_speech_to_text_engines.cpp:OpenAI API kľúč nie je nastavený"),
-        QStringLiteral("core/services/transcription/local_transcription_engines.cpp:Parakeet chyba: lokálny prepis nie je v tejto verzii dostupný"),
-        QStringLiteral("core/services/transcription/local_transcription_engines.cpp:Whisper chyba: lokálny prepis nie je v tejto verzii dostupný"),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Audio súbor neexistuje: "),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Nedostatok pamäte pre Whisper. Skúste menší model."),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Nepodarilo sa nájsť Whisper model: "),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Nepodporovaný formát audio súboru."),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Parakeet chyba: "),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Parakeet chyba: the Parakeet engine is not part of this build"),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper chyba: "),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model \"%1\" nie je stiahnutý. Stiahnite ho v nastaveniach."),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model je poškodený. Stiahnite ho znova v nastaveniach."),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model nie je nastavený. Stiahnite model v nastaveniach."),
-        QStringLiteral("core/services/transcription/on_device_transcription_engines.cpp:Whisper model nie je správne načítaný. Skúste ho stiahnuť znova."),
-        QStringLiteral("core/services/transcription/unified_transcription_service.cpp:Audio súbor neexistuje: "),
-    };
-    return literals;
-}
-
 bool FixedLanguageScan::isSlovak(const QString& text) {
     // Without "é", which English and French words have too ("clichés").
     static const QString letters = QString::fromUtf8("áäčďíĺľňóôŕšťúýžÁÄČĎÍĹĽŇÓÔŔŠŤÚÝŽ");
@@ -150,7 +118,7 @@ bool FixedLanguageScan::isKept(const QString& path, const Literal& literal) {
 QStringList FixedLanguageScan::findings(const QString& path, const QString& source) {
     QStringList lines;
     for (const Literal& literal : literals(source, QFileInfo(path).suffix())) {
-        if (!isSlovak(literal.text) || isKept(path, literal) || notYetMoved().contains(path + ':' + literal.text)) continue;
+        if (!isSlovak(literal.text) || isKept(path, literal)) continue;
         lines << QStringLiteral("%1:%2: \"%3\"").arg(path).arg(literal.line).arg(literal.text.left(80));
     }
     return lines;

@@ -27,8 +27,6 @@ public:
     // "path:line: text" for each Slovak literal of `source` that is not kept. `path` is
     // relative to lib/.
     static QStringList findings(const QString& path, const QString& source);
-    // "path:text" of the literals known to be still in the code, not yet moved.
-    static const QSet<QString>& notYetMoved();
 
 private:
     static bool isKept(const QString& path, const Literal& literal);

@@ -63,10 +63,16 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // 1 (a tag not created), sync 1 (rows not applied yet), settings 1 (the wizard's missing
     // key), transcriptionSettings 1 (Whisper waits for its model), onboarding 2 (an unspoken
     // translation, a Groq check without an answer), cleanupSettings 1 (Parakeet unavailable).
-    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4, 16 + 1 + 1 + 5}, {"notePage", 127 + 5 + 1, 8 + 1},
+    // Home 1: the title of a failed dictation in the interface's language.
+    // Last the speech-to-text failures told by their cause, home 11 (7 with parameters), the
+    // titles of imported recordings, home 2 (1), and a note not found, notePage 1.
+    // The tag selector's own words: notePage 3 (its search hint, the offer to create the typed
+    // name, a chip's remove button); audioSettings 1 (the voice model's heading).
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2, 16 + 1 + 1 + 5 + 7 + 1},
+                            {"notePage", 127 + 5 + 1 + 1 + 3, 8 + 1 + 1},
                             {"projects", 60 + 1 + 26, 8 + 1 + 9},                  {"sync", 127 + 1, 22 + 1},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1, 4 + 7},
-                            {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3, 0},
+                            {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3 + 1, 0},
                             {"cleanupSettings", 41 + 1, 8},                         {"shared", 19 - 1 + 3, 1 + 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {

@@ -1,6 +1,9 @@
 #include "host_application.h"
 
+#include <QCoreApplication>
+#include <QQuickItem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 
 #include "platform_plugins.h"
@@ -29,6 +32,34 @@ TEST(HostApplicationTest, MissingApplicationLibraryFailsWithoutShowingTheWindow)
     HostApplication host(QStringLiteral("/nonexistent/app"));
     EXPECT_EQ(host.start({"--tray"}), 1);
     EXPECT_FALSE(host.window().isVisible());
+}
+
+// The window is the application's to show: a started runner leaves it hidden (with --tray
+// and without), and a request to show it before the application put its view in it waits
+// until it has, so that its first frame is never an empty window.
+TEST(HostApplicationTest, TheWindowIsShownOnlyOnceTheApplicationHasFilledIt) {
+    for (const std::vector<std::string> arguments : {std::vector<std::string>{}, std::vector<std::string>{"--tray"}}) {
+        const std::string what = arguments.empty() ? "without --tray" : "with --tray";
+        HostApplication host(QStringLiteral(QUILLORA_QUIET_APP));
+        ASSERT_EQ(host.start(arguments), 0) << what;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(host.window().isVisible()) << what;
+
+        EXPECT_TRUE(host.showWindow()) << what;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(host.window().isVisible()) << "shown empty " << what;
+
+        auto view = std::make_unique<QQuickItem>();
+        view->setParentItem(host.window().contentItem());
+        EXPECT_TRUE(host.window().isVisible()) << "the request was dropped " << what;
+        host.window().hide();
+        // Filled, a request shows it at once, and the earlier one is not carried out again.
+        auto another = std::make_unique<QQuickItem>();
+        another->setParentItem(host.window().contentItem());
+        EXPECT_FALSE(host.window().isVisible()) << what;
+        EXPECT_TRUE(host.showWindow());
+        EXPECT_TRUE(host.window().isVisible()) << what;
+    }
 }
 
 class RecordingRegistry : public PluginRegistry, public PluginRegistrar {

@@ -21,9 +21,11 @@ QQuickItem* HomeScreenWindow::show(QSize size, int settleMs) {
     view.resize(size);
     if (!view.rootObject()) {
         HomeTestRig& rig = parts_.rig;
-        view.setInitialProperties({{"controller", QVariant::fromValue<QObject*>(&rig.home())},
-                                   {"screen", QVariant::fromValue<QObject*>(&rig.screen())},
-                                   {"parts", QVariant::fromValue<QObject*>(&parts_.parts())}});
+        QVariantMap properties{{"controller", QVariant::fromValue<QObject*>(&rig.home())},
+                               {"screen", QVariant::fromValue<QObject*>(&rig.screen())},
+                               {"parts", QVariant::fromValue<QObject*>(&parts_.parts())}};
+        if (coachMark) properties.insert(QStringLiteral("coachMark"), QVariant::fromValue(coachMark));
+        view.setInitialProperties(properties);
         view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
         if (view.status() != QQuickView::Ready) {
             error = view.errors().isEmpty() ? QStringLiteral("not ready") : view.errors().first().toString();

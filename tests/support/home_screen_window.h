@@ -23,6 +23,8 @@ public:
 
     QQuickView view;
     QString error;
+    // The screen's microphone hint (a CoachMarkOverlayController), when set before `show`.
+    QObject* coachMark = nullptr;
 
 private:
     HomePagePartsRig& parts_;

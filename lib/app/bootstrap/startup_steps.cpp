@@ -139,7 +139,10 @@ QCoro::Task<void> StartupSteps::initializeDesktopService(ProviderContainer* c) {
     c->read(settingsServiceProvider);
     DictationCallbacks* callbacks = &c->read(dictationCallbacksProvider);
     followQueueStatus(queue, desktop);
-    co_await desktop.init([callbacks] { return callbacks->start(); }, [callbacks] { return callbacks->stop(); });
+    // Named, not lambdas in the co_await expression: g++ 12 destroys those twice.
+    const DesktopService::StartCallback onStart = [callbacks] { return callbacks->start(); };
+    const DesktopService::StopCallback onStop = [callbacks] { return callbacks->stop(); };
+    co_await desktop.init(onStart, onStop);
     Logger::print(QStringLiteral("[BOOTSTRAP] Desktop service initialized"));
 }
 

@@ -7,6 +7,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "core/utils/trace_marks.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 
@@ -70,7 +71,8 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
         if (recorder_.lastError) {
             const QString error = *recorder_.lastError;
             Logger::print(QStringLiteral("[DESKTOP] Recording failed: ") + error);
-            if (notify_) co_await notify_(failureTitle, error);
+            // Lost otherwise: a failure with no desktop notification service goes to the window.
+            co_await showRecordingFailure(error);
         }
         co_return std::nullopt;
     }
@@ -81,18 +83,22 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
 }
 
 QCoro::Task<void> DictationCallbacks::showRecordingFailure(QString message) {
+    const QString title = (texts_ ? texts_() : lookupL10n(QStringLiteral("en"))).recordingFailedTitle();
     bool shown = false;
     try {
         if (notify_) {
-            co_await notify_(failureTitle, message);
+            co_await notify_(title, message);
             shown = true;
         }
     } catch (...) {
+        Logger::print(QStringLiteral("[DESKTOP] No desktop notification for the failure: ") +
+                      exceptionText(std::current_exception()));
         shown = false;
     }
     if (shown) co_return;
     const ErrorCallback callback = errorCallback_ ? errorCallback_() : ErrorCallback();
-    if (callback) callback(failureTitle, message);
+    if (callback) callback(title, message);
+    else Logger::print(QStringLiteral("[DESKTOP] The failure could not be shown: ") + message);
 }
 
 }  // namespace quillora

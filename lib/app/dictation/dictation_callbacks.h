@@ -6,6 +6,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "l10n/l10n.h"
+
 namespace quillora {
 
 class AudioRecorderService;
@@ -18,8 +20,9 @@ class SettingsService;
 // concurrently; they share the path and start time of the current recording.
 class DictationCallbacks {
 public:
-    static inline const QString failureTitle = QStringLiteral("Quillora recording failed");
     using Clock = std::function<QDateTime()>;
+    // The catalogue of the interface's language at the moment a failure is told.
+    using Texts = std::function<L10n()>;
     // Shows a desktop notification; throws when none can be shown.
     using Notify = std::function<QCoro::Task<void>(QString title, QString body)>;
     // The window's error callback as the home screen set it, if it did.
@@ -37,8 +40,10 @@ public:
     // The id of the note queued, none when nothing was; failures of the recorder or the
     // store reach the caller (a note already saved stays).
     QCoro::Task<std::optional<QString>> stop();
-    // A desktop notification, or the window's error callback when none can be shown.
+    // A desktop notification, or the window's error callback when none can be shown; its
+    // title in the interface's language (English until the interface says which).
     QCoro::Task<void> showRecordingFailure(QString message);
+    void setTexts(Texts texts) { texts_ = std::move(texts); }
 
     std::optional<QString> currentPath() const { return path_; }
     std::optional<QDateTime> startedAt() const { return startedAt_; }
@@ -51,6 +56,7 @@ private:
     SettingsService& settings_;
     QuickNoteSaver& saver_;
     Notify notify_;
+    Texts texts_;
     ErrorCallbackSource errorCallback_;
     Clock clock_;
     PrepareUpload prepareUpload_;

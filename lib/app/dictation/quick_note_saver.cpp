@@ -88,7 +88,10 @@ QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
     if (!saved->isTranscribed && !queue_.isNoteInQueue(saved->id) && co_await settings_.getAutoTranscribe()) {
         const QString language = co_await settings_.getDefaultLanguage();
         const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(saved->duration).count();
-        co_await queue_.enqueue({saved->id, saved->audioPath, micros}, quickNoteOptions(language));
+        // Named, not a braced temporary of the co_await expression: g++ 12 destroys those twice.
+        const TranscriptionQueue::NoteToTranscribe job{saved->id, saved->audioPath, micros};
+        const TranscriptionQueue::EnqueueOptions options = quickNoteOptions(language);
+        co_await queue_.enqueue(job, options);
         Logger::print(QStringLiteral("[DESKTOP] Enqueued for transcription"));
     }
     DictationJournal::end(entry->audioPath);

@@ -17,6 +17,9 @@
 #include "core/services/security/app_lock_service.h"
 #include "core/services/security/vault_service.h"
 #include "core/services/settings/settings_service.h"
+#include "core/utils/timer_scheduler.h"
+#include "core/widgets/coach_mark_overlay_controller.h"
+#include "features/notes/screens/home_coach_mark.h"
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/screens/home_page_parts.h"
 #include "features/notes/screens/home_provider.h"
@@ -146,7 +149,10 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
     OnboardingWidgets::registerQmlTypes();
     HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope, texts);
+    auto* coachMark =
+        HomeCoachMark::create(*home, texts().coachMarkMicrophone(), c.read(timerSchedulerProvider), context.pageScope);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
+            {QStringLiteral("coachMark"), QVariant::fromValue<QObject*>(coachMark)},
             {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},
             {QStringLiteral("parts"), QVariant::fromValue<QObject*>(parts)},
             {QStringLiteral("startupChecks"), QVariant::fromValue<QObject*>(checks)}};

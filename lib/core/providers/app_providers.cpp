@@ -529,11 +529,16 @@ const Provider<DictationCallbacks> dictationCallbacksProvider(
         DesktopService* desktop = &c.read(desktopServiceProvider);
         NotificationService* notifications = &c.read(notificationServiceProvider);
         ProviderContainer* container = &c;
-        return std::make_shared<DictationCallbacks>(
+        // A failure that no notification can show is thrown back, so that the window says it.
+        auto callbacks = std::make_shared<DictationCallbacks>(
             c.read(audioRecorderServiceProvider), c.read(settingsServiceProvider), c.read(quickNoteSaverProvider),
-            [notifications](QString title, QString body) { return notifications->showInstantNotification(title, body); },
+            [notifications](QString title, QString body) {
+                return notifications->showInstantNotificationOrThrow(title, body);
+            },
             [desktop] { return DictationCallbacks::ErrorCallback(desktop->onRecordingError); }, DictationCallbacks::Clock(),
             [container] { container->read(unifiedTranscriptionServiceProvider).openConnection(); });
+        callbacks->setTexts([notifications] { return notifications->texts(); });
+        return callbacks;
     });
 
 const Provider<FloatingBubbleService> floatingBubbleServiceProvider(

@@ -10,13 +10,11 @@
 #include "features/notes/services/projects_repository.h"
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 
 namespace {
-
-const QString notFoundError = QStringLiteral("Poznámka nenájdená");
-
 
 void printError(const char* verb, const QString& text) {
     Logger::print(QStringLiteral("[NoteDetailController] Error %1: %2").arg(QLatin1String(verb), text));
@@ -51,7 +49,8 @@ QCoro::Task<void> NoteDetailController::load() {
         std::optional<VoiceNote> note = co_await reading;
         if (!*alive) co_return;
         if (!note) {
-            apply({.isLoading = false, .error = notFoundError});
+            const QString error = (texts_ ? texts_() : lookupL10n(QStringLiteral("en"))).noteNotFound();
+            apply({.isLoading = false, .error = error});
             emit loadFinished();
             co_return;
         }

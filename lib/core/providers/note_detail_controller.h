@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "core/providers/note_detail_state.h"
 #include "features/notes/services/readable_note.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -43,6 +45,9 @@ public:
     const QString& noteId() const { return noteId_; }
     const NoteDetailState& state() const { return state_; }
     const Services& services() const { return services_; }
+    // The catalogue of the language the state's error is written in, asked when the error
+    // comes (English until a page says which).
+    void setTexts(std::function<L10n()> texts) { texts_ = std::move(texts); }
 
     void updateNote(const VoiceNote& note);
     void resetProcessingState();
@@ -99,6 +104,7 @@ private:
     QString noteId_;
     Services services_;
     NoteDetailState state_;
+    std::function<L10n()> texts_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

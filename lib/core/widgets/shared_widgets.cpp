@@ -31,6 +31,7 @@ constexpr SharedView kViews[] = {
     {"ListTile", "list_tile.qml"},
     {"SwitchTile", "switch_tile.qml"},
     {"TagChip", "tag_chip.qml"},
+    {"TagsList", "tags_list.qml"},
     {"ProjectChip", "project_chip.qml"},
     {"EmptyState", "empty_state.qml"},
     {"LoadingState", "loading_state.qml"},
@@ -41,6 +42,7 @@ constexpr SharedView kViews[] = {
     {"ProgressDialog", "progress_dialog.qml"},
     {"PopupLoader", "popup_loader.qml"},
     {"SnackbarHost", "snackbar_host.qml"},
+    {"CoachMarkOverlay", "coach_mark_overlay.qml"},
     // The home list's views.
     {"NoteCard", "features/notes/widgets/note_card.qml"},
     {"NotesSection", "features/notes/widgets/notes_section.qml"},

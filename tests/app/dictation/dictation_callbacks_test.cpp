@@ -3,9 +3,11 @@
 // Scratchpad note with its audio and a job with the dictation flags.
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include "app/dictation/dictation_callbacks.h"
+#include "app/dictation/dictation_journal.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/database/app_database.h"
 #include "core/services/settings/settings_service.h"
@@ -19,9 +21,11 @@
 #include "fakes/fake_vault_service.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
+#include "support/audio_fixtures.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 #include "support/queue_drain.h"
+#include "l10n/l10n_delegate.h"
 
 using namespace quillora;
 using namespace quillora::test;
@@ -59,6 +63,16 @@ protected:
     }
     qint64 count(const char* sql) { return fromSql<qint64>(database.scalar(QString::fromLatin1(sql))); }
     void waitForQueue() { ASSERT_TRUE(waitForQueueDrained(queue, 5000)); }
+    // One job with the flags of a hotkey dictation was stored, and the queue ran it over `path`.
+    void expectOneDictationJobRunOver(const QString& path) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs WHERE skip_ai_processing = 1 AND "
+                        "force_copy_to_clipboard = 1 AND language = 'auto'"),
+                  1);
+        waitForQueue();
+        ASSERT_EQ(transcriber.calls.size(), 1);
+        EXPECT_EQ(transcriber.calls[0].path, path);
+        EXPECT_TRUE(transcriber.calls[0].useRealtimeResult);
+    }
 
     TestDatabase database;
     QTemporaryDir recordings;
@@ -110,18 +124,38 @@ TEST_F(DictationCallbacksTest, ADictationBecomesAScratchpadNoteAndAJobWithTheDic
     EXPECT_EQ(quick[0].duration, std::chrono::milliseconds(3000));
     EXPECT_EQ(quick[0].syncStatus, QStringLiteral("local_only"));
     EXPECT_FALSE(quick[0].title.has_value());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs WHERE skip_ai_processing = 1 AND "
-                    "force_copy_to_clipboard = 1 AND language = 'auto'"),
-              1);
-
-    waitForQueue();
-    ASSERT_EQ(transcriber.calls.size(), 1);
-    EXPECT_EQ(transcriber.calls[0].path, path);
-    EXPECT_TRUE(transcriber.calls[0].useRealtimeResult);
+    expectOneDictationJobRunOver(path);
     EXPECT_EQ(TaskWaiter::wait(notes.getNoteById(*queued))->transcript, std::optional<QString>("buy milk"));
     EXPECT_EQ(clipboard, QStringList{"buy milk"});
     EXPECT_TRUE(printed.contains(QStringLiteral("[DESKTOP] Enqueued for transcription")));
     EXPECT_TRUE(printed.contains(QStringLiteral("[DESKTOP] Recording stopped: ") + path + QStringLiteral(" (duration: 3s)")));
+}
+
+// The process died after the note was stored but before its job was: the next start
+// queues the stored note (no second note), with the dictation's flags, and ends the entry.
+// The note as read from the store must stay whole while its job is handed to the queue.
+TEST_F(DictationCallbacksTest, AnInterruptedDictationWhoseNoteWasStoredIsQueuedAtTheNextStart) {
+    const QString path = recordings.filePath(QStringLiteral("quillora_interrupted.wav"));
+    ASSERT_TRUE(AudioFixtures::tone(path, 1));
+    VoiceNote stored;
+    stored.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    stored.audioPath = path;
+    stored.duration = std::chrono::milliseconds(2000);
+    stored.createdAt = database.now();
+    stored.projectId = QStringLiteral("system-scratchpad-project");
+    TaskWaiter::wait(notes.saveNote(stored));
+    ASSERT_TRUE(DictationJournal::begin({path, database.now()}));
+
+    const QString folder = recordings.path();
+    TaskWaiter::wait(saver.recoverInterrupted(folder));
+    EXPECT_FALSE(DictationJournal::read(folder));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM notes"), 1);
+    expectOneDictationJobRunOver(path);
+    const std::optional<VoiceNote> transcribed = TaskWaiter::wait(notes.getNoteById(stored.id));
+    ASSERT_TRUE(transcribed);
+    EXPECT_EQ(transcribed->transcript, std::optional<QString>("buy milk"));
+    EXPECT_EQ(transcribed->audioPath, std::optional<QString>(path));
+    EXPECT_TRUE(printed.contains(QStringLiteral("[DESKTOP] Enqueued for transcription")));
 }
 
 TEST_F(DictationCallbacksTest, WithAutomaticTranscriptionOffTheNoteKeepsItsAudioAndGetsNoJob) {
@@ -154,6 +188,29 @@ TEST_F(DictationCallbacksTest, AFailedStartIsNotifiedAndFallsBackToTheWindowWhen
     EXPECT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(false));
     EXPECT_EQ(windowErrors, QStringList{"Quillora recording failed|Microphone permission was denied."});
     EXPECT_FALSE(callbacks.startedAt().has_value());
+    EXPECT_TRUE(scratchpadNotes().isEmpty());
+}
+
+// A file the recorder could not finish is no note; the failure is told like a failed start,
+// in the window when no notification shows, and in the interface's language.
+TEST_F(DictationCallbacksTest, AFailedStopIsToldInTheWindowWhenNoNotificationShows) {
+    callbacks.setTexts([] { return lookupL10n(QStringLiteral("de")); });
+    struct Case {
+        bool notificationsFail;
+        QStringList notified, told;
+    };
+    const QString told = QStringLiteral("Quillora-Aufnahme fehlgeschlagen|stop refused");
+    for (const Case& c : {Case{false, {told}, {}}, Case{true, {}, {told}}}) {
+        notifications.clear();
+        windowErrors.clear();
+        microphone->failStop = false;
+        ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+        microphone->failStop = true;
+        notificationsFail = c.notificationsFail;
+        EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+        EXPECT_EQ(notifications, c.notified) << "notifications fail: " << c.notificationsFail;
+        EXPECT_EQ(windowErrors, c.told) << "notifications fail: " << c.notificationsFail;
+    }
     EXPECT_TRUE(scratchpadNotes().isEmpty());
 }
 

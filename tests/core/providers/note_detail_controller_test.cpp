@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "features/notes/screens/note_detail_fixture.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora::test {
 
@@ -46,7 +47,7 @@ TEST_F(NoteDetailControllerTest, AnUnknownNoteEndsTheLoadWithTheErrorAndEveryMut
     auto controller = loadedController("missing");
     EXPECT_FALSE(controller->state().isLoading);
     EXPECT_FALSE(controller->state().note.has_value());
-    EXPECT_EQ(controller->state().error, QString("Poznámka nenájdená"));
+    EXPECT_EQ(controller->state().error, QString("Note not found"));
 
     EXPECT_FALSE(run(controller->saveTitle("New")));
     EXPECT_FALSE(run(controller->togglePin()));
@@ -57,6 +58,17 @@ TEST_F(NoteDetailControllerTest, AnUnknownNoteEndsTheLoadWithTheErrorAndEveryMut
     run(controller->reloadTask());
     EXPECT_TRUE(controller->state().tags.isEmpty());
     EXPECT_EQ(std::get<long long>(t.scalar("SELECT COUNT(*) FROM tags")), 0);
+}
+
+TEST_F(NoteDetailControllerTest, AnUnknownNoteIsToldInTheLanguageAskedWhenTheLoadEnds) {
+    NoteDetailController controller("missing", services());
+    QString language = "en";
+    controller.setTexts([&language] { return lookupL10n(language); });
+    // The language is asked when the load ends, not when the controller is made.
+    language = "sk";
+    QSignalSpy finished(&controller, &NoteDetailController::loadFinished);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(controller.state().error, QString("Poznámka nenájdená"));
 }
 
 TEST_F(NoteDetailControllerTest, EachMutationWritesTheStoreAndTheState) {

@@ -1,5 +1,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "core/database/database_exception.h"
 #include "features/notes/services/projects_repository.h"
@@ -104,6 +106,34 @@ TEST_F(TagsRepositoryTest, AddsTagsByNamesOncePerTag) {
     EXPECT_EQ(awaitTask(repo.getAllTags()).first().usageCount, 1);
     awaitTask(repo.updateTagsFilteredAt({}));
     EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM tags WHERE last_filtered_at IS NOT NULL")), 0);
+}
+
+TEST_F(TagsRepositoryTest, DeletesATagOnlyWhileNoNoteCarriesItAndLeavesTheCallersIdsIntact) {
+    const TagModel used = awaitTask(repo.createTag("used"));
+    awaitTask(repo.addTagToNote("n", used.id));
+    EXPECT_FALSE(awaitTask(repo.deleteTagIfUnused(used.id)));
+
+    // The ids as a caller holds them (the tag dialog's list of the tags it made): strings
+    // read from the store, shared with every copy handed on. Each deletion must leave them
+    // as they were; a copy released once too often frees a string the list still holds,
+    // and the next tags' ids are then written into it.
+    QStringList made;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        const TagModel tag = awaitTask(repo.createTag(QStringLiteral("spare %1").arg(i)));
+        made << tag.id;
+        expected.push_back(tag.id.toStdString());
+    }
+    for (const QString& id : made) EXPECT_TRUE(awaitTask(repo.deleteTagIfUnused(id)));
+    for (int i = 0; i < 20; ++i) {
+        const TagModel other = awaitTask(repo.createTag(QStringLiteral("later %1").arg(i)));
+        EXPECT_NE(other.id, made[i]);
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(made[i].toStdString(), expected[size_t(i)]) << i;
+
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM tags WHERE name LIKE 'spare %'")), 0);
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM sync_tombstones WHERE entity_type = 'tag'")), 20);
+    EXPECT_EQ(awaitTask(repo.getTagsForNote("n")).size(), 1);
 }
 
 }  // namespace

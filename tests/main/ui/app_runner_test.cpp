@@ -35,6 +35,7 @@
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/traced_error.h"
+#include "main/app_arguments.h"
 #include "core/services/settings/preferences_store.h"
 #include "fakes/in_memory_preferences_store.h"
 #include "features/onboarding/services/onboarding_service.h"
@@ -71,6 +72,7 @@ protected:
         ASSERT_TRUE(server.listen());
         server.respondAlways(LoopbackHttpServer::Response::json(200, R"({"id":"1"})"));
         window.resize(900, 700);
+        if (!showWindowFirst) return;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -90,12 +92,12 @@ protected:
         PlatformDirectories::overrideApplicationSupport({});
     }
 
-    void run(std::vector<BootstrapStep> steps) {
+    void run(std::vector<BootstrapStep> steps, QStringList arguments = {}) {
         const QString dsn = QStringLiteral("http://0123456789abcdef0123456789abcdef@127.0.0.1:%1/3").arg(server.port());
         AppRunner::Config config{dsn, std::move(steps)};
         config.container = &container;
         config.onboarding = onboarding;
-        runner = std::make_unique<AppRunner>(&window, QStringList{}, std::move(config), log, reports);
+        runner = std::make_unique<AppRunner>(&window, std::move(arguments), std::move(config), log, reports);
         QSignalSpy finished(runner.get(), &AppRunner::finished);
         runner->main();
         ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
@@ -106,6 +108,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // False: the window is left hidden, as the runner hands it over.
+    bool showWindowFirst = true;
     ErrorHooks::ToolkitErrorHandler savedToolkit = ErrorHooks::toolkitErrorHandler();
     ErrorHooks::UncaughtErrorHandler savedUncaught = ErrorHooks::uncaughtErrorHandler();
     QTemporaryDir root;
@@ -148,7 +152,7 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     ASSERT_FALSE(runner->failed());
     ASSERT_NE(runner->view(), nullptr);
     EXPECT_EQ(runner->view()->objectName(), AppKeys::appRoot());
-    EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---")));
+    EXPECT_FALSE(crashLog().contains(QStringLiteral("error ---"))) << crashLog().toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
     // The record button's ring is drawn in the accent colour.
     auto* badge = runner->view()->findChild<QQuickItem*>(QStringLiteral("recordButton"));
@@ -159,6 +163,12 @@ TEST_F(AppRunnerUiTest, ShowsTheRootViewInTheThemesColours) {
     EXPECT_TRUE(listener->isAncestorOf(badge));
     auto* titleBar = runner->view()->findChild<QQuickItem*>(QStringLiteral("desktopTitleBar"));
     ASSERT_NE(titleBar, nullptr);
+    // The recording panel carries the microphone hint.
+    auto* coachMark = runner->view()->findChild<QQuickItem*>(QStringLiteral("homeRecordingCoachMark"));
+    ASSERT_NE(coachMark, nullptr);
+    auto* hint = coachMark->property("controller").value<QObject*>();
+    ASSERT_NE(hint, nullptr) << "the home screen was made without its coach mark";
+    EXPECT_EQ(hint->property("coachMarkId").toString(), QStringLiteral("microphone"));
     // The app lock reads its setting before the notes show; until then a loading mark stands in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000)) << "the home screen stays hidden";
     QTest::qWait(100);
@@ -223,6 +233,73 @@ TEST_F(AppRunnerUiTest, AFailedStartLogsReportsAndShowsTheErrorScreen) {
         << copied.toStdString();
     EXPECT_EQ(copied.section(QStringLiteral("\n\nStack trace:\n"), 1),
               text->property("text").toString().section(QStringLiteral("\n\nSTACK TRACE:\n"), 1));
+}
+
+// The window as the runner hands it over: hidden, to be shown by the application.
+class AppRunnerWindowTest : public AppRunnerUiTest {
+protected:
+    AppRunnerWindowTest() { showWindowFirst = false; }
+
+    // Counts the window's Show events and notes whether a view was in it when it was first
+    // shown (the Show event comes at once, the exposure from the X server later) and when it
+    // was first exposed: its first frame is drawn then.
+    struct WindowWatch : QObject {
+        explicit WindowWatch(QQuickWindow& window) : window_(window) { window.installEventFilter(this); }
+        bool filled() const { return !window_.contentItem()->childItems().isEmpty(); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched != &window_) return false;
+            if (event->type() == QEvent::Show && shows++ == 0) filledWhenShown = filled();
+            if (event->type() == QEvent::Expose && window_.isExposed() && !exposed) {
+                exposed = true;
+                filledWhenExposed = filled();
+            }
+            return false;
+        }
+        QQuickWindow& window_;
+        int shows = 0;
+        bool filledWhenShown = false;
+        bool exposed = false;
+        bool filledWhenExposed = false;
+    };
+
+    void TearDown() override {
+        AppRunnerUiTest::TearDown();
+        AppArguments::setStartInTray(false);
+    }
+};
+
+TEST_F(AppRunnerWindowTest, TheWindowComesUpWithTheRootViewInItsFirstFrame) {
+    WindowWatch watch(window);
+    run(AppBootstrap::standardSteps(container));
+    ASSERT_FALSE(runner->failed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.exposed; }, 5000)) << "the window was never shown";
+    EXPECT_TRUE(watch.filledWhenShown) << "the window was shown before the root view was in it";
+    EXPECT_TRUE(watch.filledWhenExposed);
+    EXPECT_EQ(watch.shows, 1);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(AppRunnerWindowTest, UnderTheTraySwitchTheWindowIsNeverShown) {
+    WindowWatch watch(window);
+    run(AppBootstrap::standardSteps(container), {QStringLiteral("--tray")});
+    ASSERT_FALSE(runner->failed());
+    ASSERT_NE(runner->view(), nullptr);
+    QTest::qWait(500);  // past the housekeeping after the start
+    EXPECT_EQ(watch.shows, 0);
+    EXPECT_FALSE(watch.exposed);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(AppRunnerWindowTest, AFailedStartShowsItsErrorScreenEvenUnderTheTraySwitch) {
+    WindowWatch watch(window);
+    // The store fails first: no tray is ever set up to open the window from.
+    run(std::vector<BootstrapStep>{{QStringLiteral("openDatabase"), BootstrapStep::Kind::core, failingDatabaseStep}},
+        {QStringLiteral("--tray")});
+    ASSERT_TRUE(runner->failed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.exposed; }, 5000)) << "the error screen was never shown";
+    EXPECT_TRUE(watch.filledWhenShown);
+    EXPECT_TRUE(watch.filledWhenExposed);
+    EXPECT_EQ(runner->view()->objectName(), AppKeys::bootstrapErrorRoot());
 }
 
 class ProgramTest : public ::testing::Test {

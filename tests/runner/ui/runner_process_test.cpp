@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -89,9 +90,12 @@ protected:
 };
 
 TEST_F(RunnerProcessTest, ShowsTheMainWindowTitledQuilloraAtItsInitialGeometry) {
-    // A finished start-up resizes and centres the window; the start-up error screen leaves the
-    // runner's own geometry in place, which is what this looks at.
-    environment.insert(QStringLiteral("QUILLORA_TEST_FAIL_BOOTSTRAP"), QStringLiteral("1"));
+    // A finished start-up resizes and centres the window; a start that fails before the
+    // desktop layer takes the window over (a folder where the database file belongs) shows
+    // the start-up error screen in the runner's own geometry, which is what this looks at.
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("com.quillora.app/quillora.db"))));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     QProcess* first = startRunner();
     const QString window = waitForWindow(first->processId());
     ASSERT_FALSE(window.isEmpty()) << first->readAllStandardError().toStdString();
@@ -116,6 +120,45 @@ TEST_F(RunnerProcessTest, SecondStartRaisesTheHiddenFirstWindowAndExitsZero) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(window); }, 10000)) << "the first window was not shown again";
     EXPECT_EQ(windowsOf(first->processId()).size(), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// The windows that were mapped since `xev` began to watch the root window's children.
+QSet<qulonglong> mappedWindows(QProcess& xev, QString& printed) {
+    printed += QString::fromUtf8(xev.readAllStandardOutput());
+    static const QRegularExpression mapped(
+        QStringLiteral(R"(MapNotify event[^\n]*\n\s*event 0x[0-9a-f]+, window 0x([0-9a-f]+))"));
+    QSet<qulonglong> windows;
+    for (auto it = mapped.globalMatch(printed); it.hasNext();) windows.insert(it.next().captured(1).toULongLong(nullptr, 16));
+    return windows;
+}
+
+TEST_F(RunnerProcessTest, ATrayStartMapsNoWindowUntilASecondStartAsksForIt) {
+    QProcess xev;
+    xev.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure")});
+    ASSERT_TRUE(xev.waitForStarted(10000));
+    QTest::qWait(500);  // xev has chosen its events before the program makes any window
+    QString watched;
+
+    QProcess* first = startRunner({QStringLiteral("--tray")});
+    QString printed;
+    for (int i = 0; i < 200 && !printed.contains(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná")); ++i) {
+        first->waitForReadyRead(100);
+        printed += QString::fromUtf8(first->readAllStandardError());
+    }
+    ASSERT_TRUE(printed.contains(QStringLiteral("[BOOTSTRAP] Aplikácia inicializovaná"))) << printed.toStdString();
+    QTest::qWait(1500);  // the root view is in the window by now
+    const QSet<qulonglong> mappedAtStart = mappedWindows(xev, watched);
+
+    QProcess* second = startRunner();
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    const QString window = waitForWindow(first->processId());
+    ASSERT_FALSE(window.isEmpty()) << "the second start did not show the window";
+    EXPECT_FALSE(mappedAtStart.contains(window.toULongLong())) << "the window was mapped before anyone asked for it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mappedWindows(xev, watched).contains(window.toULongLong()); }, 5000))
+        << "xev saw no window being mapped: " << watched.toStdString();
+    xev.kill();
+    xev.waitForFinished(5000);
 }
 
 TEST_F(RunnerProcessTest, SecondStartWithoutAnAnsweringInstanceExitsNonZero) {

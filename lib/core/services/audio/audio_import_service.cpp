@@ -11,14 +11,13 @@
 #include "core/services/audio/audio_file_picker.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
 namespace {
 
 void print(const QString& message) { Logger::print(QStringLiteral("[AUDIO_IMPORT] ") + message); }
-
-QString genericTitle() { return QString::fromUtf8("Importovaná nahrávka"); }
 
 }  // namespace
 
@@ -65,16 +64,16 @@ QCoro::Task<QString> AudioImportService::copyToAppDirectory(QString file) {
     co_return target;
 }
 
-QString AudioImportService::getFileNameWithoutExtension(const QString& file) {
+QString AudioImportService::getFileNameWithoutExtension(const QString& file, const L10n& texts) {
     const QString name = QFileInfo(file).completeBaseName();
     if (name.startsWith(QStringLiteral("PTT-")) || name.startsWith(QStringLiteral("AUD-"))) {
         static const QRegularExpression eightDigits(QStringLiteral("[0-9]{8}"));
         const QRegularExpressionMatch match = eightDigits.match(name);
-        if (!match.hasMatch()) return genericTitle();
+        if (!match.hasMatch()) return texts.importedRecordingTitle();
         const QString digits = match.captured();
-        return QStringLiteral("Import %1.%2.%3").arg(digits.mid(6, 2), digits.mid(4, 2), digits.left(4));
+        return texts.importedRecordingDatedTitle(QStringLiteral("%1.%2.%3").arg(digits.mid(6, 2), digits.mid(4, 2), digits.left(4)));
     }
-    if (name.startsWith(QStringLiteral("voice_")) || name.startsWith(QStringLiteral("audio_"))) return genericTitle();
+    if (name.startsWith(QStringLiteral("voice_")) || name.startsWith(QStringLiteral("audio_"))) return texts.importedRecordingTitle();
     return name;
 }
 

@@ -246,7 +246,7 @@ QCoro::Task<void> ImportExportUtils::importProject() {
     try {
         result = co_await deps_.projectExport->importProject(*file, targetId, _progressToView());
     } catch (...) {
-        result = ProjectImportResult::failure(ArchiveErrorText::of(std::current_exception()));
+        result = ProjectImportResult::failure(ArchiveErrorText::of(std::current_exception(), l10n_));
     }
     if (!view_.isShown()) co_return;
     view_.hideLoading();

@@ -73,14 +73,10 @@ QCoro::Task<bool> TrayWindowController::loadSettings() {
 void TrayWindowController::setupWindow() {
     if (!deps_.window) return;
     deps_.window->configure(QStringLiteral("Quillora"), QSize(900, 700), QSize(600, 500));
-    if (deps_.startInTray) {
-        deps_.window->hide();
-        _isWindowVisible = false;
-    } else {
-        deps_.window->show();
-        deps_.window->focus();
-        _isWindowVisible = true;
-    }
+    // The start shows the window once the application has filled it (never under --tray):
+    // shown here, it would come up empty.
+    if (deps_.startInTray) deps_.window->hide();
+    _isWindowVisible = !deps_.startInTray;
     deps_.window->setCloseHandler([this] { hideWindow(); });
 }
 

@@ -6,18 +6,27 @@
 
 namespace quillora {
 
-QString ArchiveErrorText::of(std::exception_ptr error) {
+namespace {
+
+// `texts` is null for the logs' wording.
+QString describe(std::exception_ptr error, const L10n* texts) {
     try {
         std::rethrow_exception(error);
     } catch (const QUnhandledException& wrapped) {
-        if (wrapped.exception()) return of(wrapped.exception());
+        if (wrapped.exception()) return describe(wrapped.exception(), texts);
     } catch (const ProjectArchiveException& e) {
-        return e.message();
+        return texts ? e.text(*texts) : e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
     }
     return QStringLiteral("unknown error");
 }
+
+}  // namespace
+
+QString ArchiveErrorText::of(std::exception_ptr error) { return describe(std::move(error), nullptr); }
+
+QString ArchiveErrorText::of(std::exception_ptr error, const L10n& texts) { return describe(std::move(error), &texts); }
 
 }  // namespace quillora

@@ -276,9 +276,9 @@ QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString arc
     try {
         co_return co_await _importProject(archivePath, targetProjectId, std::move(progress));
     } catch (...) {
-        const QString error = ArchiveErrorText::of(std::current_exception());
-        Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri importe: ") + error);
-        co_return ProjectImportResult::failure(error);
+        const std::exception_ptr failure = std::current_exception();
+        Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri importe: ") + ArchiveErrorText::of(failure));
+        co_return ProjectImportResult::failure(ArchiveErrorText::of(failure, texts()));
     }
 }
 

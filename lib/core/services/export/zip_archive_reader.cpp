@@ -62,7 +62,7 @@ void walk(struct archive* a, const std::function<void(const QString& name)>& vis
         const mode_t type = archive_entry_filetype(entry);
         const bool link = archive_entry_symlink(entry) != nullptr || archive_entry_hardlink(entry) != nullptr;
         if (!ZipArchiveReader::isSafeMemberName(name) || link || (type != AE_IFREG && type != AE_IFDIR))
-            throw ProjectArchiveException(QStringLiteral("Neplatný archív - nebezpečná položka: %1").arg(name));
+            throw ProjectArchiveException::unsafeMember(name);
         if (!usesPlainMethod(a) || archive_entry_is_encrypted(entry))
             throw ProjectArchiveException(
                 QStringLiteral("The archive member %1 is stored in a way this application does not read").arg(name));

@@ -34,6 +34,8 @@ NotificationService::~NotificationService() {
         if (r->timer) r->timer->cancel();
 }
 
+L10n NotificationService::texts() const { return texts_ ? texts_() : lookupL10n(QStringLiteral("en")); }
+
 QDateTime NotificationService::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
 QCoro::Task<void> NotificationService::initialize() {
@@ -108,7 +110,7 @@ void NotificationService::arm(const std::shared_ptr<Reminder>& reminder) {
         reminders_.remove(r->id);
         [](NotificationService* self, std::shared_ptr<Reminder> due) -> QCoro::Task<void> {
             try {
-                const L10n texts = self->texts_ ? self->texts_() : lookupL10n(QStringLiteral("en"));
+                const L10n texts = self->texts();
                 co_await self->backend_.show(due->id, texts.taskReminderNotificationTitle(), due->title, due->taskId);
             } catch (...) {
                 self->log_.debug(QStringLiteral("Reminder not shown: ") + exceptionText(std::current_exception()));

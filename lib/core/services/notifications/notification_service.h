@@ -38,6 +38,8 @@ public:
     // The catalogue of the interface's language at the moment a reminder comes (English
     // until the interface says which).
     void setTexts(std::function<L10n()> texts) { texts_ = std::move(texts); }
+    // That catalogue, for the texts of notifications shown at once.
+    L10n texts() const;
 
     QCoro::Task<void> initialize();
     bool isInitialized() const { return initialized_; }

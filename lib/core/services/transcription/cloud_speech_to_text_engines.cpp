@@ -23,16 +23,21 @@ const Logger kLog(QStringLiteral("STT"));
 const QString kRealtimeModel = QStringLiteral("scribe_v2_realtime");
 const QString kBatchModel = QStringLiteral("scribe_v2");
 
+using Cause = TranscriptionFailure::Cause;
+
 TranscriptionException connectionError(const char* description) {
-    return TranscriptionException(QStringLiteral("Chyba pripojenia: ") + Logger::sanitize(QString::fromUtf8(description)));
+    const QString text = Logger::sanitize(QString::fromUtf8(description));
+    return TranscriptionException::because({Cause::connectionFailed, {text}}, QStringLiteral("Connection error: ") + text);
 }
 
-void requireKey(const std::optional<QString>& key, const QString& missingMessage) {
-    if (!key || key->isEmpty()) throw TranscriptionException(missingMessage);
+// `provider` as the user-facing texts name it.
+void requireKey(const std::optional<QString>& key, const QString& provider) {
+    if (!key || key->isEmpty())
+        throw TranscriptionException::because({Cause::apiKeyMissing, {provider}}, provider + QStringLiteral(" API key is not set"));
 }
 
 void requireFile(const QString& audioPath) {
-    if (!QFileInfo(audioPath).isFile()) throw TranscriptionException(QStringLiteral("Audio súbor neexistuje: ") + audioPath);
+    if (!QFileInfo(audioPath).isFile()) throw TranscriptionException::audioFileMissing(audioPath);
 }
 
 QJsonObject parseObject(const QByteArray& body) {
@@ -104,7 +109,7 @@ void CloudSpeechToTextEngines::openConnection(TranscriptionProvider provider) {
 
 QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeOpenAI(QString audioPath, QString language) {
     const std::optional<QString> key = co_await _settings.getOpenAIApiKey();
-    requireKey(key, QStringLiteral("OpenAI API kľúč nie je nastavený"));
+    requireKey(key, QStringLiteral("OpenAI"));
     const WhisperStyleProvider provider{QStringLiteral("OpenAI"), TranscriptionProvider::openai,
                                         SpeechToTextEndpoints::join(_endpoints.openAiBaseUrl, QStringLiteral("/v1/audio/transcriptions"))};
     const QString model = QStringLiteral("whisper-1");
@@ -114,7 +119,7 @@ QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeOpenAI(QStr
 
 QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeGroq(QString audioPath, QString language) {
     const std::optional<QString> key = co_await _settings.getGroqApiKey();
-    requireKey(key, QStringLiteral("Groq API kľúč nie je nastavený"));
+    requireKey(key, QStringLiteral("Groq"));
     const QString model = co_await _settings.getGroqModel();
     const WhisperStyleProvider provider{QStringLiteral("Groq"), TranscriptionProvider::groq,
                                         SpeechToTextEndpoints::join(_endpoints.groqBaseUrl, QStringLiteral("/openai/v1/audio/transcriptions"))};
@@ -138,7 +143,7 @@ QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeWhisperStyl
         options.details = response.body;
         // These endpoints answer 400 only for audio they cannot read.
         if (response.status == 400) options.code = TranscriptionErrorCode::unsupportedFormat;
-        throw TranscriptionException(QStringLiteral("%1 API chyba %2").arg(provider.displayName).arg(response.status), options);
+        throw TranscriptionException::providerError(provider.displayName, options);
     }
     TranscriptionResult result;
     try {
@@ -156,7 +161,7 @@ QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeWhisperStyl
 QCoro::Task<TranscriptionResult> CloudSpeechToTextEngines::transcribeElevenLabs(QString audioPath, QString language, bool diarize,
                                                                                bool useRealtimeResult) {
     const std::optional<QString> key = co_await _settings.getElevenLabsApiKey();
-    requireKey(key, QStringLiteral("ElevenLabs API kľúč nie je nastavený"));
+    requireKey(key, QStringLiteral("ElevenLabs"));
     requireFile(audioPath);
 
     const QString modelSetting = co_await _settings.getElevenLabsModel();

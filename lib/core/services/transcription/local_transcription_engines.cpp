@@ -7,12 +7,12 @@ namespace quillora {
 QCoro::Task<bool> UnavailableLocalTranscriptionEngines::isWhisperModelAvailable() { co_return false; }
 
 QCoro::Task<TranscriptionResult> UnavailableLocalTranscriptionEngines::transcribeWhisperLocal(QString, QString) {
-    throw TranscriptionException(QStringLiteral("Whisper chyba: lokálny prepis nie je v tejto verzii dostupný"));
+    throw TranscriptionException::engineUnavailable(QStringLiteral("Whisper"));
     co_return {};
 }
 
 QCoro::Task<TranscriptionResult> UnavailableLocalTranscriptionEngines::transcribeParakeet(QString, QString) {
-    throw TranscriptionException(QStringLiteral("Parakeet chyba: lokálny prepis nie je v tejto verzii dostupný"));
+    throw TranscriptionException::engineUnavailable(QStringLiteral("Parakeet"));
     co_return {};
 }
 

@@ -21,10 +21,39 @@ const Logger kLog(QStringLiteral("STT"));
 
 QString describe(const std::exception& e) { return Logger::sanitize(QString::fromUtf8(e.what())); }
 
+using Cause = TranscriptionFailure::Cause;
+
+const QString kWhisper = QStringLiteral("Whisper");
+const QString kParakeet = QStringLiteral("Parakeet");
+
+// Told by the code, whatever the wording: the message is for the logs.
 TranscriptionException modelDownloadNeeded(const QString& message) {
     TranscriptionException::Options options;
     options.needsModelDownload = true;
     return TranscriptionException(message, options);
+}
+
+TranscriptionException modelNotLoaded() {
+    return modelDownloadNeeded(QStringLiteral("Whisper model is not loaded correctly. Try downloading it again."));
+}
+
+TranscriptionException modelNotChosen() {
+    return TranscriptionException::because({Cause::whisperModelNotChosen, {}},
+                                           QStringLiteral("Whisper model is not set. Download a model in the settings."));
+}
+
+TranscriptionException modelNotFound(const QString& description) {
+    return TranscriptionException::because({Cause::whisperModelNotFound, {description}},
+                                           QStringLiteral("Could not find the Whisper model: ") + description);
+}
+
+TranscriptionException outOfMemory() {
+    return TranscriptionException::because({Cause::whisperOutOfMemory, {}},
+                                           QStringLiteral("Not enough memory for Whisper. Try a smaller model."));
+}
+
+TranscriptionException unreadableAudio() {
+    return TranscriptionException::because({Cause::audioFormatUnreadable, {}}, QStringLiteral("Unsupported audio file format."));
 }
 
 }  // namespace
@@ -58,16 +87,15 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeWhisper
     } catch (const TranscriptionException&) {
         throw;
     } catch (const std::exception& e) {
-        throw TranscriptionException(QStringLiteral("Whisper chyba: ") + describe(e));
+        throw TranscriptionException::engineFailed(kWhisper, describe(e));
     }
 }
 
 QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::_transcribeWhisperLocal(QString audioPath, QString language) {
-    if (!QFileInfo(audioPath).isFile()) throw TranscriptionException(QStringLiteral("Audio súbor neexistuje: ") + audioPath);
+    if (!QFileInfo(audioPath).isFile()) throw TranscriptionException::audioFileMissing(audioPath);
 
     const QString setting = co_await _settings.getWhisperLocalModel();
-    if (setting.trimmed().isEmpty())
-        throw TranscriptionException(QStringLiteral("Whisper model nie je nastavený. Stiahnite model v nastaveniach."));
+    if (setting.trimmed().isEmpty()) throw modelNotChosen();
 
     WhisperModel model = WhisperModel::base;
     QString modelPath;
@@ -75,7 +103,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::_transcribeWhispe
         model = WhisperModels::resolve(setting);
         modelPath = _bridge->getPath(model);
     } catch (const std::exception& e) {
-        throw TranscriptionException(QStringLiteral("Nepodarilo sa nájsť Whisper model: ") + describe(e));
+        throw modelNotFound(describe(e));
     }
 
     const QFileInfo modelFile(modelPath);
@@ -83,10 +111,10 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::_transcribeWhispe
                    .arg(WhisperModels::name(model), modelPath)
                    .arg(modelFile.exists() ? modelFile.size() : -1));
     if (!modelFile.isFile())
-        throw modelDownloadNeeded(QStringLiteral("Whisper model \"%1\" nie je stiahnutý. Stiahnite ho v nastaveniach.")
+        throw modelDownloadNeeded(QStringLiteral("Whisper model \"%1\" is not downloaded. Download it in the settings.")
                                       .arg(WhisperModels::name(model)));
     if (modelFile.size() < kMinimumModelBytes)
-        throw modelDownloadNeeded(QStringLiteral("Whisper model je poškodený. Stiahnite ho znova v nastaveniach."));
+        throw modelDownloadNeeded(QStringLiteral("Whisper model is damaged. Download it again in the settings."));
 
     const QString mapped = LanguageMapper::toWhisperFormat(language);
     const QString engineLanguage = mapped == QLatin1String("auto") ? QString() : mapped;
@@ -99,17 +127,11 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::_transcribeWhispe
         auto run = _bridge->transcribe(audioPath, engineLanguage, model);
         result = co_await std::move(run);
     } catch (const WhisperException& e) {
-        bool needsDownload = false;
-        const QString message = describeWhisperFailure(e, &needsDownload);
         kLog.error(QStringLiteral("Whisper run failed: ") + describe(e));
-        if (needsDownload) throw modelDownloadNeeded(message);
-        throw TranscriptionException(message);
+        throw whisperFailure(e);
     } catch (const std::exception& e) {
-        bool needsDownload = false;
-        const QString message = describeWhisperFailure(describe(e), &needsDownload);
         kLog.error(QStringLiteral("Whisper run failed: ") + describe(e));
-        if (needsDownload) throw modelDownloadNeeded(message);
-        throw TranscriptionException(message);
+        throw whisperFailure(describe(e));
     }
     const qint64 elapsed = stopwatch.elapsed();
     const QString text = result.text.trimmed();
@@ -124,45 +146,33 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::_transcribeWhispe
     co_return answer;
 }
 
-QString OnDeviceTranscriptionEngines::describeWhisperFailure(const QString& description, bool* needsModelDownload) {
+TranscriptionException OnDeviceTranscriptionEngines::whisperFailure(const QString& description) {
     const QString lower = description.toLower();
-    if (needsModelDownload) *needsModelDownload = false;
-    if (lower.contains(QLatin1String("null")) || lower.contains(QLatin1String("nosuchmethod"))) {
-        if (needsModelDownload) *needsModelDownload = true;
-        return QStringLiteral("Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.");
-    }
-    if (lower.contains(QLatin1String("memory")) || lower.contains(QLatin1String("allocation")))
-        return QStringLiteral("Nedostatok pamäte pre Whisper. Skúste menší model.");
+    if (lower.contains(QLatin1String("null")) || lower.contains(QLatin1String("nosuchmethod"))) return modelNotLoaded();
+    if (lower.contains(QLatin1String("memory")) || lower.contains(QLatin1String("allocation"))) return outOfMemory();
     if (lower.contains(QLatin1String("format")) || lower.contains(QLatin1String("codec")) ||
         lower.contains(QLatin1String("audio")))
-        return QStringLiteral("Nepodporovaný formát audio súboru.");
-    return QStringLiteral("Whisper chyba: ") + description;
+        return unreadableAudio();
+    return TranscriptionException::engineFailed(kWhisper, description);
 }
 
-QString OnDeviceTranscriptionEngines::describeWhisperFailure(const WhisperException& failure, bool* needsModelDownload) {
-    if (needsModelDownload) *needsModelDownload = false;
+TranscriptionException OnDeviceTranscriptionEngines::whisperFailure(const WhisperException& failure) {
     switch (failure.cause()) {
-    case WhisperException::Cause::model:
-        if (needsModelDownload) *needsModelDownload = true;
-        return QStringLiteral("Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.");
-    case WhisperException::Cause::memory:
-        return QStringLiteral("Nedostatok pamäte pre Whisper. Skúste menší model.");
+    case WhisperException::Cause::model: return modelNotLoaded();
+    case WhisperException::Cause::memory: return outOfMemory();
     case WhisperException::Cause::conversion:
-    case WhisperException::Cause::audio:
-        return QStringLiteral("Nepodporovaný formát audio súboru.");
+    case WhisperException::Cause::audio: return unreadableAudio();
     case WhisperException::Cause::library:
     case WhisperException::Cause::run:
-    case WhisperException::Cause::files:
-        return QStringLiteral("Whisper chyba: ") + Logger::sanitize(failure.message());
-    case WhisperException::Cause::other:
-        break;
+    case WhisperException::Cause::files: return TranscriptionException::engineFailed(kWhisper, Logger::sanitize(failure.message()));
+    case WhisperException::Cause::other: break;
     }
-    return describeWhisperFailure(Logger::sanitize(failure.message()), needsModelDownload);
+    return whisperFailure(Logger::sanitize(failure.message()));
 }
 
 QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeParakeet(QString audioPath, QString language) {
     if (!_parakeet)
-        throw TranscriptionException(QStringLiteral("Parakeet chyba: the Parakeet engine is not part of this build"));
+        throw TranscriptionException::engineUnavailable(kParakeet);
     QElapsedTimer stopwatch;
     stopwatch.start();
     QString text;
@@ -170,7 +180,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeParakee
         auto run = _parakeet->transcribe(audioPath);
         text = co_await std::move(run);
     } catch (const ParakeetException& e) {
-        throw TranscriptionException(QStringLiteral("Parakeet chyba: ") + Logger::sanitize(e.message()));
+        throw TranscriptionException::engineFailed(kParakeet, Logger::sanitize(e.message()));
     }
     TranscriptionResult answer;
     answer.text = text.trimmed();

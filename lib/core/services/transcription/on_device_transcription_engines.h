@@ -8,13 +8,14 @@
 namespace quillora {
 
 class ParakeetTranscriber;
+class TranscriptionException;
 class TranscriptionSettings;
 class WhisperBridge;
 class WhisperException;
 
 // The engines that run on this machine: local Whisper with the model chosen in the
-// settings, and Parakeet. Their failures become the Slovak texts the screens show as they
-// come; none of them is retried or falls back.
+// settings, and Parakeet. Their failures carry the cause the screens word them by; none of
+// them is retried or falls back.
 class OnDeviceTranscriptionEngines final : public LocalTranscriptionEngines {
 public:
     // A model file shorter than this is a broken download.
@@ -28,11 +29,11 @@ public:
     QCoro::Task<TranscriptionResult> transcribeWhisperLocal(QString audioPath, QString language) override;
     QCoro::Task<TranscriptionResult> transcribeParakeet(QString audioPath, QString language) override;
 
-    // The user-facing text for a failed Whisper run, chosen by the failure's description
-    // (for failures that do not say their cause).
-    static QString describeWhisperFailure(const QString& description, bool* needsModelDownload);
+    // The error of a failed Whisper run, chosen by the failure's description (for failures
+    // that do not say their cause).
+    static TranscriptionException whisperFailure(const QString& description);
     // The same, chosen by the engine's own cause of failure.
-    static QString describeWhisperFailure(const WhisperException& failure, bool* needsModelDownload);
+    static TranscriptionException whisperFailure(const WhisperException& failure);
 
 private:
     QCoro::Task<TranscriptionResult> _transcribeWhisperLocal(QString audioPath, QString language);

@@ -37,7 +37,17 @@ TranscriptionException::TranscriptionException(QString message, const Options& o
       statusCode_(options.statusCode),
       needsModelDownload_(options.needsModelDownload),
       code_(options.code.value_or(deriveCode(options))),
+      failure_(options.failure),
       what_(toString().toUtf8()) {}
+
+TranscriptionException TranscriptionException::because(TranscriptionFailure failure, QString message) {
+    return because(std::move(failure), std::move(message), Options());
+}
+
+TranscriptionException TranscriptionException::because(TranscriptionFailure failure, QString message, Options options) {
+    options.failure = std::move(failure);
+    return TranscriptionException(std::move(message), options);
+}
 
 TranscriptionErrorCode TranscriptionException::deriveCode(const Options& options) {
     if (options.needsModelDownload) return TranscriptionErrorCode::modelDownloadRequired;
@@ -67,18 +77,38 @@ std::optional<QString> TranscriptionException::providerMessage(const QByteArray&
     return Logger::truncate(Logger::sanitize(found), 500);
 }
 
+TranscriptionException TranscriptionException::engineUnavailable(const QString& engine) {
+    return because({TranscriptionFailure::Cause::engineUnavailable, {engine}},
+                   engine + QStringLiteral(" error: local transcription is not available in this build"));
+}
+
+TranscriptionException TranscriptionException::engineFailed(const QString& engine, const QString& description) {
+    return because({TranscriptionFailure::Cause::engineFailed, {engine, description}},
+                   engine + QStringLiteral(" error: ") + description);
+}
+
+TranscriptionException TranscriptionException::providerError(const QString& provider, const Options& options) {
+    const QString status = QString::number(options.statusCode.value_or(0));
+    return because({TranscriptionFailure::Cause::providerError, {provider, status}},
+                   provider + QStringLiteral(" API error ") + status, options);
+}
+
 TranscriptionException TranscriptionException::elevenLabsApi(const QByteArray& body, int statusCode) {
     const std::optional<QString> detail = providerMessage(body);
-    const QString message = detail ? QStringLiteral("ElevenLabs: ") + *detail
-                                   : QStringLiteral("ElevenLabs API error ") + QString::number(statusCode);
     Options options;
     options.statusCode = statusCode;
     options.details = body;
-    return TranscriptionException(message, options);
+    if (detail) return TranscriptionException(QStringLiteral("ElevenLabs: ") + *detail, options);
+    return providerError(QStringLiteral("ElevenLabs"), options);
+}
+
+TranscriptionException TranscriptionException::audioFileMissing(const QString& path) {
+    return because({TranscriptionFailure::Cause::audioFileMissing, {path}}, QStringLiteral("Audio file does not exist: ") + path);
 }
 
 QString TranscriptionException::errorPayload() const {
-    if (code_ == TranscriptionErrorCode::generic) return message_;
+    if (code_ == TranscriptionErrorCode::generic)
+        return failure_.cause == TranscriptionFailure::Cause::described ? message_ : failure_.payload();
     return QStringLiteral("code:") + transcriptionErrorCodeName(code_);
 }
 

@@ -20,6 +20,11 @@ const Logger kLog(QStringLiteral("STT"));
 // A WAV header alone is this long; anything not longer holds no audio.
 constexpr qint64 kEmptyRecordingBytes = 44;
 
+TranscriptionException emptyRecording() {
+    return TranscriptionException::because({TranscriptionFailure::Cause::recordingEmpty, {}},
+                                           QStringLiteral("Audio recording is empty or incomplete. Please record it again."));
+}
+
 QString describe(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -49,9 +54,8 @@ QCoro::Task<std::optional<TranscriptionResult>> UnifiedTranscriptionService::tra
                                                                                         bool forceDiarize, bool useRealtimeResult) {
     TraceMarks::mark("stt: transcribe");
     const QFileInfo file(audioPath);
-    if (!file.isFile()) throw TranscriptionException(QStringLiteral("Audio súbor neexistuje: ") + audioPath);
-    if (file.size() <= kEmptyRecordingBytes)
-        throw TranscriptionException(QStringLiteral("Audio recording is empty or incomplete. Please record it again."));
+    if (!file.isFile()) throw TranscriptionException::audioFileMissing(audioPath);
+    if (file.size() <= kEmptyRecordingBytes) throw emptyRecording();
 
     const TranscriptionProvider provider = co_await _settings.getTranscriptionProvider();
     QString lang;

@@ -101,7 +101,7 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
         try {
             copy = co_await deps.audioImport->copyToAppDirectory(file);
             note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            note.title = AudioImportService::getFileNameWithoutExtension(file);
+            note.title = AudioImportService::getFileNameWithoutExtension(file, deps.texts());
             note.audioPath = copy;
             note.duration = std::chrono::seconds(0);
             note.createdAt = deps.clock();

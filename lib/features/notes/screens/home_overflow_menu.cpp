@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/database/system_project_ids.h"
+#include "core/platform/platform_features.h"
 #include "features/notes/screens/home_controller.h"
 #include "l10n/l10n.h"
 
@@ -31,6 +32,7 @@ HomeOverflowMenu::Flags HomeOverflowMenu::flagsOf(const HomeController& home) {
     flags.hasNotes = !state.notes.isEmpty();
     flags.compactView = state.isCompactView;
     flags.floatingBubble = state.isFloatingBubbleEnabled;
+    flags.bubbleAvailable = PlatformFeatures::current().floatingBubble;
     return flags;
 }
 
@@ -59,8 +61,9 @@ QVariantList HomeOverflowMenu::entriesFor(const Flags& f, const L10n& t) {
     divider();
     entry(QStringLiteral("import"), t.importAudio(), QStringLiteral("audio_file"), false);
     entry(QStringLiteral("import_text"), t.importText(), QStringLiteral("text_fields"), false);
-    entry(QStringLiteral("floating"), t.floatingBubble(), QStringLiteral("bubble_chart"), f.floatingBubble, true,
-          f.floatingBubble);
+    if (f.bubbleAvailable)
+        entry(QStringLiteral("floating"), t.floatingBubble(), QStringLiteral("bubble_chart"), f.floatingBubble, true,
+              f.floatingBubble);
     divider();
     entry(QStringLiteral("settings"), t.settings(), QStringLiteral("settings"), false);
     return rows;

@@ -25,6 +25,9 @@ public:
         bool hasContext = false;
         bool compactView = false;
         bool floatingBubble = false;
+        // Whether this platform can draw the bubble at all; without it the menu has no
+        // switch for it.
+        bool bubbleAvailable = false;
     };
 
     // `actions`: what each value runs ("translator", "synthesis", "export", ...).

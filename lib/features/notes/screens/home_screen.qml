@@ -17,6 +17,7 @@ Rectangle {
     required property var controller   // HomeController
     required property var screen       // HomeScreenController
     property var parts                 // HomePageParts
+    property var coachMark: null       // the microphone hint's CoachMarkOverlayController
     property var navigator
 
     readonly property var selection: parts ? parts.selection : null
@@ -94,40 +95,56 @@ Rectangle {
                                                  areaHidden)
                 : (areaHidden ? 0 : Math.min(height, 280))
 
-            Item {
-                id: recordingArea
-                objectName: "homeRecordingArea"
+            // The microphone hint's bubble lies below the recording panel, over the list.
+            CoachMarkOverlay {
+                id: recordingCoachMark
+                objectName: "homeRecordingCoachMark"
+                z: 1
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
                 height: body.areaHeight
                 // The page opens at its size; only later changes animate.
                 Behavior on height { enabled: body.settled; NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
-                clip: true
                 opacity: body.areaHidden ? 0 : 1
                 visible: opacity > 0
                 enabled: !body.areaHidden
                 Behavior on opacity { NumberAnimation { duration: 160 } }
+                controller: home.coachMark
 
-                RecordingPanel {
-                    anchors.centerIn: parent
-                    width: parent.width
-                    height: Math.min(implicitHeight, parent.height)
-                    landscape: home.landscape
-                    recording: home.screen.isRecording
-                    pulse: home.pulse
-                    timeText: home.screen.recordingTimeText
-                    liveActive: home.screen.isRealtimeActive
-                    liveText: home.screen.liveTranscript
-                    onTapped: home.screen.toggleRecording()
+                Item {
+                    id: recordingArea
+                    objectName: "homeRecordingArea"
+                    anchors.fill: parent
+                    clip: true
+
+                    RecordingPanel {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        height: Math.min(implicitHeight, parent.height)
+                        landscape: home.landscape
+                        recording: home.screen.isRecording
+                        pulse: home.pulse
+                        timeText: home.screen.recordingTimeText
+                        liveActive: home.screen.isRealtimeActive
+                        liveText: home.screen.liveTranscript
+                        onTapped: home.screen.toggleRecording()
+                    }
                 }
+            }
+            // The hint speaks the language of the moment.
+            Binding {
+                target: home.coachMark
+                when: home.coachMark !== null
+                property: "message"
+                value: l10n.t.coachMarkMicrophone
             }
 
             Loader {
                 id: lockedProjectView
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.top: recordingArea.bottom
+                anchors.top: recordingCoachMark.bottom
                 anchors.bottom: parent.bottom
                 active: home.lockedView
                 visible: active
@@ -141,7 +158,7 @@ Rectangle {
                 id: notes
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.top: recordingArea.bottom
+                anchors.top: recordingCoachMark.bottom
                 anchors.bottom: parent.bottom
                 visible: !home.lockedView
                 controller: home.controller

@@ -1,6 +1,7 @@
 #include "features/notes/screens/note_detail_page_controller.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
@@ -44,6 +45,10 @@ NoteDetailPageController::NoteDetailPageController(Dependencies dependencies, Ro
             if (L10nScope* scope = L10nScope::find(view_)) return scope->current();
             return lookupL10n(QStringLiteral("en"));
         };
+    // The note's controller outlives the page: once the page is gone it falls back to English.
+    deps_.controller->setTexts([page = QPointer<NoteDetailPageController>(this)] {
+        return page ? page->l10n() : lookupL10n(QStringLiteral("en"));
+    });
     elapsedTimer_.setInterval(1000);
     quickTimer_.setInterval(1000);
     connect(&elapsedTimer_, &QTimer::timeout, this, [this] {

@@ -351,8 +351,11 @@ private:
     struct TagSelectorSession {
         QStringList originalIds;
         QStringList createdIds;
+        // Left without "Done": a tag still being made for it is taken back when it arrives.
+        bool cancelled = false;
     };
-    QCoro::Task<std::optional<TagModel>> createSelectorTag(QString name);
+    // Made for `session` (none when no dialog is open), which keeps its id to take back.
+    QCoro::Task<std::optional<TagModel>> createSelectorTag(QString name, std::shared_ptr<TagSelectorSession> session);
 
     struct Message {
         QString text;
@@ -414,7 +417,8 @@ private:
     bool audioDeleted_ = false;
     std::vector<QCoro::Task<void>> pendingSaves_;
     // From the tag dialog's opening to its "Done" or its closing without.
-    std::optional<TagSelectorSession> tagSession_;
+    // Shared with the tag makings started from it, which may end after it.
+    std::shared_ptr<TagSelectorSession> tagSession_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -279,7 +279,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
         const LLMResponse answer = co_await asking;
         if (*alive) {
             if (!answer.hasText()) {
-                sayError(answer.errorMessage() ? answer.errorText(l10n()) : QStringLiteral("Failed to generate tags"));
+                sayError(answer.errorMessage() ? answer.errorText(l10n()) : l10n().noTagsGenerated());
             } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
                 sayError(l10n().noTagsGenerated());
             } else if (mounted_) {
@@ -287,7 +287,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(QStringLiteral("Error: ") + exceptionText(std::current_exception()));
+        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
     }
     controller->setGeneratingTags(false);
 }
@@ -308,7 +308,7 @@ void NoteDetailPageController::openTagSelector() {
     // that back and take away the tags made in it.
     QStringList original;
     for (const TagModel& tag : state().tags) original << tag.id;
-    tagSession_ = TagSelectorSession{original, {}};
+    tagSession_ = std::make_shared<TagSelectorSession>(TagSelectorSession{original, {}});
     openTagSelectorAsync(original);
 }
 
@@ -349,13 +349,26 @@ void NoteDetailPageController::createTagFromSelector(const QString& name, const 
     createTagFromSelectorAsync(name, selectedIds);
 }
 
-QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag(QString name) {
+QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag(
+    QString name, std::shared_ptr<TagSelectorSession> session) {
     auto alive = alive_;
     try {
         auto creating = deps_.tags->createTag(name);
         const TagModel tag = co_await creating;
         if (!*alive) co_return std::nullopt;
-        if (tagSession_) tagSession_->createdIds << tag.id;
+        if (session && session->cancelled) {
+            // Its dialog was left while it was stored, and took back what it knew of: this
+            // one goes too, before it reaches the note.
+            try {
+                auto deleting = deps_.tags->deleteTagIfUnused(tag.id);
+                co_await deleting;
+            } catch (...) {
+                Logger::print(QStringLiteral("[NoteDetail] A tag made after its dialog closed stays: ") +
+                              exceptionText(std::current_exception()));
+            }
+            co_return std::nullopt;
+        }
+        if (session) session->createdIds << tag.id;
         co_return tag;
     } catch (...) {
         if (*alive) sayError(l10n().tagNotCreated(name, exceptionText(std::current_exception())));
@@ -367,7 +380,9 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     const QString trimmed = name.trimmed();
     if (!hasNote() || trimmed.isEmpty()) co_return;
     auto alive = alive_;
-    const std::optional<TagModel> tag = co_await createSelectorTag(trimmed);
+    const std::shared_ptr<TagSelectorSession> session = tagSession_;
+    auto creating = createSelectorTag(trimmed, session);
+    const std::optional<TagModel> tag = co_await creating;
     if (!*alive || !tag) co_return;
     try {
         auto linking = deps_.tags->addTagToNote(shownNote()->id, tag->id);
@@ -381,7 +396,8 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     co_await reloading;
     if (!*alive || !mounted_) co_return;
     // The open dialog is refilled in place: the new tag listed and ticked beside the
-    // ticks made so far.
+    // ticks made so far. A dialog left meanwhile is not brought back.
+    if (!session || session != tagSession_) co_return;
     if (!selectedIds.contains(tag->id)) selectedIds << tag->id;
     co_await openTagSelectorAsync(selectedIds);
 }
@@ -407,7 +423,11 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
             if (*alive) sayError(l10n().tagNotCreated(name, exceptionText(std::current_exception())));
             co_return false;
         }
-        if (!tag) tag = co_await createSelectorTag(name);
+        if (!tag) {
+            const std::shared_ptr<TagSelectorSession> session = tagSession_;
+            auto creating = createSelectorTag(name, session);
+            tag = co_await creating;
+        }
         // Not made: the dialog stays open with what the user typed and ticked.
         if (!*alive || !tag) co_return false;
         if (!selectedIds.contains(tag->id)) selectedIds << tag->id;
@@ -421,7 +441,8 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
 void NoteDetailPageController::cancelTagSelector() { cancelTagSelectorAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::cancelTagSelectorAsync() {
-    const std::optional<TagSelectorSession> session = std::exchange(tagSession_, std::nullopt);
+    const std::shared_ptr<TagSelectorSession> session = std::exchange(tagSession_, nullptr);
+    if (session) session->cancelled = true;
     // Ticks alone never reached the store; only tags made in the dialog are taken back.
     if (!session || session->createdIds.isEmpty() || !hasNote()) co_return;
     auto alive = alive_;

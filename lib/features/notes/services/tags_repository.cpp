@@ -88,7 +88,10 @@ QCoro::Task<void> TagsRepository::updateTagsFilteredAt(QStringList tagIds) {
 
 QCoro::Task<bool> TagsRepository::deleteTagIfUnused(QString tagId) {
     const QDateTime now = db_.now();
-    co_return co_await db_.run([tagId, now](const SqlConnection& db) { return ProjectsTagsDao::deleteTagIfUnused(db, tagId, now); });
+    // Named, not a temporary of the co_await expression: g++ 12 destroys the lambda twice,
+    // and with it the copy of the id, which frees the string its caller still holds.
+    auto deleting = db_.run([tagId, now](const SqlConnection& db) { return ProjectsTagsDao::deleteTagIfUnused(db, tagId, now); });
+    co_return co_await std::move(deleting);
 }
 
 }  // namespace quillora

@@ -60,24 +60,14 @@ ColumnLayout {
                 Accessible.name: l10n.t.addTags
                 TapHandler { onTapped: section.page.openTagSelector() }
             }
-            Flow {
+            TagsList {
                 id: chips
-                visible: section.page.tags.length > 0
                 width: parent.width
-                spacing: 6
-                Repeater {
-                    model: section.page.tags
-                    delegate: TagChip {
-                        required property var modelData
-                        objectName: "note_tag_" + modelData.name
-                        name: modelData.name
-                        tagColor: modelData.color
-                        removable: true
-                        removeToolTip: l10n.t["delete"]
-                        onClicked: section.page.openTagSelector()
-                        onRemoveClicked: section.page.removeTag(modelData.id)
-                    }
-                }
+                tags: section.page.tags
+                tappable: true
+                chipPrefix: "note_tag_"
+                onTagClicked: section.page.openTagSelector()
+                onRemoveClicked: tag => section.page.removeTag(tag.id)
             }
         }
     }

@@ -104,7 +104,7 @@ ColumnLayout {
             visible: section.assistant.effectiveProvider === "elevenlabs" && !section.assistant.modelLoading
             Layout.fillWidth: true
             spacing: AppTheme.spacingXs
-            Heading { text: "TTS Model" }
+            Heading { objectName: "assistantTtsModelHeading"; text: l10n.t.ttsModel }
             RowLayout {
                 Layout.fillWidth: true
                 TextField {
@@ -114,13 +114,13 @@ ColumnLayout {
                     placeholderText: "eleven_flash_v2_5"
                     text: section.assistant.modelId
                     font.family: "monospace"
-                    Accessible.name: "TTS Model"
+                    Accessible.name: l10n.t.ttsModel
                     onAccepted: section.assistant.submitModelId(text)
                 }
                 IconButton {
                     objectName: "assistantTtsModelMenu"
                     iconName: "arrow_drop_down"
-                    toolTip: "TTS Model"
+                    toolTip: l10n.t.ttsModel
                     onClicked: modelMenu.popup()
                 }
                 Menu {

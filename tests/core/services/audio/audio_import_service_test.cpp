@@ -8,6 +8,7 @@
 #include "core/services/audio/audio_file_picker.h"
 #include "core/services/audio/audio_import_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
+#include "l10n/l10n_delegate.h"
 #include "recordings_sandbox.h"
 #include "support/await_task.h"
 
@@ -84,26 +85,32 @@ TEST_F(AudioImportServiceTest, AFailedCopyReachesTheCaller) {
                  std::runtime_error);
 }
 
+// The title is written into the note, so it is in the language of the moment of the import.
 TEST(AudioImportTitleTest, ProposesATitleFromThePickedName) {
     struct Case {
         const char* file;
-        const char* title;
+        const char* english;
+        const char* slovak;
+        const char* japanese;
     };
     const Case cases[] = {
-        {"/in/PTT-20240105-WA0001.opus", "Import 05.01.2024"},
-        {"/in/AUD-20231231-WA0042.m4a", "Import 31.12.2023"},
-        {"/in/AUD-WA0042.m4a", "Importovaná nahrávka"},
-        {"/in/PTT-2024-01-05.opus", "Importovaná nahrávka"},
-        {"/in/voice_123.m4a", "Importovaná nahrávka"},
-        {"/in/audio_note.wav", "Importovaná nahrávka"},
-        {"/in/Interview with Anna.mp3", "Interview with Anna"},
-        {"/in/ptt-20240105.opus", "ptt-20240105"},
-        {"/in/talk.final.flac", "talk.final"},
+        {"/in/PTT-20240105-WA0001.opus", "Import 05.01.2024", "Import 05.01.2024", "インポート 05.01.2024"},
+        {"/in/AUD-20231231-WA0042.m4a", "Import 31.12.2023", "Import 31.12.2023", "インポート 31.12.2023"},
+        {"/in/AUD-WA0042.m4a", "Imported recording", "Importovaná nahrávka", "インポートした録音"},
+        {"/in/PTT-2024-01-05.opus", "Imported recording", "Importovaná nahrávka", "インポートした録音"},
+        {"/in/voice_123.m4a", "Imported recording", "Importovaná nahrávka", "インポートした録音"},
+        {"/in/audio_note.wav", "Imported recording", "Importovaná nahrávka", "インポートした録音"},
+        {"/in/Interview with Anna.mp3", "Interview with Anna", "Interview with Anna", "Interview with Anna"},
+        {"/in/ptt-20240105.opus", "ptt-20240105", "ptt-20240105", "ptt-20240105"},
+        {"/in/talk.final.flac", "talk.final", "talk.final", "talk.final"},
     };
+    const L10n en = lookupL10n("en"), sk = lookupL10n("sk"), ja = lookupL10n("ja");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(AudioImportService::getFileNameWithoutExtension(QString::fromUtf8(c.file)),
-                  QString::fromUtf8(c.title));
+        const QString file = QString::fromUtf8(c.file);
+        EXPECT_EQ(AudioImportService::getFileNameWithoutExtension(file, en), QString::fromUtf8(c.english));
+        EXPECT_EQ(AudioImportService::getFileNameWithoutExtension(file, sk), QString::fromUtf8(c.slovak));
+        EXPECT_EQ(AudioImportService::getFileNameWithoutExtension(file, ja), QString::fromUtf8(c.japanese));
     }
 }
 

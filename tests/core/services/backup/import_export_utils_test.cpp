@@ -488,7 +488,7 @@ TEST_F(ProjectImportFlowTest, RefusalsAndCancellations) {
     view.pickedFiles = {zip};
     view.importTarget = QString("deleted-meanwhile");
     awaitTask(utils.importProject());
-    EXPECT_EQ(view.events.last(), QString("error: Import failed: Cieľový projekt neexistuje"));
+    EXPECT_EQ(view.events.last(), QString("error: Import failed: The target project does not exist"));
 
     view.events.clear();
     view.pickedFiles = {zip};

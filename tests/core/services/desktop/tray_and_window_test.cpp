@@ -122,13 +122,18 @@ TEST(TrayMenu, StoredSettingsAreReadAtInit) {
     EXPECT_EQ(ticks(rig.tray), QStringLiteral(".x..x"));
 }
 
-TEST(MainWindow, ConfiguredShownAndCloseOnlyHides) {
+// The window is shown by the start once the application has filled it, never here: shown
+// at this point of the start it would come up empty.
+TEST(MainWindow, ConfiguredCountedAsShownAndCloseOnlyHides) {
     DesktopRig rig;
     rig.init();
     EXPECT_EQ(rig.window.title, QStringLiteral("Quillora"));
     EXPECT_EQ(rig.window.size, QSize(900, 700));
     EXPECT_EQ(rig.window.minimumSize, QSize(600, 500));
-    EXPECT_TRUE(rig.window.visible);
+    EXPECT_EQ(rig.window.shows, 0);
+    EXPECT_TRUE(rig.service->isWindowVisible());
+    EXPECT_EQ(rig.tray.menu.first().label, QStringLiteral("Hide Window"));
+    rig.window.show();
     rig.window.close();
     FakeTimerScheduler::settle();
     EXPECT_FALSE(rig.window.visible);

@@ -337,13 +337,18 @@ TEST_F(ProjectImportTest, ArchivesWithEscapingOrLinkedMembersAreRefusedWhole) {
         const ProjectImportResult result = awaitTask(service.importProject(path, std::nullopt));
         EXPECT_FALSE(result.success) << name;
         // The ZIP reader may turn Windows separators into "/" before we see the name.
-        EXPECT_EQ(result.error, "Neplatný archív - nebezpečná položka: " + QString::fromUtf8(name).replace('\\', '/'));
+        EXPECT_EQ(result.error, "Invalid archive - unsafe entry: " + QString::fromUtf8(name).replace('\\', '/'));
         EXPECT_FALSE(awaitTask(service.peekArchive(path))) << name;
     }
     const QString linked = exports.filePath("link.zip");
     writeFile(linked, archiveWithLink());
+    // Found on a worker thread, the refusal is told in the interface's language when it is reported.
+    service.setTexts([] { return lookupL10n("sk"); });
     EXPECT_EQ(awaitTask(service.importProject(linked, std::nullopt)).error,
               "Neplatný archív - nebezpečná položka: audio/link.m4a");
+    service.setTexts([] { return lookupL10n("de"); });
+    EXPECT_EQ(awaitTask(service.importProject(linked, std::nullopt)).error,
+              "Ungültiges Archiv - unsicherer Eintrag: audio/link.m4a");
 
     EXPECT_EQ(noteCount(), 0);
     EXPECT_TRUE(audioFolderEntries().isEmpty());

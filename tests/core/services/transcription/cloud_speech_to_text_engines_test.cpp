@@ -1,5 +1,6 @@
 #include "core/services/transcription/cloud_speech_to_text_engines.h"
 #include "core/utils/logger.h"
+#include "shown_transcription_error.h"
 #include "transcription_test_rig.h"
 
 #include <QJsonDocument>
@@ -21,16 +22,17 @@ struct ProviderCase {
     QByteArray modelValue;
     QByteArray languageField;
     QByteArray slovak;  // what "sk" becomes on the wire
-    QString keyMissing;
+    QString keyMissing;  // as shown in Slovak and in English
+    QString keyMissingInEnglish;
 };
 
 const ProviderCase kProviders[] = {
     {TranscriptionProvider::openai, "/v1/audio/transcriptions", "authorization", "Bearer ", "model", "whisper-1", "language", "sk",
-     "OpenAI API kľúč nie je nastavený"},
+     "OpenAI API kľúč nie je nastavený", "OpenAI API key is not set"},
     {TranscriptionProvider::groq, "/openai/v1/audio/transcriptions", "authorization", "Bearer ", "model", "whisper-large-v3",
-     "language", "sk", "Groq API kľúč nie je nastavený"},
+     "language", "sk", "Groq API kľúč nie je nastavený", "Groq API key is not set"},
     {TranscriptionProvider::elevenlabs, "/v1/speech-to-text", "xi-api-key", "", "model_id", "scribe_v2", "language_code", "slk",
-     "ElevenLabs API kľúč nie je nastavený"},
+     "ElevenLabs API kľúč nie je nastavený", "ElevenLabs API key is not set"},
 };
 
 QString keyOf(const TranscriptionTestRig& rig, TranscriptionProvider p) {
@@ -124,17 +126,17 @@ TEST(CloudSpeechToTextEngines, ErrorStatusesMapToCodedPayloads) {
     struct Case {
         TranscriptionProvider provider;
         Response response;
-        QString payload;
+        QString payload;  // for an uncoded failure: the English text it is shown as
     } cases[] = {
         {TranscriptionProvider::openai, SttProviderServer::whisperError(400, "Invalid file format."), "code:unsupportedFormat"},
         {TranscriptionProvider::openai, Response::text(400, "anything"), "code:unsupportedFormat"},
         {TranscriptionProvider::openai, SttProviderServer::whisperError(401, "Incorrect API key"), "code:invalidApiKey"},
         {TranscriptionProvider::openai, SttProviderServer::whisperError(429, "Rate limit"), "code:tooManyRequests"},
         {TranscriptionProvider::openai, SttProviderServer::whisperError(500, "x"), "code:serverError"},
-        {TranscriptionProvider::openai, SttProviderServer::whisperError(404, "x"), "OpenAI API chyba 404"},
+        {TranscriptionProvider::openai, SttProviderServer::whisperError(404, "x"), "OpenAI API error 404"},
         {TranscriptionProvider::groq, SttProviderServer::whisperError(400, "x"), "code:unsupportedFormat"},
         {TranscriptionProvider::groq, SttProviderServer::whisperError(503, "x"), "code:serverError"},
-        {TranscriptionProvider::groq, SttProviderServer::whisperError(413, "too large"), "Groq API chyba 413"},
+        {TranscriptionProvider::groq, SttProviderServer::whisperError(413, "too large"), "Groq API error 413"},
         {TranscriptionProvider::elevenlabs, SttProviderServer::elevenLabsError(400, badAudio), "code:unsupportedFormat"},
         {TranscriptionProvider::elevenlabs, SttProviderServer::elevenLabsError(400, "File too short"), "ElevenLabs: File too short"},
         {TranscriptionProvider::elevenlabs, SttProviderServer::elevenLabsError(401, QJsonObject{{"message", "Invalid API key"}}),
@@ -149,7 +151,8 @@ TEST(CloudSpeechToTextEngines, ErrorStatusesMapToCodedPayloads) {
         rig.settings.provider = c.provider;
         rig.server.respondAlways(c.response);
         const TranscriptionException e = rig.failure();
-        EXPECT_EQ(e.errorPayload(), c.payload) << name(c.provider).toStdString() << " " << c.response.status;
+        const QString payload = c.payload.startsWith("code:") ? e.errorPayload() : shownError(e, "en");
+        EXPECT_EQ(payload, c.payload) << name(c.provider).toStdString() << " " << c.response.status;
         EXPECT_EQ(e.statusCode(), c.response.status);
     }
 }
@@ -172,9 +175,10 @@ TEST(CloudSpeechToTextEngines, BrokenAnswersAreConnectionErrors) {
             rig.settings.provider = c.provider;
             rig.server.respondAlways(answer);
             const TranscriptionException e = rig.failure();
-            EXPECT_TRUE(e.message().startsWith("Chyba pripojenia: ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("Connection error: ")) << e.message().toStdString();
+            EXPECT_TRUE(shownError(e, "sk").startsWith("Chyba pripojenia: ")) << shownError(e, "sk").toStdString();
             EXPECT_EQ(e.code(), TranscriptionErrorCode::generic);
-            EXPECT_EQ(e.errorPayload(), e.message());
+            EXPECT_EQ(e.failure().cause, TranscriptionFailure::Cause::connectionFailed);
             EXPECT_FALSE(e.statusCode());
         }
     }
@@ -217,7 +221,8 @@ TEST(CloudSpeechToTextEngines, AStalledBodyTimesOutAfterTheHead) {
     });
     rig.endpoints.openAiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(raw.serverPort()));
     const TranscriptionException e = rig.failure();
-    EXPECT_EQ(e.message(), "Chyba pripojenia: timed out while reading the response body");
+    EXPECT_EQ(e.message(), "Connection error: timed out while reading the response body");
+    EXPECT_EQ(shownError(e, "de"), "Verbindungsfehler: timed out while reading the response body");
 }
 
 TEST(CloudSpeechToTextEngines, AMissingKeyFailsBeforeTheFileIsLookedAt) {
@@ -235,7 +240,8 @@ TEST(CloudSpeechToTextEngines, AMissingKeyFailsBeforeTheFileIsLookedAt) {
                 }
                 ADD_FAILURE() << "no failure";
             } catch (const TranscriptionException& e) {
-                EXPECT_EQ(e.message(), c.keyMissing);
+                EXPECT_EQ(shownError(e, "sk"), c.keyMissing);
+                EXPECT_EQ(shownError(e, "en"), c.keyMissingInEnglish);
                 EXPECT_EQ(e.code(), TranscriptionErrorCode::generic);
             }
             EXPECT_TRUE(rig.server.requests().isEmpty());
@@ -253,9 +259,11 @@ TEST(CloudSpeechToTextEngines, ErrorTextsAndLogLinesCarryNoKeyAndNoUrl) {
         const QString key = keyOf(rig, c.provider);
         // A provider that echoes the key back in its error must not get it into a log or an error text.
         rig.server.respondAlways(SttProviderServer::elevenLabsError(403, QStringLiteral("Key %1 is blocked").arg(key)));
-        errors.append(rig.failure().message());
+        const TranscriptionException refused = rig.failure();
+        errors << refused.message() << shownError(refused, "en");
         rig.server.respondAlways(Response::dropped());
-        errors.append(rig.failure().message());
+        const TranscriptionException dropped = rig.failure();
+        errors << dropped.message() << shownError(dropped, "en");
         rig.server.respondAlways(successFor(c.provider, "ok"));
         rig.transcribe();
         for (const QString& text : lines + errors) {

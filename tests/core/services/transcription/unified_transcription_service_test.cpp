@@ -1,3 +1,4 @@
+#include "shown_transcription_error.h"
 #include "transcription_test_rig.h"
 
 namespace quillora::test {
@@ -11,10 +12,13 @@ TEST(UnifiedTranscriptionService, AudioFileIsCheckedBeforeAnyEngine) {
     rig.server.respondAlways(SttProviderServer::whisperSuccess("ok"));
 
     const QString missing = rig.dir.filePath("gone.m4a");
-    EXPECT_EQ(rig.failure(QStringLiteral("auto"), missing).message(), "Audio súbor neexistuje: " + missing);
+    const TranscriptionException gone = rig.failure(QStringLiteral("auto"), missing);
+    EXPECT_EQ(shownError(gone, "sk"), "Audio súbor neexistuje: " + missing);
+    EXPECT_EQ(shownError(gone, "en"), "Audio file does not exist: " + missing);
     const QString header = rig.writeAudio("header.wav", QByteArray(44, 'h'));
-    EXPECT_EQ(rig.failure(QStringLiteral("auto"), header).errorPayload(),
-              "Audio recording is empty or incomplete. Please record it again.");
+    const TranscriptionException empty = rig.failure(QStringLiteral("auto"), header);
+    EXPECT_EQ(shownError(empty, "en"), "Audio recording is empty or incomplete. Please record it again.");
+    EXPECT_EQ(shownError(empty, "sk"), "Zvukový záznam je prázdny alebo neúplný. Nahrajte ho znova.");
     EXPECT_TRUE(rig.server.requests().isEmpty());
 
     const QString smallest = rig.writeAudio("one_more.wav", QByteArray(45, 'h'));
@@ -120,7 +124,7 @@ TEST(UnifiedTranscriptionService, WithoutLocalEnginesLocalTranscriptionFailsClea
         waitForTask(service.transcribe(rig.audioPath, QStringLiteral("auto")));
         ADD_FAILURE() << "no failure";
     } catch (const TranscriptionException& e) {
-        EXPECT_TRUE(e.message().startsWith("Whisper chyba: ")) << e.message().toStdString();
+        EXPECT_EQ(shownError(e, "sk"), "Whisper chyba: lokálny prepis nie je v tejto verzii dostupný");
     }
     // And a cloud failure has nothing to fall back to.
     rig.settings.provider = TranscriptionProvider::openai;

@@ -48,8 +48,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: AppTheme.spacingL
             spacing: AppTheme.spacingS
-            TagChip { name: "work"; selected: true }
-            TagChip { name: "ideas"; tagColor: AppTheme.success; removable: true }
+            TagChip { name: "work"; tappable: true }
+            TagChip { name: "ideas"; tagColor: AppTheme.success; removable: true; compact: true }
             ProjectChip { name: l10n.t.allNotes; count: 12; showArrow: true }
             ProjectChip { name: "Garden"; emoji: "🌱"; count: 3; highlighted: true; showArrow: true }
             Icon { name: "mic"; color: AppTheme.primary }

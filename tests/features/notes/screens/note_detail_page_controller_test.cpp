@@ -3,6 +3,7 @@
 // messages, and what becomes of edits and recordings when the page closes.
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -629,6 +630,39 @@ TEST_F(NoteDetailPageTest, TheTagDialogKeepsATypedNameOnDoneAndTakesBackItsTagsO
     EXPECT_EQ(said.front().kind, "error");
     EXPECT_EQ(closes.count(), 2);
     EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
+    p->close();
+}
+
+// The dialog is closed without "Done" while a tag made in it is still being stored: the
+// dialog is not opened again for it, and the tag goes with the rest of what the dialog did.
+TEST_F(NoteDetailPageTest, TheTagDialogLeftWhileATagIsMadeInItStaysClosedAndTakesTheTagBack) {
+    saveNote("n", {.transcript = QString("words")});
+    const TagModel work = run(tags.createTag("work"));
+    run(tags.addTagToNote("n", work.id));
+    auto p = page("n");
+    QSignalSpy opens(p.get(), &NoteDetailPageController::tagSelectorRequested);
+    p->openTagSelector();
+    ASSERT_TRUE(!opens.isEmpty() || opens.wait(5000));
+
+    // The store is held while the tag is asked for, so that the dialog is left first.
+    QSemaphore held;
+    auto holding = t.db().run([&held](const SqlConnection&) { held.acquire(); });
+    const QString name = QStringLiteral("late");
+    const QStringList ticked{work.id};
+    auto making = p->createTagFromSelectorAsync(name, ticked);
+    run(p->cancelTagSelectorAsync());
+    const qsizetype shown = opens.count();
+    held.release();
+    run(std::move(holding));
+    run(std::move(making));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(opens.count(), shown);
+    QStringList onNote, all;
+    for (const TagModel& tag : run(tags.getTagsForNote("n"))) onNote << tag.name;
+    for (const TagModel& tag : run(tags.getAllTags())) all << tag.name;
+    EXPECT_EQ(onNote, QStringList{"work"});
+    EXPECT_EQ(all, QStringList{"work"});
     p->close();
 }
 

@@ -4,6 +4,7 @@
 // the page, its sheets and dialogs in English, German and Japanese pass the glyph and
 // clipping checks.
 #include <QFile>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -28,7 +29,9 @@
 #include "features/notes/widgets/writing_style_editor_controller.h"
 #include "l10n/l10n_scope.h"
 #include "support/audio_fixtures.h"
+#include "support/foreign_text_audit.h"
 #include "support/home_test_rig.h"
+#include "support/item_finder.h"
 #include "support/private_speaker.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
@@ -238,10 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en"
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
 
-// Off until a heap corruption is found: with the tag dialog's new steps the program aborts
-// ("malloc_consolidate(): unaligned fastbin chunk detected") in the re-transcription that
-// follows them. The fault is in the program, not in the test.
-TEST_P(NoteDetailMainPathTest, DISABLED_EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {
+TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {
     const QString path = rig.recordings.filePath(QStringLiteral("talk.wav"));
     ASSERT_TRUE(AudioFixtures::speech(path, QStringLiteral("first words")));
     rig.addNote("n", 2, QStringLiteral("first words"), std::nullopt, [&](VoiceNote& n) {
@@ -391,6 +391,196 @@ TEST_P(NoteDetailMainPathTest, TheTaskDialogKeepsAnUntouchedDueTimeAndDatesAPick
 }
 
 INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));
+
+// The tag selector over the real page: its strip of chosen tags with their remove marks,
+// the close button and the add button at the search field's end, its texts in the
+// language, and the pictures of its states.
+class TagSelectorTest : public NoteDetailScreenTest {
+protected:
+    static QStringList sorted(QList<TagModel> tags) {
+        QStringList names;
+        for (const TagModel& tag : tags) names << tag.name;
+        names.sort();
+        return names;
+    }
+    QStringList noteTags() { return sorted(TaskWaiter::wait(rig.tags.getTagsForNote("n"))); }
+    QStringList allTags() { return sorted(TaskWaiter::wait(rig.tags.getAllTags())); }
+    QObject* selector() { return object("tag_selector_dialog"); }
+    // How many tags the dialog holds ticked (a script array, or a list once converted).
+    int ticked() {
+        const QVariant ids = selector()->property("selectedIds");
+        if (ids.metaType() == QMetaType::fromType<QJSValue>()) return ids.value<QJSValue>().property("length").toInt();
+        return int(ids.toList().size());
+    }
+    QQuickItem* drawn(const QString& name) { return findDrawnItem(view_.contentItem(), name); }
+    // The dialog's own frame with its header, contents and buttons (not the page below).
+    QQuickItem* dialogItem() { return selector()->property("contentItem").value<QQuickItem*>()->parentItem(); }
+    // The names on the strip's chips, in reading order (row by row, left to right).
+    QStringList chips() {
+        QQuickItem* strip = drawn("tag_selector_strip");
+        if (!strip) return {};
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* under) {
+            for (QQuickItem* child : under->childItems()) {
+                if (!child->isVisible()) continue;
+                const QString name = child->objectName();
+                if (name.startsWith("tag_selector_chip_") && !name.endsWith("_remove")) found << child;
+                walk(child);
+            }
+        };
+        walk(strip);
+        const auto place = [strip](QQuickItem* chip) { return chip->mapToItem(strip, QPointF()); };
+        std::sort(found.begin(), found.end(), [&](QQuickItem* a, QQuickItem* b) {
+            return place(a).y() != place(b).y() ? place(a).y() < place(b).y() : place(a).x() < place(b).x();
+        });
+        QStringList names;
+        for (QQuickItem* chip : found) names << chip->property("name").toString();
+        return names;
+    }
+    void openSelector() {
+        click(item("note_add_tags_button"));
+        ASSERT_TRUE(eventually([&] { return selector()->property("opened").toBool(); }));
+        QTest::qWait(100);
+    }
+    void typeInSearch(const QString& text) {
+        click(item("tag_selector_search"));
+        typeReplacing(text);
+    }
+    bool closed() { return eventually([&] { return !selector()->property("visible").toBool(); }); }
+
+    // The note "n" carries work and house; wood and garden exist besides.
+    void SetUp() override {
+        NoteDetailScreenTest::SetUp();
+        rig.addNote("n", 2, QStringLiteral("plans for the garden shed"));
+        TaskWaiter::wait(rig.tags.addTagsByNames("n", {"work", "house"}));
+        TaskWaiter::wait(rig.tags.createTag("wood"));
+        TaskWaiter::wait(rig.tags.createTag("garden"));
+        openPage("n", QSize(800, 900));
+    }
+};
+
+TEST_P(TagSelectorTest, TheStripShowsTheTicksItsMarksUntickAndOnlyDoneStoresThem) {
+    openSelector();
+    // The note's own tags first, in the order the page holds them.
+    const QStringList own = chips();
+    QStringList ownSorted = own;
+    ownSorted.sort();
+    ASSERT_EQ(ownSorted, (QStringList{"house", "work"})) << own.join(' ').toStdString();
+
+    // A chip speaks in its tag's stored colour: the name in it, the ground a faint tint of it.
+    QColor workColor;
+    for (const TagModel& tag : TaskWaiter::wait(rig.tags.getAllTags()))
+        if (tag.name == "work") workColor = QColor::fromRgba(tag.colorValue());
+    QQuickItem* workChip = drawn("tag_selector_chip_work");
+    ASSERT_TRUE(workChip);
+    QQuickItem* workName = nullptr;
+    for (QQuickItem* label : ScreenTextAudit::textItems(workChip))
+        if (label->property("text").toString() == "work") workName = label;
+    ASSERT_TRUE(workName);
+    EXPECT_EQ(workName->property("color").value<QColor>().rgb(), workColor.rgb());
+    const QColor ground = workChip->property("background").value<QQuickItem*>()->property("color").value<QColor>();
+    EXPECT_EQ(ground.rgb(), workColor.rgb());
+    EXPECT_NEAR(ground.alphaF(), 0.15, 0.01);
+
+    // A ticked row joins the strip at its end; a chip's mark takes its tag out again.
+    click(drawn("tag_selector_row_wood"));
+    ASSERT_TRUE(eventually([&] { return chips() == own + QStringList{"wood"}; })) << chips().join(' ').toStdString();
+    click(drawn("tag_selector_chip_work_remove"));
+    ASSERT_TRUE(eventually([&] { return chips() == QStringList({"house", "wood"}); })) << chips().join(' ').toStdString();
+    // Unticked in the list too; nothing reaches the store before "Done".
+    EXPECT_EQ(ticked(), 2);
+    EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(eventually([&] { return noteTags() == QStringList({"house", "wood"}); })) << noteTags().join(' ').toStdString();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+
+    // The close button leaves the note's tags as they were, whatever was ticked or unticked.
+    openSelector();
+    click(drawn("tag_selector_chip_house_remove"));
+    click(drawn("tag_selector_row_garden"));
+    ASSERT_TRUE(eventually([&] { return chips() == QStringList({"wood", "garden"}); })) << chips().join(' ').toStdString();
+    click(drawn("tag_selector_close"));
+    ASSERT_TRUE(closed());
+    QTest::qWait(200);
+    EXPECT_EQ(noteTags(), (QStringList{"house", "wood"}));
+
+    // Every tag unticked: no strip at all, and "Done" leaves the note without tags.
+    openSelector();
+    click(drawn("tag_selector_chip_house_remove"));
+    click(drawn("tag_selector_chip_wood_remove"));
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_strip") == nullptr; }));
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(eventually([&] { return noteTags().isEmpty(); })) << noteTags().join(' ').toStdString();
+}
+
+TEST_P(TagSelectorTest, TheAddButtonMakesTheTypedTagAndTheCloseButtonTakesItBack) {
+    const L10n& t = scope_.current();
+    openSelector();
+    EXPECT_EQ(drawn("tag_selector_add"), nullptr);
+    // An existing name in another case offers nothing to make.
+    typeInSearch("WOOD");
+    QTest::qWait(100);
+    EXPECT_EQ(drawn("tag_selector_add"), nullptr);
+    EXPECT_EQ(drawn("tag_selector_create"), nullptr);
+
+    typeInSearch("workshop");
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_add") != nullptr; }));
+    EXPECT_EQ(drawn("tag_selector_create_label")->property("text").toString(), t.createTagNamed("workshop"));
+    EXPECT_EQ(drawn("tag_selector_add")->property("toolTip").toString(), t.createTagNamed("workshop"));
+    click(drawn("tag_selector_add"));
+    // Made and linked at once; the dialog stays open with it listed, ticked and in the strip.
+    ASSERT_TRUE(eventually([&] { return noteTags() == QStringList({"house", "work", "workshop"}); })) << noteTags().join(' ').toStdString();
+    ASSERT_TRUE(eventually([&] { return chips().size() == 3 && chips().last() == "workshop"; })) << chips().join(' ').toStdString();
+    EXPECT_TRUE(selector()->property("opened").toBool());
+    EXPECT_EQ(item("tag_selector_search")->property("text").toString(), "");
+
+    // Closed with its button, the dialog takes back the tag it made.
+    click(drawn("tag_selector_close"));
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(eventually([&] { return allTags() == QStringList({"garden", "house", "wood", "work"}); })) << allTags().join(' ').toStdString();
+    EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
+}
+
+TEST_P(TagSelectorTest, ItsTextsComeFromTheCatalogueInTheLanguage) {
+    const QString lang = QString::fromLatin1(GetParam());
+    const L10n& t = scope_.current();
+    openSelector();
+    EXPECT_EQ(item("tag_selector_search")->property("placeholderText").toString(), t.searchOrCreateTag());
+    EXPECT_EQ(drawn("tag_selector_close")->property("toolTip").toString(), t.windowClose());
+    checkPicture("tag_selector_chosen_" + lang);
+    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(dialogItem(), lang), QStringList());
+
+    typeInSearch("workshop");
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_empty") != nullptr; }));
+    EXPECT_EQ(drawn("tag_selector_empty")->property("text").toString(), t.noMatchingTags());
+    EXPECT_EQ(drawn("tag_selector_create_label")->property("text").toString(), t.createTagNamed("workshop"));
+    checkPicture("tag_selector_typed_" + lang);
+    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(dialogItem(), lang), QStringList());
+
+    // "Done" with a typed name that cannot be stored: the dialog stays open with it and says why.
+    rig.database.execute(QStringLiteral("CREATE TRIGGER fail_tags BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_error") != nullptr; }));
+    const QString error = drawn("tag_selector_error")->property("text").toString();
+    EXPECT_TRUE(error.startsWith(t.tagNotCreated("workshop", QString()))) << error.toStdString();
+    EXPECT_TRUE(selector()->property("opened").toBool());
+    EXPECT_EQ(item("tag_selector_search")->property("text").toString(), "workshop");
+    checkPicture("tag_selector_error_" + lang);
+    EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
+    // Typing again takes the failure away.
+    typeInSearch("works");
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_error") == nullptr; }));
+
+    // With no tags at all the list says there are none yet.
+    QMetaObject::invokeMethod(selector(), "show", Q_ARG(QVariant, QVariantList{}), Q_ARG(QVariant, QStringList{}));
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_empty") != nullptr; }));
+    EXPECT_EQ(drawn("tag_selector_empty")->property("text").toString(), t.noTagsYet());
+    EXPECT_EQ(drawn("tag_selector_strip"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TagSelectorTest, ::testing::Values("en", "de"));
 
 }  // namespace
 

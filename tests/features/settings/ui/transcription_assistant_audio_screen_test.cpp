@@ -458,6 +458,9 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         ASSERT_TRUE(waitShown("voiceRow_v-rachel"));
         scrollTo("settingsGroup_assistant");
         picture("settings_assistant_" + lang);
+        // The voice model's heading speaks the language too.
+        ASSERT_TRUE(waitShown("assistantTtsModel"));
+        EXPECT_EQ(text("assistantTtsModelHeading"), page->l10n().current().ttsModel());
         scrollTo("assistantAgents");
         picture("settings_assistant_agents_" + lang);
         click("assistantAddAgent");

@@ -1,3 +1,4 @@
+#include "../shown_transcription_error.h"
 #include "core/services/transcription/whisper/whisper_exception.h"
 #include "on_device_engines_rig.h"
 
@@ -62,22 +63,28 @@ TEST(OnDeviceTranscriptionEngines, LanguageIsMappedForTheEngineButReportedAsGive
 
 TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
     enum class Setup { noAudio, emptySetting, noDirectory, noModel, shortModel, runFails, initFails, badWav, noLibrary };
+    // The message is the logs' English; the user is told by the cause (a missing or broken
+    // model by its code), in the interface's language. Both begin with what is given here.
+    const QString download = lookupL10n("sk").whisperModelNotDownloaded();
     const struct {
         Setup setup;
         QString message;
+        QString shownInSlovak;
         bool needsDownload;
     } cases[] = {
-        {Setup::noAudio, "Audio súbor neexistuje: ", false},
-        {Setup::emptySetting, "Whisper model nie je nastavený. Stiahnite model v nastaveniach.", false},
-        {Setup::noDirectory, "Nepodarilo sa nájsť Whisper model: the application-support directory is unavailable", false},
-        {Setup::noModel, "Whisper model \"medium\" nie je stiahnutý. Stiahnite ho v nastaveniach.", true},
-        {Setup::shortModel, "Whisper model je poškodený. Stiahnite ho znova v nastaveniach.", true},
+        {Setup::noAudio, "Audio file does not exist: ", "Audio súbor neexistuje: ", false},
+        {Setup::emptySetting, "Whisper model is not set. Download a model in the settings.",
+         "Whisper model nie je nastavený. Stiahnite model v nastaveniach.", false},
+        {Setup::noDirectory, "Could not find the Whisper model: the application-support directory is unavailable",
+         "Nepodarilo sa nájsť Whisper model: the application-support directory is unavailable", false},
+        {Setup::noModel, "Whisper model \"medium\" is not downloaded. Download it in the settings.", download, true},
+        {Setup::shortModel, "Whisper model is damaged. Download it again in the settings.", download, true},
         // Chosen by the engine's cause, not by words in its text: a failed run is no format
         // problem, a malformed WAV is, and a library path may contain any word.
-        {Setup::runFails, "Whisper chyba: failed to process audio", false},
-        {Setup::initFails, "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {Setup::badWav, "Nepodporovaný formát audio súboru.", false},
-        {Setup::noLibrary, "Whisper chyba: error loading libwhisper: ", false},
+        {Setup::runFails, "Whisper error: failed to process audio", "Whisper chyba: failed to process audio", false},
+        {Setup::initFails, "Whisper model is not loaded correctly. Try downloading it again.", download, true},
+        {Setup::badWav, "Unsupported audio file format.", "Nepodporovaný formát audio súboru.", false},
+        {Setup::noLibrary, "Whisper error: error loading libwhisper: ", "Whisper chyba: error loading libwhisper: ", false},
     };
     for (const auto& c : cases) {
         OnDeviceEnginesRig rig;
@@ -108,65 +115,76 @@ TEST(OnDeviceTranscriptionEngines, EachFailureHasItsText) {
         }
         const TranscriptionException failure = rig.whisperFailure(QStringLiteral("auto"), path);
         EXPECT_TRUE(failure.message().startsWith(c.message)) << failure.message().toStdString();
+        EXPECT_TRUE(shownError(failure, "sk").startsWith(c.shownInSlovak)) << shownError(failure, "sk").toStdString();
         EXPECT_EQ(failure.needsModelDownload(), c.needsDownload) << c.message.toStdString();
         EXPECT_EQ(failure.errorPayload() == "code:modelDownloadRequired", c.needsDownload) << c.message.toStdString();
         EXPECT_EQ(rig.stub.liveContexts(), 0);
     }
 }
 
-// The engine's own cause decides, whatever words its text happens to contain.
+// The engine's own cause decides, whatever words its text happens to contain; what the user
+// is shown is checked in English and in Slovak.
 TEST(OnDeviceTranscriptionEngines, EngineFailuresAreDescribedByTheirCause) {
     using Cause = WhisperException::Cause;
+    const char* download = "Model not downloaded. Transcription was cancelled.";
     const struct {
         Cause cause;
         const char* text;
-        const char* message;
+        const char* english;
+        const char* slovak;
         bool needsDownload;
     } cases[] = {
         {Cause::library, "error loading libwhisper: /opt/audio/null/libwhisper.so: wrong ELF format",
+         "Whisper error: error loading libwhisper: /opt/audio/null/libwhisper.so: wrong ELF format",
          "Whisper chyba: error loading libwhisper: /opt/audio/null/libwhisper.so: wrong ELF format", false},
-        {Cause::model, "whisper context is null: the model file could not be loaded",
-         "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {Cause::conversion, "Failed to convert audio to WAV. Is FFmpeg available?", "Nepodporovaný formát audio súboru.", false},
-        {Cause::audio, "Invalid WAV file: too small", "Nepodporovaný formát audio súboru.", false},
-        {Cause::memory, "out of memory during the Whisper run", "Nedostatok pamäte pre Whisper. Skúste menší model.", false},
-        {Cause::run, "failed to process audio", "Whisper chyba: failed to process audio", false},
+        {Cause::model, "whisper context is null: the model file could not be loaded", download,
+         "Model nie je stiahnutý. Prepis bol zrušený.", true},
+        {Cause::conversion, "Failed to convert audio to WAV. Is FFmpeg available?", "Unsupported audio file format.",
+         "Nepodporovaný formát audio súboru.", false},
+        {Cause::audio, "Invalid WAV file: too small", "Unsupported audio file format.", "Nepodporovaný formát audio súboru.", false},
+        {Cause::memory, "out of memory during the Whisper run", "Not enough memory for Whisper. Try a smaller model.",
+         "Nedostatok pamäte pre Whisper. Skúste menší model.", false},
+        {Cause::run, "failed to process audio", "Whisper error: failed to process audio", "Whisper chyba: failed to process audio",
+         false},
         {Cause::files, "Could not write /tmp/null_audio/output-1.pcm: No space left on device",
+         "Whisper error: Could not write /tmp/null_audio/output-1.pcm: No space left on device",
          "Whisper chyba: Could not write /tmp/null_audio/output-1.pcm: No space left on device", false},
         // Without a cause the text is all there is to go by.
-        {Cause::other, "bad codec", "Nepodporovaný formát audio súboru.", false},
+        {Cause::other, "bad codec", "Unsupported audio file format.", "Nepodporovaný formát audio súboru.", false},
     };
     for (const auto& c : cases) {
-        bool needsDownload = !c.needsDownload;
-        const WhisperException failure(QString::fromUtf8(c.text), c.cause);
-        EXPECT_EQ(OnDeviceTranscriptionEngines::describeWhisperFailure(failure, &needsDownload), QString::fromUtf8(c.message))
-            << c.text;
-        EXPECT_EQ(needsDownload, c.needsDownload) << c.text;
+        const TranscriptionException e = OnDeviceTranscriptionEngines::whisperFailure(WhisperException(QString::fromUtf8(c.text), c.cause));
+        EXPECT_EQ(shownError(e, "en"), QString::fromUtf8(c.english)) << c.text;
+        EXPECT_EQ(shownError(e, "sk"), QString::fromUtf8(c.slovak)) << c.text;
+        EXPECT_EQ(e.needsModelDownload(), c.needsDownload) << c.text;
     }
 }
 
 TEST(OnDeviceTranscriptionEngines, FailureDescriptionsAreClassifiedInOrder) {
+    const char* notLoaded = "Whisper model is not loaded correctly. Try downloading it again.";
+    const char* memory = "Not enough memory for Whisper. Try a smaller model.";
+    const char* format = "Unsupported audio file format.";
     const struct {
         const char* description;
         const char* message;
         bool needsDownload;
     } cases[] = {
-        {"Null check operator used on a null value", "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {"NoSuchMethodError: whisper_x", "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {"null audio memory", "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.", true},
-        {"Out of MEMORY", "Nedostatok pamäte pre Whisper. Skúste menší model.", false},
-        {"allocation failed for audio", "Nedostatok pamäte pre Whisper. Skúste menší model.", false},
-        {"bad Format", "Nepodporovaný formát audio súboru.", false},
-        {"unknown codec", "Nepodporovaný formát audio súboru.", false},
-        {"failed to process audio", "Nepodporovaný formát audio súboru.", false},
-        {"libwhisper is not loaded!", "Whisper chyba: libwhisper is not loaded!", false},
+        {"Null check operator used on a null value", notLoaded, true},
+        {"NoSuchMethodError: whisper_x", notLoaded, true},
+        {"null audio memory", notLoaded, true},
+        {"Out of MEMORY", memory, false},
+        {"allocation failed for audio", memory, false},
+        {"bad Format", format, false},
+        {"unknown codec", format, false},
+        {"failed to process audio", format, false},
+        {"libwhisper is not loaded!", "Whisper error: libwhisper is not loaded!", false},
     };
     for (const auto& c : cases) {
-        bool needsDownload = !c.needsDownload;
-        EXPECT_EQ(OnDeviceTranscriptionEngines::describeWhisperFailure(QString::fromUtf8(c.description), &needsDownload),
-                  QString::fromUtf8(c.message))
-            << c.description;
-        EXPECT_EQ(needsDownload, c.needsDownload) << c.description;
+        const TranscriptionException e = OnDeviceTranscriptionEngines::whisperFailure(QString::fromUtf8(c.description));
+        EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.description;
+        EXPECT_EQ(e.needsModelDownload(), c.needsDownload) << c.description;
+        // A coded failure is told by its code; every other one by its cause, never as the message.
+        EXPECT_NE(e.errorPayload(), e.message()) << c.description;
     }
 }
 
@@ -184,7 +202,9 @@ TEST(OnDeviceTranscriptionEngines, ParakeetAnswersTrimmedAndWrapsItsOwnFailures)
         TaskWaiter::wait(rig.engines().transcribeParakeet(rig.recording, QStringLiteral("en")));
         ADD_FAILURE() << "no failure";
     } catch (const TranscriptionException& e) {
-        EXPECT_EQ(e.message(), "Parakeet chyba: Server did not start within 60s");
+        EXPECT_EQ(e.message(), "Parakeet error: Server did not start within 60s");
+        EXPECT_EQ(shownError(e, "sk"), "Parakeet chyba: Server did not start within 60s");
+        EXPECT_EQ(shownError(e, "de"), "Parakeet-Fehler: Server did not start within 60s");
     }
     // Anything else passes unchanged.
     rig.parakeet.answer = []() -> QString { throw std::runtime_error("socket closed"); };
@@ -198,7 +218,8 @@ TEST(OnDeviceTranscriptionEngines, MissingParakeetSaysSo) {
         TaskWaiter::wait(rig.engines().transcribeParakeet(rig.recording, QStringLiteral("en")));
         ADD_FAILURE() << "no failure";
     } catch (const TranscriptionException& e) {
-        EXPECT_TRUE(e.message().startsWith("Parakeet chyba: ")) << e.message().toStdString();
+        EXPECT_EQ(shownError(e, "en"), "Parakeet error: local transcription is not available in this version");
+        EXPECT_EQ(shownError(e, "sk"), "Parakeet chyba: lokálny prepis nie je v tejto verzii dostupný");
     }
 }
 
@@ -236,7 +257,7 @@ TEST(LocalFallback, FailingLocalRunAfterACloudFailurePropagatesTheLocalFailure) 
     rig.server.respondAlways(SttProviderServer::whisperError(401, "bad key"));
     rig.stub.setInitFails(true);
     const TranscriptionException failure = rig.serviceFailure();
-    EXPECT_EQ(failure.message(), "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.");
+    EXPECT_EQ(failure.message(), "Whisper model is not loaded correctly. Try downloading it again.");
     EXPECT_EQ(failure.errorPayload(), "code:modelDownloadRequired");
 }
 
@@ -245,13 +266,13 @@ TEST(LocalFallback, LocalEnginesNeverFallBack) {
     rig.placeModel(1000000);
     rig.settings.provider = TranscriptionProvider::whisperLocal;
     rig.stub.setFullResult(1);
-    EXPECT_EQ(rig.serviceFailure().message(), "Whisper chyba: failed to process audio");
+    EXPECT_EQ(shownError(rig.serviceFailure(), "sk"), "Whisper chyba: failed to process audio");
     EXPECT_EQ(rig.stub.runs(), 1);
 
     rig.settings.provider = TranscriptionProvider::parakeetLocal;
     rig.stub.setFullResult(0);
     rig.parakeet.answer = []() -> QString { throw ParakeetException(QStringLiteral("no runtime")); };
-    EXPECT_EQ(rig.serviceFailure().message(), "Parakeet chyba: no runtime");
+    EXPECT_EQ(shownError(rig.serviceFailure(), "sk"), "Parakeet chyba: no runtime");
     EXPECT_EQ(rig.stub.runs(), 1);
     EXPECT_TRUE(rig.server.requests().isEmpty());
 }

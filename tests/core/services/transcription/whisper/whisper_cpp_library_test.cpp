@@ -155,7 +155,8 @@ TEST_F(WhisperCppLibraryTest, ABrokenModelFileIsReportedAsABrokenModel) {
         rig.bridge = std::make_shared<WhisperBridge>(shippedLibrary(), [&rig] { return rig.dir.path(); });
         WavFixture::write(rig.bridge->getPath(WhisperModel::base), c.bytes);
         const TranscriptionException failure = rig.whisperFailure(QStringLiteral("sk"));
-        EXPECT_EQ(failure.message(), "Whisper model nie je správne načítaný. Skúste ho stiahnuť znova.") << c.what;
+        EXPECT_EQ(failure.message(), "Whisper model is not loaded correctly. Try downloading it again.") << c.what;
+        EXPECT_EQ(failure.errorPayload(), "code:modelDownloadRequired") << c.what;
         EXPECT_TRUE(failure.needsModelDownload()) << c.what;
     }
 }

@@ -117,7 +117,7 @@ TEST_F(HomeImportsTest, RealAudioFilesBecomeNotesWithCopiesAndAreTranscribed) {
 
     QHash<QString, VoiceNote> byTitle;
     for (const VoiceNote& note : stored()) byTitle.insert(note.title.value_or(QString()), note);
-    const QStringList titles{"Meeting notes", "Import 15.03.2024", QString::fromUtf8("Importovaná nahrávka")};
+    const QStringList titles{"Meeting notes", "Import 15.03.2024", "Imported recording"};
     QStringList ids;
     for (qsizetype i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(titles[i].toStdString());
@@ -168,6 +168,20 @@ TEST_F(HomeImportsTest, EachFileCountsOnceAndAnUnsupportedOneLeavesNothing) {
     // Automatic transcription is off by default: nothing is queued.
     EXPECT_FALSE(all.first().isTranscribed);
     EXPECT_TRUE(rig.queue.getQueuedNoteIds().isEmpty());
+}
+
+// The title stays in the note: it is written in the interface's language of the import.
+TEST_F(HomeImportsTest, AProposedTitleIsWrittenInTheInterfaceLanguage) {
+    rig.l10n.setLocale(QStringLiteral("sk"));
+    picker.answer = QStringList{audioFile(QStringLiteral("voice_0007.wav"))};
+    ASSERT_TRUE(TaskWaiter::wait(imports().importAudioFiles()));
+    rig.l10n.setLocale(QStringLiteral("ja"));
+    picker.answer = QStringList{audioFile(QStringLiteral("AUD-20240315-WA0002.wav"))};
+    ASSERT_TRUE(TaskWaiter::wait(imports().importAudioFiles()));
+    QStringList titles;
+    for (const VoiceNote& note : stored()) titles << note.title.value_or(QString());
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QString::fromUtf8("Importovaná nahrávka"), QString::fromUtf8("インポート 15.03.2024")}));
 }
 
 TEST_F(HomeImportsTest, AFailedSaveCountsOnceAndRemovesItsCopy) {

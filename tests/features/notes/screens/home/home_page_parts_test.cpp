@@ -352,20 +352,24 @@ TEST_F(HomePagePartsTest, TheMenuOffersProjectEntriesOnlyForRealProjectsAndRunsW
         const char* name;
         std::optional<QString> projectId;
         bool hasNotes;
+        bool bubbleAvailable;
         const char* expected;
     };
-    const QString projectEntries = "translator | synthesis export edit_context view_mode digest | import import_text floating | settings";
     for (const Case& c : std::initializer_list<Case>{
-             {"all notes", std::nullopt, true, "translator | view_mode digest | import import_text floating | settings"},
-             {"archive", QString("__archive__"), true, "translator | view_mode digest | import import_text floating | settings"},
-             {"trash view", QString("__trash__"), true, "translator | view_mode digest | import import_text floating | settings"},
-             {"trash project", SystemProjectIds::trash, true, "translator | view_mode digest | import import_text floating | settings"},
-             {"scratchpad", SystemProjectIds::scratchpad, true, "translator | synthesis export edit_context view_mode digest | import import_text floating | settings"},
-             {"empty project", work.id, false, "translator | synthesis edit_context digest | import import_text floating | settings"},
+             {"all notes", std::nullopt, true, false, "translator | view_mode digest | import import_text | settings"},
+             {"archive", QString("__archive__"), true, false, "translator | view_mode digest | import import_text | settings"},
+             {"trash view", QString("__trash__"), true, false, "translator | view_mode digest | import import_text | settings"},
+             {"trash project", SystemProjectIds::trash, true, false, "translator | view_mode digest | import import_text | settings"},
+             {"scratchpad", SystemProjectIds::scratchpad, true, false, "translator | synthesis export edit_context view_mode digest | import import_text | settings"},
+             {"empty project", work.id, false, false, "translator | synthesis edit_context digest | import import_text | settings"},
+             // The bubble's switch only where the platform can draw the bubble.
+             {"all notes, bubble", std::nullopt, true, true, "translator | view_mode digest | import import_text floating | settings"},
+             {"project, bubble", work.id, true, true, "translator | synthesis export edit_context view_mode digest | import import_text floating | settings"},
          }) {
         HomeOverflowMenu::Flags flags;
         flags.isRealProject = HomeOverflowMenu::isRealProject(c.projectId);
         flags.hasNotes = c.hasNotes;
+        flags.bubbleAvailable = c.bubbleAvailable;
         EXPECT_EQ(values(flags), c.expected) << c.name;
     }
 
@@ -386,6 +390,8 @@ TEST_F(HomePagePartsTest, TheMenuOffersProjectEntriesOnlyForRealProjectsAndRunsW
     parts.parts().menu().choose("translator");
     parts.parts().menu().choose("settings");
     parts.parts().menu().choose("no-such-entry");
+    // This desktop cannot draw the bubble: the menu it shows has no switch for it.
+    EXPECT_FALSE(byValue.contains("floating"));
     QStringList routes;
     for (const auto& push : parts.pushes) routes << push.route;
     EXPECT_EQ(routes, (QStringList{"digest", "translator", "settings"}));

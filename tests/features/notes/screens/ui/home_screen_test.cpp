@@ -216,6 +216,9 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     // The view switch sits in the header's menu.
     click(find("homeOverflowButton"));
     QTest::qWait(250);
+    // The menu offers no floating bubble: this desktop cannot draw one.
+    EXPECT_NE(find("homeMenu_import_text"), nullptr);
+    EXPECT_EQ(find("homeMenu_floating"), nullptr);
     click(find("homeMenu_view_mode"));
     QTRY_VERIFY(card && card->property("compact").toBool());
     EXPECT_LT(card->height(), tall);
