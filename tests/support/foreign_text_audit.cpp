@@ -1,13 +1,13 @@
 #include "support/foreign_text_audit.h"
 
 #include "core/theme/app_theme.h"
-#include "l10n/l10n.h"
 #include "l10n/l10n_catalogue.h"
 #include "l10n/l10n_table.h"
 #include "support/screen_text_audit.h"
 #include <QFont>
 #include <QHash>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace quillora::test {
@@ -15,28 +15,40 @@ namespace quillora::test {
 namespace {
 
 constexpr qsizetype kShortestPart = 6;
-const QChar kArgument(0x0001);
 
 struct LanguageTexts {
     QSet<QString> whole;  // plain texts
-    QSet<QString> parts;  // the longest fixed part of each message with text parameters
+    QSet<QString> parts;  // the longest fixed part of each wording of a message with parameters
 };
 
+// The longest stretch of `wording` between its parameters.
+QString longestFixedPart(const QString& wording, const L10nMemberSpec& spec) {
+    QString pattern;
+    for (const L10nMemberSpec::Param& param : spec.params)
+        pattern += (pattern.isEmpty() ? QString() : QStringLiteral("|")) + QRegularExpression::escape('{' + param.name + '}');
+    QString longest;
+    for (const QString& part : wording.split(QRegularExpression(pattern)))
+        if (part.trimmed().size() > longest.size()) longest = part.trimmed();
+    return longest;
+}
+
 LanguageTexts textsOf(const QString& code) {
-    const L10n l10n(L10nCatalogue::builtIn().table(code));
+    const auto table = L10nCatalogue::builtIn().table(code);
     LanguageTexts texts;
-    for (const L10n::Signature& s : L10n::signatures()) {
-        if (s.params.isEmpty()) {
-            texts.whole.insert(l10n.text(s.key));
+    for (const QString& key : table->keys()) {
+        const L10nMessage* message = table->message(key);
+        const L10nMemberSpec* spec = table->memberDef(key);
+        if (!message) continue;
+        if (!spec || spec->params.isEmpty()) {
+            texts.whole.insert(message->text);
             continue;
         }
-        if (s.types.contains(QStringLiteral("int"))) continue;
-        QVariantList args;
-        for (qsizetype i = 0; i < s.params.size(); ++i) args << QString(kArgument);
-        QString longest;
-        for (const QString& part : l10n.format(s.key, args).split(kArgument))
-            if (part.trimmed().size() > longest.size()) longest = part.trimmed();
-        if (longest.size() >= kShortestPart) texts.parts.insert(longest);
+        QStringList wordings = message->forms.values();
+        if (wordings.isEmpty()) wordings << message->text;
+        for (const QString& wording : wordings) {
+            const QString part = longestFixedPart(wording, *spec);
+            if (part.size() >= kShortestPart) texts.parts.insert(part);
+        }
     }
     return texts;
 }
@@ -57,36 +69,8 @@ bool has(const LanguageTexts& texts, const QString& shown) {
     return false;
 }
 
-}  // namespace
-
-QStringList ForeignTextAudit::otherLanguageTexts(const QStringList& shown, const QString& code) {
-    const auto& all = allTexts();
-    const LanguageTexts& own = all.value(code);
-    QStringList found;
-    for (const QString& text : shown) {
-        const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty() || own.whole.contains(trimmed)) continue;
-        QStringList languages;
-        for (auto it = all.constBegin(); it != all.constEnd(); ++it)
-            if (it.key() != code && has(it.value(), trimmed)) languages << it.key();
-        if (languages.isEmpty() || has(own, trimmed)) continue;
-        languages.sort();
-        found << QStringLiteral("\"%1\" (%2)").arg(trimmed, languages.join(", "));
-    }
-    return found;
-}
-
-QStringList ForeignTextAudit::otherLanguageTexts(QQuickItem* root, const QString& code) {
-    QStringList shown;
-    for (QQuickItem* item : ScreenTextAudit::textItems(root)) shown << item->property("text").toString();
-    return otherLanguageTexts(shown, code);
-}
-
-// The check of leftover English or Slovak wording.
-namespace {
-
-// The letters Slovak writes and each of the other languages does not (German and
-// Hungarian share a few of them).
+// The letters Slovak writes and the language `code` does not (German and Hungarian
+// share a few of them).
 QString slovakLettersForeignTo(const QString& code) {
     static const QString slovak = QString::fromUtf8("áäčďéíĺľňóôŕšťúýžÁÄČĎÉÍĹĽŇÓÔŔŠŤÚÝŽ");
     static const QHash<QString, QString> own = {
@@ -101,52 +85,49 @@ QString slovakLettersForeignTo(const QString& code) {
     return foreign;
 }
 
-// Whole wordings of English and Slovak members that the language under test words otherwise.
-const QSet<QString>& foreignWordings(const QString& code) {
-    static QHash<QString, QSet<QString>> cache;
-    auto found = cache.find(code);
-    if (found != cache.end()) return *found;
-    QSet<QString> wordings;
-    const L10nCatalogue& catalogue = L10nCatalogue::builtIn();
-    const auto mine = catalogue.table(code);
-    for (const QString& other : {QStringLiteral("en"), QStringLiteral("sk")}) {
-        if (other == code) continue;
-        const auto theirs = catalogue.table(other);
-        for (const QString& key : theirs->keys()) {
-            const L10nMessage* their = theirs->message(key);
-            const L10nMessage* my = mine->message(key);
-            if (!their || !my || their->text == my->text || their->text.size() < 4) continue;
-            // A wording with parameters is matched by its fixed part before the first one.
-            const QString fixed = their->text.section(QLatin1Char('{'), 0, 0).trimmed();
-            if (fixed.size() >= 4) wordings.insert(fixed);
-        }
-    }
-    return *cache.insert(code, wordings);
+// Why `text` is foreign to `code`, or nothing when it is not.
+QString foreignReason(const QString& text, const QString& code) {
+    const QString trimmed = text.trimmed();
+    const auto& all = allTexts();
+    const LanguageTexts& own = all.value(code);
+    // The language's own whole texts include every language's own name ("Slovenčina").
+    if (trimmed.isEmpty() || own.whole.contains(trimmed)) return {};
+    QString letters;
+    const QString foreignLetters = slovakLettersForeignTo(code);
+    for (const QChar c : trimmed)
+        if (foreignLetters.contains(c) && !letters.contains(c)) letters += c;
+    if (!letters.isEmpty()) return QStringLiteral("letters %1 are not written in %2").arg(letters, code);
+    if (has(own, trimmed)) return {};
+    QStringList languages;
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        if (it.key() != code && has(it.value(), trimmed)) languages << it.key();
+    if (languages.isEmpty()) return {};
+    languages.sort();
+    return QStringLiteral("a text of %1, not of %2").arg(languages.join(QStringLiteral(", ")), code);
 }
 
 }  // namespace
 
-bool ForeignTextAudit::isForeign(const QString& text, const QString& code) {
-    const QString letters = slovakLettersForeignTo(code);
-    for (const QChar c : text)
-        if (letters.contains(c)) return true;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return false;
-    for (const QString& wording : foreignWordings(code))
-        if (trimmed == wording || (wording.size() >= 12 && trimmed.startsWith(wording))) return true;
-    return false;
+QStringList ForeignTextAudit::foreignTexts(const QStringList& shown, const QString& code, const QStringList& allowed) {
+    QStringList found;
+    for (const QString& text : shown) {
+        if (allowed.contains(text)) continue;
+        const QString reason = foreignReason(text, code);
+        if (!reason.isEmpty()) found << QStringLiteral("\"%1\": %2").arg(text.trimmed(), reason);
+    }
+    return found;
 }
 
 QStringList ForeignTextAudit::foreignTexts(QQuickItem* root, const QString& code, const QStringList& allowed) {
-    QStringList problems;
+    QStringList found;
     for (QQuickItem* item : ScreenTextAudit::textItems(root)) {
-        // An icon is drawn from its name in the icon font; the name is no text to read.
         if (item->property("font").value<QFont>().family() == AppTheme::iconFont()) continue;
         const QString text = item->property("text").toString();
-        if (allowed.contains(text) || !isForeign(text, code)) continue;
-        problems << QStringLiteral("%1: not in %2").arg(ScreenTextAudit::describe(item), code);
+        if (allowed.contains(text)) continue;
+        const QString reason = foreignReason(text, code);
+        if (!reason.isEmpty()) found << QStringLiteral("%1: %2").arg(ScreenTextAudit::describe(item), reason);
     }
-    return problems;
+    return found;
 }
 
 }  // namespace quillora::test

@@ -3,9 +3,8 @@ import QtQuick.Controls
 import Quillora
 
 // A round button showing one icon, with a tooltip that also names it for assistive
-// technology. `iconName` is a Material Icons ligature name. The tooltip gives way once
-// the button is pressed: what the press opens (a menu, a dialog and its shade) is not
-// covered by it, and it comes back only when the pointer enters the button anew.
+// technology. `iconName` is a Material Icons ligature name. The tooltip shows while the
+// pointer is on the button and gives way once the button is pressed (ToolTipHover).
 AbstractButton {
     id: button
     property string iconName
@@ -21,11 +20,8 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: toolTip
-    // Set by a press, cleared when the pointer leaves.
-    property bool _toolTipSpent: false
-    onPressedChanged: if (pressed) _toolTipSpent = true
-    onHoveredChanged: if (!hovered) _toolTipSpent = false
-    ToolTip.visible: hovered && !_toolTipSpent && toolTip.length > 0
+    ToolTipHover { id: toolTipHover; target: button }
+    ToolTip.visible: toolTipHover.shown && toolTip.length > 0
     ToolTip.text: toolTip
     ToolTip.delay: 500
 

@@ -5,7 +5,8 @@ import Quillora
 
 // A project (or a list such as the Trash) as a chip: its emoji icon, or a folder icon
 // when it has none, its name, an optional count badge and an optional drop-down arrow.
-// A highlighted chip is tinted in the accent colour.
+// A highlighted chip is tinted in the accent colour. Its name shows as a tooltip while the
+// pointer is on it (ToolTipHover).
 AbstractButton {
     id: chip
     property string name
@@ -24,7 +25,8 @@ AbstractButton {
     Accessible.description: count >= 0 ? String(count) : ""
     Accessible.checkable: true
     Accessible.checked: highlighted
-    ToolTip.visible: hovered && name.length > 0
+    ToolTipHover { id: toolTipHover; target: chip }
+    ToolTip.visible: toolTipHover.shown && name.length > 0
     ToolTip.text: name
     ToolTip.delay: 500
 

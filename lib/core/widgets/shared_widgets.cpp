@@ -9,6 +9,7 @@
 #include "core/theme/plain_font_files.h"
 #include "core/widgets/frame_watcher.h"
 #include "core/widgets/snackbar_queue.h"
+#include "core/widgets/tool_tip_hover.h"
 #include "core/widgets/vault_password_form.h"
 #include "features/notes/widgets/empty_state_tips.h"
 
@@ -94,6 +95,7 @@ void SharedWidgets::registerQmlTypes() {
         EmptyStateTips::registerQmlType();
         qmlRegisterType<FrameWatcher>("Quillora", 1, 0, "FrameWatcher");
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
+        qmlRegisterType<ToolTipHover>("Quillora", 1, 0, "ToolTipHover");
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",
                                                   QStringLiteral("the window's message bar is made in C++"));
         for (const SharedView& view : kViews) {

@@ -1,7 +1,9 @@
-// The shared drop-down and icon button under the X server: a drop-down's open list shows
-// every row's text readably (normal, hovered and the current entry), stays below the
+// The shared drop-down, icon button and chip under the X server: a drop-down's open list
+// shows every row's text readably (normal, hovered and the current entry), stays below the
 // window's title bar and scrolls inside a window too small for it; an icon button's
-// tooltip gives way to the menu or confirmation its press opens.
+// tooltip gives way to the menu or confirmation its press opens; a chip's tooltip shows
+// while the pointer is on it, goes when the pointer leaves, and stays away from a chip
+// that came to lie under a resting pointer.
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,6 +38,7 @@ Rectangle {
     Material.accent: AppTheme.primary
     readonly property bool menuTipShown: menuButton.ToolTip.toolTip.visible && menuButton.ToolTip.toolTip.text === menuButton.toolTip
     readonly property bool confirmTipShown: confirmButton.ToolTip.toolTip.visible && confirmButton.ToolTip.toolTip.text === confirmButton.toolTip
+    readonly property bool chipTipShown: chip.ToolTip.toolTip.visible && chip.ToolTip.toolTip.text === chip.name
 
     Rectangle { width: parent.width; height: AppTheme.titleBarHeight; color: AppTheme.surface }
     ColumnLayout {
@@ -57,6 +60,13 @@ Rectangle {
                 iconName: "delete"
                 toolTip: l10n.t["delete"]
                 onClicked: confirm.ask()
+            }
+            ProjectChip {
+                id: chip
+                objectName: "chip"
+                name: l10n.t.allNotes
+                count: 3
+                showArrow: true
             }
         }
         DropDown {
@@ -205,6 +215,31 @@ TEST_P(DropDownAndToolTipTest, ATooltipGivesWayToTheMenuOrConfirmationItsButtonO
     QTest::qWait(50);
     QTest::mouseMove(&view_, centreOf(confirmButton));
     EXPECT_TRUE(waitFor("confirmTipShown", true));
+}
+
+TEST_P(DropDownAndToolTipTest, AChipsTooltipFollowsThePointerInAndOut) {
+    ASSERT_NO_FATAL_FAILURE(show({700, 600}));
+    QQuickItem* chip = find("chip");
+    ASSERT_TRUE(chip);
+    const QPoint away(view_.width() - 20, view_.height() - 20);
+    QTest::mouseMove(&view_, centreOf(chip));
+    ASSERT_TRUE(waitFor("chipTipShown", true)) << "the tooltip shows while the pointer rests on the chip";
+    QTest::qWait(300);  // the tooltip's entrance, before its picture
+    ASSERT_TRUE(saveScreenshot(view_, QStringLiteral("tooltip_chip_%1").arg(GetParam())));
+    QTest::mouseMove(&view_, away);
+    EXPECT_TRUE(waitFor("chipTipShown", false)) << "the tooltip stays after the pointer left";
+
+    // The chip comes to lie under a pointer at rest, as the page behind a closed one does.
+    chip->setVisible(false);
+    QTest::mouseMove(&view_, centreOf(chip));
+    chip->setVisible(true);
+    QTest::qWait(700);  // longer than the tooltip's delay
+    EXPECT_FALSE(view_.rootObject()->property("chipTipShown").toBool()) << "a tooltip nobody pointed at";
+    // Once the pointer moves on it, the chip is pointed at; then it leaves again.
+    QTest::mouseMove(&view_, centreOf(chip) + QPoint(4, 0));
+    EXPECT_TRUE(waitFor("chipTipShown", true));
+    QTest::mouseMove(&view_, away);
+    EXPECT_TRUE(waitFor("chipTipShown", false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DropDownAndToolTipTest, ::testing::Values("en", "de"),

@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(saveScreenshot(page.view(), file)) << file.toStdString();
         EXPECT_EQ(ScreenTextAudit::missingGlyphs(page.view().contentItem()), QStringList()) << file.toStdString();
         EXPECT_EQ(ScreenTextAudit::clippedTexts(page.view().contentItem()), QStringList()) << file.toStdString();
-        EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(page.view().contentItem(), page.l10n().localeName()),
+        EXPECT_EQ(ForeignTextAudit::foreignTexts(page.view().contentItem(), page.l10n().localeName()),
                   QStringList())
             << file.toStdString();
     }

@@ -635,14 +635,14 @@ TEST_P(TagSelectorTest, ItsTextsComeFromTheCatalogueInTheLanguage) {
     EXPECT_EQ(item("tag_selector_search")->property("placeholderText").toString(), t.searchOrCreateTag());
     EXPECT_EQ(drawn("tag_selector_close")->property("toolTip").toString(), t.windowClose());
     checkPicture("tag_selector_chosen_" + lang);
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(dialogItem(), lang), QStringList());
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(dialogItem(), lang), QStringList());
 
     typeInSearch("workshop");
     ASSERT_TRUE(eventually([&] { return drawn("tag_selector_empty") != nullptr; }));
     EXPECT_EQ(drawn("tag_selector_empty")->property("text").toString(), t.noMatchingTags());
     EXPECT_EQ(drawn("tag_selector_create_label")->property("text").toString(), t.createTagNamed("workshop"));
     checkPicture("tag_selector_typed_" + lang);
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(dialogItem(), lang), QStringList());
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(dialogItem(), lang), QStringList());
 
     // "Done" with a typed name that cannot be stored: the dialog stays open with it and says why.
     rig.database.execute(QStringLiteral("CREATE TRIGGER fail_tags BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'disk full'); END"));

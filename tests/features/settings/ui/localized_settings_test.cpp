@@ -38,7 +38,7 @@ protected:
     // The picture, its glyph and clipping checks, and no text of another language.
     void localizedPicture(const QString& name) {
         picture(name);
-        EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(page->view().contentItem(), lang()), QStringList()) << name.toStdString();
+        EXPECT_EQ(ForeignTextAudit::foreignTexts(page->view().contentItem(), lang()), QStringList()) << name.toStdString();
     }
     QString styleText(const QString& styleId, const QString& part) {
         QQuickItem* tile = item("settingsStyle_" + styleId);
@@ -145,23 +145,57 @@ TEST_P(LocalizedSettings, EveryGroupIsNamedInTheLanguage) {
     EXPECT_TRUE(titles.contains(t.settingsSyncTitle()));
     EXPECT_TRUE(titles.contains(t.settingsSyncSubtitle()));
     EXPECT_TRUE(titles.contains(t.sectionAudio()));
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(titles, lang()), QStringList());
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(titles, lang()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LocalizedSettings, ::testing::Values("en", "de", "zh"));
 
-// The check itself: it names what is foreign and lets through what is the language's own.
-TEST(ForeignTextAuditTest, NamesTextsOfAnotherLanguage) {
+// The check itself: it names what is foreign, says why, and lets through what is the
+// language's own, whether the foreign text is a catalogue text of another language, a
+// message of another language with a text or a count filled in, or a Slovak literal that
+// no catalogue holds.
+TEST(ForeignTextAuditTest, NamesTextsOfAnotherLanguageAndLetsTheLanguagesOwnThrough) {
     const L10n en = lookupL10n("en"), de = lookupL10n("de"), zh = lookupL10n("zh");
-    const QStringList found =
-        ForeignTextAudit::otherLanguageTexts({de.helpTitle(), en.apiWizardStep4Title(), "Groq", "Weekly memo",
-                                              zh.apiWizardStep1Desc()},
-                                             "de");
-    ASSERT_EQ(found.size(), 2) << found.join('\n').toStdString();
-    EXPECT_TRUE(found[0].startsWith("\"" + en.apiWizardStep4Title() + "\"")) << found[0].toStdString();
-    EXPECT_TRUE(found[1].contains("zh")) << found[1].toStdString();
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts({en.apiWizardStep4Title(), en.apiWizardTitle("OpenAI")}, "en"),
-              QStringList());
+    const QString slovakLiteral = QString::fromUtf8("Záznam sa nepodarilo uložiť");
+    struct Case {
+        const char* what;
+        QString text;
+        const char* code;
+        const char* reason;  // part of the line naming it; none when the text passes
+    };
+    const Case cases[] = {
+        {"the language's own text", de.helpTitle(), "de", nullptr},
+        {"an English text on a German screen", en.apiWizardStep4Title(), "de", "a text of en"},
+        {"a Chinese text on a German screen", zh.apiWizardStep1Desc(), "de", "zh"},
+        {"a provider's name", "Groq", "de", nullptr},
+        {"user data that no catalogue holds", "Weekly memo", "de", nullptr},
+        {"an English message with a text filled in", en.apiWizardTitle("OpenAI"), "en", nullptr},
+        {"the same on a German screen", en.apiWizardTitle("OpenAI"), "de", "a text of en"},
+        {"an English message with a count on a German screen", en.deletedNotes(3), "de", "a text of en"},
+        {"the German message with a count", de.deletedNotes(3), "de", nullptr},
+        {"a Slovak literal on an English screen", slovakLiteral, "en", "letters"},
+        {"a Slovak literal inside an English message", en.error(slovakLiteral), "en", "letters"},
+        {"the Slovak literal on a Slovak screen", slovakLiteral, "sk", nullptr},
+        {"a German message with its own letters", de.deletedNotes(1), "de", nullptr},
+        {"German letters in a German user text", QString::fromUtf8("Änderung im Café"), "de", nullptr},
+        {"Hungarian accents in a Hungarian user text", QString::fromUtf8("Vásárlás után hívd fel"), "hu", nullptr},
+        {"a language's own name", en.languageSlovak(), "zh", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QStringList found = ForeignTextAudit::foreignTexts({c.text}, QString::fromLatin1(c.code));
+        if (!c.reason) {
+            EXPECT_EQ(found, QStringList()) << c.what;
+            continue;
+        }
+        if (found.size() != 1) {
+            ADD_FAILURE() << c.what << ": " << found.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(found[0].startsWith("\"" + c.text + "\"")) << c.what << ": " << found[0].toStdString();
+        EXPECT_TRUE(found[0].contains(QString::fromLatin1(c.reason))) << c.what << ": " << found[0].toStdString();
+    }
+    // A text the test put there itself passes whatever it looks like.
+    EXPECT_EQ(ForeignTextAudit::foreignTexts({slovakLiteral, en.apiWizardStep4Title()}, "de", {slovakLiteral}).size(), 1);
 }
 
 }  // namespace quillora::test

@@ -296,7 +296,7 @@ TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
     EXPECT_EQ(find("emptyStateTip_emptyStateTipImport"), nullptr);
     const QStringList problems = window.picture(QStringLiteral("home_empty_tips_%1").arg(code()));
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view.contentItem(), code()), QStringList());
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code()), QStringList());
 }
 
 // A recording the player cannot find is told in the language, in red, and stays until
