@@ -287,7 +287,6 @@ bool Navigator::push(const QString& route, const QVariantMap& arguments) {
     stack_.push_back(std::move(entry));
     log(QStringLiteral("push ") + route + QStringLiteral(" (depth ") + QString::number(stack_.size()) + ')');
     closeCoveredPopups();
-    leftPage();
     emit stackChanged();
     return true;
 }
@@ -303,7 +302,6 @@ bool Navigator::replace(const QString& route, const QVariantMap& arguments) {
     release(std::move(stack_.back()));
     stack_.back() = std::move(entry);
     log(QStringLiteral("replace with ") + route);
-    leftPage();
     emit stackChanged();
     return true;
 }
@@ -323,7 +321,6 @@ bool Navigator::back(const QVariant& result) {
     const QString route = entry->route;
     release(std::move(entry));
     log(QStringLiteral("back from ") + route + QStringLiteral(" (depth ") + QString::number(stack_.size()) + ')');
-    leftPage();
     emit stackChanged();
     emit pageClosed(route, result);
     return true;
@@ -334,15 +331,8 @@ void Navigator::popToRoot() {
         if (!callStack("pop", {QVariant()})) return;
         release(std::move(stack_.back()));
         stack_.pop_back();
-        leftPage();
     }
     emit stackChanged();
-}
-
-void Navigator::leftPage() {
-    // A message belongs to the page that raised it: the page shown now never wears the
-    // message of the one it replaced or covered. What it says itself once it is shown stays.
-    snackbars_->dismiss();
 }
 
 QString Navigator::currentRoute() const { return stack_.empty() ? QString() : stack_.back()->route; }

@@ -86,8 +86,6 @@ private:
     void keepKeysOnStack(QQuickWindow* window);
     // Closes the open popups of every page but the top one.
     void closeCoveredPopups();
-    // The top page changed: the message bar is cleared.
-    void leftPage();
     // Follows the popups the window shows, so that one opening on a covered page closes.
     void watchOverlay(QQuickItem* overlay);
     const RouteDefinition* find(const QString& route) const;

@@ -1,7 +1,6 @@
 // The navigator: named routes with checked arguments, a back stack shown in a StackView,
-// pages that keep a back request, results for the opener, routes that are unknown, not
-// built or broken showing an empty page instead of failing, and a page's popups and
-// messages going with it.
+// pages that keep a back request, results for the opener, and routes that are unknown,
+// not built or broken showing an empty page instead of failing.
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -11,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/navigation/navigator.h"
@@ -19,7 +17,6 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
-#include "core/widgets/snackbar_queue.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
 #include "support/task_waiter.h"
@@ -311,60 +308,6 @@ TEST_F(NavigatorTest, PushOnceGoesBackToAPageAlreadyOnTheStack) {
     nav.currentPage()->setProperty("keepBack", true);
     EXPECT_FALSE(nav.pushOnce("list"));
     EXPECT_EQ(nav.currentRoute(), "detail");
-}
-
-// The window's one message bar speaks for the page on top: whichever way a page is left
-// (a page pushed over it, back, replaced, back to the first page, back to a page already
-// open), the message it raised is gone from the window, while a message the new page
-// raises stays, and so does one whose page was not left (a refused move, a kept back).
-TEST_F(NavigatorTest, AMessageGoesWithThePageThatRaisedIt) {
-    auto& nav = showChain();
-    QQuickItem* bar = view_.rootObject()->findChild<QQuickItem*>("snackbar");
-    ASSERT_NE(bar, nullptr);
-    SnackbarQueue& messages = nav.snackbars();
-    const auto barShown = [&](bool shown) {
-        return QTest::qWaitFor([&] { return (bar->isVisible() && bar->opacity() > 0.99) == shown; }, 2000);
-    };
-    struct Move {
-        const char* what;
-        std::function<void()> prepare;  // the stack before the message is raised
-        std::function<bool()> leave;
-    };
-    const Move moves[] = {
-        {"a page pushed over it", [] {}, [&] { return nav.push("list"); }},
-        {"back", [&] { nav.push("detail", {{"noteId", "n1"}}); }, [&] { return nav.back(); }},
-        {"replaced", [&] { nav.push("detail", {{"noteId", "n1"}}); },
-         [&] { return nav.replace("detail", {{"noteId", "n2"}}); }},
-        {"back to the first page", [&] { nav.push("list"); nav.push("detail", {{"noteId", "n1"}}); },
-         [&] { nav.popToRoot(); return nav.depth() == 1; }},
-        {"back to a page already open", [&] { nav.push("list"); nav.push("detail", {{"noteId", "n1"}}); },
-         [&] { return nav.pushOnce("list"); }},
-    };
-    for (const Move& move : moves) {
-        nav.popToRoot();
-        move.prepare();
-        const QString raisedOn = nav.currentRoute();
-        messages.showMessage("Saved", "info", 60000);
-        ASSERT_TRUE(barShown(true)) << move.what;
-        ASSERT_TRUE(move.leave()) << move.what;
-        EXPECT_FALSE(messages.showing()) << move.what;
-        EXPECT_TRUE(barShown(false)) << "the message of " << raisedOn.toStdString() << " shows after " << move.what;
-    }
-
-    // What the page on top says after the move is its own.
-    nav.popToRoot();
-    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}}));
-    messages.showMessage("Note pinned", "info", 60000);
-    EXPECT_TRUE(barShown(true));
-    // A move refused for its arguments leaves the page where it is.
-    EXPECT_FALSE(nav.push("detail", {}));
-    EXPECT_TRUE(messages.showing());
-    // So does a back request the page keeps for itself.
-    nav.currentPage()->setProperty("keepBack", true);
-    EXPECT_TRUE(nav.back());
-    EXPECT_EQ(nav.currentRoute(), "detail");
-    EXPECT_TRUE(messages.showing());
-    EXPECT_TRUE(barShown(true));
 }
 
 TEST_F(NavigatorTest, AWaitForThePageOnTopEndsWhenItIsOnTopOrGone) {
