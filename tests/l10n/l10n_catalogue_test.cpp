@@ -66,9 +66,11 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // Home 1: the title of a failed dictation in the interface's language.
     // Last the speech-to-text failures told by their cause, home 11 (7 with parameters), the
     // titles of imported recordings, home 2 (1), and a note not found, notePage 1.
+    // Then the backup, restore and backup-download failures told by their cause, sync 17
+    // (5 with parameters).
     const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2, 16 + 1 + 1 + 5 + 7 + 1},
                             {"notePage", 127 + 5 + 1 + 1, 8 + 1},
-                            {"projects", 60 + 1 + 26, 8 + 1 + 9},                  {"sync", 127 + 1, 22 + 1},
+                            {"projects", 60 + 1 + 26, 8 + 1 + 9},                  {"sync", 127 + 1 + 17, 22 + 1 + 5},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1, 4 + 7},
                             {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3, 0},
                             {"cleanupSettings", 41 + 1, 8},                         {"shared", 19 - 1 + 3, 1 + 1}};
