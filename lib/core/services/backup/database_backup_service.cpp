@@ -23,11 +23,12 @@ namespace quillora {
 namespace {
 
 using Reason = DatabaseBackupException::Reason;
+using Cause = DatabaseBackupException::Cause;
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 [[noreturn]] void copyFailed(const QString& why) {
-    throw DatabaseBackupException(Reason::failed, QStringLiteral("Cannot copy the backup: %1").arg(why));
+    throw DatabaseBackupException(Reason::failed, Cause::copyFailed, QStringLiteral("Cannot copy the backup: %1").arg(why));
 }
 
 // In stretches, so that the progress moves while a large backup is copied.
@@ -109,7 +110,7 @@ QCoro::Task<QString> DatabaseBackupService::databaseFile() {
         Logger::print(QStringLiteral("[Export] Database not available: ") + reason);
     }
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        throw DatabaseBackupException(Reason::databaseNotFound, QStringLiteral("Database not found"));
+        throw DatabaseBackupException(Reason::databaseNotFound, Cause::databaseNotFound, QStringLiteral("Database not found"));
     co_return path;
 }
 
@@ -181,21 +182,23 @@ QCoro::Task<void> DatabaseBackupService::_replaceDatabaseFile(QString stagedFile
                           side.errorString());
             QFile::remove(stagedFile);
             throw DatabaseBackupException(
-                Reason::failed, QStringLiteral("The database's %1 file could not be removed; nothing was replaced").arg(suffix));
+                Reason::failed, Cause::replaceFailed,
+                QStringLiteral("The database's %1 file could not be removed; nothing was replaced").arg(suffix));
         }
     }
     // The rename must not reach the disk before the new file's contents do: a power cut
     // in between would leave an empty or partial database under the live name.
     if (!syncToDisk(stagedFile)) {
         QFile::remove(stagedFile);
-        throw DatabaseBackupException(Reason::failed, QStringLiteral("Cannot write the restored database to disk"));
+        throw DatabaseBackupException(Reason::failed, Cause::replaceFailed,
+                                      QStringLiteral("Cannot write the restored database to disk"));
     }
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(stagedFile).toStdString(), QFile::encodeName(databasePath).toStdString(),
                             ec);
     if (ec) {
         QFile::remove(stagedFile);
-        throw DatabaseBackupException(Reason::failed, QStringLiteral("Cannot replace the database file: %1")
+        throw DatabaseBackupException(Reason::failed, Cause::replaceFailed, QStringLiteral("Cannot replace the database file: %1")
                                                           .arg(QString::fromStdString(ec.message())));
     }
 }

@@ -27,6 +27,7 @@ void DeviceSettingsCarryOver::apply(const QString& stagedPath, const QMap<QStrin
         db.close();
     } catch (const DatabaseException& e) {
         throw DatabaseBackupException(DatabaseBackupException::Reason::failed,
+                                      DatabaseBackupException::Cause::deviceSettingsLost,
                                       QStringLiteral("Cannot keep this device's own settings in the restored database: %1")
                                           .arg(e.message()));
     }

@@ -27,6 +27,12 @@ namespace {
 // An error shown in a snackbar or under the address field: its first line, cut short.
 QString shortError(const QString& error) { return Logger::truncate(error.section(QLatin1Char('\n'), 0, 0), 200); }
 
+// The failure in the user's language; its English wording goes to the log.
+QString toldAndLogged(const char* action, std::exception_ptr error, const L10n& l10n) {
+    Logger::print(QStringLiteral("[%1] ").arg(QLatin1String(action)) + ArchiveErrorText::of(error));
+    return ArchiveErrorText::of(error, l10n);
+}
+
 QString stampOf(const QString& backupPath) {
     QString name = QFileInfo(backupPath).fileName();
     name.remove(0, QStringLiteral("quillora_backup_").size());
@@ -71,9 +77,9 @@ QCoro::Task<void> ImportExportUtils::exportDatabase() {
         path = co_await backup.exportDatabase(_progressToView());
     } catch (const DatabaseBackupException& e) {
         notFound = e.reason() == DatabaseBackupException::Reason::databaseNotFound;
-        error = e.message();
+        error = toldAndLogged("Export", std::current_exception(), l10n_);
     } catch (...) {
-        error = ArchiveErrorText::of(std::current_exception());
+        error = toldAndLogged("Export", std::current_exception(), l10n_);
     }
     if (!view_.isShown()) co_return;
     view_.hideLoading();
@@ -91,7 +97,7 @@ QCoro::Task<void> ImportExportUtils::exportDatabase() {
     try {
         saved = co_await deps_.shareSheet->shareFiles(files, subject);
     } catch (...) {
-        error = ArchiveErrorText::of(std::current_exception());
+        error = toldAndLogged("Export", std::current_exception(), l10n_);
     }
     if (!view_.isShown()) co_return;
     if (!error.isEmpty()) _showError(l10n_.exportError(error));
@@ -109,7 +115,7 @@ QCoro::Task<void> ImportExportUtils::importDatabase() {
         const QStringList anyFile;
         file = co_await view_.pickFile(anyFile);
     } catch (...) {
-        error = ArchiveErrorText::of(std::current_exception());
+        error = toldAndLogged("Import", std::current_exception(), l10n_);
     }
     if (!view_.isShown()) co_return;
     if (!error.isEmpty()) {
@@ -127,7 +133,7 @@ QCoro::Task<void> ImportExportUtils::importDatabase() {
     try {
         co_await backup.restoreFrom(*file, _progressToView());
     } catch (...) {
-        error = ArchiveErrorText::of(std::current_exception());
+        error = toldAndLogged("Import", std::current_exception(), l10n_);
     }
     if (!view_.isShown()) co_return;
     view_.hideLoading();
@@ -147,7 +153,7 @@ QCoro::Task<QString> ImportExportUtils::restoreDownload(QString path) {
     try {
         co_await backup.restoreFrom(path, _progressToView());
     } catch (...) {
-        error = ArchiveErrorText::of(std::current_exception());
+        error = toldAndLogged("Import", std::current_exception(), l10n_);
     }
     co_return error.isEmpty() ? QString() : l10n_.importError(shortError(error));
 }
@@ -175,9 +181,9 @@ QCoro::Task<void> ImportExportUtils::importFromUrl() {
             status = co_await downloader.download(*input.url, target, _progressToView());
         } catch (const DatabaseBackupException& e) {
             cancelled = e.reason() == DatabaseBackupException::Reason::cancelled;
-            error = e.message();
+            error = toldAndLogged("Import", std::current_exception(), l10n_);
         } catch (...) {
-            error = ArchiveErrorText::of(std::current_exception());
+            error = toldAndLogged("Import", std::current_exception(), l10n_);
         }
         if (!view_.isShown()) {
             QFile::remove(target);
@@ -219,7 +225,7 @@ QCoro::Task<void> ImportExportUtils::importProject() {
         const QStringList zip{QStringLiteral("zip")};
         file = co_await view_.pickFile(zip);
     } catch (...) {
-        error = ArchiveErrorText::of(std::current_exception());
+        error = toldAndLogged("Import", std::current_exception(), l10n_);
     }
     if (!view_.isShown()) co_return;
     if (!error.isEmpty()) {

@@ -12,7 +12,7 @@ namespace quillora {
 namespace {
 
 [[noreturn]] void fail(const QString& target, const QString& why) {
-    throw DatabaseBackupException(DatabaseBackupException::Reason::failed,
+    throw DatabaseBackupException(DatabaseBackupException::Reason::failed, DatabaseBackupException::Cause::copyFailed,
                                   QStringLiteral("Cannot write %1: %2").arg(QFileInfo(target).fileName(), why));
 }
 

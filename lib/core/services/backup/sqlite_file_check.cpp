@@ -19,8 +19,10 @@ namespace quillora {
 
 namespace {
 
-[[noreturn]] void invalid(const QString& why) {
-    throw DatabaseBackupException(DatabaseBackupException::Reason::invalidFile, why);
+using Cause = DatabaseBackupException::Cause;
+
+[[noreturn]] void invalid(Cause cause, const QString& why, QStringList arguments = {}) {
+    throw DatabaseBackupException(DatabaseBackupException::Reason::invalidFile, cause, why, std::move(arguments));
 }
 
 // The tables and columns of the current schema that `db` lacks ("projects", "notes.title").
@@ -45,8 +47,10 @@ void requireWholeSchema(const SqlConnection& db) {
     if (missing.isEmpty()) return;
     // Named in full they could fill the screen: the first few tell what is wrong.
     QString named = QStringList(missing.mid(0, 3)).join(QStringLiteral(", "));
-    if (missing.size() > 3) named += QStringLiteral(" and %1 more").arg(missing.size() - 3);
-    invalid(QStringLiteral("The database lacks parts of the Quillora store: %1").arg(named));
+    if (missing.size() > 3) named += QStringLiteral(", …");
+    invalid(Cause::incomplete, QStringLiteral("The database lacks parts of the Quillora store: %1 (%2 in all)")
+                                   .arg(named).arg(missing.size()),
+            {named});
 }
 
 // An older file is upgraded when the application next opens it; an upgrade that cannot
@@ -54,7 +58,7 @@ void requireWholeSchema(const SqlConnection& db) {
 void requireUpgradable(const QString& path, int version) {
     const QString probe = path + QStringLiteral(".probe");
     QFile::remove(probe);
-    if (!QFile::copy(path, probe)) invalid(QStringLiteral("The database file cannot be read"));
+    if (!QFile::copy(path, probe)) invalid(Cause::unreadable, QStringLiteral("The database file cannot be read"));
     try {
         SqlConnection db = SqlConnection::open(probe);
         SqlFunctions::registerAll(db.handle());
@@ -62,7 +66,7 @@ void requireUpgradable(const QString& path, int version) {
         requireWholeSchema(db);
     } catch (const DatabaseException& e) {
         QFile::remove(probe);
-        invalid(QStringLiteral("The database cannot be upgraded: %1").arg(e.message()));
+        invalid(Cause::notUpgradable, QStringLiteral("The database cannot be upgraded: %1").arg(e.message()));
     } catch (...) {
         QFile::remove(probe);
         throw;
@@ -84,21 +88,23 @@ bool SqliteFileCheck::fileHasSqliteHeader(const QString& path) {
 }
 
 void SqliteFileCheck::verifyRestorable(const QString& path) {
-    if (!QFileInfo(path).isFile() || !fileHasSqliteHeader(path)) invalid(QStringLiteral("Not an SQLite database"));
+    if (!QFileInfo(path).isFile() || !fileHasSqliteHeader(path)) invalid(Cause::notDatabase, QStringLiteral("Not an SQLite database"));
     try {
         SqlConnection db = SqlConnection::open(path);
         const QString integrity = fromSql<QString>(db.scalar(QStringLiteral("PRAGMA integrity_check")).value_or(SqlValue{}));
         // The check lists every damaged page; the first finding is enough to show.
         if (integrity != QLatin1String("ok"))
-            invalid(QStringLiteral("The database file is damaged: %1").arg(Logger::truncate(integrity.section(QLatin1Char('\n'), 0, 0), 150)));
+            invalid(Cause::damaged, QStringLiteral("The database file is damaged: %1").arg(Logger::truncate(integrity.section(QLatin1Char('\n'), 0, 0), 150)));
         const int version = db.userVersion();
-        if (version < 1) invalid(QStringLiteral("The file is not a Quillora database"));
+        if (version < 1) invalid(Cause::notDatabase, QStringLiteral("The file is not a Quillora database"));
         if (version > AppDatabase::schemaVersion)
-            invalid(QStringLiteral("The database was created by a newer version of Quillora (schema version %1)")
-                        .arg(version));
+            invalid(Cause::newerVersion,
+                    QStringLiteral("The database was created by a newer version of Quillora (schema version %1)")
+                        .arg(version),
+                    {QString::number(version)});
         // Every schema version, from the first, has the notes table.
         if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'notes'")))
-            invalid(QStringLiteral("The file is not a Quillora database"));
+            invalid(Cause::notDatabase, QStringLiteral("The file is not a Quillora database"));
         if (version == AppDatabase::schemaVersion) requireWholeSchema(db);
         // Folds a write-ahead log into the file, so it stands alone once moved into place.
         db.executeScript(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -107,7 +113,7 @@ void SqliteFileCheck::verifyRestorable(const QString& path) {
             requireUpgradable(path, version);
         }
     } catch (const DatabaseException& e) {
-        invalid(QStringLiteral("The database file cannot be read: %1").arg(e.message()));
+        invalid(Cause::unreadable, QStringLiteral("The database file cannot be read: %1").arg(e.message()));
     }
 }
 

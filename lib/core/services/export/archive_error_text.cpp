@@ -2,6 +2,8 @@
 
 #include <QUnhandledException>
 
+#include "core/helpers/share_exception.h"
+#include "core/services/backup/database_backup_exception.h"
 #include "core/services/export/project_archive_exception.h"
 
 namespace quillora {
@@ -15,6 +17,10 @@ QString describe(std::exception_ptr error, const L10n* texts) {
     } catch (const QUnhandledException& wrapped) {
         if (wrapped.exception()) return describe(wrapped.exception(), texts);
     } catch (const ProjectArchiveException& e) {
+        return texts ? e.text(*texts) : e.message();
+    } catch (const DatabaseBackupException& e) {
+        return texts ? e.text(*texts) : e.message();
+    } catch (const ShareException& e) {
         return texts ? e.text(*texts) : e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

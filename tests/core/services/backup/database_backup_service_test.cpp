@@ -11,6 +11,7 @@
 #include "core/services/backup/sqlite_file_check.h"
 #include "core/services/settings/machine_bound_settings.h"
 #include "core/utils/logger.h"
+#include "l10n/l10n_delegate.h"
 #include "support/settings_rows_text.h"
 #include "support/test_database.h"
 
@@ -18,6 +19,7 @@ namespace quillora::test {
 namespace {
 
 using Reason = DatabaseBackupException::Reason;
+using Cause = DatabaseBackupException::Cause;
 
 class DatabaseBackupTest : public ::testing::Test {
 protected:
@@ -50,6 +52,8 @@ protected:
             awaitTask(std::move(task));
         } catch (const DatabaseBackupException& e) {
             lastError = e.message();
+            lastCause = e.cause();
+            last = e;
             return e.reason();
         }
         return std::nullopt;
@@ -64,6 +68,8 @@ protected:
     DatabaseBackupService service;
     QStringList printed;
     QString lastError;
+    std::optional<Cause> lastCause;
+    std::optional<DatabaseBackupException> last;
 };
 
 TEST(DatabaseBackupFileName, UsesTheLocalSecondWithDashes) {
@@ -166,15 +172,17 @@ TEST_F(DatabaseBackupTest, RefusedFilesLeaveTheLiveDatabaseUntouchedAndOpen) {
     const struct {
         const char* label;
         QString path;
+        Cause cause;  // what the user is told
     } cases[] = {
-        {"empty", rawFile("empty.db", "")},
-        {"shorter than the header", rawFile("short.db", header.left(10))},
-        {"text", rawFile("text.db", "just some notes, not a database at all")},
-        {"header and garbage", rawFile("garbage.db", header + QByteArray(5000, '\x01'))},
-        {"damaged pages", damaged},
-        {"foreign database", sqliteFile("foreign.db", "CREATE TABLE invoices (id INTEGER);", 0)},
-        {"foreign with a version", sqliteFile("versioned.db", "CREATE TABLE invoices (id INTEGER);", 3)},
-        {"newer schema", sqliteFile("newer.db", "CREATE TABLE notes (id TEXT);", 99)},
+        {"empty", rawFile("empty.db", ""), Cause::notDatabase},
+        {"shorter than the header", rawFile("short.db", header.left(10)), Cause::notDatabase},
+        {"text", rawFile("text.db", "just some notes, not a database at all"), Cause::notDatabase},
+        {"header and garbage", rawFile("garbage.db", header + QByteArray(5000, '\x01')), Cause::unreadable},
+        {"damaged pages", damaged, Cause::damaged},
+        {"foreign database", sqliteFile("foreign.db", "CREATE TABLE invoices (id INTEGER);", 0), Cause::notDatabase},
+        {"foreign with a version", sqliteFile("versioned.db", "CREATE TABLE invoices (id INTEGER);", 3),
+         Cause::notDatabase},
+        {"newer schema", sqliteFile("newer.db", "CREATE TABLE notes (id TEXT);", 99), Cause::newerVersion},
     };
     const QByteArray before = [&] {
         QFile f(t.path());
@@ -183,12 +191,14 @@ TEST_F(DatabaseBackupTest, RefusedFilesLeaveTheLiveDatabaseUntouchedAndOpen) {
     }();
     for (const auto& c : cases) {
         EXPECT_EQ(failureOf(service.restoreFrom(c.path)), Reason::invalidFile) << c.label << ": " << lastError.toStdString();
+        EXPECT_EQ(lastCause, c.cause) << c.label << ": " << lastError.toStdString();
         // Shown in a snackbar: a damaged file's full report would fill the screen.
         EXPECT_LT(lastError.size(), 240) << c.label << ": " << lastError.toStdString();
         EXPECT_TRUE(liveDatabaseWorks()) << c.label;
     }
     EXPECT_EQ(failureOf(service.restoreFrom(dir.filePath("nothing-here.db"))), Reason::failed);
     EXPECT_TRUE(lastError.startsWith("Cannot copy the backup: ")) << lastError.toStdString();
+    EXPECT_EQ(lastCause, Cause::copyFailed);
     EXPECT_EQ(noteIds(t.path()), (QStringList{"n1", "n2"}));
     QFile live(t.path());
     live.open(QIODevice::ReadOnly);
@@ -220,6 +230,12 @@ TEST_F(DatabaseBackupTest, StoresMissingATableOrAColumnAreRefused) {
         }
         EXPECT_EQ(failureOf(service.restoreFrom(path)), Reason::invalidFile) << c.label;
         EXPECT_TRUE(lastError.contains(c.named)) << c.label << ": " << lastError.toStdString();
+        EXPECT_EQ(lastCause, Cause::incomplete) << c.label;
+        // The parts are named in the text the user sees too, in the interface's language.
+        ASSERT_TRUE(last);
+        const QString shown = last->text(lookupL10n("de"));
+        EXPECT_TRUE(shown.startsWith("Der Datenbank fehlen Teile des Quillora-Speichers: ")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.named)) << c.label << ": " << shown.toStdString();
         EXPECT_TRUE(liveDatabaseWorks()) << c.label;
     }
     EXPECT_FALSE(QFileInfo::exists(preImport()));
@@ -251,6 +267,7 @@ TEST_F(DatabaseBackupTest, OlderSchemaBackupIsAcceptedWhenItCanBeUpgraded) {
 
     EXPECT_EQ(failureOf(service.restoreFrom(stripped)), Reason::invalidFile);
     EXPECT_TRUE(lastError.startsWith("The database cannot be upgraded: ")) << lastError.toStdString();
+    EXPECT_EQ(lastCause, Cause::notUpgradable);
     EXPECT_TRUE(liveDatabaseWorks());
     // Neither the staged copy nor the upgrade's probe is left behind.
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(".quillora_restore").size(), 0);

@@ -301,7 +301,7 @@ TEST_F(UrlRestoreTest, ACutDownloadStopsShortInTheDialogWithItsCause) {
     ASSERT_EQ(view.urlDialogs.size(), 2);
     // The network layer notices the cut itself, or ends the reply as if whole: then the
     // announced length tells.
-    const QRegularExpression cause(QString("^Import failed: (Connection closed|The download ended after %1 of %2 bytes)$")
+    const QRegularExpression cause(QString("^Import failed: (The connection to the server failed|The download ended after %1 of %2 bytes)$")
                                        .arg(body.size() / 2)
                                        .arg(body.size()));
     EXPECT_TRUE(cause.match(view.urlDialogs[1].second).hasMatch()) << view.urlDialogs[1].second.toStdString();

@@ -146,6 +146,26 @@ TEST_F(DataTransferTest, ANonDatabaseFileIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(noteIds(t.path()), "live");
 }
 
+// In a German interface a refused restore is told in German, whatever the service wrote
+// for its log, and the live data stays.
+TEST_F(DataTransferTest, ARefusedRestoreIsToldInTheLanguageOfTheInterface) {
+    const QString newer = work.filePath("newer.db");
+    {
+        SqlConnection db = SqlConnection::open(newer);
+        db.executeScript(QStringLiteral("CREATE TABLE notes (id TEXT PRIMARY KEY)"));
+        db.setUserVersion(99);
+    }
+    l10n.setLocale(QStringLiteral("de"));
+    picker.next = newer;
+    controller->importDatabase();
+    ASSERT_TRUE(waitForDialog("confirmImport"));
+    controller->answer(true);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(messages, QStringList{"error: Import fehlgeschlagen: Die Datenbank wurde von einer neueren Version von "
+                                    "Quillora erstellt (Schemaversion 99)"});
+    EXPECT_EQ(noteIds(t.path()), "live");
+}
+
 TEST_F(DataTransferTest, TheUrlDialogLoopsWithItsErrorLineUntilCancelled) {
     controller->importFromUrl();
     ASSERT_TRUE(waitForDialog("url"));
