@@ -475,6 +475,7 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         click("assistantAddAgent");
         ASSERT_TRUE(waitShown("assistantAgentName"));
         picture("settings_assistant_agent_dialog_" + lang);
+        EXPECT_EQ(item("assistantAgentName")->property("placeholderText").toString(), texts.assistantAgentNameHint());
         QTest::keyClick(&page->view(), Qt::Key_Escape);
         ASSERT_TRUE(waitShown("assistantAgentName", false));
 
