@@ -260,7 +260,7 @@ Item {
                     implicitWidth: 32
                     implicitHeight: 32
                     Accessible.role: Accessible.Button
-                    Accessible.name: card.playing && card.isPlaying ? "pause" : "play"
+                    Accessible.name: card.playing && card.isPlaying ? l10n.t.pauseRecording : l10n.t.playRecording
                     background: Rectangle {
                         radius: 16
                         color: card.playing ? AppTheme.primary : AppTheme.alpha(AppTheme.textPrimary, 0.1)

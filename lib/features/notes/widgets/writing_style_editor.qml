@@ -63,7 +63,7 @@ BottomSheet {
             objectName: "style_name_field"
             Layout.fillWidth: true
             text: sheet.editor.name
-            placeholderText: "Plain and friendly"
+            placeholderText: l10n.t.styleNameHint
             onTextEdited: sheet.editor.name = text
         }
         Label { text: l10n.t.stylePromptLabel; color: AppTheme.textSecondary }

@@ -393,7 +393,7 @@ Page {
                         Layout.rightMargin: AppTheme.spacingM
                         Layout.bottomMargin: AppTheme.spacingM
                         highlighted: true
-                        text: "OK"
+                        text: l10n.t.ok
                         onClicked: { demoImported.close(); page.controller.restartNow() }
                     }
                 }

@@ -269,7 +269,7 @@ ColumnLayout {
         contentItem: ColumnLayout {
             spacing: AppTheme.spacingS
             Label { text: l10n.t.name; color: AppTheme.textSecondary }
-            TextField { id: nameField; objectName: "assistantAgentName"; Layout.fillWidth: true; placeholderText: "e.g. Fast (GPT-4o)" }
+            TextField { id: nameField; objectName: "assistantAgentName"; Layout.fillWidth: true; placeholderText: l10n.t.assistantAgentNameHint }
             Label { text: l10n.t.assistantAgentIdHint; color: AppTheme.textSecondary; wrapMode: Text.Wrap; Layout.fillWidth: true }
             TextField { id: idField; objectName: "assistantAgentIdField"; Layout.fillWidth: true; placeholderText: "agent_..."; font.family: "monospace" }
         }

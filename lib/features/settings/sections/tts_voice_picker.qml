@@ -133,9 +133,10 @@ ColumnLayout {
                             color: AppTheme.alpha(AppTheme.textPrimary, 0.05)
                             Label {
                                 id: heading
+                                objectName: "voiceGroupHeading_" + group.modelData.category
                                 anchors.verticalCenter: parent.verticalCenter
                                 x: AppTheme.spacingM
-                                text: group.modelData.heading
+                                text: group.modelData.headingKey ? l10n.t[group.modelData.headingKey] : group.modelData.category
                                 color: AppTheme.textSecondary
                                 font.pixelSize: AppTheme.fontCaption
                                 font.bold: true

@@ -79,11 +79,11 @@ int TtsVoicePickerController::categoryRank(const QString& c) {
     return 3;
 }
 
-QString TtsVoicePickerController::categoryLabel(const QString& c) {
-    if (c == QStringLiteral("cloned")) return QStringLiteral("Cloned");
-    if (c == QStringLiteral("generated")) return QStringLiteral("Generated");
-    if (c == QStringLiteral("premade")) return QStringLiteral("Premade");
-    return c;
+QString TtsVoicePickerController::categoryHeadingKey(const QString& c) {
+    if (c == QStringLiteral("cloned")) return QStringLiteral("ttsVoiceGroupCloned");
+    if (c == QStringLiteral("generated")) return QStringLiteral("ttsVoiceGroupGenerated");
+    if (c == QStringLiteral("premade")) return QStringLiteral("ttsVoiceGroupPremade");
+    return QString();
 }
 
 void TtsVoicePickerController::sortVoices(QList<ElevenLabsVoice>& voices) {
@@ -193,7 +193,9 @@ QVariantList TtsVoicePickerController::groups() const {
                                      {QStringLiteral("current"), currentVoiceId_ == v.voiceId},
                                      {QStringLiteral("playing"), playingId_ == v.voiceId}});
         }
-        rows.append(QVariantMap{{QStringLiteral("heading"), categoryLabel(category)}, {QStringLiteral("voices"), items}});
+        rows.append(QVariantMap{{QStringLiteral("category"), category},
+                                {QStringLiteral("headingKey"), categoryHeadingKey(category)},
+                                {QStringLiteral("voices"), items}});
     }
     return rows;
 }

@@ -40,7 +40,7 @@ class TtsVoicePickerController : public QObject {
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // heading, voices [{id, name, subtitle, hasPreview, current, playing}]
+    // category, headingKey, voices [{id, name, subtitle, hasPreview, current, playing}]
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
     // id, label, current
     Q_PROPERTY(QVariantList openAiVoices READ openAiVoices NOTIFY changed)
@@ -56,7 +56,9 @@ public:
     // The body of "/v1/voices"; throws on a malformed body or voice.
     static QList<ElevenLabsVoice> parseVoices(const QByteArray& body);
     static int categoryRank(const QString& category);
-    static QString categoryLabel(const QString& category);
+    // The catalogue key of a known category's heading; empty for a category the account
+    // invents, which is shown by its own name.
+    static QString categoryHeadingKey(const QString& category);
     static void sortVoices(QList<ElevenLabsVoice>& voices);
     // Groups of (category, voices) in display order.
     static QList<QPair<QString, QList<ElevenLabsVoice>>> groupVoices(const QList<ElevenLabsVoice>& sorted);

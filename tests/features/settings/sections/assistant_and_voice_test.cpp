@@ -16,6 +16,7 @@
 #include "l10n/l10n_scope.h"
 #include "features/settings/sections/assistant_section_controller.h"
 #include "features/settings/sections/tts_voice_picker_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "servers/loopback_http_server.h"
 
 namespace quillora::test {
@@ -58,9 +59,15 @@ protected:
         for (int i = 0; i < ms / 10 && !done(); ++i) QTest::qWait(10);
         EXPECT_TRUE(done());
     }
+    // The headings as the German interface shows them: a known category by its catalogue
+    // text, one the account invents by its own name.
     static QStringList headings(const Picker& p) {
+        const L10n german = lookupL10n("de");
         QStringList out;
-        for (const QVariant& g : p.groups()) out << g.toMap().value("heading").toString();
+        for (const QVariant& g : p.groups()) {
+            const QString key = g.toMap().value("headingKey").toString();
+            out << (key.isEmpty() ? g.toMap().value("category").toString() : german.text(key));
+        }
         return out;
     }
 
@@ -81,7 +88,7 @@ TEST(VoiceListTest, VoicesAreReadSortedAndGroupedByCategory) {
     QStringList groups;
     for (const auto& [category, members] : Picker::groupVoices(voices)) groups << category + ":" + names(members).join("+");
     EXPECT_EQ(groups, QStringList({"cloned:Mine", "generated:Made", "premade:Alpha+beta", "professional:Pro"}));
-    EXPECT_EQ(Picker::categoryLabel("professional"), "professional");
+    EXPECT_TRUE(Picker::categoryHeadingKey("professional").isEmpty());
 }
 
 TEST(VoiceListTest, MalformedBodiesAndVoicesFailTheWholeList) {
@@ -98,7 +105,7 @@ TEST_F(PickerTest, FetchesWithTheKeyAndShowsSubtitlesAndPreviews) {
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].path(), "/v1/voices");
     EXPECT_EQ(server.requests()[0].header("xi-api-key"), "xi-key");
-    EXPECT_EQ(headings(*picker), QStringList({"Cloned", "Generated", "Premade", "professional"}));
+    EXPECT_EQ(headings(*picker), QStringList({"Geklont", "Generiert", "Vorgefertigt", "professional"}));
     const QVariantList premade = picker->groups().at(2).toMap().value("voices").toList();
     EXPECT_EQ(premade.at(0).toMap().value("subtitle").toString(), "american");
     EXPECT_EQ(premade.at(1).toMap().value("subtitle").toString(), "female · british");

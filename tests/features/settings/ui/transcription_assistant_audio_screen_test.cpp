@@ -2,7 +2,7 @@
 // their real controllers: a Whisper model fetched from a loopback host with progress,
 // cancelled, resumed and then chosen; a microphone picked among two virtual ones on a
 // private PulseAudio server and recorded from; a voice previewed. Every section, sheet
-// and dialog is pictured in English, Polish and Chinese and audited for missing glyphs
+// and dialog is pictured in English, German, Polish and Chinese and audited for missing glyphs
 // and cut-off texts.
 #include <QElapsedTimer>
 #include <QFile>
@@ -436,7 +436,7 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
     ASSERT_TRUE(model.open(QIODevice::WriteOnly));
     model.resize(2'000'000);
     model.close();
-    for (const QString lang : {"en", "pl", "zh"}) {
+    for (const QString lang : {"en", "de", "pl", "zh"}) {
         awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::elevenlabs));
         awaitTask(controller.setDiarize(false));
         open(SettingsSection::transcription, lang);
@@ -497,6 +497,12 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         ASSERT_TRUE(waitShown("voiceRow_v-rachel"));
         scrollTo("settingsGroup_assistant");
         picture("settings_assistant_" + lang);
+        // The voice groups are headed in the language, and nothing on the section speaks another.
+        const L10n& texts = page->l10n().current();
+        EXPECT_EQ(text("voiceGroupHeading_cloned"), texts.ttsVoiceGroupCloned());
+        EXPECT_EQ(text("voiceGroupHeading_premade"), texts.ttsVoiceGroupPremade());
+        const QStringList foreign = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang, {"My voice"});
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
         // The voice model's heading speaks the language too.
         ASSERT_TRUE(waitShown("assistantTtsModel"));
         EXPECT_EQ(text("assistantTtsModelHeading"), page->l10n().current().ttsModel());
@@ -505,6 +511,7 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         click("assistantAddAgent");
         ASSERT_TRUE(waitShown("assistantAgentName"));
         picture("settings_assistant_agent_dialog_" + lang);
+        EXPECT_EQ(item("assistantAgentName")->property("placeholderText").toString(), texts.assistantAgentNameHint());
         QTest::keyClick(&page->view(), Qt::Key_Escape);
         ASSERT_TRUE(waitShown("assistantAgentName", false));
 
