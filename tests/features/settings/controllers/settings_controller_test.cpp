@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 
 #include "core/services/settings/settings_exception.h"
 #include "core/services/settings/settings_test_fixture.h"
