@@ -48,6 +48,8 @@ WhisperModelDownloadController* WhisperModelDownloadController::fromContainer(Pr
     d.settings = &container.read(settingsServiceProvider);
     d.downloads = &container.read(modelDownloadServiceProvider);
     d.bridge = &container.read(whisperBridgeProvider);
+    WhisperBridge* bridge = d.bridge;
+    d.whisperRuntimeAvailable = [bridge] { return bridge->runtimeAvailable(); };
     d.l10n = l10n;
     auto network = std::make_shared<NetworkService>();
     d.isOnWifi = [network] { return network->isOnWifi(); };
@@ -168,6 +170,12 @@ void WhisperModelDownloadController::chooseAndDownload(const QString& modelName)
 
 QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperModel model) {
     std::shared_ptr<bool> alive = alive_;
+    // An engine that cannot run would fail every later recording: the previous one stays.
+    if (deps_.whisperRuntimeAvailable && !deps_.whisperRuntimeAvailable()) {
+        emit message(texts().whisperRuntimeUnavailable(), QStringLiteral("error"), 6000);
+        emit finished(false);
+        co_return;
+    }
     // Busy from the first store on, so a second press cannot start a second flow.
     running_ = true;
     emit progressChanged();

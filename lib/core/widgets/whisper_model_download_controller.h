@@ -47,6 +47,8 @@ public:
         SettingsController* settingsController = nullptr;
         ModelDownloadService* downloads = nullptr;
         WhisperBridge* bridge = nullptr;
+        // Whether whisper.cpp can run here; when null, it is taken to run.
+        std::function<bool()> whisperRuntimeAvailable;
         L10nScope* l10n = nullptr;
         std::function<bool()> isOnWifi;
         std::function<bool()> isOnMobileData;
@@ -84,7 +86,8 @@ public:
     // Opens the picker at its first choice; the view answers with chooseAndDownload().
     Q_INVOKABLE void pick();
     // Records the model as the engine's choice (with the provider set to Whisper offline),
-    // then asks and downloads; `finished` tells how it ended.
+    // then asks and downloads; `finished` tells how it ended. Where whisper.cpp cannot run,
+    // it says so and changes nothing.
     Q_INVOKABLE void chooseAndDownload(const QString& modelName);
     // Asks and downloads only.
     Q_INVOKABLE void download(const QString& modelName);

@@ -49,6 +49,7 @@ protected:
         deps.settingsController = &controller;
         deps.downloads = downloads.get();
         deps.bridge = bridge.get();
+        deps.whisperRuntimeAvailable = [this] { return runtime; };
         deps.l10n = &l10n;
         deps.isOnWifi = [this] { return wifi; };
         deps.isOnMobileData = [this] { return mobile; };
@@ -72,6 +73,7 @@ protected:
     std::unique_ptr<WhisperBridge> bridge;
     std::unique_ptr<ModelDownloadService> downloads;
     L10nScope l10n{QStringLiteral("en")};
+    bool runtime = true;
     bool wifi = true;
     bool mobile = false;
     QStringList questions;
@@ -197,6 +199,31 @@ TEST_F(DownloadFlowTest, ConnectionDecidesWhichQuestionsComeFirst) {
         EXPECT_EQ(questions.last().contains("📱"), c.note);
         EXPECT_TRUE(server.requests().isEmpty());
     }
+}
+
+TEST_F(DownloadFlowTest, WithoutTheWhisperRuntimeTheEngineStaysAndTheUserIsToldWhy) {
+    awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::groq));
+    const QString modelBefore = row("whisper_local_model");
+    runtime = false;
+    auto flow = make();
+    QSignalSpy finished(flow.get(), &Flow::finished);
+    for (const QString lang : {"en", "de"}) {
+        SCOPED_TRACE(lang.toStdString());
+        l10n.setLocale(lang);
+        messages.clear();
+        finished.clear();
+        flow->chooseAndDownload("small");
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(3000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        EXPECT_EQ(messages, QStringList{"error: " + lookupL10n(lang).whisperRuntimeUnavailable()});
+        EXPECT_FALSE(flow->busy());
+        EXPECT_FALSE(flow->progressOpen());
+    }
+    EXPECT_TRUE(questions.isEmpty()) << "nothing to download for an engine that cannot run";
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(controller.state().selectedProvider, TranscriptionProvider::groq);
+    EXPECT_EQ(row("transcription_provider"), "groq");
+    EXPECT_EQ(row("whisper_local_model"), modelBefore);
 }
 
 TEST_F(DownloadFlowTest, CancelKeepsThePartAndTheNextDownloadResumesAndIsChosen) {

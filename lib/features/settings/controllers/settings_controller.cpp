@@ -71,10 +71,12 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
 QCoro::Task<void> SettingsController::loadSettings() {
     auto alive = alive_;
     SettingsService& settings = _settings;
+    // The reads take a while; what the user changes meanwhile is newer than what they read.
+    const SettingsState start = state_;
     try {
         const SettingsSnapshot s = co_await settings.loadSnapshot();
         if (!*alive) co_return;
-        SettingsState next = state_;
+        SettingsState next = start;
         next.autoTranscribeImports = co_await settings.getAutoTranscribeImports();
         next.selectedElevenLabsModel = co_await settings.getElevenLabsModel();
         next.diarize = co_await settings.getDiarize();
@@ -95,7 +97,6 @@ QCoro::Task<void> SettingsController::loadSettings() {
         next.audioOutputDeviceLabel = co_await settings.getAudioOutputDeviceLabel();
 
         if (!*alive) co_return;
-        next.isLoading = false;
         next.elevenLabsKey = s.elevenLabsApiKey.value_or(QString());
         next.anthropicKey = s.anthropicApiKey.value_or(QString());
         next.openAIKey = s.openAIApiKey.value_or(QString());
@@ -141,6 +142,8 @@ QCoro::Task<void> SettingsController::loadSettings() {
         next.originalTranscriptionLanguage = next.selectedTranscriptionLanguage;
         next.originalAppLanguage = next.selectedAppLanguage;
         next.originalWhisperModel = next.selectedWhisperModel;
+        next.keepChanges(start, state_);
+        next.isLoading = false;
         next.error.reset();
         setState(std::move(next));
     } catch (...) {

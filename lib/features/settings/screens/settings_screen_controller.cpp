@@ -167,6 +167,7 @@ QObject* SettingsScreenController::makeModelDownload() {
     d.settingsController = &settings_;
     d.downloads = deps_.modelDownloads;
     d.bridge = deps_.whisperBridge;
+    d.whisperRuntimeAvailable = deps_.whisperRuntimeAvailable;
     d.l10n = &l10n_;
     d.isOnWifi = deps_.isOnWifi;
     d.isOnMobileData = deps_.isOnMobileData;

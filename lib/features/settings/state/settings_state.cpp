@@ -32,6 +32,13 @@ void SettingsState::undoChange(const SettingsState& before, const SettingsState&
 #undef QUILLORA_SETTINGS_STATE_UNDO
 }
 
+void SettingsState::keepChanges(const SettingsState& before, const SettingsState& now) {
+#define QUILLORA_SETTINGS_STATE_KEEP(type, name, initial) \
+    if (now.name != before.name) name = now.name;
+    QUILLORA_SETTINGS_STATE_FIELDS(QUILLORA_SETTINGS_STATE_KEEP)
+#undef QUILLORA_SETTINGS_STATE_KEEP
+}
+
 QVariantMap SettingsState::toVariantMap() const {
     QVariantMap map;
 #define QUILLORA_SETTINGS_STATE_EXPORT(type, name, initial) map.insert(QStringLiteral(#name), toVariant(name));

@@ -101,6 +101,9 @@ struct SettingsState {
     // Puts back, field by field, what `after` changed from `before`, unless the field has
     // been changed again since: a failed write undoes only its own change.
     void undoChange(const SettingsState& before, const SettingsState& after);
+    // Takes, field by field, every value `now` changed from `before`: a load that read the
+    // store while the user changed something keeps the user's change.
+    void keepChanges(const SettingsState& before, const SettingsState& now);
 
     // Every field by name, for the screens; none becomes an invalid value, the provider its
     // name and the reminder time a map of hour and minute.

@@ -4,7 +4,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <qcoro/qcorosignal.h>
 
 #include "core/services/settings/settings_exception.h"
 #include "core/services/settings/settings_test_fixture.h"
@@ -240,6 +242,46 @@ TEST_F(SettingsControllerTest, TwoQuickChangesOfOneSwitchLeaveTheLastValue) {
     awaitTask(std::move(second));
     EXPECT_EQ(field("autoSummarize"), false);
     EXPECT_EQ(row("auto_summarize"), "false");
+}
+
+TEST_F(SettingsControllerTest, AChangeMadeWhileTheSettingsLoadIsNotDrawnOver) {
+    // A stored key makes the load wait for the sealing key; the gate holds it there, with
+    // the snapshot's rows already read and nothing applied yet.
+    const QString storedKey = QStringLiteral("gsk-held");
+    awaitTask(settings->setGroqApiKey(storedKey));
+    QTimer gate;
+    gate.setSingleShot(true);
+    SettingsService::CryptoSource realCrypto = cryptoSource();
+    SettingsService held(
+        [&gate, realCrypto]() -> QCoro::Task<std::shared_ptr<DeviceCryptoService>> {
+            co_await qCoro(&gate, &QTimer::timeout);
+            co_return co_await realCrypto();
+        },
+        machineId);
+    awaitTask(held.initWithDatabase(*database));
+    SettingsController c(held);
+    QSignalSpy finished(&c, &SettingsController::loadFinished);
+    QTest::qWait(50);
+    ASSERT_EQ(finished.count(), 0) << "the load was not held";
+
+    awaitTask(c.setTranscriptionProvider(TranscriptionProvider::groq));
+    awaitTask(c.setAutoTagging(true));
+    c.setOpenAIKey(QStringLiteral("sk-typed"));
+    gate.start(0);
+    ASSERT_TRUE(finished.wait(5000));
+
+    const SettingsState& s = c.state();
+    EXPECT_FALSE(s.isLoading);
+    EXPECT_EQ(s.selectedProvider, TranscriptionProvider::groq);
+    EXPECT_EQ(s.originalProvider, TranscriptionProvider::groq);
+    EXPECT_TRUE(s.autoTagging);
+    EXPECT_EQ(s.openAIKey, "sk-typed") << "a key being typed is kept";
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    // What nobody touched comes from the store.
+    EXPECT_EQ(s.groqKey, "gsk-held");
+    EXPECT_EQ(s.originalGroqKey, "gsk-held");
+    EXPECT_EQ(s.selectedWhisperModel, std::optional<QString>("base"));
+    EXPECT_EQ(row("transcription_provider"), "groq");
 }
 
 TEST_F(SettingsControllerTest, UnsavedChangesTable) {

@@ -576,12 +576,10 @@ TEST_F(SettingsSectionsScreenTest, TheLocalEngineSheetsSpeakTheChosenLanguage) {
                     close->mapToScene(QPointF(0, close->height() / 2)).y(), 2.0);
         const QStringList foreignOnParakeet = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
         EXPECT_TRUE(foreignOnParakeet.isEmpty()) << foreignOnParakeet.join('\n').toStdString();
-        // Closing the sheet reloads the settings; a choice made before that reload ends
-        // would be drawn over by the values it read.
-        QSignalSpy reloaded(&controller, &SettingsController::loadFinished);
+        // Closing the sheet reloads the settings; the engine chosen right after, while that
+        // reload may still run, is the one shown.
         click("parakeetManagerClose");
         ASSERT_TRUE(waitShown("parakeetUnavailable", false));
-        ASSERT_TRUE(reloaded.count() > 0 || reloaded.wait(5000));
 
         whisperRuntime = false;
         click("settingsProvider_groq");
