@@ -325,7 +325,7 @@ TEST_P(HomeScreenTest, ThePlayersErrorIsToldInTheLanguageUntilOK) {
             QTest::qWait(150);
             const QStringList problems = window.picture(QStringLiteral("home_player_error_%1").arg(code()));
             EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-            EXPECT_EQ(ForeignTextAudit::otherLanguageTexts(view.contentItem(), code()), QStringList());
+            EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code()), QStringList());
         }
         QQuickItem* ok = find("snackbarAction");
         ASSERT_TRUE(ok);
