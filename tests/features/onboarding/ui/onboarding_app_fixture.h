@@ -28,6 +28,7 @@
 #include "core/services/transcription/transcription_provider.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_library.h"
 #include "core/utils/logger.h"
 #include "fakes/in_memory_preferences_store.h"
 #include "features/onboarding/services/onboarding_service.h"
@@ -99,8 +100,9 @@ protected:
         endpoints->demoDatabase = QUrl(server.baseUrl().toString() + "/quillora_demo.db");
         container->overrideWithValue(serviceEndpointsProvider, endpoints);
         const QString folder = models.path();
-        container->overrideWithValue(whisperBridgeProvider,
-                                     std::make_shared<WhisperBridge>(nullptr, [folder] { return folder; }));
+        // A library that binds, so the first-run pages count whisper.cpp as runnable here.
+        auto library = std::make_shared<WhisperLibrary>(QStringList{QStringLiteral(QUILLORA_WHISPER_STUB)});
+        container->overrideWithValue(whisperBridgeProvider, std::make_shared<WhisperBridge>(library, [folder] { return folder; }));
         container->overrideWithValue(modelDownloadServiceProvider,
                                      std::make_shared<ModelDownloadService>(network, server.baseUrl(), [](WhisperModel) {
                                          return std::optional<ModelDigest>();
