@@ -22,9 +22,9 @@ struct LanguageTexts {
 };
 
 // The longest stretch of `wording` between its parameters.
-QString longestFixedPart(const QString& wording, const L10nMemberSpec& spec) {
+QString longestFixedPart(const QString& wording, const L10nMemberSpec& member) {
     QString pattern;
-    for (const L10nMemberSpec::Param& param : spec.params)
+    for (const L10nMemberSpec::Param& param : member.params)
         pattern += (pattern.isEmpty() ? QString() : QStringLiteral("|")) + QRegularExpression::escape('{' + param.name + '}');
     QString longest;
     for (const QString& part : wording.split(QRegularExpression(pattern)))
@@ -37,16 +37,16 @@ LanguageTexts textsOf(const QString& code) {
     LanguageTexts texts;
     for (const QString& key : table->keys()) {
         const L10nMessage* message = table->message(key);
-        const L10nMemberSpec* spec = table->memberDef(key);
+        const L10nMemberSpec* member = table->memberDef(key);
         if (!message) continue;
-        if (!spec || spec->params.isEmpty()) {
+        if (!member || member->params.isEmpty()) {
             texts.whole.insert(message->text);
             continue;
         }
         QStringList wordings = message->forms.values();
         if (wordings.isEmpty()) wordings << message->text;
         for (const QString& wording : wordings) {
-            const QString part = longestFixedPart(wording, *spec);
+            const QString part = longestFixedPart(wording, *member);
             if (part.size() >= kShortestPart) texts.parts.insert(part);
         }
     }
