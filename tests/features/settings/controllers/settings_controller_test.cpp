@@ -2,6 +2,7 @@
 // API keys, saving and reverting, and the coupled clipboard switches.
 #include "features/settings/controllers/settings_controller.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +26,7 @@ protected:
     std::unique_ptr<SettingsController> loadedController(SettingsService& store) {
         auto controller = std::make_unique<SettingsController>(store, [this] { ++desktopReloads; });
         QSignalSpy finished(controller.get(), &SettingsController::loadFinished);
-        EXPECT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(finished.wait(loadWaitMs));
         return controller;
     }
     SettingsController& controller() {
@@ -34,6 +35,16 @@ protected:
     }
     QVariant field(const char* name) { return controller().stateMap().value(QString::fromLatin1(name)); }
     QString row(const char* key) { return rawRow(QString::fromLatin1(key)).value_or(QStringLiteral("<none>")); }
+    // Writes started without being awaited end on the store's worker; on a loaded machine
+    // that takes seconds, so the wait is long and ends as soon as the row holds `value`.
+    bool rowBecomes(const char* key, const QString& value) {
+        QDeadlineTimer deadline(loadWaitMs);
+        while (row(key) != value && !deadline.hasExpired()) QTest::qWait(10);
+        return row(key) == value;
+    }
+
+    // A load is some twenty reads and the unsealing of the keys, each a hop to the worker.
+    static constexpr int loadWaitMs = 30000;
 
     int desktopReloads = 0;
     std::unique_ptr<SettingsController> controller_;
@@ -268,7 +279,7 @@ TEST_F(SettingsControllerTest, AChangeMadeWhileTheSettingsLoadIsNotDrawnOver) {
     awaitTask(c.setAutoTagging(true));
     c.setOpenAIKey(QStringLiteral("sk-typed"));
     gate.start(0);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(loadWaitMs));
 
     const SettingsState& s = c.state();
     EXPECT_FALSE(s.isLoading);
@@ -469,7 +480,7 @@ TEST_F(SettingsControllerTest, TheTrayMirrorsItsSwitchesIntoTheState) {
     EXPECT_EQ(field("desktopAutoPaste"), false);
     c.mirrorDesktopSetting(QStringLiteral("some_other_key"), true);
     // The writes run on by themselves; the second starts when the first has ended.
-    for (int i = 0; i < 500 && row("desktop_auto_paste") != "false"; ++i) QTest::qWait(10);
+    rowBecomes("desktop_auto_paste", QStringLiteral("false"));
     EXPECT_EQ(row("quick_notes_auto_copy"), "false");
     EXPECT_EQ(row("desktop_auto_paste"), "false");
     EXPECT_GE(changed.count(), 1);
@@ -478,7 +489,7 @@ TEST_F(SettingsControllerTest, TheTrayMirrorsItsSwitchesIntoTheState) {
 TEST_F(SettingsControllerTest, AFailingDesktopNotificationIsPrintedAndTheSetterSucceeds) {
     SettingsController c(*settings, [] { throw std::runtime_error("desktop service is gone"); });
     QSignalSpy finished(&c, &SettingsController::loadFinished);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(loadWaitMs));
     DebugOutputCapture capture;
     EXPECT_NO_THROW(awaitTask(c.setDesktopAutoPaste(false)));
     EXPECT_TRUE(capture.lines().join("\n").contains("Failed to notify desktop service: desktop service is gone"));
@@ -491,7 +502,7 @@ TEST_F(SettingsControllerTest, AWriteThatEndsAfterTheControllerIsGoneTouchesNoth
     auto c = loadedController(*settings);
     c->mirrorDesktopSetting(QStringLiteral("quick_notes_auto_copy"), false);
     c.reset();
-    for (int i = 0; i < 500 && row("desktop_auto_paste") != "false"; ++i) QTest::qWait(10);
+    rowBecomes("desktop_auto_paste", QStringLiteral("false"));
     EXPECT_EQ(row("quick_notes_auto_copy"), "false");
     EXPECT_EQ(row("desktop_auto_paste"), "false") << "the write goes on to its end";
     QTest::qWait(50);
@@ -507,7 +518,7 @@ TEST_F(SettingsControllerTest, TheScreensChangeSettingsByFieldName) {
     c.changeSetting(QStringLiteral("taskReminderTime"), QVariantMap{{"hour", 6}, {"minute", 30}});
     c.changeSetting(QStringLiteral("noSuchField"), 1);
     c.changeSetting(QStringLiteral("selectedProvider"), QStringLiteral("carrier-pigeon"));
-    for (int i = 0; i < 500 && row("task_reminder_minute") != "30"; ++i) QTest::qWait(10);
+    rowBecomes("task_reminder_minute", QStringLiteral("30"));
     EXPECT_EQ(field("autoTagging"), true);
     EXPECT_EQ(row("auto_tagging"), "true");
     EXPECT_EQ(row("transcription_provider"), "groq");
@@ -528,12 +539,12 @@ TEST_F(SettingsControllerTest, AControllerGoneBeforeItsWriteEndsIsNotTouchedByIt
         {
             auto c = std::make_unique<SettingsController>(*settings, [&notified] { ++notified; });
             QSignalSpy finished(c.get(), &SettingsController::loadFinished);
-            ASSERT_TRUE(finished.wait(5000));
+            ASSERT_TRUE(finished.wait(loadWaitMs));
             c->changeSetting(QStringLiteral("desktopAutoPaste"), on);
             notifiedWhileAlive = notified;
         }
         const QString expected = on ? "true" : "false";
-        for (int i = 0; i < 500 && row("desktop_auto_paste") != expected; ++i) QTest::qWait(10);
+        rowBecomes("desktop_auto_paste", expected);
         QTest::qWait(20);
         ASSERT_EQ(row("desktop_auto_paste"), expected) << "the write itself still ends";
         if (notifiedWhileAlive == 0) {

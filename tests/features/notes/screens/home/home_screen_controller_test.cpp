@@ -2,6 +2,7 @@
 // real home controller, store and queue with a scripted microphone: where a new note
 // goes and what the page says, the test that a file holds audio, the marks and messages
 // of queued, finished and failed jobs, and a recording left running when the page closes.
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,8 +39,12 @@ TEST_F(HomeScreenControllerTest, ARecordingBecomesANoteAtTheTopAndIsQueued) {
     ASSERT_TRUE(rig.screen().isLocalRecording());
     EXPECT_TRUE(rig.screen().isRecording());
     EXPECT_EQ(rig.screen().recordingTimeText(), "0:00");
-    QTest::qWait(1150);
-    EXPECT_EQ(rig.screen().recordingTimeText(), "0:01");
+    // The clock ticks by a timer; on a loaded machine a tick comes late, so the test waits
+    // for the first one instead of a fixed time.
+    QSignalSpy ticked(&rig.screen(), &HomeScreenController::recordingChanged);
+    const QDeadlineTimer deadline(10000);
+    while (rig.screen().recordingTimeText() == "0:00" && !deadline.hasExpired()) ticked.wait(50);
+    ASSERT_EQ(rig.screen().recordingTimeText(), "0:01");
 
     QSignalSpy scrolled(&rig.screen(), &HomeScreenController::scrollToTopRequested);
     rig.stopRecording();
@@ -49,10 +54,14 @@ TEST_F(HomeScreenControllerTest, ARecordingBecomesANoteAtTheTopAndIsQueued) {
     const VoiceNote note = rig.home().state().notes.first();
     EXPECT_NE(note.id, "old");
     EXPECT_EQ(note.audioPath, rig.microphone->path);
-    EXPECT_EQ(note.duration, std::chrono::seconds(1));
+    // A second tick may still come while the microphone stops; the note keeps what was counted.
+    EXPECT_GE(note.duration, std::chrono::seconds(1));
+    EXPECT_LE(note.duration, std::chrono::seconds(2));
     EXPECT_FALSE(note.projectId);
     EXPECT_EQ(scrolled.size(), 1);
-    EXPECT_EQ(rig.messages(), (QStringList{"info: Saved! (0:01)", "info: Recorded! Transcription in progress..."}));
+    const QString saved = QStringLiteral("info: Saved! (0:0%1)")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(note.duration).count());
+    EXPECT_EQ(rig.messages(), (QStringList{saved, "info: Recorded! Transcription in progress..."}));
     EXPECT_TRUE(rig.home().state().transcribingNoteIds.contains(note.id));
     EXPECT_TRUE(rig.queue.isNoteInQueue(note.id) || rig.queue.isNoteProcessing(note.id));
 }
