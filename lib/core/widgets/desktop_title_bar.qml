@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillora
 
 // The window's own title bar: drag by the name, double-click to maximise, and the three
 // window buttons. `controller` is a DesktopTitleBarController.
@@ -8,7 +9,7 @@ Rectangle {
     objectName: "desktopTitleBar"
     required property var controller
     height: controller.barHeight
-    color: "#1A1A2E"
+    color: AppTheme.surface
 
     MouseArea {
         objectName: "desktopTitleBarDragArea"
@@ -24,7 +25,7 @@ Rectangle {
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: bar.controller.title
-            color: "white"
+            color: AppTheme.textPrimary
             font.pixelSize: 13
         }
     }
@@ -32,13 +33,13 @@ Rectangle {
     component TitleBarButton: Rectangle {
         id: button
         property string toolTipText
-        property color hoverColor: Qt.rgba(1, 1, 1, 0.12)
+        property color hoverColor: AppTheme.alpha(AppTheme.textPrimary, 0.12)
         property bool ownHover: false
         property string glyph
         signal activated()
         width: bar.controller.buttonWidth
         height: bar.height
-        color: area.containsMouse ? hoverColor : "transparent"
+        color: area.containsMouse ? hoverColor : AppTheme.transparent
         Accessible.role: Accessible.Button
         Accessible.name: toolTipText
 
@@ -46,7 +47,7 @@ Rectangle {
             anchors.centerIn: parent
             text: button.glyph
             font.pixelSize: 16
-            color: area.containsMouse && button.ownHover ? "white" : Qt.rgba(1, 1, 1, 0.7)
+            color: area.containsMouse && button.ownHover ? AppTheme.textPrimary : AppTheme.textSecondary
         }
         MouseArea {
             id: area
