@@ -67,7 +67,8 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     width: Math.min(400, parent ? parent.width - 2 * AppTheme.spacingXl : 400)
-    height: Math.min(500, parent ? parent.height - 2 * AppTheme.spacingXl : 500)
+    // As tall as its tags need, up to the window's room; a long list scrolls.
+    height: Math.min(implicitHeight, 500, parent ? parent.height - 2 * AppTheme.spacingXl : 500)
 
     header: RowLayout {
         spacing: AppTheme.spacingS
@@ -153,6 +154,8 @@ Dialog {
         ListView {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Room for the "no tags" line when nothing is listed.
+            Layout.preferredHeight: Math.max(contentHeight, 3 * AppTheme.spacingXl)
             clip: true
             model: dialog.filtered
             delegate: ItemDelegate {
