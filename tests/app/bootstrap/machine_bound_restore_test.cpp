@@ -16,6 +16,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/cloud_auth_session.h"
 #include "core/providers/provider_container.h"
+#include "core/services/export/archive_error_text.h"
 #include "core/services/backup/fake_import_export_view.h"
 #include "core/services/backup/import_export_utils.h"
 #include "core/services/llm_service.h"
@@ -167,7 +168,8 @@ protected:
             const DemoDatabaseImport::Result result = TaskWaiter::wait(sample.install());
             return status == 200 && result.outcome == DemoDatabaseImport::Outcome::imported
                        ? QString()
-                       : QStringLiteral("status %1, outcome %2: %3").arg(status).arg(int(result.outcome)).arg(result.error);
+                       : QStringLiteral("status %1, outcome %2: %3").arg(status).arg(int(result.outcome))
+                             .arg(result.failure ? ArchiveErrorText::of(result.failure) : QString());
         }
         }
         return view.events.contains(QStringLiteral("restart")) ? QString() : view.events.join(QStringLiteral(" | "));

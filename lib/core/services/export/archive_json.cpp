@@ -15,7 +15,8 @@ namespace quillora {
 namespace {
 
 [[noreturn]] void wrongType(const QString& key, const char* expected) {
-    throw ProjectArchiveException(QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(expected)));
+    throw ProjectArchiveException(ProjectArchiveException::Cause::wrongField,
+                                  QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(expected)), {key});
 }
 
 bool isInteger(const QJsonValue& v) {
@@ -27,15 +28,19 @@ bool isInteger(const QJsonValue& v) {
 
 QJsonValue ArchiveJson::parse(const QByteArray& bytes, const QString& member, QJsonValue::Type expected) {
     const auto text = StrictUtf8::decode(bytes);
-    if (!text) throw ProjectArchiveException(QStringLiteral("%1 is not valid UTF-8").arg(member));
+    if (!text)
+        throw ProjectArchiveException(ProjectArchiveException::Cause::notUtf8,
+                                      QStringLiteral("%1 is not valid UTF-8").arg(member), {member});
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw ProjectArchiveException(QStringLiteral("%1 is not valid JSON: %2").arg(member, error.errorString()));
+        throw ProjectArchiveException(ProjectArchiveException::Cause::notJson,
+                                      QStringLiteral("%1 is not valid JSON: %2").arg(member, error.errorString()), {member});
     if (expected == QJsonValue::Object && doc.isObject()) return doc.object();
     if (expected == QJsonValue::Array && doc.isArray()) return doc.array();
     throw ProjectArchiveException(
-        QStringLiteral("%1 must hold a JSON %2").arg(member, expected == QJsonValue::Array ? "array" : "object"));
+        ProjectArchiveException::Cause::wrongShape,
+        QStringLiteral("%1 must hold a JSON %2").arg(member, expected == QJsonValue::Array ? "array" : "object"), {member});
 }
 
 QString ArchiveJson::requireString(const QJsonObject& o, const QString& key) {

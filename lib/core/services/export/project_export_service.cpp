@@ -37,13 +37,9 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QByteArray readWholeFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ProjectArchiveException(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(),
-                                                                               file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) throw ProjectArchiveException::unreadable(path, file.errorString());
     QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ProjectArchiveException(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(),
-                                                                               file.errorString()));
+    if (file.error() != QFileDevice::NoError) throw ProjectArchiveException::unreadable(path, file.errorString());
     return bytes;
 }
 
@@ -52,8 +48,7 @@ QByteArray readWholeFile(const QString& path) {
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ProjectArchiveException(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(),
-                                                                                file.errorString()));
+        throw ProjectArchiveException::unwritable(path, file.errorString());
 }
 
 QString lastPathComponent(const QString& path) {
@@ -80,10 +75,11 @@ QHash<QString, QByteArray> readDocuments(const QString& path, ZipArchiveReader::
     return ZipArchiveReader::readMembers(path, {metadataMember, projectMember, notesMember}, limits);
 }
 
-QJsonValue requireMember(const QHash<QString, QByteArray>& documents, const QString& name, QJsonValue::Type type,
-                         const L10n& texts) {
+QJsonValue requireMember(const QHash<QString, QByteArray>& documents, const QString& name, QJsonValue::Type type) {
     const auto it = documents.constFind(name);
-    if (it == documents.constEnd()) throw ProjectArchiveException(texts.projectArchiveEntryMissing(name));
+    if (it == documents.constEnd())
+        throw ProjectArchiveException(ProjectArchiveException::Cause::memberMissing,
+                                      QStringLiteral("Invalid archive - %1 is missing").arg(name), {name});
     return ArchiveJson::parse(*it, name, type);
 }
 
@@ -91,7 +87,9 @@ QList<QJsonObject> noteObjects(const QJsonArray& array) {
     QList<QJsonObject> objects;
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isObject())
-            throw ProjectArchiveException(QStringLiteral("notes.json element %1 must be an object").arg(i));
+            throw ProjectArchiveException(ProjectArchiveException::Cause::wrongElement,
+                                          QStringLiteral("%1 element %2 must be an object").arg(notesMember).arg(i),
+                                          {notesMember, QString::number(i)});
         objects.append(array.at(i).toObject());
     }
     return objects;
@@ -161,9 +159,9 @@ QCoro::Task<ProjectExportResult> ProjectExportService::exportProject(QString pro
     try {
         co_return co_await _exportProject(projectId, includeAudio);
     } catch (...) {
-        const QString error = ArchiveErrorText::of(std::current_exception());
-        Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri exporte: ") + error);
-        co_return ProjectExportResult::failure(error);
+        const std::exception_ptr failure = std::current_exception();
+        Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri exporte: ") + ArchiveErrorText::of(failure));
+        co_return ProjectExportResult::failure(ArchiveErrorText::of(failure, texts()));
     }
 }
 
@@ -211,9 +209,9 @@ QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(Q
         const QList<VoiceNote> notes = co_await notes_.getNotesByProject(projectId);
         co_return ProjectMarkdownWriter::render(*project, notes, contentType, texts);
     } catch (...) {
-        const QString error = ArchiveErrorText::of(std::current_exception());
-        Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri textovom exporte: ") + error);
-        co_return ProjectTextExportResult::failure(error);
+        const std::exception_ptr failure = std::current_exception();
+        Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri textovom exporte: ") + ArchiveErrorText::of(failure));
+        co_return ProjectTextExportResult::failure(ArchiveErrorText::of(failure, texts));
     }
 }
 
@@ -290,11 +288,10 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
     auto reading = QtConcurrent::run(readDocuments, archivePath, options_.archiveLimits);
     const QHash<QString, QByteArray> documents = co_await reading;
 
-    const L10n shown = texts();
-    const auto metadata = ProjectExportMetadata::fromJson(
-        requireMember(documents, metadataMember, QJsonValue::Object, shown).toObject());
-    const QJsonObject projectJson = requireMember(documents, projectMember, QJsonValue::Object, shown).toObject();
-    const QList<QJsonObject> noteJsons = noteObjects(requireMember(documents, notesMember, QJsonValue::Array, shown).toArray());
+    const auto metadata =
+        ProjectExportMetadata::fromJson(requireMember(documents, metadataMember, QJsonValue::Object).toObject());
+    const QJsonObject projectJson = requireMember(documents, projectMember, QJsonValue::Object).toObject();
+    const QList<QJsonObject> noteJsons = noteObjects(requireMember(documents, notesMember, QJsonValue::Array).toArray());
     const ImportedProject imported = _projectFromJson(projectJson);
     // Every note is checked before anything is written, so a malformed archive leaves
     // the store and the recordings folder as they were.

@@ -1,7 +1,6 @@
 #include "core/services/export/zip_archive_reader.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <archive.h>
@@ -18,15 +17,17 @@ struct ReadDeleter {
     void operator()(struct archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<struct archive, ReadDeleter>;
+using Cause = ProjectArchiveException::Cause;
 
-QString archiveError(struct archive* a) {
+// What the ZIP library found wrong; its own words go to the log only.
+ProjectArchiveException archiveError(struct archive* a) {
     const char* text = archive_error_string(a);
-    return text ? QString::fromUtf8(text) : QStringLiteral("damaged ZIP archive");
+    return {Cause::damaged, text ? QString::fromUtf8(text) : QStringLiteral("damaged ZIP archive")};
 }
 
 ArchivePtr newZipReader() {
     ArchivePtr a(archive_read_new());
-    if (!a) throw ProjectArchiveException(QStringLiteral("Cannot read ZIP archives"));
+    if (!a) throw ProjectArchiveException(Cause::damaged, QStringLiteral("Cannot read ZIP archives"));
     archive_read_support_format_zip(a.get());
     archive_read_set_options(a.get(), "zip:hdrcharset=UTF-8");
     return a;
@@ -34,8 +35,12 @@ ArchivePtr newZipReader() {
 
 ArchivePtr openFile(const QString& path) {
     ArchivePtr a = newZipReader();
-    if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
-        throw ProjectArchiveException(archiveError(a.get()));
+    if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK) {
+        // A file that cannot be opened at all is not a damaged archive: say which it is.
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) throw ProjectArchiveException::unreadable(path, probe.errorString());
+        throw archiveError(a.get());
+    }
     return a;
 }
 
@@ -55,9 +60,11 @@ void walk(struct archive* a, const std::function<void(const QString& name)>& vis
     for (;;) {
         const int status = archive_read_next_header(a, &entry);
         if (status == ARCHIVE_EOF) break;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) throw ProjectArchiveException(archiveError(a));
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) throw archiveError(a);
         const char* utf8 = archive_entry_pathname_utf8(entry);
-        if (!utf8) throw ProjectArchiveException(QStringLiteral("A member name of the archive is not valid UTF-8"));
+        if (!utf8)
+            throw ProjectArchiveException(Cause::nameNotUtf8,
+                                          QStringLiteral("A member name of the archive is not valid UTF-8"));
         const QString name = QString::fromUtf8(utf8);
         const mode_t type = archive_entry_filetype(entry);
         const bool link = archive_entry_symlink(entry) != nullptr || archive_entry_hardlink(entry) != nullptr;
@@ -65,7 +72,8 @@ void walk(struct archive* a, const std::function<void(const QString& name)>& vis
             throw ProjectArchiveException::unsafeMember(name);
         if (!usesPlainMethod(a) || archive_entry_is_encrypted(entry))
             throw ProjectArchiveException(
-                QStringLiteral("The archive member %1 is stored in a way this application does not read").arg(name));
+                Cause::unsupportedMember,
+                QStringLiteral("The archive member %1 is stored in a way this application does not read").arg(name), {name});
         if (type == AE_IFDIR) continue;
         visit(name);
     }
@@ -79,14 +87,16 @@ void pump(struct archive* a, const QString& name, qint64 cap, qint64& budget,
     qint64 read = 0;
     for (;;) {
         const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-        if (n < 0) throw ProjectArchiveException(archiveError(a));
+        if (n < 0) throw archiveError(a);
         if (n == 0) break;
         read += n;
         budget -= n;
         if (read > cap)
-            throw ProjectArchiveException(
-                QStringLiteral("The archive member %1 is larger than %2 MiB").arg(name, megabytes(cap)));
-        if (budget < 0) throw ProjectArchiveException(QStringLiteral("The archive unpacks to more than it may hold"));
+            throw ProjectArchiveException(Cause::memberTooLarge,
+                                          QStringLiteral("The archive member %1 is larger than %2 MiB").arg(name, megabytes(cap)),
+                                          {name, megabytes(cap)});
+        if (budget < 0)
+            throw ProjectArchiveException(Cause::tooLarge, QStringLiteral("The archive unpacks to more than it may hold"));
         sink(buffer, qsizetype(n));
     }
 }
@@ -123,7 +133,7 @@ QString ZipArchiveReader::safeBaseName(const QString& name) {
 ZipArchiveReader ZipArchiveReader::decode(const QByteArray& archive, Limits limits) {
     ArchivePtr a = newZipReader();
     if (archive_read_open_memory(a.get(), archive.constData(), size_t(archive.size())) != ARCHIVE_OK)
-        throw ProjectArchiveException(archiveError(a.get()));
+        throw archiveError(a.get());
     ZipArchiveReader reader;
     qint64 budget = limits.total;
     walk(a.get(), [&](const QString& name) {
@@ -154,17 +164,11 @@ QHash<QString, QString> ZipArchiveReader::extractMembers(const QString& path, co
             const QString file = files.contains(name) ? QString() : target(name);
             if (file.isEmpty()) return;
             QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly))
-                throw ProjectArchiveException(
-                    QStringLiteral("Cannot write %1: %2").arg(QFileInfo(file).fileName(), out.errorString()));
+            if (!out.open(QIODevice::WriteOnly)) throw ProjectArchiveException::unwritable(file, out.errorString());
             pump(a.get(), name, limits.fileMember, budget, [&](const char* data, qsizetype size) {
-                if (out.write(data, size) != size)
-                    throw ProjectArchiveException(
-                        QStringLiteral("Cannot write %1: %2").arg(QFileInfo(file).fileName(), out.errorString()));
+                if (out.write(data, size) != size) throw ProjectArchiveException::unwritable(file, out.errorString());
             });
-            if (!out.commit())
-                throw ProjectArchiveException(
-                    QStringLiteral("Cannot write %1: %2").arg(QFileInfo(file).fileName(), out.errorString()));
+            if (!out.commit()) throw ProjectArchiveException::unwritable(file, out.errorString());
             files.insert(name, file);
             if (written) written();
         });

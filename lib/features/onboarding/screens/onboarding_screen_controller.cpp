@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QVariantMap>
 
+#include "core/services/export/archive_error_text.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_provider.h"
 #include "core/services/transcription/whisper/whisper_model.h"
@@ -14,6 +15,7 @@
 #include "features/onboarding/services/demo_database_import.h"
 #include "features/onboarding/services/groq_set_up.h"
 #include "features/onboarding/services/onboarding_service.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
@@ -204,7 +206,7 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
     L10nScope* l10n = deps_.l10n;
     const auto say = [l10n](QString (L10n::*message)() const) { return l10n ? (l10n->current().*message)() : QString(); };
     std::unique_ptr<DemoDatabaseImport> import = deps_.demoImport();
-    QString failure;
+    std::exception_ptr failure;
     try {
         auto fetching = import->download();
         auto watched = deps_.diagnostics->monitor(OnboardingAsyncOperation::demoDownload, std::move(fetching), page_,
@@ -225,7 +227,7 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
                 break;
             case DemoDatabaseImport::Outcome::downloadFailed:
             case DemoDatabaseImport::Outcome::failed:
-                failure = result.error;
+                failure = result.failure;
                 break;
             case DemoDatabaseImport::Outcome::imported:
                 // The old store is closed: from here the only way on is a restart.
@@ -237,12 +239,14 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
             }
         }
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self || !shown()) co_return;
-    if (!failure.isEmpty()) {
+    if (failure) {
+        log(QStringLiteral("demo import failed: ") + ArchiveErrorText::of(failure));
         setDemoDialog(QString());
-        showError(QStringLiteral("Error: ") + failure);
+        const L10n texts = l10n ? l10n->current() : lookupL10n(QStringLiteral("en"));
+        showError(texts.error(ArchiveErrorText::of(failure, texts)));
     }
     importingDemo_ = false;
     emit changed();

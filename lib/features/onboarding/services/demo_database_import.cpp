@@ -12,7 +12,6 @@
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/backup/database_backup_service.h"
 #include "core/services/backup/sqlite_file_check.h"
-#include "core/utils/exception_text.h"
 #include "features/onboarding/services/onboarding_service.h"
 
 namespace quillora {
@@ -76,10 +75,10 @@ QCoro::Task<DemoDatabaseImport::Result> DemoDatabaseImport::install() {
         result.outcome = Outcome::imported;
     } catch (const DatabaseBackupException& e) {
         result.outcome = e.reason() == DatabaseBackupException::Reason::invalidFile ? Outcome::invalidFormat : Outcome::failed;
-        result.error = e.message();
+        result.failure = std::current_exception();
     } catch (...) {
         result.outcome = Outcome::failed;
-        result.error = exceptionText(std::current_exception());
+        result.failure = std::current_exception();
     }
     QFile::remove(file);
     co_return result;

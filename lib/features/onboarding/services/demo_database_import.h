@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -26,7 +27,9 @@ public:
     struct Result {
         Outcome outcome = Outcome::failed;
         int status = 0;  // the HTTP status, for downloadFailed
-        QString error;   // the failure's text, for failed
+        // What went wrong, for failed: the screen words it by its cause in the language
+        // shown, and logs its English message.
+        std::exception_ptr failure;
     };
 
     struct Dependencies {

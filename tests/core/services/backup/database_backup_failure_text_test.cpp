@@ -7,6 +7,7 @@
 #include "core/services/export/archive_error_text.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
+#include "support/cause_texts_check.h"
 
 namespace quillora::test {
 namespace {
@@ -60,18 +61,8 @@ TEST(DatabaseBackupFailureText, EachCauseIsToldInTheLanguageShown) {
 // No cause falls through to a text that says nothing, or to the English message, in any
 // language; two causes never share a text in one language.
 TEST(DatabaseBackupFailureText, EveryCauseHasItsOwnText) {
-    for (const QString& code : L10nDelegate::supportedLocales()) {
-        const L10n texts = lookupL10n(code);
-        QStringList seen;
-        for (int i = 0; i <= int(Cause::downloadIncomplete); ++i) {
-            const QString shown = failure(Cause(i), {"1", "2"}).text(texts);
-            EXPECT_FALSE(shown.isEmpty()) << code.toStdString() << " cause " << i;
-            EXPECT_NE(shown, texts.unknownError()) << code.toStdString() << " cause " << i;
-            EXPECT_NE(shown, "English log text") << code.toStdString() << " cause " << i;
-            EXPECT_FALSE(seen.contains(shown)) << code.toStdString() << " cause " << i << ": " << shown.toStdString();
-            seen << shown;
-        }
-    }
+    expectOwnTextPerCause(int(Cause::downloadIncomplete) + 1, "English log text",
+                          [](int i, const L10n& texts) { return failure(Cause(i), {"1", "2"}).text(texts); });
 }
 
 // A failure that reaches the screens through the archive-error wording, also when it was

@@ -410,6 +410,14 @@ protected:
         }
         return *awaitTask(exporter.exportProject("src", false)).filePath;
     }
+    // A real archive whose notes list is `notesJson`.
+    QString archiveWithNotes(const QByteArray& notesJson) {
+        const ZipArchiveReader real = ZipArchiveReader::decode(readFile(archive()));
+        ZipArchiveWriter writer;
+        for (const auto& member : real.members())
+            writer.add(member.name, member.name == "notes.json" ? notesJson : member.bytes);
+        return rawFile("broken.zip", writer.encode());
+    }
 };
 
 TEST_F(ProjectImportFlowTest, ImportsIntoANewOrAnExistingProject) {
@@ -456,12 +464,8 @@ TEST_F(ProjectImportFlowTest, TheImportCountsItsRecordingsAndNotes) {
 }
 
 TEST_F(ProjectImportFlowTest, AMalformedArchiveSaysWhyAndAddsNothing) {
-    // A real archive whose notes list holds one entry that is not a note.
-    const ZipArchiveReader real = ZipArchiveReader::decode(readFile(archive()));
-    ZipArchiveWriter writer;
-    for (const auto& member : real.members())
-        writer.add(member.name, member.name == "notes.json" ? QByteArray("[{\"id\": \"a\"}, 5]") : member.bytes);
-    const QString broken = rawFile("broken.zip", writer.encode());
+    // One entry of the notes list is not a note.
+    const QString broken = archiveWithNotes("[{\"id\": \"a\"}, 5]");
     const qint64 notesBefore = liveNoteCount();
     const qint64 projectsBefore = fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM projects"));
     view.pickedFiles = {broken};
@@ -470,6 +474,16 @@ TEST_F(ProjectImportFlowTest, AMalformedArchiveSaysWhyAndAddsNothing) {
     EXPECT_FALSE(reachedTheWhole(view.progressUnder("Importing project...")));
     EXPECT_EQ(liveNoteCount(), notesBefore);
     EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM projects")), projectsBefore);
+}
+
+// In a German interface the same refusal is told in German, never in the service's words.
+TEST_F(ProjectImportFlowTest, AMalformedArchiveIsToldInTheLanguageOfTheInterface) {
+    const QString broken = archiveWithNotes("{\"id\": \"a\"}");
+    exporter.setTexts([] { return lookupL10n("de"); });
+    ImportExportUtils german(view, utilsDependencies(), lookupL10n("de"));
+    view.pickedFiles = {broken};
+    awaitTask(german.importProject());
+    EXPECT_EQ(view.events.last(), "error: Import fehlgeschlagen: notes.json ist nicht wie in einem Projektarchiv aufgebaut");
 }
 
 TEST_F(ProjectImportFlowTest, RefusalsAndCancellations) {

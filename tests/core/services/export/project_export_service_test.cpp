@@ -154,11 +154,17 @@ TEST_F(ProjectExportTest, UnwritableTemporaryFolderFailsWithTheErrorAndLogsIt) {
                                 {[this] { return exports.filePath("missing/folder"); }, [this] { return clock; }});
     const ProjectExportResult result = awaitTask(broken.exportProject("p", false));
     EXPECT_FALSE(result.success);
-    EXPECT_TRUE(result.error->startsWith("Cannot write quillora_Ideas_")) << result.error->toStdString();
+    const QString file = "quillora_Ideas_" + QString::number(clock.toMSecsSinceEpoch()) + ".zip";
+    EXPECT_EQ(result.error, "Cannot write " + file);
     EXPECT_EQ(result.notesCount, 0);
     EXPECT_EQ(result.fileSize, 0);
+    // The log also has the system's reason, which the user is not shown.
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0], "[PROJECT_EXPORT] Chyba pri exporte: " + *result.error);
+    EXPECT_TRUE(printed[0].startsWith("[PROJECT_EXPORT] Chyba pri exporte: Cannot write " + file + ": "))
+        << printed[0].toStdString();
+
+    broken.setTexts([] { return lookupL10n("de"); });
+    EXPECT_EQ(awaitTask(broken.exportProject("p", false)).error, file + " kann nicht geschrieben werden");
 }
 
 class MarkdownExportTest : public ProjectExportFixture {};

@@ -132,7 +132,8 @@ TEST_F(ProjectImportTest, MissingMembersAreNamed) {
     }
     EXPECT_EQ(projectCount(), before);
     EXPECT_EQ(printed.size(), 3);
-    EXPECT_TRUE(printed[0].startsWith("[PROJECT_IMPORT] Chyba pri importe: Neplatný archív")) << printed[0].toStdString();
+    // The log keeps the English words whatever the interface speaks.
+    EXPECT_EQ(printed[0], "[PROJECT_IMPORT] Chyba pri importe: Invalid archive - metadata.json is missing");
 }
 
 TEST_F(ProjectImportTest, MalformedContentsFailBeforeAnythingIsWritten) {

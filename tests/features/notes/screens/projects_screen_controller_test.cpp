@@ -16,6 +16,8 @@
 #include "features/notes/screens/projects_screen_controller.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -298,6 +300,31 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     awaitTask(c.exportZipTask("home", false));
     EXPECT_FALSE(seen.listed);
     EXPECT_TRUE(QFile::exists(seen.path));
+}
+
+// An archive that cannot be written is told in the page's language by its cause; the
+// system's own English reason stays in the log.
+TEST_F(ProjectsScreenControllerTest, AnArchiveThatCannotBeWrittenIsToldInThePagesLanguage) {
+    QTemporaryDir temp;
+    ProjectExportService::Options options;
+    options.temporaryDirectory = [&] { return temp.filePath("no/such/folder"); };
+    options.clock = [] { return QDateTime::fromMSecsSinceEpoch(1700000000000); };
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), options);
+    L10nScope german(QStringLiteral("de"));
+    exports.setTexts([&german] { return german.current(); });
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.l10n = &german;
+    d.shareFile = [](QString, QString) -> QCoro::Task<QStringList> { co_return QStringList{}; };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+
+    awaitTask(c.exportZipTask("home", false));
+    EXPECT_EQ(messages.text(), "Export fehlgeschlagen: quillora_Home_1700000000000.zip kann nicht geschrieben werden");
+
+    german.setLocale(QStringLiteral("ja"));
+    awaitTask(c.exportZipTask("home", false));
+    EXPECT_EQ(messages.text(), lookupL10n("ja").exportProjectError("quillora_Home_1700000000000.zip を書き込めません"));
 }
 
 // A locked project's synthesis, its view and its export while the vault is closed ask for

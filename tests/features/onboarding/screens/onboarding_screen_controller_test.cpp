@@ -284,9 +284,21 @@ TEST_F(OnboardingScreenControllerTest, ARefusedDemoDownloadLeavesTheStoreAndTheC
         EXPECT_FALSE(controller->importingDemo());
         EXPECT_EQ(controller->demoDialog(), "");
     }
+    // A cut connection is told by its cause inside the catalogue's frame, in the page's language.
     server.respondAlways(LoopbackHttpServer::Response::dropped());
-    awaitTask(controller->importDemoAsync());
-    EXPECT_TRUE(shown.last().at(0).toString().startsWith("Error: ")) << shown.last().at(0).toString().toStdString();
+    const struct {
+        const char* language;
+        const char* message;
+    } languages[] = {{"en", "Error: The connection to the server failed"},
+                     {"de", "Fehler: Die Verbindung zum Server ist fehlgeschlagen"}};
+    for (const auto& c : languages) {
+        l10n.setLocale(QString::fromLatin1(c.language));
+        awaitTask(controller->importDemoAsync());
+        EXPECT_EQ(shown.last().at(0).toString(), QString::fromUtf8(c.message)) << c.language;
+        EXPECT_EQ(shown.last().at(1).toString(), "error");
+        EXPECT_FALSE(controller->importingDemo());
+    }
+    l10n.setLocale(QStringLiteral("en"));
 
     // The live store still answers and nothing marked the pages as done.
     EXPECT_FALSE(preferences->values.contains(OnboardingService::completedKey));

@@ -127,6 +127,14 @@ protected:
         ASSERT_TRUE(rig.click("tileMore_" + projectId));
         ASSERT_TRUE(NotePagesRig::waitFor([this] { return popupOpen("projectOptions"); }));
     }
+    // Presses the confirm button of the dialog that is open.
+    void confirmOpenDialog() {
+        QObject* confirm = nullptr;
+        for (QQuickItem* button : rig.view.contentItem()->findChildren<QQuickItem*>("confirmDialogConfirm"))
+            if (button->isVisible()) confirm = button;
+        ASSERT_TRUE(confirm);
+        QMetaObject::invokeMethod(confirm, "clicked");
+    }
     void expectReadable(const QString& name) {
         const QStringList problems = rig.picture(name);
         EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << ":\n" << problems.join('\n').toStdString();
@@ -211,11 +219,7 @@ TEST_P(ProjectsScreenRoundTrip, ALockedProjectIsSealedHiddenAndWholeAgainAndItsA
     ASSERT_TRUE(rig.click("exportAsZipEntry"));
     ASSERT_TRUE(NotePagesRig::waitFor([this] { return popupOpen("projectZipDialog"); }));
     EXPECT_FALSE(rig.find("includeAudioFiles")->property("checked").toBool());
-    QObject* zipConfirm = nullptr;
-    for (QQuickItem* button : rig.view.contentItem()->findChildren<QQuickItem*>("confirmDialogConfirm"))
-        if (button->isVisible()) zipConfirm = button;
-    ASSERT_TRUE(zipConfirm);
-    QMetaObject::invokeMethod(zipConfirm, "clicked");
+    confirmOpenDialog();
     ASSERT_TRUE(NotePagesRig::waitFor([this] { return !sharedFiles.isEmpty(); }, 10000));
     EXPECT_TRUE(rig.messages().last().endsWith("Saved to /chosen/" + QFileInfo(sharedFiles.last()).fileName()))
         << rig.messages().last().toStdString();
@@ -365,6 +369,30 @@ TEST_P(ProjectsScreenTest, PicturesOfThePageItsOptionsAndItsSheets) {
     ASSERT_TRUE(rig.click("includeAudioFiles"));
     EXPECT_TRUE(rig.find("includeAudioFilesWarning")->isVisible());
     expectReadable("projects_zip_dialog");
+}
+
+// An archive that cannot be written says why in the page's language, and the message
+// is readable in the picture.
+TEST_P(ProjectsScreenTest, AnArchiveThatCannotBeWrittenSaysWhyInThePagesLanguage) {
+    exportOptions.temporaryDirectory = [this] { return exportDir.filePath("gone/folder"); };
+    exportOptions.clock = [] { return QDateTime::fromMSecsSinceEpoch(1700000000000); };
+    exports = std::make_unique<ProjectExportService>(rig.notes, rig.projects, AppStorageDirectoryResolver::instance(),
+                                                     exportOptions);
+    exports->setTexts([this] { return rig.l10n.current(); });
+    openProjects();
+    openOptions("work");
+    ASSERT_TRUE(rig.click("projectExportEntry"));
+    ASSERT_TRUE(NotePagesRig::waitFor([this] { return popupOpen("projectExportSheet"); }));
+    ASSERT_TRUE(rig.click("exportAsZipEntry"));
+    ASSERT_TRUE(NotePagesRig::waitFor([this] { return popupOpen("projectZipDialog"); }));
+    confirmOpenDialog();
+    const L10n& l = rig.l10n.current();
+    const QString expected =
+        "error: " + l.exportProjectError(l.archiveFailureWrite("quillora_Client_work_1700000000000.zip"));
+    ASSERT_TRUE(NotePagesRig::waitFor([&] { return rig.messages().contains(expected); }, 10000))
+        << rig.messages().join('\n').toStdString();
+    EXPECT_TRUE(sharedFiles.isEmpty());
+    expectReadable("projects_export_failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProjectsScreenTest, ::testing::Values("en", "ru"),
