@@ -421,7 +421,8 @@ TEST_F(SettingsSectionsScreenTest, TheChosenVoiceSpeaksASampleAndARefusalIsTold)
     ASSERT_TRUE(waitFor([&] { return !speechHost.requests().isEmpty(); })) << "no sample was asked for";
     EXPECT_TRUE(speechHost.requests().first().target.startsWith("/v1/text-to-speech/v-adam/"))
         << speechHost.requests().first().target.data();
-    const QString failed = QStringLiteral("error: ") + page->l10n().current().ttsVoicePreviewFailed();
+    // Refused: told by that cause, naming the provider.
+    const QString failed = QStringLiteral("error: ") + page->l10n().current().ttsFailureRejected("ElevenLabs");
     ASSERT_TRUE(waitFor([&] { return messages.contains(failed); })) << messages.join('\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return item("assistantVoiceSample")->isEnabled(); }));
 }
