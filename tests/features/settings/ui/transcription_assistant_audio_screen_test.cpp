@@ -427,6 +427,24 @@ TEST_F(SettingsSectionsScreenTest, TheChosenVoiceSpeaksASampleAndARefusalIsTold)
     EXPECT_TRUE(waitFor([&] { return item("assistantVoiceSample")->isEnabled(); }));
 }
 
+// A refused voice list says why in the page's language, not in the server's English.
+TEST_F(SettingsSectionsScreenTest, ARefusedVoiceListIsToldInTheLanguage) {
+    awaitTask(settings->setElevenLabsApiKey("xi-bad-key"));
+    voices.respondAlways(LoopbackHttpServer::Response::json(401, R"({"detail": "invalid"})"));
+    for (const QString lang : {"de", "zh"}) {
+        SCOPED_TRACE(lang.toStdString());
+        open(std::nullopt, lang);
+        expand("assistant");
+        ASSERT_TRUE(waitShown("voiceListErrorText"));
+        scrollTo("voiceListError");
+        const L10n& t = page->l10n().current();
+        EXPECT_EQ(item("voiceListErrorText")->property("text").toString(), t.ttsVoiceListRefused("401"));
+        picture("settings_voice_list_refused_" + lang);
+        const QStringList foreign = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
+    }
+}
+
 TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
     awaitTask(settings->setElevenLabsApiKey("xi-test-key"));
     awaitTask(settings->setAssistantMode("elevenlabs"));
