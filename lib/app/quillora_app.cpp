@@ -171,6 +171,7 @@ void QuilloraApp::applyTexts() {
         const L10n& l = scope->current();
         return TrayHintStrings{l.trayHintTitle(), l.trayHintBody()};
     };
+    if (container_.exists(desktopServiceProvider)) container_.read(desktopServiceProvider).refreshTexts();
 }
 
 void QuilloraApp::setLocale(const std::optional<QString>& locale) {

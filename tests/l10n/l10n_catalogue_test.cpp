@@ -77,12 +77,17 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // audioSettings 3: the headings of the voice picker's groups (cloned, generated, premade).
     // Then the sample texts of two name fields: audioSettings 1 (an agent), notePage 1 (a style).
     // Then the project-archive failures told by their cause, projects 12 (9 with parameters).
-    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2 + 1, 16 + 1 + 1 + 5 + 7 + 1 + 1},
+    // Then the desktop layer's words, shared 23: the tray menu's ten entries, its eight
+    // tooltips, and the titles and messages of a missing and of a muted microphone; home 2,
+    // the short names of the two speech-to-text engines that are words, not names. Then the
+    // speech output's failures told by their cause, audioSettings 11 (5 with parameters):
+    // seven of speaking, four of the voice list.
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2 + 1 + 2, 16 + 1 + 1 + 5 + 7 + 1 + 1},
                             {"notePage", 127 + 5 + 1 + 1 + 3 + 2 + 1, 8 + 1 + 1 + 1},
                             {"projects", 60 + 1 + 26 + 12, 8 + 1 + 9 + 9},        {"sync", 127 + 1 + 17, 22 + 1 + 5},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1 + 1, 4 + 7},
-                            {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3 + 1 + 3 + 4, 0},
-                            {"cleanupSettings", 41 + 1, 8},                         {"shared", 19 - 1 + 3, 1 + 1}};
+                            {"onboarding", 105 + 2 + 1 + 2, 2},                     {"audioSettings", 33 + 3 + 1 + 3 + 4 + 11, 5},
+                            {"cleanupSettings", 41 + 1, 8},                         {"shared", 19 - 1 + 3 + 23, 1 + 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {
         ++members[memberDef.group];

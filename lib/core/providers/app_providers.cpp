@@ -509,6 +509,8 @@ const Provider<DesktopService> desktopServiceProvider(
             return notifications->showInstantNotificationOrThrow(title, body);
         };
         deps.readTranscript = [notes](QString noteId) { return transcriptOf(notes, noteId); };
+        // The tray speaks the language the notifications do, the interface's.
+        deps.texts = [notifications] { return notifications->texts(); };
         deps.setClipboardText = &copyText;
         deps.logEvent = [](const QString& text) { CrashLogService::instance().logEvent(text); };
         deps.exitProcess = [](int code) { QCoreApplication::exit(code); };

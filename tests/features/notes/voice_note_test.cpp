@@ -2,6 +2,7 @@
 
 #include "features/notes/models/note_title.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora::test {
@@ -94,6 +95,31 @@ TEST(VoiceNote, DerivedTexts) {
     EXPECT_FALSE(n.hasAudio());
     n.summary = QString("s");
     EXPECT_TRUE(n.hasSummary());
+}
+
+// The card's engine label: a name stays as it is in every language, a word follows the interface.
+TEST(VoiceNote, EngineLabelsThatAreWordsComeFromTheCatalogue) {
+    struct Case {
+        std::optional<QString> provider;
+        const char* key;
+        const char* spanish;  // what the card shows in Spanish
+    };
+    const Case cases[] = {
+        {QString("whisperLocal"), "providerShortWhisperLocal", "Whisper sin conexión"},
+        {QString("systemStt"), "providerShortSystem", "Sistema"},
+        {QString("openai"), "", "Whisper"},
+        {QString("groq"), "", "Groq"},
+        {std::nullopt, "", ""},
+    };
+    const L10n es = lookupL10n(QStringLiteral("es"));
+    VoiceNote n;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider.value_or("<none>").toStdString());
+        n.transcriptionProvider = c.provider;
+        EXPECT_EQ(n.providerShortNameKey(), QString::fromLatin1(c.key));
+        const QString shown = n.providerShortNameKey().isEmpty() ? n.providerShortName() : es.text(n.providerShortNameKey());
+        EXPECT_EQ(shown, QString::fromUtf8(c.spanish));
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/services/desktop/tray_icon.h"
 #include "core/utils/timer_scheduler.h"
 #include "core/utils/trace_marks.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -36,6 +37,7 @@ HoldToTalkMachine::Reactions DesktopService::_machineReactions() {
         return _showMicrophoneError(std::move(title), std::move(message));
     };
     reactions.logEvent = deps_.logEvent;
+    reactions.texts = [this] { return tray_.texts(); };
     return reactions;
 }
 
@@ -78,10 +80,9 @@ QCoro::Task<void> DesktopService::_checkMicrophoneAtStartup() {
     if (!deps_.recorder) co_return;
     try {
         if (!co_await deps_.recorder->hasInputDevice()) {
-            co_await _showMicrophoneError(
-                QStringLiteral("No Microphone"),
-                QStringLiteral("No microphone detected. Please connect a microphone before recording."));
-            tray_.setToolTip(QStringLiteral("Quillora - No microphone detected"));
+            const L10n texts = tray_.texts();
+            co_await _showMicrophoneError(texts.noMicrophoneTitle(), texts.noMicrophoneMessage());
+            tray_.setToolTip(texts.trayTooltipNoMicrophone());
         }
     } catch (...) {
         log_.debug(QStringLiteral("Microphone check failed: ") + exceptionText(std::current_exception()));
@@ -92,13 +93,18 @@ QCoro::Task<MethodResponse> DesktopService::handleHotkeyCall(MethodCall call) {
     const auto& m = call.method;
     if (machine_.handleKeyEvent(m)) co_return MethodResponse::success(EncodableValue(true));
     if (m == "onPermissionNeeded") {
-        tray_.setToolTip(QStringLiteral("Quillora - Enable Accessibility in System Settings"));
+        // This build's runners never ask; a runner whose system withholds the key hook would.
+        tray_.setToolTip(tray_.texts().trayTooltipKeyboardAccessDenied());
         co_return MethodResponse::success(EncodableValue(true));
     }
     co_return MethodResponse::error("NOT_IMPLEMENTED", "Unknown method " + m);
 }
 
 void DesktopService::stopRecordingFromUi() { machine_.stopFromUi(); }
+
+void DesktopService::refreshTexts() {
+    if (_isInitialized) tray_.refreshTexts();
+}
 
 QCoro::Task<void> DesktopService::noticeWaylandSession(QString title, QString body) {
     static const QString shownKey = QStringLiteral("wayland_notice_shown");
@@ -159,7 +165,7 @@ QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool 
             TraceMarks::mark("desktop: clipboard set");
             // Ctrl+V goes to whatever window has the focus: only a dictation asked for that.
             if (tray_.autoPaste() && pasteAllowed) _performAutoPaste();
-            tray_.setToolTip(QStringLiteral("Quillora - Copied to clipboard"));
+            tray_.setToolTip(tray_.texts().trayTooltipCopied());
         }
         co_await tray_.playNotificationSound();
         tray_.resetToolTipLater(completionTooltipMs);

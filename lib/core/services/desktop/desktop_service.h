@@ -52,6 +52,8 @@ public:
 
     // The window's stop button for a running dictation.
     void stopRecordingFromUi();
+    // The interface's language changed: the tray's menu and tooltip follow it.
+    void refreshTexts();
     QCoro::Task<void> reloadSettings();
     // Every job of the transcription queue, wherever it came from.
     void onTranscriptionStatus(const QString& noteId, QueueJobOutcome outcome);

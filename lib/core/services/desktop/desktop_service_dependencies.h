@@ -8,6 +8,7 @@
 namespace quillora {
 
 class DesktopSettingsStore;
+class L10n;
 class DesktopWindow;
 class DictationRecorder;
 class MethodChannel;
@@ -27,6 +28,8 @@ struct DesktopServiceDependencies {
     // The transcript of a note, none when the note is gone.
     std::function<QCoro::Task<std::optional<QString>>(QString noteId)> readTranscript;
     std::function<void(const QString& text)> setClipboardText;
+    // The catalogue of the interface's language of the moment; English when not given.
+    std::function<L10n()> texts;
     // Appends an event line to the crash log.
     std::function<void(const QString& text)> logEvent;
     // Tells the settings screen about a switch the tray menu changed (its settings key).

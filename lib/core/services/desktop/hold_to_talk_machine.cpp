@@ -8,11 +8,11 @@
 #include "core/services/desktop/runner_reply.h"
 #include "core/utils/timer_scheduler.h"
 #include "core/utils/trace_marks.h"
+#include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 namespace {
-
-const QString kMutedTitle = QStringLiteral("Microphone Muted?");
 
 // A recorder stop nobody waits for; only its outcome is logged.
 QCoro::Task<void> stopRecorderDetached(DictationRecorder* recorder, Logger log) {
@@ -137,6 +137,10 @@ void HoldToTalkMachine::_onHotkeyToggle() {
     else _startRecording();
 }
 
+L10n HoldToTalkMachine::_texts() const {
+    return reactions_.texts ? reactions_.texts() : lookupL10n(QStringLiteral("en"));
+}
+
 void HoldToTalkMachine::stopFromUi() {
     _diag(QStringLiteral("stop requested from UI"));
     _holdActive = false;
@@ -204,11 +208,9 @@ QCoro::Task<void> HoldToTalkMachine::_stopRecording() {
         _isProcessing = false;
         _setState(DesktopState::ready);
         if (recorder_) stopRecorderDetached(recorder_, log_);
-        if (reactions_.reportError)
-            reactions_.reportError(
-                kMutedTitle,
-                QStringLiteral("No sound was detected in the recording. Check that your microphone is not muted."));
-        if (reactions_.showWarningTip) reactions_.showWarningTip(QStringLiteral("Quillora - No audio detected"));
+        const L10n texts = _texts();
+        if (reactions_.reportError) reactions_.reportError(texts.microphoneMutedTitle(), texts.silentRecordingMessage());
+        if (reactions_.showWarningTip) reactions_.showWarningTip(texts.trayTooltipNoAudio());
         co_return;
     }
     // A peak of 0 means the recording was too short for a reading: keep it.
@@ -250,10 +252,13 @@ QCoro::Task<void> HoldToTalkMachine::_checkEarlySilence() {
         _recordingChanged(false);
         _setState(DesktopState::ready);
         co_await _restoreCapsLockState();
-        if (reactions_.showMicrophoneError)
-            co_await reactions_.showMicrophoneError(
-                kMutedTitle, QStringLiteral("No sound detected. Check that your microphone is not muted."));
-        if (reactions_.showWarningTip) reactions_.showWarningTip(QStringLiteral("Quillora - Microphone muted?"));
+        const L10n texts = _texts();
+        if (reactions_.showMicrophoneError) {
+            const QString title = texts.microphoneMutedTitle();
+            const QString message = texts.earlySilenceMessage();
+            co_await reactions_.showMicrophoneError(title, message);
+        }
+        if (reactions_.showWarningTip) reactions_.showWarningTip(texts.trayTooltipMicrophoneMuted());
     } catch (...) {
         log_.debug(QStringLiteral("Early silence check failed: ") + exceptionText(std::current_exception()));
     }

@@ -12,6 +12,8 @@
 
 namespace quillora {
 
+class L10n;
+
 class DictationRecorder;
 class MethodChannel;
 class TimerHandle;
@@ -42,6 +44,8 @@ public:
         std::function<QCoro::Task<void>(QString title, QString message)> showMicrophoneError;
         // Appends an event line to the crash log.
         std::function<void(const QString& text)> logEvent;
+        // The catalogue of the interface's language at the moment a warning is shown.
+        std::function<L10n()> texts;
     };
 
     static constexpr int holdMs = 500;
@@ -89,6 +93,8 @@ private:
     void _setState(DesktopState state);
     void _recordingChanged(bool recording);
     void _diag(const QString& message);
+    // English when no catalogue was given.
+    L10n _texts() const;
     bool holdTimerRunning() const;
 
     MethodChannel* hotkeys_;

@@ -10,22 +10,28 @@
 #include "core/utils/timer_scheduler.h"
 #include "core/services/desktop/tray_hint_strings.h"
 #include "core/services/desktop/tray_icon.h"
+#include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora {
 namespace {
 
-struct TrayStateLook {
-    const char* icon;
-    const char* tooltip;
-};
-
-TrayStateLook lookOf(DesktopState state) {
+const char* iconOf(DesktopState state) {
     switch (state) {
-    case DesktopState::recording: return {"icon_recording.ico", "Quillora - Recording..."};
-    case DesktopState::processing: return {"icon_processing.ico", "Quillora - Processing..."};
+    case DesktopState::recording: return "icon_recording.ico";
+    case DesktopState::processing: return "icon_processing.ico";
     case DesktopState::ready: break;
     }
-    return {"icon_ready.ico", "Quillora - Ready"};
+    return "icon_ready.ico";
+}
+
+QString toolTipOf(DesktopState state, const L10n& texts) {
+    switch (state) {
+    case DesktopState::recording: return texts.trayTooltipRecording();
+    case DesktopState::processing: return texts.trayTooltipProcessing();
+    case DesktopState::ready: break;
+    }
+    return texts.trayTooltipReady();
 }
 
 }  // namespace
@@ -104,7 +110,7 @@ QCoro::Task<void> TrayWindowController::playNotificationSound() {
 }
 
 QString TrayWindowController::trayIconPath(DesktopState state) const {
-    return deps_.executableDir + QStringLiteral("/data/assets/desktop/") + QString::fromLatin1(lookOf(state).icon);
+    return deps_.executableDir + QStringLiteral("/data/assets/desktop/") + QString::fromLatin1(iconOf(state));
 }
 
 QString TrayWindowController::notificationSoundPath() const {
@@ -116,7 +122,7 @@ void TrayWindowController::showState(DesktopState state) {
     if (tooltipTimer_) tooltipTimer_->cancel();
     if (!deps_.tray) return;
     deps_.tray->setIcon(trayIconPath(state));
-    deps_.tray->setToolTip(QString::fromLatin1(lookOf(state).tooltip));
+    deps_.tray->setToolTip(toolTipOf(state, texts()));
 }
 
 void TrayWindowController::setToolTip(const QString& text) {
@@ -126,7 +132,7 @@ void TrayWindowController::setToolTip(const QString& text) {
 void TrayWindowController::resetToolTipLater(int milliseconds) {
     if (tooltipTimer_) tooltipTimer_->cancel();
     tooltipTimer_ = deps_.timers->start(milliseconds, [this] {
-        setToolTip(QString::fromLatin1(lookOf(trayState_).tooltip));
+        setToolTip(toolTipOf(trayState_, texts()));
     });
 }
 
@@ -158,15 +164,14 @@ QCoro::Task<void> TrayWindowController::_maybeShowTrayHint() {
             _trayHintShown = true;
             co_return;
         }
-        TrayHintStrings strings{QStringLiteral("Quillora is still running"),
-                                QStringLiteral("The window is now hidden in the system tray. Click the tray icon to "
-                                               "show it again, or use the recording hotkey at any time.")};
+        const L10n texts = this->texts();
+        TrayHintStrings strings{texts.trayHintTitle(), texts.trayHintBody()};
         try {
             if (const auto& provider = trayHintLocalizationProvider()) {
                 if (auto localized = provider()) strings = *localized;
             }
         } catch (...) {
-            log_.debug(QStringLiteral("Tray hint texts unavailable; English used"));
+            log_.debug(QStringLiteral("Tray hint texts unavailable; the catalogue's used"));
         }
         if (deps_.showNotification) co_await deps_.showNotification(strings.title, strings.body);
         co_await _storeBool(QStringLiteral("tray_hint_shown"), true);
@@ -183,24 +188,33 @@ QCoro::Task<void> TrayWindowController::_storeBool(QString key, bool value) {
 QList<TrayMenuItem> TrayWindowController::trayMenu() const {
     using K = TrayMenuItem::Kind;
     auto* self = const_cast<TrayWindowController*>(this);
+    const L10n t = texts();
     return {
-        {K::normal, _isWindowVisible ? QStringLiteral("Hide Window") : QStringLiteral("Show Window"), false,
+        {K::normal, _isWindowVisible ? t.trayMenuHideWindow() : t.trayMenuShowWindow(), false,
          [self] { self->toggleWindow(); }},
         {K::separator, {}, false, {}},
-        {K::checkBox, QStringLiteral("Use Light Icons (for dark taskbar)"), _useLightIcons,
-         [self] { self->_toggleLightIcons(); }},
-        {K::checkBox, QStringLiteral("Sound Notification"), _soundNotification,
-         [self] { self->_toggleSoundNotification(); }},
-        {K::checkBox, QStringLiteral("Tag Audio Events (noise, laughter...)"), _tagAudioEvents,
-         [self] { self->_toggleTagAudioEvents(); }},
-        {K::checkBox, QStringLiteral("Copy to Clipboard"), _autoCopy, [self] { self->_toggleAutoCopy(); }},
-        {K::checkBox, QStringLiteral("Auto-Paste (Ctrl+V)"), _autoPaste, [self] { self->_toggleAutoPaste(); }},
+        {K::checkBox, t.trayMenuLightIcons(), _useLightIcons, [self] { self->_toggleLightIcons(); }},
+        {K::checkBox, t.trayMenuSoundNotification(), _soundNotification, [self] { self->_toggleSoundNotification(); }},
+        {K::checkBox, t.trayMenuTagAudioEvents(), _tagAudioEvents, [self] { self->_toggleTagAudioEvents(); }},
+        {K::checkBox, t.trayMenuCopyToClipboard(), _autoCopy, [self] { self->_toggleAutoCopy(); }},
+        {K::checkBox, t.trayMenuAutoPaste(), _autoPaste, [self] { self->_toggleAutoPaste(); }},
         {K::separator, {}, false, {}},
-        {K::normal, QStringLiteral("Import Audio..."), false, [self] { self->showWindow(); }},
-        {K::normal, QStringLiteral("Settings..."), false, [self] { self->showWindow(); }},
+        {K::normal, t.trayMenuImportAudio(), false, [self] { self->showWindow(); }},
+        {K::normal, t.trayMenuSettings(), false, [self] { self->showWindow(); }},
         {K::separator, {}, false, {}},
-        {K::normal, QStringLiteral("Quit"), false, [self] { if (self->quit_) self->quit_(); }},
+        {K::normal, t.trayMenuQuit(), false, [self] { if (self->quit_) self->quit_(); }},
     };
+}
+
+void TrayWindowController::refreshTexts() {
+    if (!deps_.tray) return;
+    updateMenu();
+    // A warning showing for a while keeps its place until its timer puts the state's text back.
+    if (!tooltipTimer_ || !tooltipTimer_->isActive()) deps_.tray->setToolTip(toolTipOf(trayState_, texts()));
+}
+
+L10n TrayWindowController::texts() const {
+    return deps_.texts ? deps_.texts() : lookupL10n(QStringLiteral("en"));
 }
 
 void TrayWindowController::updateMenu() {

@@ -13,6 +13,7 @@
 
 namespace quillora {
 
+class L10n;
 class TimerHandle;
 
 // The tray icon, its tooltip and menu of switches, and the window that hides to the tray
@@ -47,7 +48,11 @@ public:
     // Back to the text of whatever state the tray is in by then.
     void resetToolTipLater(int milliseconds);
     void updateMenu();
+    // The menu and the state's tooltip again, in the language of the interface by now.
+    void refreshTexts();
     QList<TrayMenuItem> trayMenu() const;
+    // The catalogue the tray speaks; English when the service was given none.
+    L10n texts() const;
     QString trayIconPath(DesktopState state) const;
     QString notificationSoundPath() const;
     QCoro::Task<void> playNotificationSound();

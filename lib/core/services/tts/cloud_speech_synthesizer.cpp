@@ -4,6 +4,7 @@
 
 #include "core/network/http_exchange.h"
 #include "core/services/llm/ordered_json.h"
+#include "core/services/tts/tts_error.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/logger.h"
 
@@ -23,10 +24,6 @@ QUrl joined(const QUrl& base, const QString& encodedPath) {
     return url;
 }
 
-QString providerLabel(TtsProvider provider) {
-    return provider == TtsProvider::elevenlabs ? QStringLiteral("ElevenLabs") : QStringLiteral("OpenAI");
-}
-
 }  // namespace
 
 CloudSpeechSynthesizer::CloudSpeechSynthesizer(TtsEndpoints endpoints)
@@ -43,15 +40,15 @@ QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::synthesize(Speech
 }
 
 QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::send(SpeechRequest request) {
-    if (exchange_->isClosed()) throw std::runtime_error("The speech client is closed");
-    const QString label = providerLabel(request.provider);
+    if (exchange_->isClosed()) throw TtsError(TtsFailureCause::closed, QStringLiteral("The speech client is closed"));
+    const QString label = ttsProviderName(request.provider);
     QNetworkRequest http;
     QByteArray body;
     if (request.provider == TtsProvider::elevenlabs) {
         // The voice id is a path segment: encoded whole so it cannot leave it, and
         // never a step up or in place.
         if (request.voice == QLatin1String(".") || request.voice == QLatin1String(".."))
-            throw std::runtime_error("The voice id is not valid");
+            throw TtsError(TtsFailureCause::invalidVoice, QStringLiteral("The voice id is not valid"), label);
         const QString voice = QString::fromLatin1(QUrl::toPercentEncoding(request.voice));
         http.setUrl(joined(endpoints_.elevenLabs, QStringLiteral("/v1/text-to-speech/") + voice + QStringLiteral("/stream")));
         http.setRawHeader("xi-api-key", request.apiKey.toUtf8());
@@ -71,14 +68,16 @@ QCoro::Task<std::optional<QByteArray>> CloudSpeechSynthesizer::send(SpeechReques
     auto sending = exchange_->send(http, "POST", body, HttpTimeouts{timeout, std::nullopt});
     const HttpOutcome outcome = co_await sending;
     const QStringList secrets{request.apiKey};
-    if (outcome.kind == HttpOutcomeKind::cancelled) throw std::runtime_error("The speech client is closed");
+    if (outcome.kind == HttpOutcomeKind::cancelled)
+        throw TtsError(TtsFailureCause::closed, QStringLiteral("The speech client is closed"), label);
     if (outcome.kind == HttpOutcomeKind::timedOut) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-        throw std::runtime_error(QStringLiteral("%1 TTS timed out after %2s").arg(label).arg(seconds).toStdString());
+        throw TtsError(TtsFailureCause::timedOut, QStringLiteral("%1 TTS timed out after %2s").arg(label).arg(seconds), label,
+                       static_cast<int>(seconds));
     }
     if (!outcome.answered())
-        throw std::runtime_error(
-            SecretRedactor::redact(QStringLiteral("Network error: ") + outcome.errorText, secrets).toStdString());
+        throw TtsError(TtsFailureCause::unreachable,
+                       SecretRedactor::redact(QStringLiteral("Network error: ") + outcome.errorText, secrets), label);
     const QByteArray& payload = outcome.body;
     if (outcome.status != 200) {
         kLog.error(QStringLiteral(" %1 TTS failed: %2 %3")

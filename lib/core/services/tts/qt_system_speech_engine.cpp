@@ -10,7 +10,7 @@ namespace quillora {
 
 namespace {
 
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(TtsFailureCause cause, const QString& message) { throw TtsError(cause, message); }
 
 }  // namespace
 
@@ -28,6 +28,7 @@ QtSystemSpeechEngine::QtSystemSpeechEngine(const QString& engine, QObject* paren
     tts_ = engine.isEmpty() ? std::make_unique<QTextToSpeech>() : std::make_unique<QTextToSpeech>(engine);
     if (tts_->state() == QTextToSpeech::Error) {
         const QString detail = tts_->errorString();
+        unavailableCause_ = TtsFailureCause::engineFailed;
         unavailableReason_ = QStringLiteral("The system speech engine could not start") +
                              (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
         tts_.reset();
@@ -46,7 +47,7 @@ QtSystemSpeechEngine::~QtSystemSpeechEngine() {
 }
 
 void QtSystemSpeechEngine::requireEngine() const {
-    if (!tts_) fail(unavailableReason_);
+    if (!tts_) fail(unavailableCause_, unavailableReason_);
 }
 
 void QtSystemSpeechEngine::onStateChanged(int state) {
@@ -109,7 +110,8 @@ QCoro::Task<int> QtSystemSpeechEngine::speak(QString text) {
     tts_->say(text);
     if (tts_->state() == QTextToSpeech::Error) {
         finishUtterance(true);
-        fail(tts_->errorString().isEmpty() ? QStringLiteral("The system speech engine failed") : tts_->errorString());
+        fail(TtsFailureCause::engineFailed,
+             tts_->errorString().isEmpty() ? QStringLiteral("The system speech engine failed") : tts_->errorString());
     }
     // Some engines never report an utterance they drop: give it up after a while.
     QTimer::singleShot(startTimeoutMs, this, [this, id] {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/services/tts/system_speech_engine.h"
+#include "core/services/tts/tts_error.h"
 
 class QTextToSpeech;
 
@@ -36,6 +37,7 @@ private:
 
     std::unique_ptr<QTextToSpeech> tts_;
     QString unavailableReason_;
+    TtsFailureCause unavailableCause_ = TtsFailureCause::engineMissing;
     bool awaitCompletion_ = false;
     quint64 utterance_ = 0;
     bool active_ = false;

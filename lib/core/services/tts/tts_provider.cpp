@@ -12,4 +12,14 @@ QString ttsProviderText(TtsProvider provider) {
     return {};
 }
 
+QString ttsProviderName(TtsProvider provider) {
+    switch (provider) {
+    case TtsProvider::openai: return QStringLiteral("OpenAI");
+    case TtsProvider::elevenlabs: return QStringLiteral("ElevenLabs");
+    case TtsProvider::none:
+    case TtsProvider::system: break;
+    }
+    return {};
+}
+
 }  // namespace quillora

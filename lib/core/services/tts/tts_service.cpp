@@ -133,6 +133,7 @@ QCoro::Task<bool> TtsService::speak(QString text, std::optional<QString> languag
 QCoro::Task<TtsService::Attempt> TtsService::speakRequest(QString text, std::optional<QString> language) {
     if (disposed_ || text.trimmed().isEmpty()) co_return Attempt{false, requests_};
     const quint64 request = ++requests_;
+    lastFailure_.reset();
     const std::weak_ptr<bool> life = alive_;
     auto choosing = getProvider();
     const TtsProvider provider = co_await choosing;
@@ -178,6 +179,7 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
         if (life.expired()) co_return false;
         if (!audio || audio->isEmpty()) {
             kLog.warning(QStringLiteral(" TTS returned empty audio"));
+            noteFailure(request, TtsError(TtsFailureCause::noSpeech, QStringLiteral("No audio"), ttsProviderName(provider)));
             co_return false;
         }
         if (!isLatest(request)) co_return false;
@@ -206,6 +208,8 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
     } catch (const std::exception& e) {
         if (life.expired()) co_return false;
         kLog.error(QStringLiteral(" TTS error: ") + SecretRedactor::redact(textOf(e), {key}));
+        const auto* known = dynamic_cast<const TtsError*>(&e);
+        noteFailure(request, known ? *known : TtsError(TtsFailureCause::other, QStringLiteral("Playback failed")));
         if (written) {
             if (tempFile_ == written) tempFile_.reset();
             removeFile(*written);
@@ -242,10 +246,14 @@ QCoro::Task<bool> TtsService::speakWithSystem(quint64 request, QString text, std
         engine->setAwaitSpeakCompletion(true);
         auto speaking = engine->speak(text);
         const int answer = co_await speaking;
+        if (life.expired()) co_return false;
+        if (answer != 1) noteFailure(request, TtsError(TtsFailureCause::engineFailed, QStringLiteral("Never started")));
         co_return answer == 1;
     } catch (const std::exception& e) {
         if (life.expired()) co_return false;
         kLog.error(QStringLiteral(" System TTS failed: ") + textOf(e));
+        const auto* known = dynamic_cast<const TtsError*>(&e);
+        noteFailure(request, known ? *known : TtsError(TtsFailureCause::engineFailed, textOf(e)));
     }
     co_return false;
 }
@@ -253,7 +261,7 @@ QCoro::Task<bool> TtsService::speakWithSystem(quint64 request, QString text, std
 SystemSpeechEngine* TtsService::systemEngine() {
     if (engine_) return engine_.get();
     engine_ = options_.systemEngine ? options_.systemEngine() : std::make_unique<QtSystemSpeechEngine>();
-    if (!engine_) throw std::runtime_error("No system speech engine is available");
+    if (!engine_) throw TtsError(TtsFailureCause::engineMissing, QStringLiteral("No system speech engine is available"));
     connect(engine_.get(), &SystemSpeechEngine::started, this, [this] { setSpeaking(true); });
     connect(engine_.get(), &SystemSpeechEngine::completed, this, [this] { setSpeaking(false); });
     connect(engine_.get(), &SystemSpeechEngine::cancelled, this, [this] { setSpeaking(false); });
@@ -358,6 +366,10 @@ void TtsService::setSpeaking(bool speaking, bool publishAlways) {
     if (changed || publishAlways) Q_EMIT speakingStream(speaking);
 }
 
+void TtsService::noteFailure(quint64 request, TtsError failure) {
+    if (isLatest(request)) lastFailure_ = std::move(failure);
+}
+
 QString TtsService::writeTemporaryFile(const QByteArray& audio) const {
     const QString folder = options_.temporaryDirectory.isEmpty() ? QDir::tempPath() : options_.temporaryDirectory;
     const QString path = folder + QStringLiteral("/quillora_tts_") +
@@ -367,7 +379,7 @@ QString TtsService::writeTemporaryFile(const QByteArray& audio) const {
         const QString reason = file.errorString();
         file.close();
         file.remove();
-        throw std::runtime_error(QStringLiteral("Cannot write the speech audio to %1: %2").arg(path, reason).toStdString());
+        throw TtsError(TtsFailureCause::notSaved, QStringLiteral("Cannot write the speech audio to %1: %2").arg(path, reason));
     }
     return path;
 }

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/tts/tts_endpoints.h"
+#include "core/services/tts/tts_error.h"
 #include "core/services/tts/tts_provider.h"
 
 namespace quillora {
@@ -61,6 +62,8 @@ public:
     QCoro::Task<void> stopSpeaking();
 
     bool isSpeaking() const { return speaking_; }
+    // Why the latest request spoke nothing; none when it spoke or nothing was asked.
+    const std::optional<TtsError>& lastFailure() const { return lastFailure_; }
     // The synthesised file now loaded in the player, if any.
     std::optional<QString> temporaryFile() const { return tempFile_; }
 
@@ -89,6 +92,8 @@ private:
     static void removeFile(const QString& path);
     void setSpeaking(bool speaking, bool publishAlways = false);
     void onPlayerState(bool playing, bool completed);
+    // Kept as the latest request's failure when `request` still is the latest.
+    void noteFailure(quint64 request, TtsError failure);
     bool isLatest(quint64 request) const { return !disposed_ && request == requests_; }
 
     std::shared_ptr<TtsSettings> settings_;
@@ -105,6 +110,7 @@ private:
     std::chrono::steady_clock::time_point playStartedAt_;
     std::optional<std::chrono::milliseconds> loadedDuration_;
     std::optional<QString> tempFile_;
+    std::optional<TtsError> lastFailure_;
     quint64 requests_ = 0;
     bool stopLongReading_ = false;
     bool disposed_ = false;

@@ -100,4 +100,12 @@ QString VoiceNote::providerShortName() const {
     return transcriptionProvider ? labels.value(*transcriptionProvider) : QString();
 }
 
+QString VoiceNote::providerShortNameKey() const {
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("systemStt"), QStringLiteral("providerShortSystem")},
+        {QStringLiteral("whisperLocal"), QStringLiteral("providerShortWhisperLocal")},
+    };
+    return transcriptionProvider ? keys.value(*transcriptionProvider) : QString();
+}
+
 }  // namespace quillora

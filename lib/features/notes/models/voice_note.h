@@ -64,6 +64,9 @@ struct VoiceNote {
     bool isTextNote() const;
     // The short engine label of the note card; empty for unknown engines.
     QString providerShortName() const;
+    // The catalogue key of that label where it is a word rather than a name ("System"),
+    // so that the card shows it in the interface's language; empty for a name.
+    QString providerShortNameKey() const;
 };
 
 }  // namespace quillora

@@ -20,7 +20,7 @@ QHash<int, QByteArray> NotesListModel::roleNames() const {
             {ProjectIconRole, "projectIcon"}, {ProjectColorRole, "projectColor"},
             {SelectedRole, "selected"},     {TranscribingRole, "transcribing"},
             {HasTaskRole, "hasTask"},       {CanRewriteRole, "canRewrite"},
-            {IsTextNoteRole, "isTextNote"}};
+            {IsTextNoteRole, "isTextNote"}, {ProviderKeyRole, "providerKey"}};
 }
 
 QVariant NotesListModel::data(const QModelIndex& index, int role) const {
@@ -46,6 +46,7 @@ QVariant NotesListModel::data(const QModelIndex& index, int role) const {
     case DurationRole: return note.isTextNote() ? QString() : note.durationString();
     case IsPinnedRole: return note.isPinned;
     case ProviderRole: return note.providerShortName();
+    case ProviderKeyRole: return note.providerShortNameKey();
     case ProjectIdRole: return note.projectId.value_or(QString());
     case ProjectIconRole: {
         const ProjectModel* p = project();

@@ -38,6 +38,7 @@ public:
         HasTaskRole,
         CanRewriteRole,
         IsTextNoteRole,     // typed or pasted text rather than a recording
+        ProviderKeyRole,    // the catalogue key of that short name when it is a word, else empty
     };
 
     explicit NotesListModel(QObject* parent = nullptr);

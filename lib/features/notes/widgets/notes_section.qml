@@ -75,7 +75,7 @@ Item {
             hasSummary: model.hasSummary
             durationText: model.durationText
             isPinned: model.isPinned
-            providerName: model.providerName
+            providerName: model.providerKey.length > 0 ? l10n.t[model.providerKey] : model.providerName
             projectIcon: model.projectIcon
             projectColor: model.projectColor
             selected: model.selected

@@ -239,7 +239,12 @@ QCoro::Task<bool> AssistantSectionController::playPreview() {
     if (!*alive) co_return spoken;
     previewBusy_ = false;
     emit changed();
-    if (!spoken) emit message(deps_.texts().ttsVoicePreviewFailed(), QStringLiteral("error"));
+    if (spoken) co_return spoken;
+    // Told by why it failed, in the language of the moment; a failure without a known cause
+    // gets the general sentence.
+    const L10n texts = deps_.texts();
+    const auto& failure = deps_.speech->lastFailure();
+    emit message(failure ? failure->text(texts) : texts.ttsVoicePreviewFailed(), QStringLiteral("error"));
     co_return spoken;
 }
 

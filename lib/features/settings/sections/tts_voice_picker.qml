@@ -82,7 +82,8 @@ ColumnLayout {
             Label { Layout.fillWidth: true; text: l10n.t.ttsVoiceError; color: AppTheme.warning; font.bold: true; wrapMode: Text.Wrap }
             Label {
                 Layout.fillWidth: true
-                text: picker.voices.errorText
+                objectName: "voiceListErrorText"
+                text: picker.voices.errorKey.length > 0 ? l10n.tr(picker.voices.errorKey, picker.voices.errorArgs) : ""
                 color: AppTheme.textMuted
                 font.pixelSize: AppTheme.fontCaption
                 wrapMode: Text.Wrap

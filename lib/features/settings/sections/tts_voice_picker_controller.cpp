@@ -13,6 +13,7 @@
 #include "core/services/audio/audio_player_platform.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -140,35 +141,48 @@ QCoro::Task<void> TtsVoicePickerController::fetchVoices() {
     QNetworkRequest request(QUrl(base_.toString() + QStringLiteral("/v1/voices")));
     request.setRawHeader("xi-api-key", key.toUtf8());
     request.setTransferTimeout(timeoutMs_);
-    std::optional<QString> failure;
+    std::optional<Failure> failure;
     QList<ElevenLabsVoice> list;
     try {
         std::unique_ptr<QNetworkReply> reply(co_await network_.get(request));
         if (!*alive) co_return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            failure = QStringLiteral("No answer within %1 s").arg(timeoutMs_ / 1000.0, 0, 'f', timeoutMs_ % 1000 ? 1 : 0);
-        else if (status == 200) {
-            list = parseVoices(reply->readAll());
-            sortVoices(list);
-        } else if (status > 0)
-            failure = QStringLiteral("HTTP ") + QString::number(status);
-        else
-            failure = reply->errorString();
+        if (reply->error() == QNetworkReply::OperationCanceledError) {
+            const QString seconds = QString::number(timeoutMs_ / 1000.0, 'f', timeoutMs_ % 1000 ? 1 : 0);
+            failure = Failure{QStringLiteral("ttsVoiceListTimedOut"), {seconds},
+                              QStringLiteral("No answer within %1 s").arg(seconds)};
+        } else if (status == 200) {
+            try {
+                list = parseVoices(reply->readAll());
+                sortVoices(list);
+            } catch (...) {
+                failure = Failure{QStringLiteral("ttsVoiceListUnreadable"), {}, exceptionText(std::current_exception())};
+            }
+        } else if (status > 0) {
+            failure = Failure{QStringLiteral("ttsVoiceListRefused"), {QString::number(status)},
+                              QStringLiteral("HTTP ") + QString::number(status)};
+        } else {
+            failure = Failure{QStringLiteral("ttsVoiceListUnreachable"), {}, reply->errorString()};
+        }
     } catch (...) {
         if (!*alive) co_return;
-        failure = exceptionText(std::current_exception());
+        failure = Failure{QStringLiteral("ttsVoiceListUnreachable"), {}, exceptionText(std::current_exception())};
     }
     // The key changed meanwhile: this answer belongs to a list nobody asks for any more.
     if (apiKey_ != key) co_return;
     loading_ = false;
     if (failure) {
+        Logger::print(QStringLiteral("[VoicePicker] Voice list failed: ") + failure->logText);
         error_ = failure;
     } else {
         voices_ = list;
         listKey_ = key;
     }
     emit changed();
+}
+
+QString TtsVoicePickerController::errorMessage(const L10n& texts) const {
+    return error_ ? texts.format(error_->key, error_->args) : QString();
 }
 
 void TtsVoicePickerController::refresh() {

@@ -15,6 +15,8 @@ class QNetworkAccessManager;
 
 namespace quillora {
 
+class L10n;
+
 class AudioPlayerPlatform;
 
 // One voice of the ElevenLabs account.
@@ -39,7 +41,11 @@ class TtsVoicePickerController : public QObject {
     Q_PROPERTY(QString provider READ provider NOTIFY changed)
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The failure in English, for the log; the screen shows the catalogue's `errorKey`
+    // with `errorArgs` in the interface's language.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorKey READ errorKey NOTIFY changed)
+    Q_PROPERTY(QVariantList errorArgs READ errorArgs NOTIFY changed)
     // category, headingKey, voices [{id, name, subtitle, hasPreview, current, playing}]
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
     // id, label, current
@@ -71,7 +77,11 @@ public:
     QString provider() const { return provider_; }
     bool hasKey() const { return apiKey_ && !apiKey_->isEmpty(); }
     bool loading() const { return loading_; }
-    QString errorText() const { return error_.value_or(QString()); }
+    QString errorText() const { return error_ ? error_->logText : QString(); }
+    QString errorKey() const { return error_ ? error_->key : QString(); }
+    QVariantList errorArgs() const { return error_ ? error_->args : QVariantList(); }
+    // What the screen shows for the failure, in `texts`' language; empty without one.
+    QString errorMessage(const L10n& texts) const;
     QVariantList groups() const;
     QVariantList openAiVoices() const;
     const std::optional<QList<ElevenLabsVoice>>& voices() const { return voices_; }
@@ -101,7 +111,12 @@ private:
     std::optional<QList<ElevenLabsVoice>> voices_;
     std::optional<QString> listKey_;
     bool loading_ = false;
-    std::optional<QString> error_;
+    struct Failure {
+        QString key;
+        QVariantList args;
+        QString logText;
+    };
+    std::optional<Failure> error_;
     std::optional<QString> playingId_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

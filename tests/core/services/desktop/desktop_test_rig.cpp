@@ -4,6 +4,8 @@
 
 #include <QtTest/QSignalSpy>
 #include <stdexcept>
+#include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
 
 namespace quillora::test {
 
@@ -123,6 +125,7 @@ void DesktopRig::init() {
     deps.executableDir = QStringLiteral("/opt/quillora");
     deps.startInTray = startInTray;
     deps.waylandSession = waylandSession;
+    if (!language.isEmpty()) deps.texts = [this] { return lookupL10n(language); };
     service = std::make_unique<DesktopService>(std::move(deps));
     QObject::connect(service.get(), &DesktopService::recordingStateChanged,
                      [this](bool on) { recordingStates.push_back(on); });

@@ -150,6 +150,8 @@ struct DesktopRig {
 
     bool startInTray = false;
     bool waylandSession = false;
+    // The interface's language the service is told, read at each text; none: it is given no catalogue.
+    QString language;
     std::unique_ptr<DesktopService> service;
 
     // Builds and initialises the service (settings rows set before are read by init).

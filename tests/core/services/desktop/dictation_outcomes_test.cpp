@@ -192,7 +192,7 @@ TEST_F(DictationTest, QuitDuringARecordingSavesItFirst) {
 TEST_F(DictationTest, ChannelAnswersKnownMethodsAndRejectsOthers) {
     rig.runner.send("onPermissionNeeded");
     ASSERT_TRUE(rig.runner.lastReply && rig.runner.lastReply->isSuccess());
-    EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - Enable Accessibility in System Settings"));
+    EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - The system denied the hotkey access to the keyboard"));
     rig.runner.send("onSomethingElse");
     ASSERT_TRUE(rig.runner.lastReply && rig.runner.lastReply->isError());
     EXPECT_EQ(rig.runner.lastReply->errorCode(), "NOT_IMPLEMENTED");

@@ -20,6 +20,11 @@
 
 namespace quillora::test {
 
+// The keys and the audio the loopback server stands in with.
+inline const QString kOpenAIKey = QStringLiteral("sk-openai-0123456789abcdefghijklmnopqrstuv");
+inline const QString kElevenKey = QStringLiteral("el-0123456789abcdefghijklmnopqrstuvwxyz");
+inline const QByteArray kAudio = QByteArrayLiteral("ID3\x03 fake mp3 frames");
+
 // A player that behaves like a real one once told to play: it reports playing at once,
 // and a known duration on load when `duration` is set.
 class ReportingPlayer : public FakeAudioPlayerPlatform {
@@ -79,7 +84,9 @@ protected:
             };
             options.systemEngine = [this]() -> std::unique_ptr<SystemSpeechEngine> {
                 ++enginesMade;
-                if (!engineAvailable) throw std::runtime_error("No system speech engine is installed");
+                // As the Qt engine does when the system has none.
+                if (!engineAvailable)
+                    throw TtsError(TtsFailureCause::engineMissing, QStringLiteral("No system speech engine is installed"));
                 auto e = std::make_unique<FakeSystemSpeechEngine>();
                 engine = e.get();
                 engine->languages = engineLanguages;

@@ -9,10 +9,6 @@ using Response = LoopbackHttpServer::Response;
 
 namespace {
 
-const QString kOpenAIKey = QStringLiteral("sk-openai-0123456789abcdefghijklmnopqrstuv");
-const QString kElevenKey = QStringLiteral("el-0123456789abcdefghijklmnopqrstuvwxyz");
-const QByteArray kAudio = QByteArrayLiteral("ID3\x03 fake mp3 frames");
-
 class TtsSpeak : public TtsServiceTest {
 protected:
     void SetUp() override {

@@ -149,6 +149,42 @@ TEST_F(PickerTest, FailuresShowTheStatusOrTheTimeOut) {
     EXPECT_FALSE(picker->voices().has_value());
 }
 
+// The screen's words for each failure, in the interface's language; the English line stays for the log.
+TEST_F(PickerTest, EachFailureIsToldByItsCauseInTheInterfacesLanguage) {
+    struct Case {
+        const char* name;
+        Response reply;
+        const char* key;
+        const char* german;
+    };
+    const Case cases[] = {
+        {"refused", Response::json(401, R"({"detail": "invalid"})"), "ttsVoiceListRefused",
+         "Der Server antwortete mit HTTP 401. Prüfe den API-Schlüssel."},
+        {"no answer", Response::stalled(), "ttsVoiceListTimedOut", "Keine Antwort innerhalb von 0.3 s"},
+        {"unreadable", Response::json(200, R"({"voices": 3})"), "ttsVoiceListUnreadable",
+         "Die Stimmenliste des Servers konnte nicht gelesen werden."},
+        {"dropped", Response::dropped(), "ttsVoiceListUnreachable",
+         "Die Stimmenliste ist nicht erreichbar. Prüfe die Verbindung."},
+    };
+    const L10n de = lookupL10n(QStringLiteral("de"));
+    auto picker = makePicker();
+    picker->setTimeout(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.respondAlways(c.reply);
+        picker->setParameters("elevenlabs", QString::fromLatin1(c.name), std::nullopt);
+        waitFor([&] { return !picker->loading(); });
+        EXPECT_EQ(picker->errorKey(), QString::fromLatin1(c.key));
+        EXPECT_EQ(picker->errorMessage(de), QString::fromUtf8(c.german));
+        EXPECT_FALSE(picker->errorText().isEmpty());
+    }
+    server.respondAlways(Response::json(200, kVoices));
+    picker->refresh();
+    waitFor([&] { return !picker->loading(); });
+    EXPECT_TRUE(picker->errorKey().isEmpty());
+    EXPECT_TRUE(picker->errorMessage(de).isEmpty());
+}
+
 TEST_F(PickerTest, AnAnswerForAKeyNoLongerInUseIsDropped) {
     auto picker = makePicker();
     server.setHandler([](const LoopbackHttpServer::Request& r) {
@@ -357,11 +393,12 @@ TEST_F(AssistantTest, AVoiceSampleIsSpokenWithTheChosenVoiceAndAFailureIsTold) {
     EXPECT_FALSE(section->previewBusy());
     EXPECT_TRUE(messages.isEmpty());
 
-    // A refused synthesis says so.
+    // A refused synthesis says so, and why, in the page's language.
     tts.respondAlways(Response::json(401, R"({"error": {"message": "Incorrect API key"}})"));
     EXPECT_FALSE(awaitTask(section->playPreview()));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.first().at(0).toString(), l10n.current().ttsVoicePreviewFailed());
+    EXPECT_EQ(messages.first().at(0).toString(),
+              "OpenAI hat keine Sprachausgabe geliefert. Prüfe den API-Schlüssel und die gewählte Stimme.");
     EXPECT_EQ(messages.first().at(1).toString(), "error");
     EXPECT_FALSE(section->previewBusy());
 }

@@ -421,9 +421,28 @@ TEST_F(SettingsSectionsScreenTest, TheChosenVoiceSpeaksASampleAndARefusalIsTold)
     ASSERT_TRUE(waitFor([&] { return !speechHost.requests().isEmpty(); })) << "no sample was asked for";
     EXPECT_TRUE(speechHost.requests().first().target.startsWith("/v1/text-to-speech/v-adam/"))
         << speechHost.requests().first().target.data();
-    const QString failed = QStringLiteral("error: ") + page->l10n().current().ttsVoicePreviewFailed();
+    // Refused: told by that cause, naming the provider.
+    const QString failed = QStringLiteral("error: ") + page->l10n().current().ttsFailureRejected("ElevenLabs");
     ASSERT_TRUE(waitFor([&] { return messages.contains(failed); })) << messages.join('\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return item("assistantVoiceSample")->isEnabled(); }));
+}
+
+// A refused voice list says why in the page's language, not in the server's English.
+TEST_F(SettingsSectionsScreenTest, ARefusedVoiceListIsToldInTheLanguage) {
+    awaitTask(settings->setElevenLabsApiKey("xi-bad-key"));
+    voices.respondAlways(LoopbackHttpServer::Response::json(401, R"({"detail": "invalid"})"));
+    for (const QString lang : {"de", "zh"}) {
+        SCOPED_TRACE(lang.toStdString());
+        open(std::nullopt, lang);
+        expand("assistant");
+        ASSERT_TRUE(waitShown("voiceListErrorText"));
+        scrollTo("voiceListError");
+        const L10n& t = page->l10n().current();
+        EXPECT_EQ(item("voiceListErrorText")->property("text").toString(), t.ttsVoiceListRefused("401"));
+        picture("settings_voice_list_refused_" + lang);
+        const QStringList foreign = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
+    }
 }
 
 TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {

@@ -299,6 +299,36 @@ TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
     EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code()), QStringList());
 }
 
+// The engine labels that are words read in the language (a name such as Whisper stays).
+TEST_P(HomeScreenTest, EngineLabelsThatAreWordsFollowTheLanguage) {
+    const QString engines[] = {QStringLiteral("systemStt"), QStringLiteral("whisperLocal"), QStringLiteral("openai")};
+    int minute = 3;
+    for (const QString& engine : engines)
+        rig.addNote(engine, minute += 7, QStringLiteral("note by ") + engine, std::nullopt,
+                    [&](VoiceNote& n) { n.transcriptionProvider = engine; });
+    TaskWaiter::wait(rig.home().loadNotes());
+    QQuickItem* root = show(QSize(1280, 800));
+    ASSERT_TRUE(root);
+    QTest::qWait(150);
+    // The cards are delegates: walked by their visual parents, not their owners.
+    QStringList shown;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->metaObject()->indexOfProperty("text") >= 0) shown << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) collect(child);
+    };
+    collect(view.contentItem());
+    const L10n& t = rig.l10n.current();
+    EXPECT_TRUE(shown.contains("(" + t.providerShortSystem() + ")")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains("(" + t.providerShortWhisperLocal() + ")")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("(Whisper)")));
+    const QStringList problems = window.picture(QStringLiteral("home_engine_labels_%1").arg(code()));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    const QStringList userData = {QStringLiteral("note by systemStt"), QStringLiteral("note by whisperLocal"),
+                                  QStringLiteral("note by openai")};
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code(), userData), QStringList());
+}
+
 // A recording the player cannot find is told in the language, in red, and stays until
 // "OK"; "OK" clears the player's error, so that the same failure is told again.
 TEST_P(HomeScreenTest, ThePlayersErrorIsToldInTheLanguageUntilOK) {
