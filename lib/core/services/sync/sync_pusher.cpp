@@ -184,15 +184,19 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
     const QList<NoteTag> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
-    QList<QByteArray> out;
-    for (const NoteTag& l : rows)
-        out.append(QJsonDocument(QJsonObject{{"user_id", userId},
+    // Links are many and small: they are written out on every core, off this thread.
+    auto writing = QtConcurrent::run([rows, userId] {
+        return QtConcurrent::blockingMapped<QList<QByteArray>>(rows, [&userId](const NoteTag& l) {
+            return QJsonDocument(QJsonObject{{"user_id", userId},
                                              {"note_id", l.noteId},
                                              {"tag_id", l.tagId},
                                              {"created_at", UtcTimeText::format(l.createdAt)},
                                              // A link added again after it was removed is alive again everywhere.
                                              {"deleted_at", QJsonValue(QJsonValue::Null)}})
-                       .toJson(QJsonDocument::Compact));
+                .toJson(QJsonDocument::Compact);
+        });
+    });
+    const QList<QByteArray> out = co_await writing;
     const BatchMark mark = [rows](const SqlConnection& c, int first, int count, const QDateTime& now) {
         for (int i = first; i < first + count; ++i) SyncDao::markNoteTagSynced(c, rows[i].noteId, rows[i].tagId, now);
     };
