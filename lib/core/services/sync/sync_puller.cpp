@@ -416,7 +416,9 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
         }
         std::rethrow_exception(failure);
     }
-    auto applyingKept = applyRows(plan(keptRows(), true, run, keyOf, planner), &run, kind, name, std::nullopt);
+    const QList<Planned> kept = plan(keptRows(), true, run, keyOf, planner);
+    const std::optional<StepState> noState;
+    auto applyingKept = applyRows(kept, &run, kind, name, noState);
     co_await applyingKept;
     auto storing = writeState(name, stateNow({}, true, true), true);
     co_await storing;
