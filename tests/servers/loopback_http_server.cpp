@@ -3,10 +3,24 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace quillora::test {
 
 namespace {
+
+// Loopback's segments (64 KiB) are larger than the pieces a client writes a body in, so
+// every piece after the first waits under the client's Nagle rule for an acknowledgement
+// that the receiver, by default, holds back for up to 40 ms: a request of a few pieces
+// would stall where a real network, with its smaller segments, answers at once. The
+// server acknowledges what it read right away instead; the option lasts only a while, so
+// it is set again after every read.
+void acknowledgeAtOnce(QTcpSocket* socket) {
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
 
 // Parses one complete request from `buffer`; returns false while more bytes are needed.
 bool parseRequest(QByteArray& buffer, LoopbackHttpServer::Request& out) {
@@ -128,6 +142,9 @@ void LoopbackHttpServer::respondAlways(const Response& response) {
 void LoopbackHttpServer::onNewConnection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         socket->setParent(this);
+        // An answer goes out whole at once, as a hosted server sends it.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        acknowledgeAtOnce(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers_.remove(socket);
@@ -138,6 +155,7 @@ void LoopbackHttpServer::onNewConnection() {
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket* socket) {
     buffers_[socket] += socket->readAll();
+    acknowledgeAtOnce(socket);
     Request request;
     // An answer that drops the connection removes the socket's buffer: look it up anew.
     while (buffers_.contains(socket) && parseRequest(buffers_[socket], request)) {

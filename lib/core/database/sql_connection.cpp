@@ -83,12 +83,13 @@ Statement SqlConnection::takeReused(const QString& sql) const {
 }
 
 void SqlConnection::keepReused(Statement statement) const {
-    // A handful of fixed statements use this; the bound only guards against a caller
-    // that builds its SQL per call.
+    // The statements of a batch's loop are few; the bound only guards against a caller
+    // that builds its SQL per call. A full set makes room for the newest statement, so
+    // that the one a running loop uses stays prepared whatever ran before it.
     constexpr std::size_t mostKept = 32;
     statement.reset();
-    if (reused_.size() >= mostKept) return;
     const QString sql = statement.sql();
+    if (reused_.size() >= mostKept && !reused_.contains(sql)) reused_.erase(reused_.begin());
     reused_.emplace(sql, std::move(statement));
 }
 
@@ -133,7 +134,9 @@ void SqlConnection::insertColumns(const TableSchema& table, const ColumnMap& col
         sql += QStringLiteral(" ON CONFLICT (%1) DO ").arg(keys.join(", "));
         sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(", ");
     }
-    execute(sql, args);
+    // A partial row's SQL depends only on which columns it holds: rows written in a loop
+    // share one prepared statement instead of parsing it per row.
+    executeReused(sql, args);
 }
 
 int SqlConnection::updateColumns(const TableSchema& table, const ColumnMap& columns, const QString& where,

@@ -6,6 +6,8 @@
 #include <optional>
 #include <variant>
 
+#include "core/utils/cached_utc_conversion.h"
+
 namespace quillora {
 
 // One value as SQLite stores it: NULL, integer, real, text or blob.
@@ -21,7 +23,7 @@ inline SqlValue toSql(int v) { return qint64(v); }
 inline SqlValue toSql(bool v) { return qint64(v ? 1 : 0); }
 inline SqlValue toSql(double v) { return v; }
 inline SqlValue toSql(const QByteArray& v) { return v; }
-inline SqlValue toSql(const QDateTime& v) { return qint64(v.toMSecsSinceEpoch() / 1000); }
+inline SqlValue toSql(const QDateTime& v) { return qint64(CachedUtcConversion::msecsSinceEpoch(v) / 1000); }
 inline SqlValue toSql(const char* v) { return QString::fromUtf8(v); }
 inline SqlValue toSql(std::nullptr_t) { return std::monostate{}; }
 template <class T>

@@ -14,6 +14,7 @@
 #include "core/services/sync/sync_record_codec.h"
 #include "core/services/sync/sync_row_error.h"
 #include "core/services/sync/utc_time_text.h"
+#include "core/utils/cached_utc_conversion.h"
 #include "core/utils/logger.h"
 
 namespace quillora {
@@ -53,7 +54,7 @@ template <typename Write>
 auto applyUnlessLocalNewer(const SqlConnection& c, Records table, const QString& id, const QDateTime& remoteUpdatedAt,
                            Write write) {
     const auto local = SyncDao::updatedAtOf(c, table, id);
-    if (local && local->toUTC() > remoteUpdatedAt) {
+    if (local && CachedUtcConversion::msecsSinceEpoch(*local) > remoteUpdatedAt.toMSecsSinceEpoch()) {
         SyncDao::markPending(c, table, id);
         return false;
     }
@@ -149,26 +150,29 @@ QCoro::Task<SyncPuller::StepState> SyncPuller::readState(QString name) {
     co_return co_await reading;
 }
 
+void SyncPuller::storeState(const SqlConnection& c, const QString& name, const StepState& state, bool withSeen,
+                            const QDateTime& now) {
+    if (state.cursor) SyncDao::writeMeta(c, cursorPrefix + name, UtcTimeText::format(*state.cursor), now);
+    if (withSeen) {
+        QJsonArray seen;
+        for (auto it = state.seen.begin(); it != state.seen.end(); ++it)
+            seen.append(QJsonArray{it.key(), it.value().at(0), it.value().at(1)});
+        SyncDao::writeMeta(c, seenPrefix + name, compact(QJsonDocument(seen)), now);
+    }
+    if (state.retry.isEmpty())
+        SyncDao::deleteMeta(c, {retryPrefix + name});
+    else
+        SyncDao::writeMeta(c, retryPrefix + name, compact(QJsonDocument(state.retry)), now);
+    if (state.resume.isEmpty())
+        SyncDao::deleteMeta(c, {resumePrefix + name});
+    else
+        SyncDao::writeMeta(c, resumePrefix + name, compact(QJsonDocument(QJsonArray::fromStringList(state.resume))), now);
+}
+
 QCoro::Task<void> SyncPuller::writeState(QString name, StepState state, bool withSeen) {
     const QDateTime now = db_.now();
     auto writing = db_.run([name, state, now, withSeen](const SqlConnection& c) {
-        c.transaction([&] {
-            if (state.cursor) SyncDao::writeMeta(c, cursorPrefix + name, UtcTimeText::format(*state.cursor), now);
-            if (withSeen) {
-                QJsonArray seen;
-                for (auto it = state.seen.begin(); it != state.seen.end(); ++it)
-                    seen.append(QJsonArray{it.key(), it.value().at(0), it.value().at(1)});
-                SyncDao::writeMeta(c, seenPrefix + name, compact(QJsonDocument(seen)), now);
-            }
-            if (state.retry.isEmpty())
-                SyncDao::deleteMeta(c, {retryPrefix + name});
-            else
-                SyncDao::writeMeta(c, retryPrefix + name, compact(QJsonDocument(state.retry)), now);
-            if (state.resume.isEmpty())
-                SyncDao::deleteMeta(c, {resumePrefix + name});
-            else
-                SyncDao::writeMeta(c, resumePrefix + name, compact(QJsonDocument(QJsonArray::fromStringList(state.resume))), now);
-        });
+        c.transaction([&] { storeState(c, name, state, withSeen, now); });
     });
     co_await writing;
 }
@@ -193,77 +197,79 @@ std::optional<QJsonObject> SyncPuller::open(const QByteArray& key, const QJsonOb
     }
 }
 
-QCoro::Task<void> SyncPuller::applyRows(QList<QJsonObject> rows, bool kept, StepRun* run, QString kind, RowKey keyOf,
-                                        RowPlanner planner) {
-    // Rows are written in batches, one commit each: a commit per row would wait on the
-    // disk per row. A failing local write rolls its batch back and ends the step.
-    constexpr int batchSize = 250;
-    struct Planned {
-        QJsonObject row;
-        QString key;
-        QJsonArray print;
-        std::optional<RowWork> work;
-        QString failure;
-    };
-    // Opens and checks the rows of the batch that starts at `from` (without the database).
-    const auto plan = [&](int from) {
-        QList<Planned> batch;
-        for (int i = from; i < std::min<int>(from + batchSize, rows.size()); ++i) {
-            const QJsonObject& row = rows[i];
-            Planned planned{row, keyOf(row), fingerprint(row), std::nullopt, {}};
-            if (!kept && !planned.key.isEmpty() && run->seenBefore.value(planned.key) == planned.print) {
-                // Handled by an earlier run: read again only because of the overlap.
-                run->seen.insert(planned.key, planned.print);
-                continue;
-            }
-            try {
-                if (planned.key.isEmpty()) throw SyncRowError("no id");
-                requiredTime(row, changeStamp);
-                planned.work = planner(row);
-                if (!planned.work) planned.failure = QStringLiteral("its payload does not open");
-            } catch (const SyncRowError& e) {
-                planned.failure = QString::fromUtf8(e.what());
-            }
-            batch.append(planned);
+struct SyncPuller::Planned {
+    QJsonObject row;
+    QString key;
+    QJsonArray print;
+    std::optional<RowWork> work;
+    QString failure;
+};
+
+QList<SyncPuller::Planned> SyncPuller::plan(const QList<QJsonObject>& rows, bool kept, StepRun& run, const RowKey& keyOf,
+                                            const RowPlanner& planner) const {
+    QList<Planned> planned;
+    for (const QJsonObject& row : rows) {
+        Planned one{row, keyOf(row), fingerprint(row), std::nullopt, {}};
+        if (!kept && !one.key.isEmpty() && run.seenBefore.value(one.key) == one.print) {
+            // Handled by an earlier run: read again only because of the overlap.
+            run.seen.insert(one.key, one.print);
+            continue;
         }
-        return batch;
-    };
-    QList<Planned> batch = plan(0);
-    for (int from = 0; from < rows.size(); from += batchSize) {
-        QList<RowWork> works;
-        for (const Planned& planned : batch)
-            if (planned.work) works.append(*planned.work);
-        auto applying = db_.run([works](const SqlConnection& c) {
-            QList<RowOutcome> outcomes;
-            c.transaction([&] {
-                for (const RowWork& work : works) outcomes.append(work(c));
-            });
-            return outcomes;
+        try {
+            if (one.key.isEmpty()) throw SyncRowError("no id");
+            requiredTime(row, changeStamp);
+            one.work = planner(row);
+            if (!one.work) one.failure = QStringLiteral("its payload does not open");
+        } catch (const SyncRowError& e) {
+            one.failure = QString::fromUtf8(e.what());
+        }
+        planned.append(one);
+    }
+    return planned;
+}
+
+QCoro::Task<void> SyncPuller::applyRows(QList<Planned> planned, StepRun* run, QString kind, QString name,
+                                        std::optional<StepState> state) {
+    // A page is written in one transaction together with the place it ends at: one
+    // commit per page, and a stored place never names rows that are not in the store. A
+    // failing local write rolls the page back and ends the step.
+    const QDateTime now = db_.now();
+    auto applying = db_.run([planned, name, state, now](const SqlConnection& c) {
+        QList<RowOutcome> outcomes;
+        c.transaction([&] {
+            std::optional<StepState> stored = state;
+            for (const Planned& one : planned) {
+                RowOutcome outcome = RowOutcome::none;
+                if (one.work) {
+                    outcome = (*one.work)(c);
+                    outcomes.append(outcome);
+                }
+                // A row kept for the next run is stored with the page that kept it.
+                const bool kept = !one.failure.isEmpty() || outcome == RowOutcome::unapplied;
+                if (stored && kept && !one.key.isEmpty()) stored->retry.append(one.row);
+            }
+            if (stored) storeState(c, name, *stored, false, now);
         });
-        // The next batch is opened while this one is written; it is written only after
-        // this one has been.
-        QList<Planned> upcoming = from + batchSize < rows.size() ? plan(from + batchSize) : QList<Planned>{};
-        const QList<RowOutcome> outcomes = co_await applying;
-        int next = 0;
-        for (Planned& planned : batch) {
-            if (planned.work) {
-                const RowOutcome outcome = outcomes.at(next++);
-                if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++run->result.applied;
-                if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++run->result.deletedLocal;
-                if (outcome == RowOutcome::unapplied) planned.failure = QStringLiteral("its note or tag is not on this device");
-            }
-            if (planned.failure.isEmpty()) {
-                run->seen.insert(planned.key, planned.print);
-                continue;
-            }
-            ++run->result.notApplied;
-            // A row without a key cannot be told apart from its later states: it is only reported.
-            if (!planned.key.isEmpty()) run->retry.append(planned.row);
-            Logger::print(QStringLiteral("[SYNC] %1 %2 not applied, kept for the next run: %3")
-                              .arg(kind, planned.key.isEmpty() ? QStringLiteral("(no id)") : planned.key,
-                                   planned.failure));
+        return outcomes;
+    });
+    const QList<RowOutcome> outcomes = co_await applying;
+    int next = 0;
+    for (Planned& one : planned) {
+        if (one.work) {
+            const RowOutcome outcome = outcomes.at(next++);
+            if (outcome == RowOutcome::applied || outcome == RowOutcome::appliedAndDeleted) ++run->result.applied;
+            if (outcome == RowOutcome::deleted || outcome == RowOutcome::appliedAndDeleted) ++run->result.deletedLocal;
+            if (outcome == RowOutcome::unapplied) one.failure = QStringLiteral("its note or tag is not on this device");
         }
-        batch = std::move(upcoming);
+        if (one.failure.isEmpty()) {
+            run->seen.insert(one.key, one.print);
+            continue;
+        }
+        ++run->result.notApplied;
+        // A row without a key cannot be told apart from its later states: it is only reported.
+        if (!one.key.isEmpty()) run->retry.append(one.row);
+        Logger::print(QStringLiteral("[SYNC] %1 %2 not applied, kept for the next run: %3")
+                          .arg(kind, one.key.isEmpty() ? QStringLiteral("(no id)") : one.key, one.failure));
     }
 }
 
@@ -306,8 +312,14 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
 
     QStringList position = before.resume;
     // The next page is asked for as soon as a page has come, so that the backend answers
-    // it while this one is written.
+    // it while this one is opened; and a page is opened while the one before is written.
     std::optional<QCoro::Task<QJsonArray>> prefetched;
+    std::optional<QCoro::Task<void>> writing;
+    QStringList writingEnds;  // where the page being written ends
+    std::optional<QDateTime> writingGreatest;
+    const auto later = [](const std::optional<QDateTime>& a, const std::optional<QDateTime>& b) {
+        return !a || (b && *b > *a) ? b : a;
+    };
     std::exception_ptr failure;
     try {
         for (bool done = false; !done;) {
@@ -321,7 +333,7 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
             }
             done = page.size() < pageRows_;
             QList<QJsonObject> rows;
-            std::optional<QDateTime> greatest = run.greatest;
+            std::optional<QDateTime> greatest;
             for (const QJsonValue& value : page) {
                 const QJsonObject row = value.toObject();
                 fetchedKeys.insert(keyOf(row));
@@ -336,24 +348,55 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
                 for (const QString& column : keyColumns) next << textOf(last, column);
                 if (!next.contains(QString())) prefetched.emplace(fetch(table, columns, keyColumns, before.cursor, next));
             }
-            auto applying = applyRows(rows, false, &run, kind, keyOf, planner);
-            co_await applying;
-            // The cursor moves only past rows that were handled.
-            run.greatest = greatest;
-            if (done) break;
-            if (next.contains(QString()))
-                throw SyncRowError(QStringLiteral("a page of %1 ends in a row without a change stamp or key").arg(table).toStdString());
-            position = next;
+            const QList<Planned> planned = plan(rows, false, run, keyOf, planner);
+            if (writing) {
+                auto previous = std::move(*writing);
+                writing.reset();
+                co_await previous;
+                // The cursor moves only past rows that were handled.
+                position = writingEnds;
+                run.greatest = later(run.greatest, writingGreatest);
+            }
+            const bool ends = done || next.contains(QString());
             // The seen rows are stored once, at the end: a step of many pages would write
             // them again and again. A step stopped before then applies them again once.
-            auto storing = writeState(name, stateNow(position, false, false), false);
-            co_await storing;
+            std::optional<StepState> state;
+            if (!ends) {
+                state = stateNow(next, false, false);
+                state->cursor = later(run.greatest, greatest);
+            }
+            writing.emplace(applyRows(planned, &run, kind, name, state));
+            writingEnds = ends ? position : next;
+            writingGreatest = greatest;
+            if (!done && ends) {
+                auto last = std::move(*writing);
+                writing.reset();
+                co_await last;
+                run.greatest = later(run.greatest, greatest);
+                throw SyncRowError(QStringLiteral("a page of %1 ends in a row without a change stamp or key").arg(table).toStdString());
+            }
+        }
+        if (writing) {
+            auto last = std::move(*writing);
+            writing.reset();
+            co_await last;
+            run.greatest = later(run.greatest, writingGreatest);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    // A page asked for ahead of a failure is not used, but is waited for: nothing of the
-    // step is left running after it.
+    // A page asked for or written ahead of a failure is waited for: nothing of the step
+    // is left running after it. A page that was written stays applied.
+    if (writing) {
+        try {
+            auto last = std::move(*writing);
+            writing.reset();
+            co_await last;
+            position = writingEnds;
+            run.greatest = later(run.greatest, writingGreatest);
+        } catch (...) {
+        }
+    }
     if (prefetched) {
         try {
             co_await *prefetched;
@@ -373,10 +416,12 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
         }
         std::rethrow_exception(failure);
     }
-    auto applyingKept = applyRows(keptRows(), true, &run, kind, keyOf, planner);
+    const QList<Planned> kept = plan(keptRows(), true, run, keyOf, planner);
+    const std::optional<StepState> noState;
+    auto applyingKept = applyRows(kept, &run, kind, name, noState);
     co_await applyingKept;
-    auto writing = writeState(name, stateNow({}, true, true), true);
-    co_await writing;
+    auto storing = writeState(name, stateNow({}, true, true), true);
+    co_await storing;
     co_return run.result;
 }
 

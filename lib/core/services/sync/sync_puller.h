@@ -75,10 +75,18 @@ private:
     struct StepRun;
     QCoro::Task<SyncPullResult> pullTable(QString table, QString columns, QStringList keyColumns, QString kind,
                                           RowPlanner planner);
-    // Applies `rows` (kept rows when `kept`), recording what happened in `run`.
-    QCoro::Task<void> applyRows(QList<QJsonObject> rows, bool kept, StepRun* run, QString kind, RowKey keyOf,
-                                RowPlanner planner);
+    // A row opened and checked, with the local writes it needs.
+    struct Planned;
+    // Opens and checks `rows` (kept rows when `kept`) without the database.
+    QList<Planned> plan(const QList<QJsonObject>& rows, bool kept, StepRun& run, const RowKey& keyOf,
+                        const RowPlanner& planner) const;
+    // Writes `planned` in one transaction, with `state` (and the rows it keeps for the
+    // next run) when given; records what happened in `run`.
+    QCoro::Task<void> applyRows(QList<Planned> planned, StepRun* run, QString kind, QString name,
+                                std::optional<StepState> state);
     QCoro::Task<StepState> readState(QString name);
+    static void storeState(const SqlConnection& c, const QString& name, const StepState& state, bool withSeen,
+                           const QDateTime& now);
     // One page: after `position` (stamp and key of the last row read), else after the cursor less the overlap.
     QCoro::Task<QJsonArray> fetch(QString table, QString columns, QStringList keyColumns,
                                   std::optional<QDateTime> cursor, QStringList position);

@@ -94,31 +94,58 @@ QCoro::Task<int> SyncPusher::pushSealed(QByteArray key, Read read, OrderedJson (
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
     // Sealing a row and writing it out is most of a record step's own work: it runs on
-    // every core, off this thread. A failure is carried back whole and raised here.
+    // every core, off this thread, a part at a time, so that the next part is sealed while
+    // the batches of this one are sent. A failure is carried back whole and raised here.
     struct Sealed {
         QByteArray row;
         std::exception_ptr failure;
     };
-    auto sealing = QtConcurrent::run([key, rows, serialize, plainColumns, userId] {
-        return QtConcurrent::blockingMapped<QList<Sealed>>(rows, [&](const Record& record) {
-            try {
-                return Sealed{sealedRow(record, userId, SyncRecordCodec::seal(key, serialize(record)), plainColumns(record)),
-                              nullptr};
-            } catch (...) {
-                return Sealed{{}, std::current_exception()};
-            }
+    const auto seal = [key, serialize, plainColumns, userId](QList<Record> part) {
+        return QtConcurrent::run([key, part, serialize, plainColumns, userId] {
+            return QtConcurrent::blockingMapped<QList<Sealed>>(part, [&](const Record& record) {
+                try {
+                    return Sealed{sealedRow(record, userId, SyncRecordCodec::seal(key, serialize(record)),
+                                            plainColumns(record)),
+                                  nullptr};
+                } catch (...) {
+                    return Sealed{{}, std::current_exception()};
+                }
+            });
         });
-    });
-    const QList<Sealed> sealed = co_await sealing;
-    QList<QByteArray> out;
-    QList<SentMark> marks;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (sealed[i].failure) std::rethrow_exception(sealed[i].failure);
-        out.append(sealed[i].row);
-        marks.append({rows[i].id, rows[i].updatedAt});
+    };
+    // A whole number of full batches, so that parts send as many requests as the whole would.
+    constexpr qsizetype partRows = 4 * UpsertBatches::defaultMaxRows;
+    QFuture<QList<Sealed>> sealing = seal(rows.mid(0, partRows));
+    int sent = 0;
+    for (qsizetype from = 0; from < rows.size(); from += partRows) {
+        const QList<Sealed> sealed = co_await sealing;
+        const qsizetype nextFrom = from + partRows;
+        if (nextFrom < rows.size()) sealing = seal(rows.mid(nextFrom, partRows));
+        std::exception_ptr failure;
+        QList<QByteArray> out;
+        QList<SentMark> marks;
+        for (qsizetype i = 0; i < sealed.size() && !failure; ++i) {
+            failure = sealed[i].failure;
+            out.append(sealed[i].row);
+            marks.append({rows[from + i].id, rows[from + i].updatedAt});
+        }
+        if (failure) {
+            // Nothing of the step is left running after it.
+            if (nextFrom < rows.size()) co_await sealing;
+            std::rethrow_exception(failure);
+        }
+        auto sending = upsertAndMark(table, out, records, marks);
+        try {
+            sent += co_await sending;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (nextFrom < rows.size()) co_await sealing;
+            std::rethrow_exception(failure);
+        }
     }
-    auto sending = upsertAndMark(table, out, records, marks);
-    co_return co_await sending;
+    co_return sent;
 }
 
 QCoro::Task<int> SyncPusher::pushProjects(QByteArray key) {
@@ -157,15 +184,19 @@ QCoro::Task<int> SyncPusher::pushNoteTags() {
     const QList<NoteTag> rows = co_await reading;
     if (rows.isEmpty()) co_return 0;
     const QString userId = backend_.requireSession().userId;
-    QList<QByteArray> out;
-    for (const NoteTag& l : rows)
-        out.append(QJsonDocument(QJsonObject{{"user_id", userId},
+    // Links are many and small: they are written out on every core, off this thread.
+    auto writing = QtConcurrent::run([rows, userId] {
+        return QtConcurrent::blockingMapped<QList<QByteArray>>(rows, [&userId](const NoteTag& l) {
+            return QJsonDocument(QJsonObject{{"user_id", userId},
                                              {"note_id", l.noteId},
                                              {"tag_id", l.tagId},
                                              {"created_at", UtcTimeText::format(l.createdAt)},
                                              // A link added again after it was removed is alive again everywhere.
                                              {"deleted_at", QJsonValue(QJsonValue::Null)}})
-                       .toJson(QJsonDocument::Compact));
+                .toJson(QJsonDocument::Compact);
+        });
+    });
+    const QList<QByteArray> out = co_await writing;
     const BatchMark mark = [rows](const SqlConnection& c, int first, int count, const QDateTime& now) {
         for (int i = first; i < first + count; ++i) SyncDao::markNoteTagSynced(c, rows[i].noteId, rows[i].tagId, now);
     };

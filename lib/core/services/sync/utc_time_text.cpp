@@ -2,12 +2,14 @@
 
 #include <QRegularExpression>
 
+#include "core/utils/cached_utc_conversion.h"
+
 namespace quillora {
 
 QString UtcTimeText::format(const QDateTime& time) { return format(time, 0); }
 
 QString UtcTimeText::format(const QDateTime& time, int microsecondsPastMilli) {
-    const QDateTime utc = time.toUTC();
+    const QDateTime utc = CachedUtcConversion::toUtc(time);
     const QDate date = utc.date();
     const QTime clock = utc.time();
     // Written by hand: a format pattern is parsed anew on every call, and sync writes two

@@ -315,5 +315,31 @@ TEST_F(SyncPullTest, RowsBeyondTheBackendsRowLimitComeInPagesAndAStoppedRunResum
     EXPECT_EQ(value("SELECT COUNT(*) FROM sync_meta WHERE key LIKE 'last_pull_resume_%'"), SqlValue(qint64(0)));
 }
 
+TEST_F(SyncPullTest, APageIsStoredWholeWithItsPlaceOrNotAtAll) {
+    constexpr int total = 1600;
+    for (int i = 0; i < total; ++i)
+        remote("sync_notes", {{"id", QStringLiteral("n%1").arg(i, 4, 10, QChar('0'))}, {"updated_at", utc(T0 + i)}},
+               {{"title", QStringLiteral("note %1").arg(i)}});
+    // A local write that fails in the middle of the second page.
+    sql("CREATE TRIGGER refuse_one BEFORE INSERT ON notes WHEN NEW.id = 'n1300' BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    const SyncReport stopped = device->sync();
+    ASSERT_TRUE(stopped.error.has_value());
+    EXPECT_TRUE(stopped.error->contains("disk says no")) << stopped.error->toStdString();
+    EXPECT_EQ(stopped.pulled, LoopbackBackendServer::defaultMaxRows);
+    // None of the second page's rows before the failing one stayed: the page went back whole.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), SqlValue(qint64(LoopbackBackendServer::defaultMaxRows)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes WHERE id >= 'n1000'"), SqlValue(qint64(0)));
+    const auto resume = value("SELECT value FROM sync_meta WHERE key = 'last_pull_resume_notes'");
+    ASSERT_FALSE(isNull(resume));
+    EXPECT_TRUE(fromSql<QString>(resume).contains("\"n0999\"")) << fromSql<QString>(resume).toStdString();
+
+    sql("DROP TRIGGER refuse_one");
+    const SyncReport resumed = device->sync();
+    EXPECT_EQ(resumed.error, std::nullopt);
+    EXPECT_EQ(resumed.pulled, total - LoopbackBackendServer::defaultMaxRows);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), SqlValue(qint64(total)));
+    EXPECT_EQ(value("SELECT title FROM notes WHERE id = 'n1300'"), SqlValue(QString("note 1300")));
+}
+
 }  // namespace
 }  // namespace quillora::test

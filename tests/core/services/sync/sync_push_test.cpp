@@ -345,5 +345,41 @@ TEST_F(SyncPushTest, ManyRowsGoInBatchesAndAFailedBatchResendsOnlyWhatWasNotTake
     EXPECT_EQ(server.rows("sync_notes").size(), 1203);
 }
 
+TEST_F(SyncPushTest, APushOfManyPartsKeepsFullBatchesAndAFailureInALaterPartKeepsWhatWasTaken) {
+    // 4,500 small notes: more than the part that is sealed while the one before is sent.
+    constexpr int total = 4500;
+    device->t.sync([](const SqlConnection& c) {
+        c.transaction([&] {
+            for (int i = 0; i < total; ++i)
+                c.execute("INSERT INTO notes (id, transcript_raw, created_at, updated_at) VALUES (?, 'short', ?, ?)",
+                          {QStringLiteral("n%1").arg(i, 4, 10, QChar('0')), T0, T0});
+        });
+    });
+    int notePosts = 0;
+    server.setInterceptor([&](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method == "POST" && r.path().endsWith("/sync_notes") && ++notePosts == 6)
+            return LoopbackHttpServer::Response::json(503, R"({"message":"maintenance"})");
+        return std::nullopt;
+    });
+    const SyncReport failed = device->sync();
+    ASSERT_EQ(failed.error, "backend error (HTTP 503): maintenance");
+    QList<int> sizes;
+    for (const auto& r : server.requests())
+        if (r.method == "POST" && r.path().endsWith("/sync_notes")) sizes << bodyOf(r).size();
+    EXPECT_EQ(sizes, QList<int>(6, 500)) << "every batch is full, also across parts";
+    EXPECT_EQ(failed.pushed, 2500);
+    EXPECT_EQ(server.rows("sync_notes").size(), 2500);
+    EXPECT_EQ(device->t.scalar("SELECT COUNT(*) FROM notes WHERE synced_at IS NOT NULL"), SqlValue(qint64(2500)));
+
+    server.setInterceptor({});
+    server.clearRequests();
+    const SyncReport next = device->sync();
+    EXPECT_EQ(next.error, std::nullopt);
+    EXPECT_EQ(next.pushed, total - 2500);
+    EXPECT_EQ(server.count("POST", "/sync_notes"), 4);
+    EXPECT_EQ(server.rows("sync_notes").size(), total);
+    EXPECT_EQ(device->t.scalar("SELECT COUNT(*) FROM notes WHERE synced_at IS NULL"), SqlValue(qint64(0)));
+}
+
 }  // namespace
 }  // namespace quillora::test

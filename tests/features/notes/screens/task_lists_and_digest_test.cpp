@@ -5,6 +5,7 @@
 #include "features/notes/screens/digest_data.h"
 #include "features/notes/screens/task_lists.h"
 #include "l10n/l10n_delegate.h"
+#include "support/local_zone.h"
 
 namespace quillora::test {
 namespace {
@@ -149,25 +150,6 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     EXPECT_EQ(DigestData::dueDateText(now.addDays(-1), now, de), "Gestern");
     EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now, en), "5.3.");
 }
-
-// The process's local time zone set for one test, and the previous one back after it.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : previous_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (previous_.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", previous_);
-        tzset();
-    }
-
-private:
-    QByteArray previous_;
-};
 
 // 29 March 2026 has 23 hours in Bratislava and 25 October 2026 has 25: "tomorrow" and
 // "yesterday" are the next and the previous date, not 86,400 s away.
