@@ -6,7 +6,6 @@
 
 #include "app/app_lifecycle_observer.h"
 #include "core/services/security/app_lock_service.h"
-#include "core/services/security/local_authentication.h"
 #include "core/widgets/app_lock_wrapper_controller.h"
 #include "core/widgets/lock_screen_controller.h"
 #include "fakes/fake_local_authentication.h"
@@ -166,12 +165,12 @@ TEST_F(AppLockTest, TheLockScreenVerifiesOnceAtATimeAndReportsFailures) {
 
     // A request the platform refuses outright (a biometric-only request on a PIN-only machine).
     auth->answer = [](const QString&, AuthenticationOptions) -> QCoro::Task<bool> {
-        throw LocalAuthenticationError("NotAvailable", "biometricOnly is not supported");
+        throw std::runtime_error("biometricOnly is not supported");
         co_return true;
     };
     awaitTask(screen.authenticateTask());
-    // Told by its kind; the platform's own words are only logged.
-    EXPECT_EQ(screen.errorText(), "Error: Authentication failed");
+    // A failure of no kind known to the screen: its English words are only logged.
+    EXPECT_EQ(screen.errorText(), "Error: Unknown error");
 
     auth->answer = [](const QString&, AuthenticationOptions) -> QCoro::Task<bool> { co_return true; };
     awaitTask(screen.authenticateTask());

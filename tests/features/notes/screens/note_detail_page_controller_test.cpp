@@ -626,8 +626,8 @@ TEST_F(NoteDetailPageTest, TheTagDialogKeepsATypedNameOnDoneAndTakesBackItsTagsO
     p->openTagSelector();
     EXPECT_FALSE(run(p->finishTagSelectorAsync({}, QString("broken"))));
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(said.front().text.startsWith("Tag \"broken\" was not created: ")) << said.front().text.toStdString();
-    EXPECT_TRUE(said.front().text.contains("disk full")) << said.front().text.toStdString();
+    // The reason by its kind; the store's own words ("disk full") are only logged.
+    EXPECT_EQ(said.front().text, "Tag \"broken\" was not created: The notes database could not be read or written.");
     EXPECT_EQ(said.front().kind, "error");
     EXPECT_EQ(closes.count(), 2);
     EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
