@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/providers/cloud_user.h"
+#include "core/services/cloud/cloud_auth_exception.h"
 
 namespace quillora {
 
@@ -29,11 +30,11 @@ public:
 
     // The one-time-code sign-in. Without a backend client both fail with a state error.
     virtual QCoro::Task<void> sendOtpCode(QString email) {
-        throw std::logic_error(notInitializedMessage.toStdString());
+        throw CloudAuthException(CloudAuthException::Kind::notConfigured, notInitializedMessage);
         co_return;
     }
     virtual QCoro::Task<void> verifyOtpCode(QString email, QString code) {
-        throw std::logic_error(notInitializedMessage.toStdString());
+        throw CloudAuthException(CloudAuthException::Kind::notConfigured, notInitializedMessage);
         co_return;
     }
     // Never throws; nothing happens without a backend client.

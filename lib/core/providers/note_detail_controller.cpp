@@ -11,6 +11,7 @@
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -71,8 +72,8 @@ QCoro::Task<void> NoteDetailController::load() {
     }
     if (!*alive) co_return;
     if (failure) {
-        const QString text = exceptionText(failure);
-        printError("loading data", text);
+        printError("loading data", exceptionText(failure));
+        const QString text = shownErrorText(texts_ ? texts_() : lookupL10n(QStringLiteral("en")), failure);
         apply({.isLoading = false, .error = text});
     }
     emit loadFinished();

@@ -3,6 +3,7 @@
 #include "core/services/security/app_lock_service.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -32,8 +33,9 @@ QCoro::Task<void> LockScreenController::authenticateTask() {
         }
         errorText_ = texts().appLockAuthFailed();
     } catch (const std::exception& e) {
+        const QString shown = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[LockScreen] Authentication"));
         if (!self) co_return;
-        errorText_ = texts().lockScreenError(QString::fromUtf8(e.what()));
+        errorText_ = texts().lockScreenError(shown);
     }
     authenticating_ = false;
     emit changed();

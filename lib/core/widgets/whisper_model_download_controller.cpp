@@ -8,7 +8,6 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/settings/settings_service.h"
-#include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/utils/exception_text.h"
@@ -16,6 +15,7 @@
 #include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -187,7 +187,7 @@ QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperMo
         else if (*alive && deps_.settings)
             co_await deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[WhisperDownload] Choosing the model"));
     }
     if (!*alive) co_return;
     if (failure) {
@@ -277,16 +277,14 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
             emit self->progressChanged();
         };
         result = co_await deps_.downloads->downloadModel(model, *deps_.bridge, std::move(onProgress));
-    } catch (const ModelDownloadException& e) {
-        failure = e.text(texts());
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        Logger::print(QStringLiteral("[WhisperDownload] Download failed: ") + exceptionText(std::current_exception()));
+        failure = shownErrorText(texts(), std::current_exception());
     }
     if (!*alive) co_return false;
     // Cancelled: the cancel closed the dialog already.
     if (!progressOpen_) co_return false;
     if (failure) {
-        Logger::print(QStringLiteral("[WhisperDownload] Download failed: ") + *failure);
         error_ = failure;
         emit progressChanged();
         co_await qCoro(this, &WhisperModelDownloadController::progressClosed);

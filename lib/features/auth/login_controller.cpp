@@ -2,6 +2,7 @@
 
 #include "core/providers/cloud_auth_session.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -42,8 +43,8 @@ QCoro::Task<void> LoginController::_sendCode(QString email) {
     try {
         auto sendingCode = auth_.sendOtpCode(address);
         co_await sendingCode;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[LOGIN] Sending the code"));
     }
     if (!*alive) co_return;
     sending_ = false;
@@ -65,8 +66,13 @@ QCoro::Task<void> LoginController::_verifyCode(QString code) {
     try {
         auto checking = auth_.verifyOtpCode(sentTo_, typed);
         co_await checking;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (const CloudAuthException& e) {
+        // The server refuses a wrong or expired code; other refusals are told by their kind.
+        failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[LOGIN] Checking the code"));
+        if (e.kind() == CloudAuthException::Kind::rejected && e.status() >= 400 && e.status() < 500)
+            failure = lookupL10n(localeName_).loginCodeRefused();
+    } catch (...) {
+        failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[LOGIN] Checking the code"));
     }
     if (!*alive) co_return;
     verifying_ = false;

@@ -169,7 +169,8 @@ TEST_F(AppLockTest, TheLockScreenVerifiesOnceAtATimeAndReportsFailures) {
         co_return true;
     };
     awaitTask(screen.authenticateTask());
-    EXPECT_EQ(screen.errorText(), "Error: biometricOnly is not supported");
+    // A failure of no kind known to the screen: its English words are only logged.
+    EXPECT_EQ(screen.errorText(), "Error: Unknown error");
 
     auth->answer = [](const QString&, AuthenticationOptions) -> QCoro::Task<bool> { co_return true; };
     awaitTask(screen.authenticateTask());

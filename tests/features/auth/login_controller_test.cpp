@@ -47,7 +47,8 @@ TEST_F(LoginControllerTest, ShortAndWrongCodesKeepTheCodeStepAndTheRightOneSigns
     TaskWaiter::wait(login._verifyCode("12345"));
     EXPECT_EQ(login.errorText(), "Enter the code from the email");
     TaskWaiter::wait(login._verifyCode(code == "999999" ? "999998" : "999999"));
-    EXPECT_EQ(login.errorText(), "Token has expired or is invalid");
+    // The server's own words ("Token has expired or is invalid") stay in the log.
+    EXPECT_EQ(login.errorText(), "The code is wrong or has expired.");
     EXPECT_FALSE(login.verifying());
     EXPECT_TRUE(login.codeStep());
     EXPECT_EQ(done.size(), 0);
@@ -75,7 +76,7 @@ TEST_F(LoginControllerTest, AnUnconfiguredBuildDisablesSendingAndSaysWhyWhenAske
     EXPECT_FALSE(login.emailEnabled());
     EXPECT_FALSE(login.sendEnabled());
     TaskWaiter::wait(login._sendCode("alice@example.org"));
-    EXPECT_EQ(login.errorText(), "CloudAuthService not initialized");
+    EXPECT_EQ(login.errorText(), "Cloud login is not configured in this build.");
     EXPECT_FALSE(login.codeStep());
 }
 

@@ -14,6 +14,7 @@ public:
         network,    // no answer: refused, unreachable, timed out; worth retrying
         rejected,   // the server answered with an error status
         malformed,  // a success whose body is not the answer expected
+        notConfigured,  // this build has no sign-in server
     };
 
     CloudAuthException(Kind kind, const QString& message, int status = 0)

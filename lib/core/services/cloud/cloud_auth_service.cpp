@@ -33,7 +33,7 @@ CloudAuthService::CloudAuthService(Dependencies deps, QObject* parent)
 CloudAuthService::~CloudAuthService() { *alive_ = false; }
 
 void CloudAuthService::requireInitialized() const {
-    if (!initialized_) throw std::logic_error(notInitializedMessage.toStdString());
+    if (!initialized_) throw CloudAuthException(CloudAuthException::Kind::notConfigured, notInitializedMessage);
 }
 
 std::optional<CloudUser> CloudAuthService::currentUser() const {

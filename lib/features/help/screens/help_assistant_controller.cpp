@@ -3,7 +3,9 @@
 #include <QPointer>
 
 #include "core/services/llm_service.h"
+#include "core/utils/logger.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -60,7 +62,7 @@ QCoro::Task<void> HelpAssistantController::_send(QString question) {
     std::shared_ptr<LLMService> llm = deps_.llm;  // kept alive while the answer is awaited
     std::optional<LLMProvider> provider;
     std::optional<ChatResponse> response;
-    QString thrown;
+    std::exception_ptr thrown;
     try {
         auto available = llm->getAvailableProvider();
         provider = co_await available;
@@ -69,13 +71,14 @@ QCoro::Task<void> HelpAssistantController::_send(QString question) {
             response = co_await chat;
         }
     } catch (const std::exception& e) {
-        thrown = QString::fromUtf8(e.what());
+        Logger::print(QStringLiteral("[HelpAssistant] The question failed: ") + QString::fromUtf8(e.what()));
+        thrown = std::current_exception();
     }
     if (!self) co_return;  // the page was closed: the answer is dropped
 
     const L10n& t = deps_.texts();
-    if (!thrown.isEmpty()) {
-        append(Entry{t.error(thrown), false, true});
+    if (thrown) {
+        append(Entry{t.error(shownErrorText(t, thrown)), false, true});
     } else if (!provider) {
         append(Entry{t.helpAssistantNoKey(), false, false});
     } else if (response && response->success && response->text && !response->text->trimmed().isEmpty()) {

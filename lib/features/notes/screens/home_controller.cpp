@@ -699,7 +699,7 @@ QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId
     } catch (...) {
         const QString error = errorText();
         log(QStringLiteral("Error synthesizing project: ") + error);
-        co_return SynthesisResult::failed(error);
+        co_return SynthesisResult::failed(std::current_exception(), error);
     }
 }
 

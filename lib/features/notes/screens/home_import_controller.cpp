@@ -13,6 +13,7 @@
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/services/notes_repository.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -168,10 +169,9 @@ QCoro::Task<bool> HomeImportController::saveTextNote(QString text) {
     try {
         co_await deps.notes->saveNote(note);
     } catch (...) {
-        const QString failure = exceptionText(std::current_exception());
-        Logger::print(QStringLiteral("[IMPORT] Saving the text failed: ") + failure);
+        Logger::print(QStringLiteral("[IMPORT] Saving the text failed: ") + exceptionText(std::current_exception()));
         // The dialog comes back with what was typed, so nothing is lost.
-        if (*alive) emit textImportRequested(text, deps.texts().errorSaving(failure));
+        if (*alive) emit textImportRequested(text, deps.texts().errorSaving(shownErrorText(deps.texts(), std::current_exception())));
         co_return false;
     }
     co_await deps.home->loadNotes();

@@ -25,6 +25,7 @@
 #include "features/notes/widgets/tag_filter_sheet_controller.h"
 #include "l10n/l10n.h"
 #include "l10n/localize_transcription_error.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -262,7 +263,7 @@ QCoro::Task<void> HomeScreenController::startRecording() {
         }
         pendingRecordingPath_ = path;
     } catch (...) {
-        if (self) showMessage(texts().error(exceptionText(std::current_exception())), true);
+        if (self) showMessage(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Recording start"))), true);
         co_return;
     }
     setLocalRecording(true);
@@ -316,7 +317,7 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
         else if (result == AutoTranscribeResult::noApiKey) showMessage(texts().autoTranscribeMissingKey(), true);
     } catch (...) {
         if (!self) co_return;
-        showMessage(texts().errorSaving(exceptionText(std::current_exception())), true);
+        showMessage(texts().errorSaving(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Saving the recording"))), true);
     }
     setLocalRecording(false);
 }
@@ -546,7 +547,7 @@ void HomeScreenController::togglePlayback(const QString& noteId) {
         try {
             co_await player->togglePlayback(id, path);
         } catch (...) {
-            if (self) self->showMessage(self->texts().errorPlayback(exceptionText(std::current_exception())), true);
+            if (self) self->showMessage(self->texts().errorPlayback(loggedErrorText(self->texts(), std::current_exception(), QStringLiteral("[HOME] Playback"))), true);
         }
     };
     // Named values: a temporary handed straight to a coroutine is not safe with this compiler.

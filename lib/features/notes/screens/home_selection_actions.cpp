@@ -19,6 +19,7 @@
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "features/notes/models/writing_style_texts.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<WritingStyle>> HomeSelectionActions::pickStyle() {
         styles = co_await deps_.styles->getStylesForPicker();
     } catch (...) {
         // The picker keeps its progress and stays closable; the user hears why.
-        if (*alive) say(texts().rewriteError(exceptionText(std::current_exception())), true);
+        if (*alive) say(texts().rewriteError(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Loading the writing styles"))), true);
     }
     if (!*alive) co_return std::nullopt;
     if (awaitingStyle_) emit stylesLoaded(WritingStylePickerRows::from(styles));
@@ -205,7 +206,7 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
     try {
         co_await notes->saveNote(placeholder);
     } catch (...) {
-        if (*alive) say(texts().rewriteError(exceptionText(std::current_exception())), true);
+        if (*alive) say(texts().rewriteError(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Storing the rewrite placeholder"))), true);
         co_return;
     }
     if (!*alive) co_return;
@@ -224,7 +225,7 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
         else
             failure = answer.errorText(texts());
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Rewrite"));
     }
     if (failure) {
         try {
@@ -269,7 +270,7 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
     try {
         if (deps_.settings) dropRecordings = co_await deps_.settings->getDeleteAudioOnMerge();
     } catch (...) {
-        say(texts().error(exceptionText(std::current_exception())), true);
+        say(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Reading the merge setting"))), true);
         co_return;
     }
     if (!*alive) co_return;
@@ -286,7 +287,7 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
     } catch (const MergeException& e) {
         thrown = e.text(texts());
     } catch (...) {
-        thrown = texts().error(exceptionText(std::current_exception()));
+        thrown = texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Merge")));
     }
     if (!*alive) co_return;
     emit busyEnded();
@@ -364,7 +365,7 @@ QCoro::Task<void> HomeSelectionActions::shareSelectedAsync() {
     } catch (const ShareException& e) {
         if (*alive) say(e.text(texts()), true);
     } catch (...) {
-        if (*alive) say(texts().errorSharing(exceptionText(std::current_exception())), true);
+        if (*alive) say(texts().errorSharing(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Sharing"))), true);
     }
 }
 

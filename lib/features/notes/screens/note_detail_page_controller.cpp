@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "core/database/app_database.h"
+#include "core/database/file_system_exception.h"
 #include "core/helpers/share_exception.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/note_detail_controller.h"
@@ -27,6 +28,7 @@
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "l10n/localize_transcription_error.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -412,10 +414,10 @@ QCoro::Task<void> NoteDetailPageController::confirmDeleteAudioAsync() {
             }
             if (!*alive) co_return;
             QFile file(*note->audioPath);
-            if (file.exists() && !file.remove()) throw std::runtime_error(file.errorString().toStdString());
+            if (file.exists() && !file.remove()) throw FileSystemException(file.errorString());
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Deleting the recording"))));
         co_return;
     }
     if (!*alive || !mounted_) co_return;
@@ -443,7 +445,7 @@ QCoro::Task<void> NoteDetailPageController::shareAsync() {
     } catch (const ShareException& e) {
         if (*alive) sayError(e.text(l10n()));
     } catch (...) {
-        if (*alive) sayError(l10n().errorSharing(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().errorSharing(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing"))));
     }
 }
 
@@ -469,7 +471,7 @@ QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
         if (!*alive) co_return;
         if (!saved.isEmpty()) say(l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Export"))));
     }
 }
 
@@ -482,7 +484,7 @@ void NoteDetailPageController::exportToDocs() {
         else
             sayError(l10n().cannotOpenBrowser());
     } catch (...) {
-        sayError(l10n().error(exceptionText(std::current_exception())));
+        sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Export to documents"))));
     }
 }
 

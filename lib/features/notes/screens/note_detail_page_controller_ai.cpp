@@ -20,6 +20,7 @@
 #include "features/notes/services/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "features/notes/services/projects_repository.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -176,7 +177,7 @@ void NoteDetailPageController::shareText(const QString& text) {
         try {
             co_await ShareUtils::shareText(text, QString());
         } catch (...) {
-            if (*alive && self) self->sayError(self->l10n().errorSharing(exceptionText(std::current_exception())));
+            if (*alive && self) self->sayError(self->l10n().errorSharing(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing the text"))));
         }
     }(text, alive, QPointer<NoteDetailPageController>(this));
 }
@@ -231,7 +232,7 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Summary"))));
     }
     controller->setSummarizing(false);
 }
@@ -287,7 +288,7 @@ QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
             }
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Tag suggestion"))));
     }
     controller->setGeneratingTags(false);
 }
@@ -320,7 +321,7 @@ QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync(QStringList sel
         all = co_await reading;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the tags"))));
         co_return;
     }
     if (!*alive || !mounted_) co_return;
@@ -337,7 +338,7 @@ QCoro::Task<bool> NoteDetailPageController::setTagsFromSelectorAsync(QStringList
         co_await writing;
         if (!*alive) co_return false;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the tags"))));
         co_return false;
     }
     auto reloading = deps_.controller->reloadTags();
@@ -371,7 +372,7 @@ QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag
         if (session) session->createdIds << tag.id;
         co_return tag;
     } catch (...) {
-        if (*alive) sayError(l10n().tagNotCreated(name, exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().tagNotCreated(name, loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Creating a tag"))));
     }
     co_return std::nullopt;
 }
@@ -389,7 +390,7 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
         co_await linking;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Changing the tags"))));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
@@ -420,7 +421,7 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
                 if (existing.name.compare(name, Qt::CaseInsensitive) == 0) tag = existing;
             if (!*alive) co_return false;
         } catch (...) {
-            if (*alive) sayError(l10n().tagNotCreated(name, exceptionText(std::current_exception())));
+            if (*alive) sayError(l10n().tagNotCreated(name, loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Finding a tag"))));
             co_return false;
         }
         if (!tag) {
@@ -456,7 +457,7 @@ QCoro::Task<void> NoteDetailPageController::cancelTagSelectorAsync() {
             if (!*alive) co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().errorSaving(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Changing the tags"))));
         co_return;
     }
     auto reloading = deps_.controller->reloadTags();
@@ -490,7 +491,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         if (!*alive) co_return;
         rows = WritingStylePickerRows::from(styles);
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().rewriteError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the writing styles"))));
         co_return;
     }
     if (*alive && mounted_) emit stylePickerRequested(rows);
@@ -508,7 +509,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         for (const WritingStyle& candidate : styles)
             if (candidate.id == styleId) style = candidate;
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().rewriteError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the writing styles"))));
         co_return;
     }
     if (!*alive || !style) co_return;
@@ -534,6 +535,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         co_await inserting;
     } catch (...) {
         Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + exceptionText(std::current_exception()));
+        if (*alive) sayError(l10n().rewriteError(shownErrorText(l10n(), std::current_exception())));
         co_return;
     }
     if (*alive) say(l10n().rewritingInStyle());
@@ -554,7 +556,7 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
             failure = answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError();
         }
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Rewrite"));
     }
     if (failure) {
         try {
@@ -590,7 +592,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
             co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().errorCreatingTask(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().errorCreatingTask(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[TASK] Checking for an existing task"))));
         co_return;
     }
     if (!mounted_) co_return;
@@ -607,8 +609,8 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
                           .arg(proposal.hasTask ? QStringLiteral("true") : QStringLiteral("false"),
                                proposal.title.value_or(QString())));
     } catch (...) {
-        failure = exceptionText(std::current_exception());
-        Logger::print(QStringLiteral("[TASK] Error: ") + *failure);
+        Logger::print(QStringLiteral("[TASK] Error: ") + exceptionText(std::current_exception()));
+        failure = shownErrorText(l10n(), std::current_exception());
     }
     if (!*alive) co_return;
     taskProgress_ = false;
@@ -680,8 +682,9 @@ QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std:
             co_await creating;
         }
     } catch (...) {
-        if (*alive && !existing) sayError(l10n().errorCreatingTask(exceptionText(std::current_exception())));
-        if (*alive && existing) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
+        const QString failure = loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[TASK] Saving the task"));
+        if (*alive && !existing) sayError(l10n().errorCreatingTask(failure));
+        if (*alive && existing) sayError(l10n().errorSaving(failure));
         co_return;
     }
     auto reloading = deps_.controller->reloadTask();

@@ -19,6 +19,7 @@
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
 #include "l10n/localize_transcription_error.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -71,7 +72,7 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
         accepted = co_await enqueuing;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().transcriptionError(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().transcriptionError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Transcription start"))));
         co_return;
     }
     if (!*alive || !accepted) co_return;
@@ -250,7 +251,7 @@ void NoteDetailPageController::shareAudio() {
         } catch (const ShareException& e) {
             if (self) self->sayError(e.text(self->l10n()));
         } catch (...) {
-            if (self) self->sayError(self->l10n().error(exceptionText(std::current_exception())));
+            if (self) self->sayError(self->l10n().error(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Audio sharing"))));
         }
     }(QPointer<NoteDetailPageController>(this), *note);
 }
@@ -282,7 +283,7 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
         path = co_await starting;
         if (!*alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Quick recording start"))));
         co_return;
     }
     if (!*alive) co_return;
@@ -346,7 +347,7 @@ QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, 
         auto saving = part.notes->saveNote(note);
         co_await saving;
     } catch (...) {
-        if (page) page->sayError(page->l10n().errorSaving(exceptionText(std::current_exception())));
+        if (page) page->sayError(page->l10n().errorSaving(loggedErrorText(page->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the quick recording"))));
         co_return;
     }
     if (page) page->say(page->l10n().savedWithDuration(note.durationString()));

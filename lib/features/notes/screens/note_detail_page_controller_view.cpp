@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "core/providers/note_detail_controller.h"
-#include "core/utils/exception_text.h"
 #include "core/services/tts/tts_service.h"
 #include "features/notes/models/note_title.h"
 #include "features/notes/screens/note_detail_format.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -247,7 +247,7 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
             if (!*alive) co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the notes"))));
         co_return;
     }
     if (!*alive || !mounted_) co_return;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/services/llm/llm_response.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -22,6 +23,12 @@ public:
         result.response_ = response;
         return result;
     }
+    // A failure thrown on the way, told by its kind; `message` is its raw text, for the logs.
+    static SynthesisResult failed(std::exception_ptr thrown, QString message) {
+        SynthesisResult result = failed(std::optional<QString>(std::move(message)));
+        result.thrown_ = std::move(thrown);
+        return result;
+    }
     static SynthesisResult noTranscripts() { return SynthesisResult(false, std::nullopt, std::nullopt, true); }
     static SynthesisResult locked() {
         SynthesisResult result(false, std::nullopt, std::nullopt, false);
@@ -37,6 +44,7 @@ public:
     // The failure in the language of `l10n`; empty when there is no message.
     QString errorText(const L10n& l10n) const {
         if (response_) return response_->errorText(l10n);
+        if (thrown_) return shownErrorText(l10n, thrown_);
         return error_.value_or(QString());
     }
 
@@ -50,6 +58,7 @@ private:
     bool noTranscripts_;
     bool locked_ = false;
     std::optional<LLMResponse> response_;
+    std::exception_ptr thrown_;
 };
 
 }  // namespace quillora

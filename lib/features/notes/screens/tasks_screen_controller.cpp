@@ -2,18 +2,24 @@
 
 #include <QColor>
 
+#include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
 #include "features/notes/services/tasks_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
 namespace {
 
-QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+// The failure being handled, in the language of `texts`; its raw message goes to the log.
+QString textOf(const L10n& texts, const std::exception& e) {
+    Logger::print(QStringLiteral("[TASKS] ") + QString::fromUtf8(e.what()));
+    return shownErrorText(texts, std::current_exception());
+}
 
 QString toneName(TaskLists::DueTone tone) {
     switch (tone) {
@@ -69,7 +75,7 @@ QCoro::Task<void> TasksScreenController::load() {
         rebuildRows();
     } catch (const std::exception& e) {
         if (!self) co_return;
-        say(texts().error(textOf(e)), QStringLiteral("error"));
+        say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
     }
     loading_ = false;
     emit changed();
@@ -124,7 +130,7 @@ QCoro::Task<void> TasksScreenController::toggleTask(QString taskId) {
         else
             co_await tasks->completeTask(taskId);
     } catch (const std::exception& e) {
-        if (self) say(texts().error(textOf(e)), QStringLiteral("error"));
+        if (self) say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
         co_return;
     }
     if (!self) co_return;
@@ -137,7 +143,7 @@ QCoro::Task<void> TasksScreenController::toggleTask(QString taskId) {
             try {
                 co_await tasks->uncompleteTask(taskId);
             } catch (const std::exception& e) {
-                if (self) self->say(self->texts().error(textOf(e)), QStringLiteral("error"));
+                if (self) self->say(self->texts().error(textOf(self->texts(), e)), QStringLiteral("error"));
             }
             if (self) co_await self->load();
         }(self, tasks, taskId);
@@ -150,7 +156,7 @@ QCoro::Task<void> TasksScreenController::deleteTaskTask(QString taskId) {
     try {
         co_await deps_.tasks->deleteTask(taskId);
     } catch (const std::exception& e) {
-        if (self) say(texts().error(textOf(e)), QStringLiteral("error"));
+        if (self) say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
     }
     if (self) co_await load();
 }

@@ -18,9 +18,10 @@ QString PlayerErrorText::playFailed(const QString& detail) { return kPlayFailed 
 
 QString PlayerErrorText::localized(const QString& error, const L10n& texts) {
     if (error.startsWith(kFileNotFound)) return texts.playerFileNotFound(error.mid(kFileNotFound.size()));
-    for (const QString& prefix : {kLoadFailed, kPlayFailed})
-        if (error.startsWith(prefix)) return texts.errorPlayback(error.mid(prefix.size()));
-    return texts.errorPlayback(error);
+    // The platform's detail is English and stays in the log; the user is told the kind.
+    if (error.startsWith(kLoadFailed)) return texts.errorPlayback(texts.playerOpenFailed());
+    if (error.startsWith(kPlayFailed)) return texts.errorPlayback(texts.playerPlayFailed());
+    return texts.errorPlayback(texts.unknownError());
 }
 
 }  // namespace quillora

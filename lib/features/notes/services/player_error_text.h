@@ -15,7 +15,8 @@ public:
     static QString loadFailed(const QString& detail);
     static QString playFailed(const QString& detail);
 
-    // The error as the user reads it; a text of unknown form is shown as a playback error.
+    // The error as the user reads it, by its kind; a text of unknown form is shown as an
+    // unknown playback error.
     static QString localized(const QString& error, const L10n& texts);
 };
 

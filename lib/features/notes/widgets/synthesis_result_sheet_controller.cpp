@@ -4,6 +4,7 @@
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -36,8 +37,8 @@ QCoro::Task<bool> SynthesisResultSheetController::save() {
         co_await deps_.saveAsNote();
         saved = true;
     } catch (...) {
-        failure = exceptionText(std::current_exception());
-        Logger::print(QStringLiteral("[SynthesisResult] Saving as note failed: ") + failure);
+        Logger::print(QStringLiteral("[SynthesisResult] Saving as note failed: ") + exceptionText(std::current_exception()));
+        failure = shownErrorText(deps_.texts(), std::current_exception());
     }
     if (!*alive) co_return saved;
     isSaving_ = false;

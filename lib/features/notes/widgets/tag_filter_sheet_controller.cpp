@@ -8,6 +8,7 @@
 #include "features/notes/screens/home_controller.h"
 #include "features/notes/services/tags_repository.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -107,8 +108,8 @@ QCoro::Task<bool> TagFilterSheetController::applyFilter() {
         try {
             co_await deps_.tags->updateTagsFilteredAt(chosen);
         } catch (...) {
-            const QString failure = exceptionText(std::current_exception());
-            Logger::print(QStringLiteral("[HOME] Recording the tags' use failed: ") + failure);
+            Logger::print(QStringLiteral("[HOME] Recording the tags' use failed: ") + exceptionText(std::current_exception()));
+            const QString failure = shownErrorText(deps_.texts(), std::current_exception());
             if (!*alive) co_return false;
             isApplying_ = false;
             emit applyingChanged();

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "features/notes/services/writing_style_repository.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -64,8 +66,8 @@ QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
             auto creating = styles_.createCustomStyle(name, prompt, icon_, contextOrNone, language);
             co_await creating;
         }
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = failureText(QStringLiteral("[WritingStyles] Saving a style"));
     }
     if (!self) co_return !failure;
     saving_ = false;
@@ -79,6 +81,10 @@ QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
     co_return true;
 }
 
+QString WritingStyleEditorController::failureText(const QString& what) const {
+    return loggedErrorText(texts_ ? texts_() : lookupL10n(QStringLiteral("en")), std::current_exception(), what);
+}
+
 QCoro::Task<bool> WritingStyleEditorController::deleteAsync() {
     if (!canDelete()) co_return false;
     QPointer<WritingStyleEditorController> self(this);
@@ -87,8 +93,9 @@ QCoro::Task<bool> WritingStyleEditorController::deleteAsync() {
     try {
         auto deleting = styles_.deleteStyle(style_->id);
         co_await deleting;
-    } catch (const std::exception& e) {
-        if (self) emit failed(QString::fromUtf8(e.what()));
+    } catch (...) {
+        const QString failure = failureText(QStringLiteral("[WritingStyles] Deleting a style"));
+        if (self) emit failed(failure);
         co_return false;
     }
     if (self) {

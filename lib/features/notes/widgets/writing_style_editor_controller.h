@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "core/database/tables/writing_styles_table.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -41,6 +43,8 @@ public:
     static QStringList icons();
     static QStringList languages();
     bool saving() const { return saving_; }
+    // The language of the failures it tells; English until set.
+    void setTexts(std::function<L10n()> texts) { texts_ = std::move(texts); }
 
     Q_INVOKABLE void save() { saveAsync(); }
     Q_INVOKABLE void deleteStyle() { deleteAsync(); }
@@ -58,7 +62,11 @@ signals:
     void deleted();
 
 private:
+    // The text of the failure being handled, logged with its raw message under `what`.
+    QString failureText(const QString& what) const;
+
     WritingStyleRepository& styles_;
+    std::function<L10n()> texts_;
     std::optional<WritingStyle> style_;
     QString name_;
     QString shownName_;

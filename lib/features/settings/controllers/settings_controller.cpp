@@ -440,10 +440,19 @@ QCoro::Task<void> SettingsController::reportFailures(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (...) {
-        const QString text = exceptionText(std::current_exception());
-        print(QStringLiteral("[SettingsController] ") + text);
-        if (*alive) emit errorOccurred(text);
+        if (*alive) {
+            reportFailure(std::current_exception());
+        } else {
+            print(QStringLiteral("[SettingsController] ") + exceptionText(std::current_exception()));
+        }
     }
+}
+
+void SettingsController::reportFailure(std::exception_ptr error) {
+    const QString text = exceptionText(error);
+    print(QStringLiteral("[SettingsController] ") + text);
+    emit errorOccurred(text);
+    emit failed(error);
 }
 
 void SettingsController::runForScreen(QCoro::Task<void> task) {
@@ -485,7 +494,7 @@ std::optional<QCoro::Task<void>> SettingsController::dispatch(const QString& fie
 void SettingsController::changeSetting(const QString& field, const QVariant& value) {
     std::optional<QCoro::Task<void>> task = dispatch(field, value);
     if (!task) {
-        emit errorOccurred(QStringLiteral("Unknown setting or value: ") + field);
+        reportFailure(std::make_exception_ptr(std::invalid_argument("Unknown setting or value: " + field.toStdString())));
         return;
     }
     runForScreen(std::move(*task));

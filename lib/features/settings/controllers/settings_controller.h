@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <exception>
 #include <memory>
 #include <QString>
 #include <QVariant>
@@ -132,12 +133,16 @@ public:
     Q_INVOKABLE void save();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void clearKeys();
+    // Logs a failed operation started from the screens and tells them: errorOccurred with
+    // its raw text, failed with the failure itself, which they word by its kind.
+    void reportFailure(std::exception_ptr error);
 
 signals:
     void stateChanged();
     void loadFinished();
     // The text of a failed operation started from the screens.
     void errorOccurred(const QString& message);
+    void failed(std::exception_ptr error);
 
 private:
     using Change = std::function<void(SettingsState&)>;

@@ -38,6 +38,7 @@
 #include "features/settings/widgets/api_key_field_list_model.h"
 #include "features/settings/widgets/api_key_wizard_controller.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -89,8 +90,9 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
             [this](const QString& text, const QString& kind, int) { show(text, kind); });
     wasLoading_ = settings_.state().isLoading;
     connect(&settings_, &SettingsController::stateChanged, this, &SettingsScreenController::onSettingsChanged);
-    connect(&settings_, &SettingsController::errorOccurred, this,
-            [this](const QString& text) { show(l10n_.current().error(text), QStringLiteral("error")); });
+    connect(&settings_, &SettingsController::failed, this, [this](std::exception_ptr error) {
+        show(l10n_.current().error(shownErrorText(l10n_.current(), error)), QStringLiteral("error"));
+    });
     connect(&l10n_, &L10nScope::languageChanged, this, &SettingsScreenController::textsChanged);
 }
 
@@ -350,13 +352,14 @@ QCoro::Task<void> SettingsScreenController::runSave() {
         co_await appLanguage;
         if (s.selectedAppLanguage != languageBefore) switchLocale(s.selectedAppLanguage);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        qDebug().noquote() << Logger::sanitize(QStringLiteral("[Settings] Error saving settings: ") +
+                                               exceptionText(std::current_exception()));
+        failure = shownErrorText(l10n_.current(), std::current_exception());
     }
     if (!self) co_return;
     saving_ = false;
     emit busyChanged();
     if (!failure.isEmpty()) {
-        qDebug().noquote() << Logger::sanitize(QStringLiteral("[Settings] Error saving settings: ") + failure);
         show(l10n_.current().error(failure), QStringLiteral("error"));
         co_return;
     }
@@ -409,7 +412,7 @@ QCoro::Task<void> SettingsScreenController::runDeleteAllKeys() {
         auto clearing = settings->clearAllApiKeys();
         co_await clearing;
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = loggedErrorText(l10n_.current(), std::current_exception(), QStringLiteral("[Settings] Deleting the API keys"));
     }
     if (!self) co_return;
     if (!failure.isEmpty()) {
@@ -435,7 +438,7 @@ QCoro::Task<void> SettingsScreenController::runRecount() {
         auto recounting = deps_.recalculateTagUsage();
         co_await recounting;
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = loggedErrorText(l10n_.current(), std::current_exception(), QStringLiteral("[Settings] Recounting the tags"));
     }
     if (!self) co_return;
     recounting_ = false;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <optional>
 
-#include "core/utils/exception_text.h"
 #include "features/settings/controllers/settings_controller.h"
 
 namespace quillora {
@@ -19,7 +18,7 @@ inline QCoro::Task<void> storeAudioDevice(SettingsController& settings, AudioDev
         auto writing = (settings.*setter)(std::move(id), std::move(label));
         co_await std::move(writing);
     } catch (...) {
-        emit settings.errorOccurred(exceptionText(std::current_exception()));
+        settings.reportFailure(std::current_exception());
     }
 }
 

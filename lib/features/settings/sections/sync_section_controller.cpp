@@ -7,12 +7,11 @@
 #include "core/services/sync/sync_service.h"
 #include "features/settings/sections/sync_report_formatter.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
 namespace {
-
-QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 const QString kSuccess = QStringLiteral("success");
 const QString kWarning = QStringLiteral("warning");
@@ -145,8 +144,8 @@ QCoro::Task<void> SyncSectionController::_runSync() {
     try {
         auto running = deps_.engine->syncNow();
         report = co_await running;
-    } catch (const std::exception& e) {
-        report.error = textOf(e);
+    } catch (...) {
+        report.error = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Syncing"));
     }
     if (!*alive) co_return;
     syncing_ = false;
@@ -166,8 +165,8 @@ QCoro::Task<void> SyncSectionController::_forceFullSync() {
         co_await clearing;
         auto running = deps_.engine->syncNow();
         report = co_await running;
-    } catch (const std::exception& e) {
-        failure = textOf(e);
+    } catch (...) {
+        failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Full sync"));
     }
     if (!*alive) co_return;
     syncing_ = false;
@@ -190,9 +189,9 @@ QCoro::Task<void> SyncSectionController::_setUp(QString passphrase) {
         co_await setting;
     } catch (const SyncMasterKeyException& e) {
         keyExists = e.error() == SyncMasterKeyError::remoteKeyExists;
-        failure = keyExists ? lookupL10n(localeName_).syncSetupKeyExists() : e.message();
-    } catch (const std::exception& e) {
-        failure = textOf(e);
+        failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Setting up"));
+    } catch (...) {
+        failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Setting up"));
     }
     if (!*alive) co_return;
     const L10n l10n = lookupL10n(localeName_);
@@ -221,9 +220,9 @@ QCoro::Task<void> SyncSectionController::_unlock(QString passphrase) {
     } catch (const SyncMasterKeyException& e) {
         failure = e.error() == SyncMasterKeyError::wrongPassphrase
                       ? lookupL10n(localeName_).syncWrongPassphrase()
-                      : lookupL10n(localeName_).syncUnlockFailed(e.message());
-    } catch (const std::exception& e) {
-        failure = lookupL10n(localeName_).syncUnlockFailed(textOf(e));
+                      : lookupL10n(localeName_).syncUnlockFailed(loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Unlocking")));
+    } catch (...) {
+        failure = lookupL10n(localeName_).syncUnlockFailed(loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Unlocking")));
     }
     if (!*alive) co_return;
     if (failure) {

@@ -4,11 +4,11 @@
 #include <QStringList>
 #include <utility>
 
-#include "core/utils/exception_text.h"
 
 #include "core/utils/logger.h"
 #include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -286,7 +286,9 @@ QCoro::Task<void> TranscriptionSectionController::settleModels() {
         auto loading = settings_.loadSettings();
         co_await loading;
     } catch (...) {
-        if (self) emit message(texts().error(exceptionText(std::current_exception())), QStringLiteral("error"), 4000);
+        if (self)
+            emit message(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[Settings] Reloading the models"))),
+                         QStringLiteral("error"), 4000);
     }
     if (!self) co_return;
     refreshLocalState();

@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
-#include "core/utils/exception_text.h"
 #include "features/notes/models/writing_style_texts.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -28,7 +28,8 @@ QCoro::Task<void> WritingStylesSectionController::loadStyles() {
         auto reading = repository_.getStylesForPicker();
         styles = co_await reading;
     } catch (...) {
-        error = exceptionText(std::current_exception());
+        error = loggedErrorText(l10n_ ? l10n_->current() : lookupL10n(QStringLiteral("en")), std::current_exception(),
+                                QStringLiteral("[Settings] Reading the writing styles"));
     }
     if (!self) co_return;
     // A failed read keeps what was listed and says why, instead of an endless spinner.
@@ -55,7 +56,8 @@ QCoro::Task<void> WritingStylesSectionController::storeOrder() {
         const QStringList ids = styles_.ids();
         co_await repository_.reorderStyles(ids);
     } catch (...) {
-        error = exceptionText(std::current_exception());
+        error = loggedErrorText(l10n_ ? l10n_->current() : lookupL10n(QStringLiteral("en")), std::current_exception(),
+                                QStringLiteral("[Settings] Reordering the writing styles"));
     }
     if (!self || error.isEmpty()) co_return;
     // What is listed must be what is stored: read it back and say why.
@@ -81,6 +83,7 @@ QObject* WritingStylesSectionController::makeEditor(const QString& styleId) {
     auto* editor = new WritingStyleEditorController(repository_, style, shownName, this);
     QPointer<L10nScope> l10n(l10n_);
     const auto texts = [l10n]() -> L10n { return l10n ? l10n->current() : lookupL10n(QStringLiteral("en")); };
+    editor->setTexts(texts);
     connect(editor, &WritingStyleEditorController::saved, this,
             [this, texts] { emit message(texts().styleSaved(), QStringLiteral("success")); });
     connect(editor, &WritingStyleEditorController::deleted, this,

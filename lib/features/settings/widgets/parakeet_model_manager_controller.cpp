@@ -2,7 +2,9 @@
 
 #include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -46,7 +48,7 @@ double ParakeetModelManagerController::barValue(const std::optional<ParakeetProg
 QString ParakeetModelManagerController::phaseText() const { return phaseLabel(last_, l10n_.current()); }
 
 QString ParakeetModelManagerController::errorText() const {
-    return error_ ? l10n_.current().parakeetInstallFailed(*error_) : QString();
+    return error_ ? l10n_.current().parakeetInstallFailed(shownErrorText(l10n_.current(), error_)) : QString();
 }
 
 QString ParakeetModelManagerController::buttonText() const {
@@ -91,7 +93,7 @@ void ParakeetModelManagerController::install() {
 QCoro::Task<void> ParakeetModelManagerController::runInstall() {
     std::shared_ptr<bool> alive = alive_;
     installing_ = true;
-    error_.reset();
+    error_ = nullptr;
     last_.reset();
     emit changed();
     try {
@@ -100,9 +102,9 @@ QCoro::Task<void> ParakeetModelManagerController::runInstall() {
         if (!*alive) co_return;
         refresh();
     } catch (...) {
-        const QString text = exceptionText(std::current_exception());
+        Logger::print(QStringLiteral("[Parakeet] Installation failed: ") + exceptionText(std::current_exception()));
         if (!*alive) co_return;
-        error_ = text;
+        error_ = std::current_exception();
     }
     if (!*alive) co_return;
     installing_ = false;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,7 +80,8 @@ private:
     bool installing_ = false;
     // An install from an earlier opening still runs in the service.
     bool serviceBusy_ = false;
-    std::optional<QString> error_;
+    // The failed install, worded in the language of the moment it is shown.
+    std::exception_ptr error_;
     bool shown_ = true;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "core/services/settings/settings_service.h"
-#include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -280,14 +280,8 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
         const QString error = exceptionText(std::current_exception());
         if (!*alive) co_return;
         log(QStringLiteral("Download error for ") + name + QStringLiteral(": ") + error);
-        // A failed transfer says its cause in the interface's language; other failures as they come.
-        QString shownError = error;
-        try {
-            throw;
-        } catch (const ModelDownloadException& e) {
-            shownError = e.text(l10n_.current());
-        } catch (...) {
-        }
+        // A failed transfer says its cause in the interface's language.
+        const QString shownError = shownErrorText(l10n_.current(), std::current_exception());
         if (shown_) emit message(l10n_.current().modelManagerDownloadError(shownError), QStringLiteral("error"), 4000);
         refreshDownloaded();
     }

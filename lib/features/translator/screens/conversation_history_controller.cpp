@@ -5,6 +5,7 @@
 #include "core/utils/logger.h"
 #include "features/translator/screens/translator_controller.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -78,7 +79,8 @@ QCoro::Task<void> ConversationHistoryController::_delete(QString id) {
         auto remove = dao_.deleteConversation(id);
         co_await remove;
     } catch (const std::exception& e) {
-        if (self) emit self->message(self->texts_().error(QString::fromUtf8(e.what())), QStringLiteral("error"));
+        kLog.warning(QStringLiteral("Deleting a conversation failed: %1").arg(QString::fromUtf8(e.what())));
+        if (self) emit self->message(self->texts_().error(shownErrorText(self->texts_(), std::current_exception())), QStringLiteral("error"));
         co_return;
     }
     if (!self) co_return;

@@ -10,6 +10,7 @@
 #include "core/utils/logger.h"
 #include "features/translator/services/translation_languages.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -209,12 +210,13 @@ QCoro::Task<void> TranslatorController::_startTurn(TranslatorSide side) {
     QPointer<TranslatorController> self(this);
     auto stopRecording = deps_.stopRecording;
     std::optional<QString> path;
-    std::optional<QString> thrown;
+    std::exception_ptr thrown;
     try {
         auto start = deps_.startRecording();
         path = co_await start;
     } catch (const std::exception& e) {
-        thrown = QString::fromUtf8(e.what());
+        kLog.warning(QStringLiteral("Starting the recording failed: %1").arg(QString::fromUtf8(e.what())));
+        thrown = std::current_exception();
     }
     if (!self) {
         if (path) discardRecording(stopRecording);
@@ -224,7 +226,7 @@ QCoro::Task<void> TranslatorController::_startTurn(TranslatorSide side) {
     const L10n& t = deps_.texts();
     if (thrown) {
         emit stateChanged();
-        emit message(t.error(*thrown), QStringLiteral("error"));
+        emit message(t.error(shownErrorText(t, thrown)), QStringLiteral("error"));
         co_return;
     }
     if (!path) {
@@ -314,7 +316,7 @@ QCoro::Task<void> TranslatorController::_persistTurn(TranslatorSide side, QStrin
     } catch (const std::exception& e) {
         // The turn stays on screen; the user learns it is not in the history.
         kLog.warning(QStringLiteral("Storing a turn failed: %1").arg(QString::fromUtf8(e.what())));
-        if (self) emit self->message(self->deps_.texts().error(QString::fromUtf8(e.what())), QStringLiteral("error"));
+        if (self) emit self->message(self->deps_.texts().error(shownErrorText(self->deps_.texts(), std::current_exception())), QStringLiteral("error"));
     }
 }
 

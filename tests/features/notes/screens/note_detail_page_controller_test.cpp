@@ -116,7 +116,7 @@ protected:
         d.home = &home;
         d.llm = llm();
         d.copyText = [this](const QString& text) { clipboard = text; };
-        d.l10n = [] { return lookupL10n(QStringLiteral("en")); };
+        d.l10n = [this] { return lookupL10n(language); };
         d.now = [this] { return t.now(); };
         d.snackbars = &snackbars;
         d.tts = tts.get();
@@ -152,6 +152,7 @@ protected:
     }
 
     LoopbackHttpServer server;
+    QString language = QStringLiteral("en");  // of the pages opened after it is set
     std::shared_ptr<FakeLlmSettings> llmSettings = std::make_shared<FakeLlmSettings>();
     WritingStyleRepository styles{t.db()};
     QTemporaryDir recordings;
@@ -625,8 +626,8 @@ TEST_F(NoteDetailPageTest, TheTagDialogKeepsATypedNameOnDoneAndTakesBackItsTagsO
     p->openTagSelector();
     EXPECT_FALSE(run(p->finishTagSelectorAsync({}, QString("broken"))));
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(said.front().text.startsWith("Tag \"broken\" was not created: ")) << said.front().text.toStdString();
-    EXPECT_TRUE(said.front().text.contains("disk full")) << said.front().text.toStdString();
+    // The reason by its kind; the store's own words ("disk full") are only logged.
+    EXPECT_EQ(said.front().text, "Tag \"broken\" was not created: The notes database could not be read or written.");
     EXPECT_EQ(said.front().kind, "error");
     EXPECT_EQ(closes.count(), 2);
     EXPECT_EQ(noteTagNames(), (QStringList{"house", "work"}));
@@ -739,7 +740,31 @@ TEST_F(NoteDetailPageTest, AFailedTaskSearchIsToldEvenWhenThePageClosedMeanwhile
     EXPECT_FALSE(p->taskProgress());
     ASSERT_TRUE(snackbars.showing()) << "the failure reached no message bar";
     EXPECT_EQ(snackbars.kind(), "error");
-    EXPECT_TRUE(snackbars.text().startsWith("Error creating task: ")) << snackbars.text().toStdString();
+    EXPECT_EQ(snackbars.text(), "Error creating task: The AI service sent an answer that could not be read.");
+}
+
+// What the page catches is told in the interface's language by its kind; the store's own
+// words ("disk full") and the parser's stay in the log.
+TEST_F(NoteDetailPageTest, ACaughtFailureIsToldInTheInterfaceLanguageByItsKind) {
+    language = QStringLiteral("de");
+    saveNote("n", {.transcript = QString("call the bank")});
+    auto p = page("n");
+    failWrites("tags", "INSERT");
+    const QString name = QStringLiteral("urgent");
+    const QStringList ticked;
+    run(p->createTagFromSelectorAsync(name, ticked));
+    server.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, R"({"hasTask": "yes", "task": "Call"})"));
+    run(p->createTaskAsync());
+    EXPECT_EQ(texts(), (QStringList{
+                           QString::fromUtf8("Tag „urgent“ wurde nicht angelegt: Die Notizdatenbank konnte nicht gelesen "
+                                             "oder geschrieben werden."),
+                           QString::fromUtf8("Fehler beim Erstellen der Aufgabe: Der KI-Dienst hat eine Antwort gesendet, "
+                                             "die nicht gelesen werden konnte."),
+                       }));
+    for (const Said& s : said) {
+        EXPECT_EQ(s.kind, "error");
+        EXPECT_FALSE(s.text.contains("disk full")) << s.text.toStdString();
+    }
 }
 
 TEST_F(NoteDetailPageTest, QueueEventsDriveTheProgressAndTheCompletionMessage) {

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotimer.h>
 #include <stdexcept>
 
+#include "core/database/database_exception.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/notes/widgets/synthesis_result_sheet_controller.h"
 #include "l10n/l10n_scope.h"
@@ -69,13 +70,14 @@ TEST_F(SynthesisResultSheetTest, SavingClosesOnlyAfterTheActionFinished) {
 TEST_F(SynthesisResultSheetTest, AFailedSaveKeepsTheSheetOpenAndSaysWhy) {
     auto sheet = make([&]() -> QCoro::Task<void> {
         ++saves;
-        throw std::runtime_error("disk full");
+        throw DatabaseException("disk full", 13);
         co_return;
     });
     QSignalSpy closed(sheet.get(), &SynthesisResultSheetController::closeRequested);
     EXPECT_FALSE(TaskWaiter::wait(sheet->save()));
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_EQ(shown, QStringList{"error: Error saving: disk full"});
+    // Told by its kind; the store's own words are only logged.
+    EXPECT_EQ(shown, QStringList{"error: Error saving: The notes database could not be read or written."});
     // The text is still there to try again.
     EXPECT_EQ(sheet->text(), "The plan, summed up.");
     EXPECT_FALSE(sheet->isSaving());

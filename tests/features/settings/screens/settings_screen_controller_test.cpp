@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/database/database_exception.h"
 #include "core/database/sql_connection.h"
 #include "core/database/statement.h"
 #include "core/services/settings/settings_exception.h"
@@ -51,7 +52,7 @@ protected:
     }
     static QCoro::Task<void> fakeRecount(SettingsScreenControllerTest* self) {
         ++self->recounts;
-        if (self->recountFails) throw SettingsException("disk I/O error");
+        if (self->recountFails) throw DatabaseException("disk I/O error", 10);
         co_return;
     }
 
@@ -246,7 +247,7 @@ TEST_F(SettingsScreenControllerTest, AFailedSaveSaysSoAndKeepsTheEdits) {
     failing->editKey("groq", "gsk_unsealable");
     TaskWaiter::wait(failing->runLeaveAnswer("save"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith("error: Error: ")) << messages.first().toStdString();
+    EXPECT_EQ(messages.first(), "error: Error: The setting could not be saved.");
     EXPECT_TRUE(output.lines().join("\n").contains("[Settings] Error saving settings: ")) << output.lines().join("\n").toStdString();
     EXPECT_FALSE(output.lines().join("\n").contains("gsk_unsealable")) << "no key in the debug output";
     EXPECT_EQ(approved.size(), 1) << "the leave dialog's save leaves after a failure too";
@@ -328,7 +329,9 @@ TEST_F(SettingsScreenControllerTest, TheRecountSaysHowItEnded) {
     EXPECT_FALSE(screen->recounting());
     recountFails = true;
     TaskWaiter::wait(screen->runRecount());
-    EXPECT_EQ(messages, (QStringList{"success: Tag usage recalculated", "error: Error: disk I/O error"}));
+    // Told by its kind; the store's own words are only logged.
+    EXPECT_EQ(messages, (QStringList{"success: Tag usage recalculated",
+                                     "error: Error: The notes database could not be read or written."}));
 }
 
 TEST_F(SettingsScreenControllerTest, AFailedWritePutsTheControlBackAndSaysSo) {

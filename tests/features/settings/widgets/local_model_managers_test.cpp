@@ -10,6 +10,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/services/transcription/whisper/checksum_mismatch_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "features/settings/widgets/parakeet_model_manager_controller.h"
@@ -187,7 +188,7 @@ TEST_F(WhisperManagerTest, AFailedDownloadSaysSo) {
     auto manager = open();
     awaitTask(manager->runDownload(WhisperModel::base));
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().startsWith("error: Download error: ")) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), "error: Download error: HTTP 500 while downloading the model");
     EXPECT_FALSE(cell(*manager, "base", Manager::DownloadedRole).toBool());
 }
 
@@ -201,7 +202,7 @@ protected:
         deps.install = [this]() -> QCoro::Task<void> {
             ++installs;
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-            if (failWith) throw std::runtime_error(failWith->toStdString());
+            if (failWith) throw ChecksumMismatchException("aa11", "bb22", *failWith);
             installed = true;
         };
         if (notHere) deps.installableHere = [] { return false; };
@@ -242,10 +243,15 @@ TEST_F(ParakeetSheetTest, InstallRunsOnceAndEndsInstalled) {
 }
 
 TEST_F(ParakeetSheetTest, FailureKeepsItsLineUntilTheNextInstall) {
-    failWith = QStringLiteral("checksum mismatch");
+    failWith = QStringLiteral("parakeet-model");
     auto sheet = open();
     awaitTask(sheet->runInstall());
-    EXPECT_EQ(sheet->errorText(), "Installation failed: checksum mismatch");
+    // Told by its kind, in the language of the moment it is shown.
+    EXPECT_EQ(sheet->errorText(), "Installation failed: Download finished, but the model could not be verified");
+    l10n.setLocale(QStringLiteral("de"));
+    EXPECT_EQ(sheet->errorText(),
+              QString::fromUtf8("Installation fehlgeschlagen: Download abgeschlossen, aber das Modell konnte nicht geprüft werden"));
+    l10n.setLocale(QStringLiteral("en"));
     EXPECT_TRUE(sheet->buttonEnabled());
     failWith.reset();
     sheet->install();

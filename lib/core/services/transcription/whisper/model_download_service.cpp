@@ -33,6 +33,10 @@ QString digestOf(const QString& path, QCryptographicHash::Algorithm algorithm) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+ModelDownloadException cancelledError(const QUrl& url) {
+    return ModelDownloadException(ModelDownloadException::Cause::cancelled, QStringLiteral("Download cancelled"), url);
+}
+
 }  // namespace
 
 struct ModelDownloadService::Transfer {
@@ -47,6 +51,8 @@ struct ModelDownloadService::Transfer {
     bool headHandled = false;
     bool partialWasWhole = false;  // the server says the partial file already holds it all
     std::optional<QString> failure;
+    ModelDownloadException::Cause failureCause = ModelDownloadException::Cause::connectionFailed;
+    QStringList failureArguments;
     std::optional<int> httpStatus;
     qint64 offset = 0;
     qint64 received = 0;
@@ -61,13 +67,17 @@ struct ModelDownloadService::Transfer {
         if (!total || *total < 1) return std::nullopt;
         return static_cast<double>(received) / static_cast<double>(*total);
     }
-    void fail(const QString& message) {
-        if (!failure) failure = message;
+    void fail(ModelDownloadException::Cause cause, const QString& message, QStringList arguments = {}) {
+        if (!failure) {
+            failure = message;
+            failureCause = cause;
+            failureArguments = std::move(arguments);
+        }
         if (reply) reply->abort();
     }
     void failWithStatus(int status) {
         if (!failure) httpStatus = status;
-        fail(QStringLiteral("HTTP %1 while downloading the model").arg(status));
+        fail(ModelDownloadException::Cause::refused, QStringLiteral("HTTP %1 while downloading the model").arg(status));
     }
 };
 
@@ -97,10 +107,11 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
 
     QString target;
     try {
-        if (model == WhisperModel::none) throw ModelDownloadException(QStringLiteral("The model none has no file"), {});
+        if (model == WhisperModel::none) throw ModelDownloadException(ModelDownloadException::Cause::noModel, QStringLiteral("The model none has no file"), {});
         target = bridge.getPath(model);
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw ModelDownloadException(QStringLiteral("Could not create the model folder for ") + target, transfer->url);
+            throw ModelDownloadException(ModelDownloadException::Cause::saveFailed,
+                                         QStringLiteral("Could not create the model folder for ") + target, transfer->url);
         transfer->partialPath = target + QStringLiteral(".part");
         const QFileInfo partial(transfer->partialPath);
         if (partial.exists() && partial.size() >= 1) {
@@ -123,7 +134,9 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         transfer->stallTimer->setInterval(_stallTimeoutMs);
         const int stallSeconds = std::max(1, _stallTimeoutMs / 1000);
         QObject::connect(transfer->stallTimer.get(), &QTimer::timeout, reply, [raw, stallSeconds] {
-            raw->fail(QStringLiteral("Download stalled: no data received for %1 s").arg(stallSeconds));
+            raw->fail(ModelDownloadException::Cause::stalled,
+                      QStringLiteral("Download stalled: no data received for %1 s").arg(stallSeconds),
+                      {QString::number(stallSeconds)});
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, raw] {
             raw->stallTimer->start();
@@ -135,7 +148,7 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         transfer->stallTimer->stop();
 
         if (!transfer->cancelled) _finish(transfer);
-        if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
+        if (transfer->cancelled) throw cancelledError(transfer->url);
         reply->deleteLater();
         transfer->reply = nullptr;
 
@@ -144,7 +157,7 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         if (const std::optional<ModelDigest> expected = _digests(model)) {
             auto hashing = QtConcurrent::run(digestOf, transfer->partialPath, expected->algorithm);
             const QString computed = co_await hashing;
-            if (transfer->cancelled) throw ModelDownloadException(QStringLiteral("Download cancelled"), transfer->url);
+            if (transfer->cancelled) throw cancelledError(transfer->url);
             if (computed != expected->hex.toLower())
                 throw ChecksumMismatchException(expected->hex, computed, WhisperModels::fileId(model));
             print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
@@ -152,7 +165,8 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
 
         if (QFileInfo::exists(target) && !QFile::remove(target)) print(QStringLiteral("Failed to delete old model file ") + target);
         if (!QFile::rename(transfer->partialPath, target))
-            throw ModelDownloadException(QStringLiteral("Could not move the downloaded model into place: ") + target,
+            throw ModelDownloadException(ModelDownloadException::Cause::saveFailed,
+                                         QStringLiteral("Could not move the downloaded model into place: ") + target,
                                          transfer->url);
         transfer->partialPath.clear();
     } catch (...) {
@@ -181,7 +195,8 @@ void ModelDownloadService::_handleHead(Transfer& t) {
         if (match.hasMatch()) {
             // Appending a body that starts elsewhere would corrupt the file.
             if (match.captured(1).toLongLong() != t.offset)
-                return t.fail(QStringLiteral("The server resumed at byte %1 instead of %2").arg(match.captured(1)).arg(t.offset));
+                return t.fail(ModelDownloadException::Cause::connectionFailed,
+                              QStringLiteral("The server resumed at byte %1 instead of %2").arg(match.captured(1)).arg(t.offset));
             t.total = match.captured(2).toLongLong();
         } else if (length) {
             t.total = t.offset + *length;
@@ -213,7 +228,9 @@ void ModelDownloadService::_handleHead(Transfer& t) {
     // Unbuffered, so what a cancelled transfer keeps on disk is exactly what arrived.
     const QIODevice::OpenMode mode =
         QIODevice::Unbuffered | (t.offset > 0 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate));
-    if (!t.sink->open(mode)) return t.fail(QStringLiteral("Could not open the partial model file: ") + t.sink->errorString());
+    if (!t.sink->open(mode))
+        return t.fail(ModelDownloadException::Cause::saveFailed,
+                      QStringLiteral("Could not open the partial model file: ") + t.sink->errorString());
     t.received = t.offset;
     t.report(t.fraction());
 }
@@ -228,7 +245,8 @@ void ModelDownloadService::_write(Transfer& t) {
     const QByteArray chunk = t.reply->readAll();
     if (chunk.isEmpty()) return;
     if (t.sink->write(chunk) != chunk.size())
-        return t.fail(QStringLiteral("Could not write the model file: ") + t.sink->errorString());
+        return t.fail(ModelDownloadException::Cause::saveFailed,
+                      QStringLiteral("Could not write the model file: ") + t.sink->errorString());
     t.received += chunk.size();
     if (t.sinceReport.elapsed() >= kProgressIntervalMs) t.report(t.fraction());
 }
@@ -236,19 +254,25 @@ void ModelDownloadService::_write(Transfer& t) {
 void ModelDownloadService::_finish(const std::shared_ptr<Transfer>& transfer) {
     Transfer& t = *transfer;
     _write(t);  // the last bytes, and the head of a reply that had no body
-    if (t.failure) throw ModelDownloadException(*t.failure, t.url, t.httpStatus);
+    if (t.failure && t.httpStatus) throw ModelDownloadException(*t.failure, t.url, *t.httpStatus);
+    if (t.failure) throw ModelDownloadException(t.failureCause, *t.failure, t.url, t.failureArguments);
     if (t.partialWasWhole) {
         t.report(1.0);
         return;
     }
     if (t.reply->error() != QNetworkReply::NoError)
-        throw ModelDownloadException(QStringLiteral("Download interrupted: ") + t.reply->errorString(), t.url);
-    if (!t.sink) throw ModelDownloadException(QStringLiteral("The server sent no answer"), t.url);
-    if (!t.sink->flush()) throw ModelDownloadException(QStringLiteral("Could not write the model file: ") + t.sink->errorString(), t.url);
+        throw ModelDownloadException(ModelDownloadException::Cause::connectionFailed,
+                                     QStringLiteral("Download interrupted: ") + t.reply->errorString(), t.url);
+    if (!t.sink)
+        throw ModelDownloadException(ModelDownloadException::Cause::connectionFailed, QStringLiteral("The server sent no answer"), t.url);
+    if (!t.sink->flush())
+        throw ModelDownloadException(ModelDownloadException::Cause::saveFailed,
+                                     QStringLiteral("Could not write the model file: ") + t.sink->errorString(), t.url);
     t.sink->close();
     if (t.total && t.received != *t.total)
-        throw ModelDownloadException(
-            QStringLiteral("Download incomplete: received %1 of %2 bytes").arg(t.received).arg(*t.total), t.url);
+        throw ModelDownloadException(ModelDownloadException::Cause::incomplete,
+                                     QStringLiteral("Download incomplete: received %1 of %2 bytes").arg(t.received).arg(*t.total),
+                                     t.url, {QString::number(t.received), QString::number(*t.total)});
     t.report(1.0);
     if (t.offset > 0) print(QStringLiteral("Resume completed: downloaded %1 additional bytes").arg(t.received - t.offset));
 }

@@ -66,6 +66,15 @@ protected:
         }
         return QStringLiteral("<no failure>");
     }
+    // The failure of a download as a German interface tells it.
+    QString germanFailure() {
+        try {
+            download();
+        } catch (const ModelDownloadException& e) {
+            return e.text(lookupL10n("de"));
+        }
+        return QStringLiteral("<no download failure>");
+    }
     static Response partialContent(const QByteArray& whole, qint64 from) {
         Response r;
         r.status = 206;
@@ -139,6 +148,8 @@ TEST_F(ModelDownloadTest, ResumeAtTheWrongByteIsRefused) {
     write(partial(), body.left(1000));
     server.respondAlways(partialContent(body, 0));
     EXPECT_EQ(failure(), "The server resumed at byte 0 instead of 1000");
+    write(partial(), body.left(1000));
+    EXPECT_EQ(germanFailure(), QString::fromUtf8("Die Verbindung zum Server ist fehlgeschlagen"));
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_FALSE(QFileInfo::exists(partial()));
 }
@@ -193,9 +204,12 @@ TEST_F(ModelDownloadTest, ARefusedTransferIsToldByItsStatusInTheInterfaceLanguag
     EXPECT_EQ(refused->httpStatus(), 404);
     EXPECT_EQ(refused->text(lookupL10n("sk")), QString::fromUtf8("HTTP 404 pri sťahovaní modelu"));
     EXPECT_EQ(refused->text(lookupL10n("de")), QString::fromUtf8("HTTP 404 beim Herunterladen des Modells"));
-    const ModelDownloadException dropped(QStringLiteral("Download interrupted: x"), QUrl());
+    // A failure of another cause is told by that cause, never in its English log words.
+    const ModelDownloadException dropped(ModelDownloadException::Cause::connectionFailed,
+                                         QStringLiteral("Download interrupted: x"), QUrl());
     EXPECT_FALSE(dropped.httpStatus());
-    EXPECT_EQ(dropped.text(lookupL10n("sk")), QStringLiteral("Download interrupted: x"));
+    EXPECT_EQ(dropped.text(lookupL10n("sk")), QString::fromUtf8("Spojenie so serverom zlyhalo"));
+    EXPECT_EQ(dropped.text(lookupL10n("de")), QString::fromUtf8("Die Verbindung zum Server ist fehlgeschlagen"));
 }
 
 TEST_F(ModelDownloadTest, OlderModelFileIsReplacedOnlyByAWholeOne) {
@@ -315,6 +329,9 @@ TEST_F(ModelDownloadTest, AStalledTransferEndsWithAClearError) {
         EXPECT_FALSE(QFileInfo::exists(partial())) << c.name;
         EXPECT_FALSE(service->currentModel()) << c.name;
     }
+    // The user is told the seconds waited (at least one), in the interface's language.
+    server.respondAlways(Response::stalled());
+    EXPECT_EQ(germanFailure(), QString::fromUtf8("Der Server hat nicht innerhalb von 1 s geantwortet"));
 }
 
 TEST_F(ModelDownloadTest, CancellingATransferLeavesTheNextOneAlone) {

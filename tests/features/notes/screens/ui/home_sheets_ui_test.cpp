@@ -265,7 +265,10 @@ TEST_P(HomeSheetsUiTest, TheTextImportSavesAndAFailedSaveKeepsTheText) {
     QTest::qWait(300);
     ASSERT_TRUE(waitVisible("importTextDialog"));
     EXPECT_EQ(area->property("text").toString(), w.note1);
-    EXPECT_TRUE(popup("importTextDialog")->property("message").toString().contains("disk full"));
+    // The failure by its kind, in the interface's language; the store's words are only logged.
+    const QString message = popup("importTextDialog")->property("message").toString();
+    EXPECT_EQ(message, rig.l10n.current().errorSaving(rig.l10n.current().errorDatabase()));
+    EXPECT_FALSE(message.contains("disk full")) << message.toStdString();
     picture("import_text_failed");
     EXPECT_EQ(TaskWaiter::wait(rig.notes.getAllNotesGlobal()).size(), 1);
 }
