@@ -5,6 +5,8 @@
 #include "core/helpers/share_exception.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/export/project_archive_exception.h"
+#include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -23,10 +25,12 @@ QString describe(std::exception_ptr error, const L10n* texts) {
     } catch (const ShareException& e) {
         return texts ? e.text(*texts) : e.message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        // Any other failure is still told by its kind, never by the words of its message.
+        return texts ? shownErrorText(*texts, std::current_exception()) : QString::fromUtf8(e.what());
     } catch (...) {
+        if (texts) return shownErrorText(*texts, std::current_exception());
     }
-    return QStringLiteral("unknown error");
+    return texts ? texts->unknownError() : QStringLiteral("unknown error");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/database/database_exception.h"
 #include "core/services/export/archive_error_text.h"
 #include "core/services/export/archive_json.h"
 #include "core/services/export/project_archive_exception.h"
@@ -118,6 +119,12 @@ TEST(ProjectArchiveFailureText, TheSharedErrorWordingTellsItByItsCause) {
         std::make_exception_ptr(ProjectArchiveException(Cause::damaged, "Unrecognized archive format"));
     EXPECT_EQ(ArchiveErrorText::of(error, lookupL10n("de")), "Das Archiv ist beschädigt oder kein ZIP-Archiv");
     EXPECT_EQ(ArchiveErrorText::of(error), "Unrecognized archive format");
+
+    // A failure of the store under an import is no archive fault, and still not told in
+    // the store's English words.
+    const std::exception_ptr stored = std::make_exception_ptr(DatabaseException("database or disk is full"));
+    EXPECT_EQ(ArchiveErrorText::of(stored, lookupL10n("de")), lookupL10n("de").errorDatabase());
+    EXPECT_EQ(ArchiveErrorText::of(stored), "database or disk is full");
 }
 
 }  // namespace
