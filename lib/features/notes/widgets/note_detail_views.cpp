@@ -25,6 +25,9 @@ constexpr QmlView kViews[] = {
     {"CreateTaskDialog", "create_task_dialog.qml"},
     {"TagSuggestionsDialog", "tag_suggestions_dialog.qml"},
     {"TagSelectorDialog", "tag_selector_dialog.qml"},
+};
+// The writing style editor is the settings page's too, so it lives with the note widgets.
+constexpr QmlView kSharedViews[] = {
     {"WritingStyleEditor", "writing_style_editor.qml"},
 };
 }  // namespace
@@ -36,6 +39,7 @@ void NoteDetailViews::registerQmlTypes() {
         qmlRegisterUncreatableType<WritingStyleEditorController>("Quillora", 1, 0, "WritingStyleEditorController",
                                                                  QStringLiteral("made for each opened editor"));
         QmlViewRegistry::registerViews(QStringLiteral("qrc:/features/notes/widgets/"), kViews);
+        QmlViewRegistry::registerViews(QStringLiteral("qrc:/features/notes/widgets/"), kSharedViews);
         return true;
     }();
     Q_UNUSED(registered);
