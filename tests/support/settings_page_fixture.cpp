@@ -3,7 +3,7 @@
 #include <QQuickStyle>
 #include <QTest>
 
-#include "features/notes/widgets/note_detail_views.h"
+#include "features/note_detail/widgets/note_detail_views.h"
 #include "features/settings/widgets/settings_widgets.h"
 #include "support/message_bar_overlay.h"
 #include "support/screen_text_audit.h"
