@@ -369,6 +369,23 @@ private:
     QString language() const;
     QCoro::Task<std::optional<VoiceNote>> readNote();
     void refillFields(bool title, bool transcript, bool summary);
+    struct EditPath;
+    static const EditPath& editPath(EditableField field);
+    void startFieldEdit(EditableField field);
+    // An action that asks the model about the transcript: its own step, run with the
+    // provider while the note's `busy` flag is up. Without a transcript or a provider it
+    // says why and does nothing; a thrown failure is said as an error.
+    using TranscriptStep = QCoro::Task<void> (NoteDetailPageController::*)(
+        LLMProvider provider, std::shared_ptr<bool> alive, NoteDetailController* controller);
+    QCoro::Task<void> askAboutTranscript(void (NoteDetailController::*busy)(bool), TranscriptStep step);
+    QCoro::Task<void> summarizeWith(LLMProvider provider, std::shared_ptr<bool> alive, NoteDetailController* controller);
+    QCoro::Task<void> generateTagsWith(LLMProvider, std::shared_ptr<bool> alive, NoteDetailController*);
+    // Awaits a change of the note's tags and reloads them; a failure is said and nothing is
+    // reloaded. True when the change was stored and the page still stands.
+    QCoro::Task<bool> storeTagChange(QCoro::Task<void> change);
+    // The tag dialog's session left without "Done": the note's tags as they were, and the
+    // tags made in it deleted where no other note took them.
+    QCoro::Task<void> takeBackSelectorTags(std::shared_ptr<TagSelectorSession> session);
     void startElapsedTimer(const QString& label, bool resetElapsed = true);
     void stopElapsedTimer();
     void subscribe();

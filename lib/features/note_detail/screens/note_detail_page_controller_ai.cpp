@@ -66,23 +66,54 @@ QString NoteDetailPageController::stripTitleQuotes(const QString& text) {
 // ---------------------------------------------------------------------------------------
 // Editing
 
-void NoteDetailPageController::startTitleEdit() { setFieldEditing(EditableField::title, true); }
+// What differs between the three edit fields; starting, cancelling and saving are one
+// path for all of them.
+struct NoteDetailPageController::EditPath {
+    QString NoteDetailPageController::*field;
+    QString (*stored)(const NoteDetailPageController& page);
+    void (NoteDetailController::*setEditing)(bool editing);
+    QCoro::Task<bool> (NoteDetailController::*save)(QString text);
+    QString (*savedText)(const L10n& l10n);
+    QString (*failedText)(const L10n& l10n);
+    // The summary and the transcript refill their fields when editing starts, because the
+    // stored text may have changed (a summary arriving) since the page last filled them.
+    bool refillsOnStart;
+    // The title's field shows the trimmed text once it is stored.
+    bool showsStoredText;
+};
+
+const NoteDetailPageController::EditPath& NoteDetailPageController::editPath(EditableField field) {
+    using Page = NoteDetailPageController;
+    static const EditPath title{
+        &Page::titleField_, [](const Page& page) { return page.shownNote()->title.value_or(QString()); },
+        &NoteDetailController::setEditing, &NoteDetailController::saveTitle,
+        [](const L10n& l10n) { return l10n.titleSaved(); }, [](const L10n& l10n) { return l10n.errorSaving(QString()); },
+        false, true};
+    static const EditPath summary{
+        &Page::summaryField_, [](const Page& page) { return page.summary(); },
+        &NoteDetailController::setEditingSummary, &NoteDetailController::saveSummary,
+        [](const L10n& l10n) { return l10n.saved(); }, [](const L10n& l10n) { return l10n.error(QString()); },
+        true, false};
+    static const EditPath transcript{
+        &Page::transcriptField_, [](const Page& page) { return page.transcript(); },
+        &NoteDetailController::setEditingTranscript, &NoteDetailController::saveTranscript,
+        [](const L10n& l10n) { return l10n.transcriptSaved(); }, [](const L10n& l10n) { return l10n.error(QString()); },
+        true, false};
+    switch (field) {
+    case EditableField::summary: return summary;
+    case EditableField::transcript: return transcript;
+    case EditableField::title: break;
+    }
+    return title;
+}
+
+void NoteDetailPageController::startTitleEdit() { startFieldEdit(EditableField::title); }
 void NoteDetailPageController::cancelTitleEdit() { cancelFieldEdit(EditableField::title); }
 void NoteDetailPageController::saveTitle() { saveFieldAsync(EditableField::title); }
-
-// The summary and the transcript refill their fields when editing starts, because the
-// stored text may have changed (a summary arriving) since the page last filled them.
-void NoteDetailPageController::startSummaryEdit() {
-    refillField(EditableField::summary);
-    setFieldEditing(EditableField::summary, true);
-}
+void NoteDetailPageController::startSummaryEdit() { startFieldEdit(EditableField::summary); }
 void NoteDetailPageController::cancelSummaryEdit() { cancelFieldEdit(EditableField::summary); }
 void NoteDetailPageController::saveSummary() { saveFieldAsync(EditableField::summary); }
-
-void NoteDetailPageController::startTranscriptEdit() {
-    refillField(EditableField::transcript);
-    setFieldEditing(EditableField::transcript, true);
-}
+void NoteDetailPageController::startTranscriptEdit() { startFieldEdit(EditableField::transcript); }
 void NoteDetailPageController::cancelTranscriptEdit() { cancelFieldEdit(EditableField::transcript); }
 void NoteDetailPageController::saveTranscript() { saveFieldAsync(EditableField::transcript); }
 
@@ -92,11 +123,12 @@ void NoteDetailPageController::refillField(EditableField field) {
 }
 
 void NoteDetailPageController::setFieldEditing(EditableField field, bool editing) {
-    switch (field) {
-    case EditableField::title: deps_.controller->setEditing(editing); break;
-    case EditableField::summary: deps_.controller->setEditingSummary(editing); break;
-    case EditableField::transcript: deps_.controller->setEditingTranscript(editing); break;
-    }
+    (deps_.controller->*editPath(field).setEditing)(editing);
+}
+
+void NoteDetailPageController::startFieldEdit(EditableField field) {
+    if (editPath(field).refillsOnStart) refillField(field);
+    setFieldEditing(field, true);
 }
 
 void NoteDetailPageController::cancelFieldEdit(EditableField field) {
@@ -107,46 +139,24 @@ void NoteDetailPageController::cancelFieldEdit(EditableField field) {
 QCoro::Task<void> NoteDetailPageController::saveFieldAsync(EditableField field) {
     if (!hasNote()) co_return;
     auto alive = alive_;
-    QString text;
-    QString stored;
-    switch (field) {
-    case EditableField::title:
-        text = titleField_.trimmed();
-        stored = shownNote()->title.value_or(QString());
-        break;
-    case EditableField::summary:
-        text = summaryField_.trimmed();
-        stored = summary();
-        break;
-    case EditableField::transcript:
-        text = transcriptField_.trimmed();
-        stored = transcript();
-        break;
-    }
-    if (text == stored) {
+    const EditPath& path = editPath(field);
+    const QString text = (this->*path.field).trimmed();
+    if (text == path.stored(*this)) {
         setFieldEditing(field, false);
         co_return;
     }
-    bool saved = false;
-    switch (field) {
-    case EditableField::title: saved = co_await deps_.controller->saveTitle(text); break;
-    case EditableField::summary: saved = co_await deps_.controller->saveSummary(text); break;
-    case EditableField::transcript: saved = co_await deps_.controller->saveTranscript(text); break;
-    }
+    auto saving = (deps_.controller->*path.save)(text);
+    const bool saved = co_await saving;
     if (!*alive) co_return;
     if (!saved) {
-        sayError(field == EditableField::title ? l10n().errorSaving(QString()) : l10n().error(QString()));
+        sayError(path.failedText(l10n()));
         co_return;
     }
-    switch (field) {
-    case EditableField::title:
-        titleField_ = text;
+    if (path.showsStoredText) {
+        this->*path.field = text;
         emit fieldsChanged();
-        say(l10n().titleSaved());
-        break;
-    case EditableField::summary: say(l10n().saved()); break;
-    case EditableField::transcript: say(l10n().transcriptSaved()); break;
     }
+    say(path.savedText(l10n()));
 }
 
 void NoteDetailPageController::copySummary() {
@@ -190,12 +200,8 @@ QCoro::Task<std::optional<LLMProvider>> NoteDetailPageController::configuredProv
     co_return provider;
 }
 
-// ---------------------------------------------------------------------------------------
-// Summary and title
-
-void NoteDetailPageController::summarize() { summarizeAsync(); }
-
-QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
+QCoro::Task<void> NoteDetailPageController::askAboutTranscript(void (NoteDetailController::*busy)(bool),
+                                                               TranscriptStep step) {
     if (!hasTranscript()) {
         sayError(l10n().transcribeFirst());
         co_return;
@@ -205,35 +211,52 @@ QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
     auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
     if (!*alive || !provider) co_return;
-    controller->setSummarizing(true);
-    const QString text = transcript();
-    const std::optional<QString> context = state().project ? state().project->context : std::nullopt;
+    (controller->*busy)(true);
     try {
-        auto asking = deps_.llm->summarize(text, language(), context);
-        const LLMResponse answer = co_await asking;
-        if (!answer.hasText()) {
-            if (*alive) sayError(l10n().error(answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError()));
-        } else {
-            // Stored even when the page has gone meanwhile.
-            auto saving = controller->saveSummary(*answer.content());
-            const bool saved = co_await saving;
-            if (*alive) {
-                if (mounted_) {
-                    summaryField_ = answer.content()->trimmed();
-                    emit fieldsChanged();
-                }
-                if (saved || controller->state().note->summary == answer.content()->trimmed()) {
-                    say(l10n().summarizationComplete(answer.modelName().value_or(fallbackModelLabel(*provider))));
-                    maybeAutoGenerateTitle(text);
-                } else {
-                    sayError(l10n().errorSaving(QString()));
-                }
-            }
-        }
+        auto asking = (this->*step)(*provider, alive, controller);
+        co_await asking;
     } catch (...) {
         if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
     }
-    controller->setSummarizing(false);
+    (controller->*busy)(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Summary and title
+
+void NoteDetailPageController::summarize() { summarizeAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
+    constexpr TranscriptStep step = &NoteDetailPageController::summarizeWith;
+    auto asking = askAboutTranscript(&NoteDetailController::setSummarizing, step);
+    co_await asking;
+}
+
+// Runs on after the page has gone: the summary is stored all the same.
+QCoro::Task<void> NoteDetailPageController::summarizeWith(LLMProvider provider, std::shared_ptr<bool> alive,
+                                                          NoteDetailController* controller) {
+    const QString text = transcript();
+    const std::optional<QString> context = state().project ? state().project->context : std::nullopt;
+    auto asking = deps_.llm->summarize(text, language(), context);
+    const LLMResponse answer = co_await asking;
+    if (!answer.hasText()) {
+        if (*alive) sayError(l10n().error(answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError()));
+        co_return;
+    }
+    // Stored even when the page has gone meanwhile.
+    auto saving = controller->saveSummary(*answer.content());
+    const bool saved = co_await saving;
+    if (!*alive) co_return;
+    if (mounted_) {
+        summaryField_ = answer.content()->trimmed();
+        emit fieldsChanged();
+    }
+    if (saved || controller->state().note->summary == answer.content()->trimmed()) {
+        say(l10n().summarizationComplete(answer.modelName().value_or(fallbackModelLabel(provider))));
+        maybeAutoGenerateTitle(text);
+    } else {
+        sayError(l10n().errorSaving(QString()));
+    }
 }
 
 QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString transcript) {
@@ -262,34 +285,25 @@ QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString trans
 void NoteDetailPageController::generateTags() { generateTagsAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
-    if (!hasTranscript()) {
-        sayError(l10n().transcribeFirst());
-        co_return;
-    }
-    auto alive = alive_;
-    NoteDetailController* controller = deps_.controller;
-    auto finding = configuredProvider();
-    const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive || !provider) co_return;
-    controller->setGeneratingTags(true);
+    constexpr TranscriptStep step = &NoteDetailPageController::generateTagsWith;
+    auto asking = askAboutTranscript(&NoteDetailController::setGeneratingTags, step);
+    co_await asking;
+}
+
+QCoro::Task<void> NoteDetailPageController::generateTagsWith(LLMProvider, std::shared_ptr<bool> alive,
+                                                             NoteDetailController*) {
     QStringList vocabulary;
     for (const TagModel& tag : state().allTags) vocabulary << tag.name;
-    try {
-        auto asking = deps_.llm->generateTags(transcript(), vocabulary, language());
-        const LLMResponse answer = co_await asking;
-        if (*alive) {
-            if (!answer.hasText()) {
-                sayError(answer.errorMessage() ? answer.errorText(l10n()) : l10n().noTagsGenerated());
-            } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
-                sayError(l10n().noTagsGenerated());
-            } else if (mounted_) {
-                emit tagSuggestionsRequested(tagRows(state().allTags), names);
-            }
-        }
-    } catch (...) {
-        if (*alive) sayError(l10n().error(exceptionText(std::current_exception())));
+    auto asking = deps_.llm->generateTags(transcript(), vocabulary, language());
+    const LLMResponse answer = co_await asking;
+    if (!*alive) co_return;
+    if (!answer.hasText()) {
+        sayError(answer.errorMessage() ? answer.errorText(l10n()) : l10n().noTagsGenerated());
+    } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
+        sayError(l10n().noTagsGenerated());
+    } else if (mounted_) {
+        emit tagSuggestionsRequested(tagRows(state().allTags), names);
     }
-    controller->setGeneratingTags(false);
 }
 
 void NoteDetailPageController::applySuggestedTags(const QStringList& names) { applySuggestedTagsAsync(names); }
@@ -331,10 +345,15 @@ void NoteDetailPageController::setTagsFromSelector(const QStringList& tagIds) { 
 
 QCoro::Task<bool> NoteDetailPageController::setTagsFromSelectorAsync(QStringList tagIds) {
     if (!hasNote()) co_return false;
+    auto writing = deps_.tags->setTagsForNote(shownNote()->id, tagIds);
+    auto storing = storeTagChange(std::move(writing));
+    co_return co_await storing;
+}
+
+QCoro::Task<bool> NoteDetailPageController::storeTagChange(QCoro::Task<void> change) {
     auto alive = alive_;
     try {
-        auto writing = deps_.tags->setTagsForNote(shownNote()->id, tagIds);
-        co_await writing;
+        co_await change;
         if (!*alive) co_return false;
     } catch (...) {
         if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
@@ -384,17 +403,9 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     auto creating = createSelectorTag(trimmed, session);
     const std::optional<TagModel> tag = co_await creating;
     if (!*alive || !tag) co_return;
-    try {
-        auto linking = deps_.tags->addTagToNote(shownNote()->id, tag->id);
-        co_await linking;
-        if (!*alive) co_return;
-    } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
-        co_return;
-    }
-    auto reloading = deps_.controller->reloadTags();
-    co_await reloading;
-    if (!*alive || !mounted_) co_return;
+    auto linking = deps_.tags->addTagToNote(shownNote()->id, tag->id);
+    auto storing = storeTagChange(std::move(linking));
+    if (!co_await storing || !mounted_) co_return;
     // The open dialog is refilled in place: the new tag listed and ticked beside the
     // ticks made so far. A dialog left meanwhile is not brought back.
     if (!session || session != tagSession_) co_return;
@@ -445,22 +456,20 @@ QCoro::Task<void> NoteDetailPageController::cancelTagSelectorAsync() {
     if (session) session->cancelled = true;
     // Ticks alone never reached the store; only tags made in the dialog are taken back.
     if (!session || session->createdIds.isEmpty() || !hasNote()) co_return;
+    auto restoring = takeBackSelectorTags(session);
+    auto storing = storeTagChange(std::move(restoring));
+    co_await storing;
+}
+
+QCoro::Task<void> NoteDetailPageController::takeBackSelectorTags(std::shared_ptr<TagSelectorSession> session) {
     auto alive = alive_;
-    try {
-        auto restoring = deps_.tags->setTagsForNote(shownNote()->id, session->originalIds);
-        co_await restoring;
+    auto restoring = deps_.tags->setTagsForNote(shownNote()->id, session->originalIds);
+    co_await restoring;
+    for (const QString& id : session->createdIds) {
         if (!*alive) co_return;
-        for (const QString& id : session->createdIds) {
-            auto deleting = deps_.tags->deleteTagIfUnused(id);
-            co_await deleting;
-            if (!*alive) co_return;
-        }
-    } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(exceptionText(std::current_exception())));
-        co_return;
+        auto deleting = deps_.tags->deleteTagIfUnused(id);
+        co_await deleting;
     }
-    auto reloading = deps_.controller->reloadTags();
-    co_await reloading;
 }
 
 void NoteDetailPageController::removeTag(const QString& tagId) {
