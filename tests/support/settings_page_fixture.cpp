@@ -33,6 +33,15 @@ void SettingsPageFixture::SetUp() {
     SettingsWidgets::registerQmlTypes();
     NoteDetailViews::registerQmlTypes();
     LoadedSettingsFixture::SetUp();
+    if (HasFatalFailure()) return;
+    if (seed_ == Seed::firstStart) awaitTask(database->initSystemProjects());
+    if (seed_ != Seed::nothing) awaitTask(database->initBuiltInWritingStyles());
+}
+
+void SettingsPageFixture::wireStylesClipboardAndLinks(SettingsScreenController::Dependencies& deps) {
+    deps.writingStyles = &styles;
+    deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
+    deps.openUrl = [](const QUrl&) { return true; };
 }
 
 void SettingsPageFixture::TearDown() {
