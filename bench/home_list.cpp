@@ -27,9 +27,9 @@
 #include "core/theme/render_thread_fonts.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
-#include "features/notes/screens/home_controller.h"
-#include "features/notes/screens/home_screen_controller.h"
-#include "features/notes/screens/notes_list_model.h"
+#include "features/home/screens/home_controller.h"
+#include "features/home/screens/home_screen_controller.h"
+#include "features/home/screens/notes_list_model.h"
 #include "support/home_test_rig.h"
 #include "support/item_finder.h"
 
@@ -204,7 +204,7 @@ bool homeCardShown(const std::atomic<QQuickItem*>& homeRoot) {
     return false;
 }
 
-const QUrl kHomeScreenUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml"));
+const QUrl kHomeScreenUrl(QStringLiteral("qrc:/features/home/screens/home_screen.qml"));
 
 // The bare list of `rows` plain cards made in `view`, which has drawn before: the time
 // from making it to the swap of the first frame that holds its rows, in ms: about the least

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/services/llm/fake_llm_settings.h"
-#include "features/notes/screens/home_page_parts.h"
+#include "features/home/screens/home_page_parts.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "servers/loopback_http_server.h"
 #include "support/home_test_rig.h"

@@ -27,7 +27,7 @@ QQuickItem* HomeScreenWindow::show(QSize size, int settleMs) {
                                {"parts", QVariant::fromValue<QObject*>(&parts_.parts())}};
         if (coachMark) properties.insert(QStringLiteral("coachMark"), QVariant::fromValue(coachMark));
         view.setInitialProperties(properties);
-        view.setSource(QUrl(QStringLiteral("qrc:/features/notes/screens/home_screen.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/features/home/screens/home_screen.qml")));
         if (view.status() != QQuickView::Ready) {
             error = view.errors().isEmpty() ? QStringLiteral("not ready") : view.errors().first().toString();
             return nullptr;

@@ -3,7 +3,7 @@
 #include <QQuickStyle>
 #include <QTest>
 
-#include "features/notes/widgets/note_detail_views.h"
+#include "features/note_detail/widgets/note_detail_views.h"
 #include "features/settings/widgets/settings_widgets.h"
 #include "support/message_bar_overlay.h"
 #include "support/screen_text_audit.h"
@@ -33,6 +33,15 @@ void SettingsPageFixture::SetUp() {
     SettingsWidgets::registerQmlTypes();
     NoteDetailViews::registerQmlTypes();
     LoadedSettingsFixture::SetUp();
+    if (HasFatalFailure()) return;
+    if (seed_ == Seed::firstStart) awaitTask(database->initSystemProjects());
+    if (seed_ != Seed::nothing) awaitTask(database->initBuiltInWritingStyles());
+}
+
+void SettingsPageFixture::wireStylesClipboardAndLinks(SettingsScreenController::Dependencies& deps) {
+    deps.writingStyles = &styles;
+    deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
+    deps.openUrl = [](const QUrl&) { return true; };
 }
 
 void SettingsPageFixture::TearDown() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/widgets/snackbar_queue.h"
+#include "features/notes/services/writing_style_repository.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "support/loaded_settings_fixture.h"
 #include "support/qml_page_view.h"
@@ -20,13 +21,20 @@ namespace quillora::test {
 class SettingsPageFixture : public LoadedSettingsFixture {
 protected:
     using Wiring = std::function<void(SettingsScreenController::Dependencies&)>;
+    // What the store holds when each test starts, besides the settings: nothing, the
+    // built-in writing styles, or those and the system projects, as a first start leaves it.
+    enum class Seed { nothing, writingStyles, firstStart };
 
+    explicit SettingsPageFixture(Seed seed = Seed::nothing) : seed_(seed) {}
     void SetUp() override;
     // The page before the controllers it shows.
     void TearDown() override;
 
     // Shows the page at `section` in `language`; `wire` adds what the test's groups need.
     void openPage(std::optional<SettingsSection> section, const QString& language, const Wiring& wire);
+    // What most pages are given: the writing styles of `styles`, a clipboard holding a key
+    // and web links that open.
+    void wireStylesClipboardAndLinks(SettingsScreenController::Dependencies& deps);
 
     // Searches the drawn tree (repeated rows and open popups included), visible items first.
     virtual QQuickItem* lookup(const QString& name);
@@ -42,6 +50,7 @@ protected:
     // Saves a picture and checks its texts.
     void picture(const QString& name);
 
+    WritingStyleRepository styles{*database};
     std::unique_ptr<SettingsScreenController> screen;
     std::unique_ptr<QmlPageView> page;
     // Every message the page showed, as "kind: text".
@@ -51,6 +60,9 @@ protected:
     bool withMessageBar = false;
     SnackbarQueue messageBar;
     QQmlPropertyMap navigatorStandIn;
+
+private:
+    Seed seed_;
 };
 
 }  // namespace quillora::test

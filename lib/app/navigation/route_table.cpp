@@ -8,11 +8,11 @@ const QList<RouteDefinition>& RouteTable::standard() {
     using T = QMetaType;
     // name, page (empty: not built yet), arguments {name, type, required}, property recipe
     static const QList<RouteDefinition> routes = {
-        {Routes::home, QStringLiteral("qrc:/features/notes/screens/home_screen.qml"), {}, RouteRecipes::home},
-        {Routes::noteDetail, QStringLiteral("qrc:/features/notes/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, RouteRecipes::noteDetail},
-        {Routes::projects, QStringLiteral("qrc:/features/notes/screens/projects_screen.qml"), {{"selectedProjectId", T::QString}}, RouteRecipes::projects},
-        {Routes::tasks, QStringLiteral("qrc:/features/notes/screens/tasks_screen.qml"), {}, RouteRecipes::tasks},
-        {Routes::digest, QStringLiteral("qrc:/features/notes/screens/digest_screen.qml"), {}, RouteRecipes::digest},
+        {Routes::home, QStringLiteral("qrc:/features/home/screens/home_screen.qml"), {}, RouteRecipes::home},
+        {Routes::noteDetail, QStringLiteral("qrc:/features/note_detail/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, RouteRecipes::noteDetail},
+        {Routes::projects, QStringLiteral("qrc:/features/projects/screens/projects_screen.qml"), {{"selectedProjectId", T::QString}}, RouteRecipes::projects},
+        {Routes::tasks, QStringLiteral("qrc:/features/tasks/screens/tasks_screen.qml"), {}, RouteRecipes::tasks},
+        {Routes::digest, QStringLiteral("qrc:/features/tasks/screens/digest_screen.qml"), {}, RouteRecipes::digest},
         {Routes::settings, QStringLiteral("qrc:/features/settings/screens/settings_screen.qml"), {{"section", T::QString}}, RouteRecipes::settings},
         {Routes::translator, QStringLiteral("qrc:/features/translator/screens/translator_screen.qml"), {}, RouteRecipes::translator},
         {Routes::conversationHistory, QStringLiteral("qrc:/features/translator/screens/conversation_history_screen.qml"), {}, RouteRecipes::conversationHistory},

@@ -11,7 +11,7 @@
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/tool_tip_hover.h"
 #include "core/widgets/vault_password_form.h"
-#include "features/notes/widgets/empty_state_tips.h"
+#include "features/home/widgets/empty_state_tips.h"
 
 namespace quillora {
 
@@ -44,39 +44,39 @@ constexpr SharedView kViews[] = {
     {"SnackbarHost", "snackbar_host.qml"},
     {"CoachMarkOverlay", "coach_mark_overlay.qml"},
     // The home list's views.
-    {"NoteCard", "features/notes/widgets/note_card.qml"},
-    {"NotesSection", "features/notes/widgets/notes_section.qml"},
-    {"NotesEmptyState", "features/notes/widgets/notes_empty_state.qml"},
-    {"TipCard", "features/notes/widgets/tip_card.qml"},
-    {"HomeSearchBar", "features/notes/widgets/home_search_bar.qml"},
-    {"ProjectSelectorChip", "features/notes/widgets/project_selector_chip.qml"},
-    {"RecordButton", "features/notes/widgets/record_button.qml"},
+    {"NoteCard", "features/home/widgets/note_card.qml"},
+    {"NotesSection", "features/home/widgets/notes_section.qml"},
+    {"NotesEmptyState", "features/home/widgets/notes_empty_state.qml"},
+    {"TipCard", "features/home/widgets/tip_card.qml"},
+    {"HomeSearchBar", "features/home/widgets/home_search_bar.qml"},
+    {"ProjectSelectorChip", "features/home/widgets/project_selector_chip.qml"},
+    {"RecordButton", "features/home/widgets/record_button.qml"},
     {"MiniRecordButton", "features/notes/widgets/mini_record_button.qml"},
-    {"RecordingPanel", "features/notes/widgets/recording_panel.qml"},
-    {"WaveformWidget", "features/notes/widgets/waveform_widget.qml"},
+    {"RecordingPanel", "features/home/widgets/recording_panel.qml"},
+    {"WaveformWidget", "features/home/widgets/waveform_widget.qml"},
     // The home screen's sheets and dialogs.
-    {"SynthesisResultBottomSheet", "features/notes/widgets/synthesis_result_bottom_sheet.qml"},
-    {"TagFilterBottomSheet", "features/notes/widgets/tag_filter_bottom_sheet.qml"},
-    {"HomeSheets", "features/notes/widgets/home_sheets.qml"},
-    {"HomeHeader", "features/notes/widgets/home_header.qml"},
-    {"CountBadge", "features/notes/widgets/count_badge.qml"},
-    {"SelectionModeHeader", "features/notes/widgets/selection_mode_header.qml"},
-    {"SelectionActionBar", "features/notes/widgets/selection_action_bar.qml"},
-    {"HomeOverflowMenu", "features/notes/widgets/home_overflow_menu.qml"},
-    {"LockedProjectView", "features/notes/widgets/locked_project_view.qml"},
-    {"HomeDialogs", "features/notes/widgets/home_dialogs.qml"},
+    {"SynthesisResultBottomSheet", "features/home/widgets/synthesis_result_bottom_sheet.qml"},
+    {"TagFilterBottomSheet", "features/home/widgets/tag_filter_bottom_sheet.qml"},
+    {"HomeSheets", "features/home/widgets/home_sheets.qml"},
+    {"HomeHeader", "features/home/widgets/home_header.qml"},
+    {"CountBadge", "features/home/widgets/count_badge.qml"},
+    {"SelectionModeHeader", "features/home/widgets/selection_mode_header.qml"},
+    {"SelectionActionBar", "features/home/widgets/selection_action_bar.qml"},
+    {"HomeOverflowMenu", "features/home/widgets/home_overflow_menu.qml"},
+    {"LockedProjectView", "features/home/widgets/locked_project_view.qml"},
+    {"HomeDialogs", "features/home/widgets/home_dialogs.qml"},
     // Shared by the home screen and the note page.
     {"NoteMoveSheet", "features/notes/widgets/note_move_sheet.qml"},
     {"WritingStylePicker", "features/notes/widgets/writing_style_picker.qml"},
-    {"RewriteResultSheet", "features/notes/widgets/rewrite_result_sheet.qml"},
+    {"RewriteResultSheet", "features/note_detail/widgets/rewrite_result_sheet.qml"},
     {"VaultPasswordDialog", "core/widgets/vault_password_dialog.qml"},
     {"LockScreen", "core/widgets/lock_screen.qml"},
     {"WhisperModelDownloadDialogs", "core/widgets/whisper_model_download_dialogs.qml"},
     // The projects page's sheets and dialogs.
-    {"ProjectOptionsSheet", "features/notes/widgets/project_options_sheet.qml"},
+    {"ProjectOptionsSheet", "features/projects/widgets/project_options_sheet.qml"},
     {"ProjectExportSheet", "features/notes/widgets/project_export_sheet.qml"},
-    {"ProjectZipDialog", "features/notes/widgets/project_zip_dialog.qml"},
-    {"ProjectEditDialog", "features/notes/widgets/project_edit_dialog.qml"},
+    {"ProjectZipDialog", "features/projects/widgets/project_zip_dialog.qml"},
+    {"ProjectEditDialog", "features/projects/widgets/project_edit_dialog.qml"},
     {"ProjectContextDialog", "features/notes/widgets/project_context_dialog.qml"},
 };
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "features/notes/screens/note_detail_fixture.h"
+#include "features/note_detail/screens/note_detail_fixture.h"
 #include "l10n/l10n_delegate.h"
 
 namespace quillora::test {

@@ -208,7 +208,7 @@ TEST_P(ScreenshotTest, HomeScreen) {
                 });
             }
             rig.home();
-            RenderedScreen screen(QStringLiteral("qrc:/features/notes/screens/home_screen.qml"),
+            RenderedScreen screen(QStringLiteral("qrc:/features/home/screens/home_screen.qml"),
                                   {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&rig.home())},
                                    {QStringLiteral("screen"), QVariant::fromValue<QObject*>(&rig.screen())}},
                                   size, &scope);

@@ -1,6 +1,6 @@
 #include "features/notes/services/note_export_text.h"
 
-#include "features/notes/screens/note_detail_format.h"
+#include "features/notes/services/note_detail_format.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 #include "features/settings/widgets/settings_widgets.h"
 
 #include "core/widgets/qml_view_registry.h"
-#include "features/notes/widgets/note_detail_views.h"
+#include "features/note_detail/widgets/note_detail_views.h"
 #include "features/settings/sections/sync_views.h"
 
 namespace quillora {

@@ -19,19 +19,12 @@ namespace {
 
 class LocalizedSettings : public SettingsPageFixture, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override {
-        SettingsPageFixture::SetUp();
-        if (HasFatalFailure()) return;
-        awaitTask(database->initSystemProjects());
-        awaitTask(database->initBuiltInWritingStyles());
-    }
+    LocalizedSettings() : SettingsPageFixture(Seed::firstStart) {}
     QString lang() const { return QString::fromLatin1(GetParam()); }
     void open(std::optional<SettingsSection> section) {
         openPage(section, lang(), [this](SettingsScreenController::Dependencies& deps) {
             deps.testKey = [](LLMProvider, QString) { return accepted(); };
-            deps.writingStyles = &styles;
-            deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
-            deps.openUrl = [](const QUrl&) { return true; };
+            wireStylesClipboardAndLinks(deps);
         });
     }
     static QCoro::Task<bool> accepted() { co_return true; }
@@ -45,8 +38,6 @@ protected:
         QQuickItem* label = tile ? findItem(tile, part) : nullptr;
         return label ? label->property("text").toString() : QString();
     }
-
-    WritingStyleRepository styles{*database};
 };
 
 }  // namespace

@@ -23,10 +23,10 @@ namespace {
 
 class SettingsDropDownsTest : public SettingsPageFixture {
 protected:
+    SettingsDropDownsTest() : SettingsPageFixture(Seed::writingStyles) {}
     void SetUp() override {
         SettingsPageFixture::SetUp();
         if (HasFatalFailure()) return;
-        awaitTask(database->initBuiltInWritingStyles());
         recorderSettings = std::make_unique<SettingsRecorderSettings>(settings.get());
         recorder = std::make_unique<AudioRecorderService>(std::make_unique<QtAudioRecorderPlatform>(), &realtime,
                                                           recorderSettings.get(),
@@ -82,7 +82,6 @@ protected:
         dropDown->setProperty("currentIndex", before);
     }
 
-    WritingStyleRepository styles{*database};
     QNetworkAccessManager network;
     QTemporaryDir recordings;
     FakeRealtimeTranscriptionSession realtime;

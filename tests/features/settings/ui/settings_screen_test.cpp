@@ -37,12 +37,7 @@ public:
 
 class SettingsScreenTest : public SettingsPageFixture {
 protected:
-    void SetUp() override {
-        SettingsPageFixture::SetUp();
-        if (HasFatalFailure()) return;
-        awaitTask(database->initSystemProjects());
-        awaitTask(database->initBuiltInWritingStyles());
-    }
+    SettingsScreenTest() : SettingsPageFixture(Seed::firstStart) {}
 
     // Shows the page opened at `section` in `language`.
     void open(std::optional<SettingsSection> section = std::nullopt, const QString& language = "en") {
@@ -59,10 +54,8 @@ protected:
             deps.testKey = [](LLMProvider, QString key) { return acceptUnlessBad(key); };
             deps.discoverModels = [](LLMProvider provider) { return builtIn(provider); };
             deps.recalculateTagUsage = [this] { return database->recalculateAllTagUsageCounts(); };
-            deps.writingStyles = &styles;
             deps.dataTransfer = transfer;
-            deps.readClipboard = [] { return QStringLiteral("sk-from-clipboard-0123456789"); };
-            deps.openUrl = [](const QUrl&) { return true; };
+            wireStylesClipboardAndLinks(deps);
         });
     }
     static QCoro::Task<bool> acceptUnlessBad(QString key) { co_return !key.contains("bad"); }
@@ -98,7 +91,6 @@ protected:
     QTemporaryDir temp;
     NotesRepository notes{*database, vault, [this] { return QStringList{work.path()}; }};
     ProjectsRepository projects{*database};
-    WritingStyleRepository styles{*database};
     ProjectExportService exporter{notes, projects, AppStorageDirectoryResolver::instance(),
                                   {[this] { return temp.path(); }, {}}};
     QNetworkAccessManager network;

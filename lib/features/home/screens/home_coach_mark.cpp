@@ -1,0 +1,25 @@
+#include "features/home/screens/home_coach_mark.h"
+
+#include "core/helpers/coach_marks_service.h"
+#include "core/widgets/coach_mark_overlay_controller.h"
+#include "features/home/screens/home_controller.h"
+
+namespace quillora {
+
+CoachMarkOverlayController* HomeCoachMark::create(HomeController& home, const QString& message, TimerScheduler& timers,
+                                                  QObject* parent) {
+    auto* coachMark = new CoachMarkOverlayController(CoachMarksService::microphone, message, true, secondsShown, timers,
+                                                     parent);
+    QObject::connect(&home, &HomeController::stateChanged, coachMark,
+                     [coachMark, &home] { coachMark->setShow(wanted(home)); });
+    coachMark->setShow(wanted(home));
+    return coachMark;
+}
+
+bool HomeCoachMark::wanted(const HomeController& home) {
+    // Expanded, selecting or searching, the page hides the panel the hint points at.
+    const bool panelShown = !home.notesExpanded() && !home.isSelectionMode() && !home.isSearching();
+    return panelShown && !home.isLoading() && home.noteCount() == 0;
+}
+
+}  // namespace quillora

@@ -1,0 +1,194 @@
+#include "features/home/screens/home_navigation.h"
+
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+#include "app/navigation/route_table.h"
+#include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
+#include "core/widgets/snackbar_queue.h"
+#include "features/home/screens/home_controller.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/player_notifier.h"
+#include "features/notes/services/projects_repository.h"
+#include "l10n/l10n.h"
+
+namespace quillora {
+
+namespace {
+void log(const QString& line) { Logger::print(QStringLiteral("[HOME] ") + line); }
+
+QCoro::Task<bool> ask(const std::function<QCoro::Task<bool>()>& step) {
+    if (!step) co_return false;
+    try {
+        co_return co_await step();
+    } catch (...) {
+        log(QStringLiteral("Vault step failed: ") + exceptionText(std::current_exception()));
+        co_return false;
+    }
+}
+}  // namespace
+
+HomeNavigation::HomeNavigation(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {}
+
+HomeNavigation::~HomeNavigation() {
+    *alive_ = false;
+    if (awaitingPassword_) emit passwordAnswered(QString());
+}
+
+bool HomeNavigation::push(const QString& route, const QVariantMap& arguments) {
+    if (!deps_.push) return false;
+    return deps_.push(route, arguments);
+}
+
+QCoro::Task<void> HomeNavigation::reloadNotes() {
+    try {
+        co_await deps_.home->loadNotes();
+    } catch (...) {
+        log(QStringLiteral("Reload failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+// The note page ------------------------------------------------------------------------
+
+void HomeNavigation::openNote(const QString& noteId) { openNoteAsync(noteId); }
+
+QCoro::Task<void> HomeNavigation::openNoteAsync(QString noteId) {
+    auto alive = alive_;
+    if (deps_.player && deps_.player->state().isPlaying) co_await deps_.player->stop();
+    if (!*alive) co_return;
+    std::optional<VoiceNote> fresh;
+    try {
+        fresh = co_await deps_.notes->getNoteById(noteId);
+    } catch (...) {
+        log(QStringLiteral("Note not read: ") + exceptionText(std::current_exception()));
+    }
+    if (!*alive) co_return;
+    if (!fresh) {
+        // Deleted elsewhere since the list was read.
+        co_await reloadNotes();
+        co_return;
+    }
+    const HomeState& state = deps_.home->state();
+    QStringList ids;
+    int index = -1;
+    for (const VoiceNote& note : state.notes) {
+        if (note.id == noteId) index = int(ids.size());
+        ids << note.id;
+    }
+    QVariantMap arguments{{QStringLiteral("noteId"), noteId}, {QStringLiteral("noteIds"), ids}};
+    if (index >= 0) arguments.insert(QStringLiteral("index"), index);
+    if (state.currentProjectId) arguments.insert(QStringLiteral("projectId"), *state.currentProjectId);
+    push(Routes::noteDetail, arguments);
+}
+
+// The other pages ----------------------------------------------------------------------
+
+void HomeNavigation::openProjects() {
+    QVariantMap arguments;
+    if (const auto& current = deps_.home->state().currentProjectId)
+        arguments.insert(QStringLiteral("selectedProjectId"), *current);
+    push(Routes::projects, arguments);
+}
+
+void HomeNavigation::openTasks() { push(Routes::tasks); }
+
+void HomeNavigation::openSettings(const QString& section) {
+    push(Routes::settings, section.isEmpty() ? QVariantMap() : QVariantMap{{QStringLiteral("section"), section}});
+}
+
+void HomeNavigation::openDailyDigest() { push(Routes::digest); }
+
+void HomeNavigation::openTranslator() { push(Routes::translator); }
+
+void HomeNavigation::onPageClosed(const QString& route, const QVariant& result) {
+    if (route == Routes::noteDetail || route == Routes::tasks) {
+        // After the next frame, so the page's own last writes are in the store.
+        QTimer::singleShot(0, this, [this] { reloadNotes(); });
+    } else if (route == Routes::settings) {
+        QTimer::singleShot(0, this, [this] { deps_.home->refresh(); });
+    } else if (route == Routes::projects) {
+        applyProjectsResult(result);
+    }
+}
+
+QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
+    auto alive = alive_;
+    HomeController* home = deps_.home;
+    // The projects page may have made, renamed or deleted projects: the menu and the
+    // chip need them as they are now, whatever the page answered.
+    if (!result.isValid() || result.isNull()) {
+        co_await home->refresh();
+        co_return;
+    }
+    const QVariantMap answer = result.toMap();
+    if (answer.value(QStringLiteral("action")).toString() == QLatin1String("record")) {
+        if (deps_.startRecording) deps_.startRecording();
+        co_await home->refresh();
+        co_return;
+    }
+    const auto text = [&answer](const char* key) -> std::optional<QString> {
+        const QString value = answer.value(QLatin1String(key)).toString();
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    const std::optional<QString> id = text("id");
+    if (id && !id->startsWith(QLatin1String("__")) && deps_.projects) {
+        try {
+            co_await deps_.projects->updateLastUsed(*id);
+        } catch (...) {
+            log(QStringLiteral("Last use not stamped: ") + exceptionText(std::current_exception()));
+        }
+        if (!*alive) co_return;
+    }
+    home->setProjectFilter(id, text("name"), text("icon"));
+    co_await home->refresh();
+}
+
+// The vault ----------------------------------------------------------------------------
+
+void HomeNavigation::unlockVault() { unlockVaultAsync(); }
+
+void HomeNavigation::providePassword(const QString& password) {
+    if (!awaitingPassword_) return;
+    awaitingPassword_ = false;
+    emit passwordAnswered(password);
+}
+
+QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
+    const Vault& vault = deps_.vault;
+    if (!co_await ask(vault.hasCachedKey)) co_return false;
+    if (!co_await ask(vault.biometricAvailable)) co_return false;
+    const QString reason = texts().vaultBiometricUnlock();
+    std::function<QCoro::Task<bool>()> authenticate;
+    if (vault.authenticate) authenticate = [&vault, reason]() { return vault.authenticate(reason); };
+    if (!co_await ask(authenticate)) co_return false;
+    co_return co_await ask(vault.unlockWithBiometric);
+}
+
+QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {
+    auto alive = alive_;
+    bool unlocked = co_await unlockWithoutPassword();
+    if (!*alive) co_return false;
+    if (!unlocked) {
+        awaitingPassword_ = true;
+        emit passwordNeeded();
+        const QString password = co_await qCoro(this, &HomeNavigation::passwordAnswered);
+        if (!*alive || password.isEmpty()) co_return false;
+        try {
+            if (deps_.vault.unlock) unlocked = co_await deps_.vault.unlock(password);
+        } catch (...) {
+            log(QStringLiteral("Vault unlock failed: ") + exceptionText(std::current_exception()));
+        }
+        if (!*alive) co_return false;
+        if (!unlocked) {
+            if (deps_.snackbars)
+                deps_.snackbars->show({texts().vaultWrongPassword(), QStringLiteral("error"), 2000, {}, {}, {}});
+            co_return false;
+        }
+    }
+    deps_.home->setVaultUnlocked(true);
+    co_return true;
+}
+
+}  // namespace quillora

@@ -1,0 +1,104 @@
+#include "features/home/screens/home_startup_checks.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
+#include "features/onboarding/services/onboarding_service.h"
+#include "features/onboarding/widgets/groq_provider_picker_controller.h"
+
+namespace quillora {
+
+HomeStartupChecks::HomeStartupChecks(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {}
+
+QObject* HomeStartupChecks::pickerObject() const { return picker_.data(); }
+
+void HomeStartupChecks::run() {
+    auto running = runAsync();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> HomeStartupChecks::runAsync() {
+    if (ran_) co_return;
+    ran_ = true;
+    QPointer<HomeStartupChecks> self(this);
+    try {
+        auto waiting = onTop();
+        if (!co_await waiting || !self) co_return;
+        auto offering = _checkGroqProviderPicker();
+        co_await offering;
+        if (!self) co_return;
+        // The picker's own way to the settings may still be open above the home page.
+        auto waitingAgain = onTop();
+        if (!co_await waitingAgain || !self) co_return;
+        auto checking = _checkTranscriptionConfig();
+        co_await checking;
+    } catch (...) {
+        // A store that cannot be read leaves the home screen as it is.
+        Logger::print(QStringLiteral("[HOME] start-up checks failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<bool> HomeStartupChecks::onTop() {
+    if (!deps_.untilOnTop) co_return true;
+    auto waiting = deps_.untilOnTop();
+    co_return co_await waiting;
+}
+
+QCoro::Task<void> HomeStartupChecks::_checkGroqProviderPicker() {
+    QPointer<HomeStartupChecks> self(this);
+    if (groqPickerChecked_) co_return;
+    auto asking = deps_.hasAnyApiKey();
+    const bool hasKey = co_await asking;
+    if (!self || hasKey) co_return;
+    auto checkingFlag = deps_.onboarding->shouldShowGroqProviderPicker();
+    const bool due = co_await checkingFlag;
+    if (!self || !due) co_return;
+    groqPickerChecked_ = true;
+    auto marking = deps_.onboarding->markGroqProviderPickerShown();
+    co_await marking;
+    if (!self || !deps_.makePicker) co_return;
+    GroqProviderPickerController* picker = deps_.makePicker(this);
+    if (!picker) co_return;
+    picker_ = picker;
+    emit pickerChanged();
+    co_await qCoro(picker, &GroqProviderPickerController::closed);
+    if (!self) co_return;
+    picker_ = nullptr;
+    emit pickerChanged();
+    picker->deleteLater();
+}
+
+QCoro::Task<void> HomeStartupChecks::_checkTranscriptionConfig() {
+    QPointer<HomeStartupChecks> self(this);
+    // The picker has priority: while it is still due the user has not been asked yet.
+    auto checkingFlag = deps_.onboarding->shouldShowGroqProviderPicker();
+    const bool pickerDue = co_await checkingFlag;
+    if (!self || pickerDue) co_return;
+    auto asking = deps_.hasAnyApiKey();
+    const bool hasKey = co_await asking;
+    if (!self || hasKey) co_return;
+    auto checkingConfig = deps_.isTranscriptionConfigured();
+    const bool configured = co_await checkingConfig;
+    if (!self || configured) co_return;
+    notConfiguredShown_ = true;
+    emit notConfiguredChanged();
+    const bool open = co_await qCoro(this, &HomeStartupChecks::notConfiguredAnswered);
+    if (!self) co_return;
+    notConfiguredShown_ = false;
+    emit notConfiguredChanged();
+    if (!open || !deps_.openSettings) co_return;
+    const QString section = QStringLiteral("transcription");
+    auto opening = deps_.openSettings(section);
+    co_await opening;
+    if (!self || !deps_.refresh) co_return;
+    auto refreshing = deps_.refresh();
+    co_await refreshing;
+}
+
+void HomeStartupChecks::answerNotConfigured(bool openSettings) {
+    if (notConfiguredShown_) emit notConfiguredAnswered(openSettings);
+}
+
+}  // namespace quillora

@@ -1,0 +1,361 @@
+// The note page's transcription again with the queue's progress, reading aloud, the
+// recording's player and the quick recording.
+#include "features/note_detail/screens/note_detail_page_controller.h"
+
+#include <QFileInfo>
+#include <QUuid>
+#include <algorithm>
+
+#include "core/database/app_database.h"
+#include "core/helpers/share_exception.h"
+#include "core/helpers/share_utils.h"
+#include "core/providers/note_detail_controller.h"
+#include "core/utils/exception_text.h"
+#include "core/services/transcription/transcription_queue.h"
+#include "core/services/tts/tts_service.h"
+#include "core/utils/logger.h"
+#include "features/note_detail/screens/home_list_hooks.h"
+#include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/player_notifier.h"
+#include "l10n/localize_transcription_error.h"
+#include "l10n/shown_error_text.h"
+
+namespace quillora {
+
+// ---------------------------------------------------------------------------------------
+// Transcription again, the queue's progress and reading aloud
+
+void NoteDetailPageController::startElapsedTimer(const QString& label, bool resetElapsed) {
+    Logger::print(QStringLiteral("[TIMER] _startTranscribeTimer called with label: %1, resetElapsed: %2")
+                      .arg(label, resetElapsed ? QStringLiteral("true") : QStringLiteral("false")));
+    elapsedTimer_.stop();
+    if (resetElapsed)
+        deps_.controller->setTranscribeProgress(label);
+    else
+        deps_.controller->setTranscribeLabel(label);
+    elapsedTimer_.start();
+}
+
+void NoteDetailPageController::stopElapsedTimer() {
+    elapsedTimer_.stop();
+    if (mounted_) deps_.controller->setTranscribeProgress(QString());
+}
+
+void NoteDetailPageController::retranscribe() { retranscribeAsync(false); }
+void NoteDetailPageController::retranscribeWithSpeakers() { retranscribeAsync(true); }
+
+QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers) {
+    const auto note = shownNote();
+    if (!note || !hasAudioFile()) {
+        sayError(l10n().audioNotFound());
+        co_return;
+    }
+    if (!deps_.queue) co_return;
+    auto alive = alive_;
+    // Opened while the vault was open, which has closed since: the note's sealed transcript
+    // can be neither read for its call header nor written again until it opens.
+    auto hiding = deps_.notes->isHiddenByVault(note->id);
+    const bool hidden = co_await hiding;
+    if (!*alive) co_return;
+    if (hidden) {
+        sayError(l10n().vaultProjectLocked());
+        co_return;
+    }
+    TranscriptionQueue::NoteToTranscribe job{note->id, note->audioPath,
+                                             qint64(note->duration.count()) * 1000};
+    TranscriptionQueue::EnqueueOptions options;
+    options.forceDiarize = withSpeakers;
+    bool accepted = false;
+    try {
+        auto enqueuing = deps_.queue->enqueue(job, options);
+        accepted = co_await enqueuing;
+        if (!*alive) co_return;
+    } catch (...) {
+        if (*alive) sayError(l10n().transcriptionError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Transcription start"))));
+        co_return;
+    }
+    if (!*alive || !accepted) co_return;
+    if (deps_.home) deps_.home->addTranscribingNote(note->id);
+    say(l10n().transcriptionQueued());
+}
+
+QCoro::Task<std::optional<double>> NoteDetailPageController::processingSeconds() {
+    auto alive = alive_;
+    if (processingClock_.isValid()) co_return double(processingClock_.elapsed()) / 1000.0;
+    // Opened while the job was already under way: the job's own times tell.
+    if (!deps_.database) co_return std::nullopt;
+    auto reading = deps_.database->getTranscriptionJobByNoteId(route_.noteId);
+    const std::optional<TranscriptionJob> job = co_await reading;
+    if (!*alive) co_return std::nullopt;
+    if (!job || !job->startedAt || !job->completedAt) co_return std::nullopt;
+    co_return double(job->startedAt->secsTo(*job->completedAt));
+}
+
+QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus status) {
+    auto alive = alive_;
+    switch (status.status) {
+    case TranscriptionJobStatus::processing:
+        processingClock_.start();
+        lastProvider_.reset();
+        deps_.controller->setTranscribing(true);
+        startElapsedTimer(l10n().transcribing());
+        break;
+    case TranscriptionJobStatus::transcribed: {
+        if (status.provider && status.provider != QLatin1String("none")) lastProvider_ = status.provider;
+        auto reading = readNote();
+        const auto note = co_await reading;
+        if (!*alive || !mounted_ || !note) co_return;
+        deps_.controller->updateNote(*note);
+        refillFields(true, true, false);
+        break;
+    }
+    case TranscriptionJobStatus::summarizing:
+        deps_.controller->setTranscribing(false);
+        deps_.controller->setSummarizing(true);
+        startElapsedTimer(l10n().summarizing());
+        break;
+    case TranscriptionJobStatus::summarized: {
+        auto reading = readNote();
+        const auto note = co_await reading;
+        if (!*alive || !mounted_ || !note) co_return;
+        deps_.controller->updateNote(*note);
+        refillFields(false, false, true);
+        break;
+    }
+    case TranscriptionJobStatus::tagging:
+        deps_.controller->setSummarizing(false);
+        deps_.controller->setGeneratingTags(true);
+        startElapsedTimer(l10n().generatingTags());
+        break;
+    case TranscriptionJobStatus::completed: {
+        stopElapsedTimer();
+        auto timing = processingSeconds();
+        std::optional<double> seconds;
+        try {
+            seconds = co_await timing;
+            if (!*alive) co_return;
+        } catch (...) {
+        }
+        if (!*alive) co_return;
+        processingClock_.invalidate();
+        auto reading = readNote();
+        const auto note = co_await reading;
+        if (!*alive) co_return;
+        deps_.controller->resetProcessingState();
+        if (!mounted_ || !note) co_return;
+        deps_.controller->updateNote(*note);
+        auto reloading = deps_.controller->reloadTags();
+        co_await reloading;
+        if (!*alive || !mounted_) co_return;
+        refillFields(true, true, true);
+        QString text = l10n().transcribedIn(QString::number(seconds.value_or(0.0), 'f', 1));
+        const std::optional<QString> provider = status.provider && !status.provider->isEmpty() &&
+                                                        status.provider != QLatin1String("none")
+                                                    ? status.provider
+                                                    : lastProvider_;
+        if (provider && !provider->isEmpty()) text += QStringLiteral(" (%1)").arg(*provider);
+        say(text);
+        break;
+    }
+    case TranscriptionJobStatus::failed:
+        stopElapsedTimer();
+        processingClock_.invalidate();
+        deps_.controller->resetProcessingState();
+        sayError(l10n().transcriptionError(localizeTranscriptionError(l10n(), status.error)));
+        break;
+    case TranscriptionJobStatus::queued:
+    case TranscriptionJobStatus::assigning:
+    case TranscriptionJobStatus::cancelled:
+        break;
+    }
+}
+
+void NoteDetailPageController::toggleReadAloud() { toggleReadAloudAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::toggleReadAloudAsync() {
+    if (!deps_.tts) co_return;
+    if (speaking_) {
+        auto stopping = deps_.tts->stopSpeaking();
+        co_await stopping;
+        co_return;
+    }
+    auto alive = alive_;
+    auto deciding = deps_.tts->getProvider();
+    co_await deciding;
+    if (!*alive) co_return;
+    if (hasTranscript() && hasSummary()) {
+        if (mounted_) emit readAloudChoiceRequested();
+        co_return;
+    }
+    if (!hasTranscript() && !hasSummary()) {
+        sayError(l10n().ttsNoContent());
+        co_return;
+    }
+    auto reading = readAloudAsync(hasTranscript() ? QStringLiteral("transcript") : QStringLiteral("summary"));
+    co_await reading;
+    if (!*alive) co_return;
+}
+
+void NoteDetailPageController::readAloud(const QString& which) { readAloudAsync(which); }
+
+QCoro::Task<void> NoteDetailPageController::readAloudAsync(QString which) {
+    if (!mounted_ || !deps_.tts) co_return;
+    const QString text = which == QLatin1String("transcript") ? transcript() : summary();
+    if (text.isEmpty()) co_return;
+    auto alive = alive_;
+    ttsLoading_ = true;
+    emit changed();
+    auto speaking = deps_.tts->speakLong(text);
+    std::exception_ptr failure;
+    try {
+        co_await speaking;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (*alive && mounted_) {
+        ttsLoading_ = false;
+        emit changed();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void NoteDetailPageController::stopReading() {
+    if (deps_.tts) deps_.tts->stopSpeaking();
+}
+
+// ---------------------------------------------------------------------------------------
+// Player and quick recording
+
+void NoteDetailPageController::togglePlayback() {
+    const auto note = shownNote();
+    if (deps_.player && note && note->hasAudio()) deps_.player->toggle(note->id, *note->audioPath);
+}
+
+void NoteDetailPageController::seek(qint64 positionMs) {
+    if (!deps_.player) return;
+    // The player is asked only for positions inside the recording.
+    deps_.player->seekTo(std::clamp<qint64>(positionMs, 0, sliderMaximum()));
+}
+
+void NoteDetailPageController::skip(qint64 deltaMs) { seek(sliderValue() + deltaMs); }
+
+void NoteDetailPageController::shareAudio() {
+    const auto note = shownNote();
+    if (!note) return;
+    [](QPointer<NoteDetailPageController> self, VoiceNote note) -> QCoro::Task<void> {
+        try {
+            auto sharing = ShareUtils::shareNoteAudio(note);
+            const QStringList saved = co_await sharing;
+            if (self && !saved.isEmpty()) self->say(self->l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
+        } catch (const ShareException& e) {
+            if (self) self->sayError(e.text(self->l10n()));
+        } catch (...) {
+            if (self) self->sayError(self->l10n().error(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Audio sharing"))));
+        }
+    }(QPointer<NoteDetailPageController>(this), *note);
+}
+
+void NoteDetailPageController::toggleQuickRecording() { toggleQuickRecordingAsync(); }
+
+QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
+    if (!deps_.recorder) co_return;
+    if (state().isQuickRecording) {
+        auto stopping = stopQuickRecording();
+        co_await stopping;
+        co_return;
+    }
+    auto alive = alive_;
+    if (deps_.player && deps_.player->isPlaying()) {
+        try {
+            auto stopping = deps_.player->stop();
+            co_await stopping;
+            if (!*alive) co_return;
+        } catch (...) {
+            Logger::print(QStringLiteral("[NoteDetail] Failed to stop audio before quick recording: ") +
+                          exceptionText(std::current_exception()));
+        }
+        if (!*alive) co_return;
+    }
+    std::optional<QString> path;
+    try {
+        auto starting = deps_.recorder->startRecording(std::nullopt, false);
+        path = co_await starting;
+        if (!*alive) co_return;
+    } catch (...) {
+        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Quick recording start"))));
+        co_return;
+    }
+    if (!*alive) co_return;
+    if (!path) {
+        sayError(deps_.recorder->lastError.value_or(l10n().microphoneNotAllowed()));
+        co_return;
+    }
+    if (!mounted_) {
+        // The page went while the microphone opened: the recording is kept, not left running.
+        pendingSaves_.push_back(stopQuickRecording());
+        co_return;
+    }
+    deps_.controller->setQuickRecording(true);
+    deps_.controller->setQuickRecordingDuration(std::chrono::seconds(0));
+    quickTimer_.start();
+}
+
+QCoro::Task<void> NoteDetailPageController::stopQuickRecording() {
+    const std::chrono::seconds counted = state().quickRecordingDuration;
+    quickTimer_.stop();
+    deps_.controller->setQuickRecording(false);
+    deps_.controller->setQuickRecordingDuration(std::chrono::seconds(0));
+    // From here on nothing depends on the page: a recording stopped because the page
+    // closed is still saved and queued.
+    auto finishing = finishRecording(recorderPart(), QPointer<NoteDetailPageController>(this), std::nullopt, counted);
+    co_await finishing;
+}
+
+QCoro::Task<void> NoteDetailPageController::handleStoppedRecording(std::optional<QString> path,
+                                                                   std::chrono::seconds duration) {
+    auto finishing = finishRecording(recorderPart(), QPointer<NoteDetailPageController>(this), path, duration);
+    co_await finishing;
+}
+
+NoteDetailPageController::RecordingPart NoteDetailPageController::recorderPart() const {
+    const auto shown = shownNote();
+    return RecordingPart{deps_.recorder, deps_.notes, deps_.home, deps_.now(), shown ? shown->projectId : std::nullopt};
+}
+
+QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, QPointer<NoteDetailPageController> page,
+                                                            std::optional<QString> path, std::chrono::seconds duration) {
+    if (!path) {
+        try {
+            auto stopping = part.recorder->stopRecording();
+            path = co_await stopping;
+        } catch (...) {
+            Logger::print(QStringLiteral("[NoteDetail] Quick recording failed to stop: ") +
+                          exceptionText(std::current_exception()));
+            co_return;
+        }
+    }
+    if (!path || !QFileInfo(*path).isFile()) co_return;
+    VoiceNote note;
+    note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    note.audioPath = path;
+    note.duration = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
+    note.createdAt = part.now;
+    note.syncStatus = QStringLiteral("local_only");
+    note.projectId = part.projectId;
+    try {
+        auto saving = part.notes->saveNote(note);
+        co_await saving;
+    } catch (...) {
+        if (page) page->sayError(page->l10n().errorSaving(loggedErrorText(page->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the quick recording"))));
+        co_return;
+    }
+    if (page) page->say(page->l10n().savedWithDuration(note.durationString()));
+    if (!part.home) co_return;
+    auto queuing = part.home->autoTranscribeIfEnabled(note);
+    const AutoTranscribeResult answer = co_await queuing;
+    if (page && answer == AutoTranscribeResult::noApiKey)
+        page->sayError(page->l10n().autoTranscribeMissingKey());
+}
+
+}  // namespace quillora

@@ -1,0 +1,45 @@
+#include "features/note_detail/screens/note_detail_page_factory.h"
+#include "core/providers/llm_clients.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "core/providers/app_providers.h"
+#include "core/providers/note_detail_controller.h"
+#include "core/providers/note_detail_provider.h"
+#include "core/providers/provider_container.h"
+#include "core/services/llm_service.h"
+#include "core/services/security/vault_service.h"
+#include "features/notes/services/player_notifier_provider.h"
+
+namespace quillora {
+
+NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, NoteDetailPageController::Route route,
+                                                        HomeListHooks* home, SnackbarQueue* snackbars,
+                                                        QObject* parent) {
+    NoteDetailPageController::Dependencies d;
+    d.controller = &c.read(noteDetailProvider, route.noteId);
+    d.notes = &c.read(notesRepositoryProvider);
+    d.tags = &c.read(tagsRepositoryProvider);
+    d.projects = &c.read(projectsRepositoryProvider);
+    d.tasks = &c.read(tasksRepositoryProvider);
+    d.styles = &c.read(writingStyleRepositoryProvider);
+    d.settings = &c.read(settingsServiceProvider);
+    d.vault = &c.read(vaultServiceProvider);
+    d.queue = &c.read(transcriptionQueueProvider);
+    d.database = &c.read(appDatabaseProvider);
+    d.recorder = &c.read(audioRecorderServiceProvider);
+    d.player = &c.read(playerNotifierProvider);
+    d.tts = &c.read(ttsServiceProvider);
+    d.home = home;
+    // The page's own client, as every user of the models has.
+    d.llm = LlmClients::make(c);
+    d.exporter = std::make_shared<NoteExporter>(NoteExporter::systemPlatform());
+    d.copyText = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+    d.snackbars = snackbars;
+    return new NoteDetailPageController(std::move(d), std::move(route), parent);
+}
+
+}  // namespace quillora

@@ -1,0 +1,85 @@
+#include "features/notes/services/note_detail_format.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+
+#include "core/utils/calendar_day.h"
+
+namespace quillora {
+
+QString NoteDetailFormat::fileSize(qint64 bytes) {
+    if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
+    if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+std::optional<QString> NoteDetailFormat::fileSizeOf(const std::optional<QString>& path) {
+    if (!path || path->isEmpty()) return std::nullopt;
+    const QFileInfo info(*path);
+    if (!info.isFile() || !info.isReadable()) return std::nullopt;
+    return fileSize(info.size());
+}
+
+QString NoteDetailFormat::recordingTime(const QDateTime& time) {
+    const QDateTime local = time.toLocalTime();
+    return QStringLiteral("%1 %2:%3")
+        .arg(day(local.date()))
+        .arg(local.time().hour())
+        .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString NoteDetailFormat::day(const QDate& date) {
+    return QStringLiteral("%1.%2.%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
+QString NoteDetailFormat::elapsed(std::chrono::seconds seconds) {
+    const qint64 total = std::max<qint64>(0, seconds.count());
+    return QStringLiteral("%1:%2").arg(total / 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString NoteDetailFormat::playerTime(std::chrono::milliseconds position) {
+    const qint64 total = std::max<qint64>(0, position.count() / 1000);
+    const qint64 hours = total / 3600;
+    const QString minutesSeconds = QStringLiteral("%1:%2")
+                                       .arg((total % 3600) / 60, 2, 10, QLatin1Char('0'))
+                                       .arg(total % 60, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesSeconds) : minutesSeconds;
+}
+
+NoteDetailFormat::DueKind NoteDetailFormat::dueKind(const QDateTime& due, const QDateTime& now) {
+    const qint64 days = CalendarDay::offset(due, now);
+    if (days == 0) return DueKind::today;
+    if (days == 1) return DueKind::tomorrow;
+    if (days < 0) return DueKind::overdue;
+    return DueKind::later;
+}
+
+qint64 NoteDetailFormat::sliderMaximum(std::chrono::milliseconds duration) {
+    return std::max<qint64>(1, duration.count());
+}
+
+qint64 NoteDetailFormat::sliderValue(std::chrono::milliseconds position, std::chrono::milliseconds duration) {
+    return std::clamp<qint64>(position.count(), 0, sliderMaximum(duration));
+}
+
+QString NoteDetailFormat::transcriptFooter(const std::optional<QString>& provider,
+                                           const std::optional<QString>& localModel, const QString& cloudModel,
+                                           const std::optional<QString>& language) {
+    if (!provider || provider->isEmpty()) return QString();
+    QStringList parts;
+    if (*provider == QLatin1String("whisperLocal")) {
+        parts << QStringLiteral("Whisper (offline)");
+        if (localModel && !localModel->isEmpty()) parts << localModel->toUpper();
+    } else if (*provider == QLatin1String("openai")) {
+        parts << QStringLiteral("OpenAI") << cloudModel;
+    } else if (*provider == QLatin1String("groq")) {
+        parts << QStringLiteral("Groq");
+    } else {
+        parts << *provider;
+    }
+    if (language && !language->isEmpty()) parts << language->toUpper();
+    return parts.join(QStringLiteral(" • "));
+}
+
+}  // namespace quillora

@@ -1,0 +1,472 @@
+#include "features/projects/screens/projects_screen_controller.h"
+
+#include <QColor>
+#include <qcoro/qcorosignal.h>
+
+#include "core/database/app_database.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
+#include "core/services/export/project_export_service.h"
+#include "core/services/security/vault_service.h"
+#include "core/utils/string_formatter_util.h"
+#include "core/widgets/snackbar_queue.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/synthesis_notes.h"
+#include "features/notes/services/projects_repository.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr quint32 accent = 0xFF00D4FF;
+constexpr quint32 brown = 0xFF795548;
+constexpr quint32 trashRed = 0xFFEF5350;
+const QString archiveId = QStringLiteral("__archive__");
+const QString trashId = QStringLiteral("__trash__");
+
+QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QString formatDate(const QDateTime& time) {
+    const QDate d = time.toLocalTime().date();
+    return QStringLiteral("%1.%2.%3").arg(d.day()).arg(d.month()).arg(d.year());
+}
+
+bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+}  // namespace
+
+ProjectsScreenController::ProjectsScreenController(Dependencies deps, QString selectedProjectId, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)), selected_(std::move(selectedProjectId)), tileRows_(this) {}
+
+QStringList ProjectsScreenController::iconChoices() {
+    static const QStringList icons = QString::fromUtf8("📁 📂 📋 📝 💼 🎯 ⭐ 🔖 🏠 💡 🎨 🎵 📚 🔬 💻 📱 🚀 ⚙️ 🛠️ 📊 💰 🎓 ✈️ 🏃")
+                                         .split(QLatin1Char(' '));
+    return icons;
+}
+
+QStringList ProjectsScreenController::colorChoices() {
+    return {"#6366F1", "#8B5CF6", "#EC4899", "#EF4444", "#F97316", "#EAB308",
+            "#22C55E", "#14B8A6", "#06B6D4", "#3B82F6", "#6B7280"};
+}
+
+L10n ProjectsScreenController::texts() const {
+    return deps_.l10n ? deps_.l10n->current() : lookupL10n(QStringLiteral("en"));
+}
+
+void ProjectsScreenController::say(const QString& text, const QString& kind) {
+    if (deps_.messages) deps_.messages->show({text, kind});
+}
+
+std::optional<ProjectModel> ProjectsScreenController::find(const QString& id) const {
+    for (const ProjectModel& p : userProjects_)
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
+QVariantMap ProjectsScreenController::tile(const QString& kind, const std::optional<ProjectModel>& project,
+                                           const QString& id, const QString& name, const QString& icon, quint32 color,
+                                           int count) const {
+    QVariantMap result;
+    result.insert(QStringLiteral("id"), id.isEmpty() ? QVariant() : QVariant(id));
+    result.insert(QStringLiteral("name"), id.isEmpty() ? QVariant() : QVariant(name));
+    result.insert(QStringLiteral("icon"), id.isEmpty() ? QVariant() : QVariant(icon));
+    QVariantMap t{{"kind", kind}, {"id", id}, {"name", name}, {"icon", icon}, {"color", QColor::fromRgba(color)}, {"colorValue", color}, {"count", count},
+                  {"highlighted", selected_ == id}, {"result", result}};
+    if (project) {
+        t.insert(QStringLiteral("locked"), project->isLocked);
+        t.insert(QStringLiteral("hasSynthesis"), present(project->synthesisText));
+        t.insert(QStringLiteral("synthesizedAt"),
+                 present(project->synthesisText) && project->synthesizedAt ? formatDate(*project->synthesizedAt) : QString());
+        t.insert(QStringLiteral("hasContext"), present(project->context));
+        t.insert(QStringLiteral("context"), project->context.value_or(QString()));
+        t.insert(QStringLiteral("colorText"), project->color);
+    }
+    return t;
+}
+
+QCoro::Task<void> ProjectsScreenController::load() {
+    QPointer<ProjectsScreenController> self(this);
+    loading_ = true;
+    emit changed();
+    try {
+        // A page closed meanwhile takes its dependencies with it: stop at once.
+        ProjectsRepository& projects = *deps_.projects;
+        NotesRepository& notes = *deps_.notes;
+        const QList<ProjectModel> all = co_await projects.getAllProjects();
+        if (!self) co_return;
+        const int inbox = co_await projects.getInboxCount();
+        if (!self) co_return;
+        const int archive = co_await projects.getArchiveCount();
+        if (!self) co_return;
+        const int trashed = co_await notes.countTrashedNotes();
+        if (!self) co_return;
+        const auto trash = co_await projects.getTrashProject();
+        if (!self) co_return;
+        const auto scratchpad = co_await projects.getScratchpadProject();
+        if (!self) co_return;
+        const int scratchpadCount = scratchpad ? co_await projects.getNotesCountForProject(scratchpad->id) : 0;
+        if (!self) co_return;
+        const auto calls = co_await projects.getCallsProject();
+        if (!self) co_return;
+        const int callsCount = calls ? co_await projects.getNotesCountForProject(calls->id) : 0;
+        if (!self) co_return;
+
+        userProjects_.clear();
+        for (const ProjectModel& p : all)
+            if (!p.isSystem) userProjects_ << p;
+        trashCount_ = trashed;
+        int allCount = inbox;
+        for (const ProjectModel& p : userProjects_) allCount += p.notesCount;
+
+        const L10n l = texts();
+        tiles_.clear();
+        tiles_ << tile(QStringLiteral("all"), std::nullopt, QString(), l.allNotes(), QString::fromUtf8("📋"), accent, allCount);
+        tiles_ << tile(QStringLiteral("archive"), std::nullopt, archiveId, l.archivedNotes(), QString::fromUtf8("🗄️"), brown,
+                       archive);
+        if (scratchpad)
+            tiles_ << tile(QStringLiteral("scratchpad"), std::nullopt, scratchpad->id, l.scratchpadProjectName(),
+                           scratchpad->icon, scratchpad->colorValue(), scratchpadCount);
+        if (calls)
+            tiles_ << tile(QStringLiteral("calls"), std::nullopt, calls->id, l.callsProjectName(), calls->icon,
+                           calls->colorValue(), callsCount);
+        if (trash)
+            tiles_ << tile(QStringLiteral("trash"), std::nullopt, trashId, l.trash(), QString::fromUtf8("🗑️"), trashRed, trashed);
+        for (const ProjectModel& p : userProjects_)
+            tiles_ << tile(QStringLiteral("project"), p, p.id, p.name, p.icon, p.colorValue(), p.notesCount);
+        QList<QVariantMap> rows;
+        for (const QVariant& t : tiles_) {
+            QVariantMap row = t.toMap();
+            row.insert(QStringLiteral("key"), row.value("kind").toString() + QLatin1Char(':') + row.value("id").toString());
+            rows << row;
+        }
+        tileRows_.setRows(rows);
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        say(texts().errorLoading(textOf(e)), QStringLiteral("error"));
+    }
+    loading_ = false;
+    emit changed();
+}
+
+QVariantMap ProjectsScreenController::project(const QString& id) const {
+    for (const QVariant& t : tiles_)
+        if (t.toMap().value(QStringLiteral("kind")) == QLatin1String("project") && t.toMap().value("id") == id)
+            return t.toMap();
+    return {};
+}
+
+QCoro::Task<void> ProjectsScreenController::change(std::function<QCoro::Task<void>()> work, QString confirmation) {
+    QPointer<ProjectsScreenController> self(this);
+    try {
+        co_await work();
+        if (!self) co_return;
+        if (!confirmation.isEmpty()) say(confirmation, QStringLiteral("info"));
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        say(texts().error(textOf(e)), QStringLiteral("error"));
+    }
+    co_await load();
+}
+
+QCoro::Task<bool> ProjectsScreenController::createProjectTask(QString name, QString icon, QString color) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) co_return false;
+    ProjectsRepository* projects = deps_.projects;
+    // Named first: GCC 12 mishandles a lambda made inside a co_await expression.
+    std::function<QCoro::Task<void>()> work = [=]() -> QCoro::Task<void> {
+        co_await projects->createProject(trimmed, color, icon);
+    };
+    co_await change(work, texts().projectCreated());
+    co_return true;
+}
+
+bool ProjectsScreenController::createProject(const QString& name, const QString& icon, const QString& color) {
+    if (name.trimmed().isEmpty()) return false;
+    createProjectTask(name, icon, color);
+    return true;
+}
+
+bool ProjectsScreenController::editProject(const QString& id, const QString& name, const QString& icon,
+                                           const QString& color) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return false;
+    ProjectsRepository* projects = deps_.projects;
+    ProjectUpdate update;
+    update.name = trimmed;
+    update.icon = icon;
+    update.color = color;
+    change([=]() -> QCoro::Task<void> { co_await projects->updateProject(id, update); }, texts().projectUpdated());
+    return true;
+}
+
+void ProjectsScreenController::saveContext(const QString& id, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return clearContext(id);
+    AppDatabase* db = deps_.database;
+    change([=]() -> QCoro::Task<void> { co_await db->saveProjectContext(id, trimmed); }, texts().contextSaved());
+}
+
+void ProjectsScreenController::clearContext(const QString& id) {
+    AppDatabase* db = deps_.database;
+    change([=]() -> QCoro::Task<void> { co_await db->clearProjectContext(id); }, texts().contextCleared());
+}
+
+void ProjectsScreenController::deleteProject(const QString& id) { deleteProjectTask(id); }
+
+QCoro::Task<void> ProjectsScreenController::deleteProjectTask(QString id) {
+    QPointer<ProjectsScreenController> self(this);
+    const auto target = find(id);
+    if (!target) co_return;
+    // A locked project's notes are opened first: without the project they would stay
+    // sealed under a lock nobody can remove any more.
+    if (target->isLocked) {
+        if (!co_await openVault() || !self) co_return;
+        bool opened = true;
+        try {
+            co_await deps_.vault->removeProjectLock(id);
+        } catch (const std::exception& e) {
+            opened = false;
+            if (self) say(texts().vaultWorkInterrupted(textOf(e)), QStringLiteral("error"));
+        }
+        if (!self) co_return;
+        if (!opened) {
+            co_await load();
+            co_return;
+        }
+    }
+    ProjectsRepository* projects = deps_.projects;
+    std::function<QCoro::Task<void>()> work = [=]() -> QCoro::Task<void> { co_await projects->deleteProject(id); };
+    co_await change(work, texts().projectDeleted());
+}
+
+void ProjectsScreenController::emptyTrash() {
+    QPointer<ProjectsScreenController> self(this);
+    TrashCleanupService* trash = deps_.trash;
+    [](QPointer<ProjectsScreenController> self, TrashCleanupService* trash) -> QCoro::Task<void> {
+        const int deleted = co_await trash->emptyTrash();
+        if (!self) co_return;
+        co_await self->load();
+        if (!self) co_return;
+        self->say(self->texts().trashEmptied() + QStringLiteral(" (") + QString::number(deleted) + QLatin1Char(')'),
+                  QStringLiteral("info"));
+    }(self, trash);
+}
+
+QCoro::Task<std::optional<QString>> ProjectsScreenController::askPassword(QString mode) {
+    waitingForPassword_ = true;
+    emit passwordNeeded(mode);
+    const QString password = co_await qCoro(this, &ProjectsScreenController::passwordProvided);
+    co_return password.isEmpty() ? std::nullopt : std::optional<QString>(password);
+}
+
+void ProjectsScreenController::providePassword(const QString& password) {
+    if (!waitingForPassword_) return;
+    waitingForPassword_ = false;
+    emit passwordProvided(password);
+}
+
+QCoro::Task<bool> ProjectsScreenController::openVault() {
+    QPointer<ProjectsScreenController> self(this);
+    VaultService& vault = *deps_.vault;
+    try {
+        if (!co_await vault.isSetUp()) {
+            const auto password = co_await askPassword(QStringLiteral("setup"));
+            if (!self || !password) co_return false;
+            co_await vault.setUp(*password);
+            if (!self) co_return false;
+            say(texts().vaultEnabled(), QStringLiteral("success"));
+            co_return true;
+        }
+        if (vault.isUnlocked()) co_return true;
+        const auto password = co_await askPassword(QStringLiteral("unlock"));
+        if (!self || !password) co_return false;
+        if (!co_await vault.unlock(*password)) {
+            if (self) say(texts().vaultWrongPassword(), QStringLiteral("error"));
+            co_return false;
+        }
+        co_return true;
+    } catch (const std::exception& e) {
+        if (self) say(texts().error(textOf(e)), QStringLiteral("error"));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel project) {
+    if (!project.isLocked || (deps_.vault && deps_.vault->isUnlocked())) co_return true;
+    QPointer<ProjectsScreenController> self(this);
+    const bool open = deps_.vault && co_await openVault();
+    if (!self) co_return false;
+    if (open && deps_.vault->isUnlocked()) {
+        if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
+        co_return true;
+    }
+    say(texts().vaultProjectLocked(), QStringLiteral("error"));
+    co_return false;
+}
+
+void ProjectsScreenController::lockProject(const QString& id) { lockProjectTask(id); }
+void ProjectsScreenController::removeLock(const QString& id) { removeLockTask(id); }
+
+QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
+    QPointer<ProjectsScreenController> self(this);
+    if (!co_await openVault() || !self) co_return;
+    try {
+        co_await deps_.vault->lockProject(id);
+    } catch (const std::exception& e) {
+        if (self) say(texts().vaultWorkInterrupted(textOf(e)), QStringLiteral("error"));
+    }
+    if (!self) co_return;
+    co_await deps_.notes->refreshLockedNoteCache({});
+    if (!self) co_return;
+    if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
+    co_await load();
+}
+
+QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
+    QPointer<ProjectsScreenController> self(this);
+    if (!co_await openVault() || !self) co_return;
+    try {
+        co_await deps_.vault->removeProjectLock(id);
+    } catch (const std::exception& e) {
+        if (self) say(texts().vaultWorkInterrupted(textOf(e)), QStringLiteral("error"));
+    }
+    if (!self) co_return;
+    co_await deps_.notes->refreshLockedNoteCache({});
+    if (!self) co_return;
+    if (deps_.vaultUnlocked) deps_.vaultUnlocked(deps_.vault->isUnlocked());
+    co_await load();
+}
+
+void ProjectsScreenController::exportZip(const QString& id, bool includeAudio) { exportZipTask(id, includeAudio); }
+
+QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool includeAudio) {
+    QPointer<ProjectsScreenController> self(this);
+    const auto target = find(id);
+    if (!target) co_return;
+    if (!co_await openProjectNotes(*target) || !self) co_return;
+    const L10n l = texts();
+    emit busyStarted(l.exportingProject());
+    try {
+        const ProjectExportResult result = co_await deps_.exports->exportProject(id, includeAudio);
+        if (!self) co_return;
+        emit busyEnded();
+        if (!result.success || !result.filePath) {
+            say(l.exportProjectError(result.error.value_or(l.unknownError())), QStringLiteral("error"));
+            co_return;
+        }
+        const QString path = *result.filePath;
+        const QString text = target->icon + QLatin1Char(' ') + target->name + QStringLiteral(" - ") +
+                             l.exportProjectStats(result.notesCount, StringFormatterUtil::formatBytes(result.fileSize));
+        // Kept apart from the page: the archive goes even when the page closed meanwhile.
+        const LockedExportRegistry lockedExports = deps_.lockedExports;
+        std::exception_ptr failure;
+        QStringList saved;
+        try {
+            saved = co_await deps_.shareFile(path, text);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The archive of a locked project holds its notes in clear: it lives only while shared.
+        if (target->isLocked) lockedExports.discard(path);
+        if (failure) std::rethrow_exception(failure);
+        // A cancelled save wrote nothing and says nothing.
+        if (self && !saved.isEmpty()) say(l.fileSavedTo(saved.join(QStringLiteral(", "))), QStringLiteral("info"));
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        emit busyEnded();
+        say(l.exportProjectError(textOf(e)), QStringLiteral("error"));
+    }
+}
+
+void ProjectsScreenController::shareAsText(const QString& id) {
+    QPointer<ProjectsScreenController> self(this);
+    [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
+        const auto target = self->find(id);
+        if (!target) co_return;
+        if (!co_await self->openProjectNotes(*target) || !self) co_return;
+        const L10n l = self->texts();
+        emit self->busyStarted(l.exportingProject());
+        try {
+            const QString type = co_await self->deps_.exportContentType();
+            if (!self) co_return;
+            const ProjectTextExportResult result = co_await self->deps_.exports->exportProjectAsText(id, type, l);
+            if (!self) co_return;
+            emit self->busyEnded();
+            if (!result.success || !result.text) {
+                self->say(result.error.value_or(l.unknownError()), QStringLiteral("error"));
+                co_return;
+            }
+            co_await self->deps_.shareText(*result.text, target->icon + QLatin1Char(' ') + target->name);
+            if (self) self->say(l.exportProjectSuccess(), QStringLiteral("info"));
+        } catch (const std::exception& e) {
+            if (!self) co_return;
+            emit self->busyEnded();
+            self->say(textOf(e), QStringLiteral("error"));
+        }
+    }(self, id);
+}
+
+void ProjectsScreenController::synthesize(const QString& id) { synthesizeTask(id); }
+
+QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
+    QPointer<ProjectsScreenController> self(this);
+    const auto target = find(id);
+    if (!target || !deps_.synthesize) co_return;
+    if (!co_await openProjectNotes(*target) || !self) co_return;
+    const L10n l = texts();
+    emit busyStarted(l.synthesizing());
+    try {
+        const SynthesisResult result = co_await deps_.synthesize(id);
+        if (!self) co_return;
+        emit busyEnded();
+        if (result.isLocked()) {
+            say(l.vaultProjectLocked(), QStringLiteral("error"));
+        } else if (result.hasNoTranscripts()) {
+            say(l.noNotesToSynthesize(), QStringLiteral("error"));
+        } else if (result.isSuccess() && result.synthesis()) {
+            const VoiceNote note = co_await deps_.notes->createSynthesisNote(id, target->name, *result.synthesis(), l);
+            if (!self) co_return;
+            say(l.synthesisSavedAsNote(), QStringLiteral("info"));
+            emit openNote(note.id);
+        } else {
+            say(result.errorMessage() ? result.errorText(l) : l.unknownError(), QStringLiteral("error"));
+        }
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        emit busyEnded();
+        say(textOf(e), QStringLiteral("error"));
+    }
+}
+
+void ProjectsScreenController::viewSynthesis(const QString& id) { viewSynthesisTask(id); }
+
+QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
+    QPointer<ProjectsScreenController> self(this);
+    co_await [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
+        const auto target = self->find(id);
+        if (!target) co_return;
+        // Closed, the project's notes are hidden and a new synthesis note would be stored in clear.
+        if (!co_await self->openProjectNotes(*target) || !self) co_return;
+        try {
+            const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
+            if (!self) co_return;
+            // The newest one: the list puts pinned notes first, so its order says nothing.
+            std::optional<VoiceNote> last = SynthesisNotes::newest(notes);
+            if (!last) {
+                if (!present(target->synthesisText)) {
+                    self->say(self->texts().noNotesToSynthesize(), QStringLiteral("error"));
+                    co_return;
+                }
+                last = co_await self->deps_.notes->createSynthesisNote(id, target->name, *target->synthesisText,
+                                                                self->texts());
+                if (!self) co_return;
+            }
+            emit self->openNote(last->id);
+        } catch (const std::exception& e) {
+            if (self) self->say(self->texts().error(textOf(e)), QStringLiteral("error"));
+        }
+    }(self, id);
+}
+
+}  // namespace quillora

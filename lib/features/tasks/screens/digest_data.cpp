@@ -1,0 +1,65 @@
+#include "features/tasks/screens/digest_data.h"
+
+#include "core/utils/calendar_day.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/readable_note.h"
+#include "features/notes/services/tasks_repository.h"
+
+#include <algorithm>
+
+namespace quillora {
+
+namespace {
+
+bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// How many are left out of a list cut to its first entries.
+int leftOut(int total) { return std::max(0, total - DigestData::listLimit); }
+
+}  // namespace
+
+DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& pending, const QDateTime& now) {
+    DigestData d;
+    d.pendingTasks = pending;
+    for (const Task& task : pending)
+        if (!task.dueDate || CalendarDay::offset(*task.dueDate, now) <= 0) d.todayTasks << task;
+    for (const VoiceNote& note : recent) {
+        if (isNoteEncrypted(note)) continue;
+        d.recentNotes << note;
+        d.totalDurationMs += note.duration.count();
+        if (hasText(note.transcript)) ++d.transcribedCount;
+        if (hasText(note.summary)) ++d.summarizedCount;
+    }
+    return d;
+}
+
+QCoro::Task<DigestData> DigestData::load(NotesRepository& notes, TasksRepository& tasks, QDateTime now) {
+    const QList<VoiceNote> recent = co_await notes.getNotesCreatedAfter(now.addSecs(-windowSeconds));
+    const QList<Task> pending = co_await tasks.getPendingTasks();
+    co_return from(recent, pending, now);
+}
+
+QString DigestData::formatDuration(qint64 milliseconds) {
+    const qint64 seconds = milliseconds / 1000;
+    if (seconds < 60) return QString::number(seconds) + QLatin1Char('s');
+    if (seconds < 3600) return QString::number(seconds / 60) + QLatin1Char('m');
+    return QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(seconds % 3600 / 60) + QLatin1Char('m');
+}
+
+QString DigestData::moreTasksLine(int total, const L10n& texts) {
+    return leftOut(total) > 0 ? texts.digestMoreTasks(leftOut(total)) : QString();
+}
+QString DigestData::moreNotesLine(int total, const L10n& texts) {
+    return leftOut(total) > 0 ? texts.digestMoreNotes(leftOut(total)) : QString();
+}
+
+QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now, const L10n& texts) {
+    const qint64 days = CalendarDay::offset(due, now);
+    if (days == 0) return texts.today();
+    if (days == -1) return texts.yesterday();
+    if (days == 1) return texts.tomorrow();
+    const QDate day = CalendarDay::of(due);
+    return QStringLiteral("%1.%2.").arg(day.day()).arg(day.month());
+}
+
+}  // namespace quillora

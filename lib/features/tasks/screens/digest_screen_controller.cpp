@@ -1,0 +1,80 @@
+#include "features/tasks/screens/digest_screen_controller.h"
+
+#include <QPointer>
+
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
+
+namespace quillora {
+
+DigestScreenController::DigestScreenController(Dependencies deps, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)) {
+    if (deps_.l10n) connect(deps_.l10n, &L10nScope::languageChanged, this, &DigestScreenController::changed);
+}
+
+L10n DigestScreenController::l10n() const { return deps_.l10n ? deps_.l10n->current() : lookupL10n(QStringLiteral("en")); }
+
+QVariantMap DigestScreenController::texts() const {
+    const L10n t = l10n();
+    const int notes = notesCount();
+    return {
+        {"statsTitle", t.digestStatsTitle()},
+        {"recordings", t.digestRecordingsLabel(notes)},
+        {"total", t.digestTotalLabel()},
+        {"tasks", t.digestTasksLabel(tasksCount())},
+        {"transcribed", t.digestTranscribed(transcribedCount(), notes)},
+        {"summarized", t.digestSummarized(summarizedCount(), notes)},
+        {"tasksSection", t.digestTasksSection()},
+        {"notesSection", t.digestNotesSection()},
+        {"emptyTitle", t.digestEmptyTitle()},
+        {"emptyText", t.digestEmptyText()},
+        {"error", t.error(error_)},
+    };
+}
+
+QCoro::Task<void> DigestScreenController::load() {
+    QPointer<DigestScreenController> self(this);
+    loading_ = true;
+    error_.clear();
+    emit changed();
+    const QDateTime time = now();
+    try {
+        DigestData data = co_await DigestData::load(*deps_.notes, *deps_.tasks, time);
+        if (!self) co_return;
+        data_ = std::move(data);
+        loadedAt_ = time;
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        error_ = QString::fromUtf8(e.what());
+    }
+    loading_ = false;
+    emit changed();
+}
+
+QVariantList DigestScreenController::tasks() const {
+    QVariantList rows;
+    for (const Task& task : data_.todayTasks.mid(0, DigestData::listLimit))
+        rows << QVariantMap{{"title", task.title},
+                            {"dateText", task.dueDate ? DigestData::dueDateText(*task.dueDate, loadedAt_, l10n()) : QString()},
+                            {"overdue", task.dueDate && *task.dueDate < loadedAt_}};
+    return rows;
+}
+
+QVariantList DigestScreenController::notes() const {
+    QVariantList rows;
+    for (const VoiceNote& note : data_.recentNotes.mid(0, DigestData::listLimit)) {
+        QString preview;
+        if (note.hasSummary())
+            preview = *note.summary;
+        else if (note.transcript && !note.transcript->isEmpty())
+            preview = *note.transcript;
+        rows << QVariantMap{{"id", note.id},
+                            {"title", note.displayTitle()},
+                            {"preview", preview},
+                            {"time", note.createdAt.toLocalTime().toString(QStringLiteral("HH:mm"))},
+                            {"hasAudio", note.hasAudio()}};
+    }
+    return rows;
+}
+
+}  // namespace quillora

@@ -1,0 +1,317 @@
+// The home screen's selection as a person uses it, in a real window over the real home
+// controller and store, with a loopback language model: three notes selected, the bar's
+// buttons by their keys, a move through the sheet, a merge, a rewrite in a style and a
+// delete with its confirmation, each seen in the store. And pictures of the selection
+// bar, the overflow menu, the style picker, the rewrite result, the locked project and
+// the whole page, in English and Hungarian, through the glyph and clipping checks.
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/database/system_project_ids.h"
+#include "core/testing/app_keys.h"
+#include "core/utils/logger.h"
+#include "features/note_detail/widgets/note_detail_views.h"
+#include "servers/llm_provider_replies.h"
+#include "support/home_page_parts_rig.h"
+#include "support/home_screen_window.h"
+#include "support/item_finder.h"
+
+namespace quillora::test {
+namespace {
+
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
+
+template <class Predicate>
+bool eventually(Predicate predicate, int timeoutMs = 5000) {
+    return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+class HomeSelectionScreenTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
+        Logger::setPrinter([](const QString&) {});
+        NoteDetailViews::registerQmlTypes();
+        rig.l10n.setLocale(code());
+        TaskWaiter::wait(rig.database.db().initBuiltInWritingStyles());
+    }
+    void TearDown() override { Logger::resetPrinter(); }
+
+    QString code() const { return QString::fromLatin1(GetParam()); }
+
+    void addNotes() {
+        const bool hu = code() == "hu";
+        const QStringList texts =
+            hu ? QStringList{QStringLiteral("Holnap kilenckor fel kell hívni Kovács urat a szerződés miatt."),
+                             QStringLiteral("Ötlet: legyen csendes óra az alkalmazásban, este tíz után ne jöjjön értesítés."),
+                             QStringLiteral("Bevásárlólista: tej, kenyér, alma és tojás."),
+                             QStringLiteral("A jövő heti megbeszélés áttéve csütörtökre, a tárgyalóba.")}
+               : QStringList{QStringLiteral("Call Mr Miller at nine about the contract."),
+                             QStringLiteral("Idea: a quiet hour in the app, no notifications after ten."),
+                             QStringLiteral("Shopping list: milk, bread, apples and eggs."),
+                             QStringLiteral("Next week's meeting moved to Thursday, in the boardroom.")};
+        for (int i = 0; i < texts.size(); ++i)
+            rig.addNote(QStringLiteral("n%1").arg(i), 10 * i + 3, texts[i], std::nullopt,
+                        [&](VoiceNote& n) { n.title = texts[i].section(QLatin1Char(' '), 0, 3); });
+        TaskWaiter::wait(rig.home().refresh());
+    }
+
+    QQuickItem* show(QSize size = QSize(900, 760)) {
+        QQuickItem* root = window.show(size, 150);
+        EXPECT_TRUE(root) << window.error.toStdString();
+        return root;
+    }
+    // Drawn items only: a hidden button of the bar is not there for a person.
+    QQuickItem* find(const QString& name) const {
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (!item || !item->isVisible()) return nullptr;
+            if (item->objectName() == name) return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = walk(child)) return found;
+            return nullptr;
+        };
+        return walk(view.contentItem());
+    }
+    void click(const QString& name) {
+        QTest::qWait(120);
+        QQuickItem* item = find(name);
+        ASSERT_TRUE(item) << "no " << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void longPress(const QString& name) {
+        QTest::qWait(400);  // a sheet or dialog closing still takes the mouse
+        QQuickItem* item = find(name);
+        ASSERT_TRUE(item) << "no " << name.toStdString();
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, 24)).toPoint();
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(1100);
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    std::optional<VoiceNote> stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)); }
+    // Key by key into the focused field, as a person types.
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(&view, c.toLatin1());
+    }
+    void picture(const QString& state) {
+        SCOPED_TRACE(state.toStdString());
+        QTest::qWait(350);
+        const QStringList problems = window.picture(QStringLiteral("home_%1_%2").arg(state, code()));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+
+    HomeTestRig rig;
+    HomePagePartsRig parts{rig};
+    HomeScreenWindow window{parts};
+    QQuickView& view = window.view;
+};
+
+TEST_P(HomeSelectionScreenTest, SelectedNotesAreMovedMergedRewrittenAndDeleted) {
+    if (code() != "en") GTEST_SKIP() << "the walk runs once; the pictures run in every language";
+    const ProjectModel ideas = rig.addProject("Ideas", QStringLiteral("💡"));
+    addNotes();
+    // The first style of the picker, in sight without scrolling.
+    const WritingStyle pirate = TaskWaiter::wait(parts.styles.getStylesForPicker()).first();
+    parts.llm.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, "Arr, call Miller at nine bells!"));
+    ASSERT_TRUE(show());
+
+    // Three selected: a long press, then taps.
+    longPress(AppKeys::noteCard("n0"));
+    ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds.size() == 1; }));
+    click(AppKeys::noteCard("n1"));
+    click(AppKeys::noteCard("n2"));
+    ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds.size() == 3; }));
+    QTest::qWait(150);
+    for (const QString& key : {AppKeys::selectionDeleteButton(), AppKeys::selectionCancelButton(),
+                               QStringLiteral("selectionMergeButton"), QStringLiteral("selectionMoveButton"),
+                               QStringLiteral("selectionShareButton")})
+        EXPECT_TRUE(find(key)) << key.toStdString();
+    EXPECT_FALSE(find(AppKeys::selectionRenameButton()));
+    EXPECT_FALSE(find("selectionRewriteButton"));
+    EXPECT_FALSE(find("recordButton")) << "the recording area shows in selection mode";
+
+    // Moved through the sheet.
+    click("selectionMoveButton");
+    ASSERT_TRUE(eventually([&] { return find("note_move_" + ideas.id) != nullptr; }));
+    click("note_move_" + ideas.id);
+    ASSERT_TRUE(eventually([&] { return stored("n2")->projectId == ideas.id; }));
+    for (const QString& id : {"n0", "n1", "n2"}) EXPECT_EQ(stored(id)->projectId, ideas.id) << id.toStdString();
+    EXPECT_FALSE(stored("n3")->projectId);
+    ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds.isEmpty(); }));
+
+    // Two merged, after the question.
+    longPress(AppKeys::noteCard("n0"));
+    click(AppKeys::noteCard("n1"));
+    ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds.size() == 2; }));
+    click("selectionMergeButton");
+    ASSERT_TRUE(eventually([&] { return find("confirmDialogConfirm") != nullptr; }));
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(eventually([&] { return !stored("n0") && !stored("n1"); }));
+    ASSERT_TRUE(eventually([&] { return !parts.pushes.isEmpty(); }));
+    const QString merged = parts.pushes.last().arguments.value("noteId").toString();
+    ASSERT_TRUE(stored(merged));
+    EXPECT_TRUE(stored(merged)->transcript->contains("Miller"));
+    EXPECT_TRUE(stored(merged)->transcript->contains("quiet hour"));
+
+    // One rewritten in a style.
+    ASSERT_TRUE(eventually([&] { return find(AppKeys::noteCard("n2")) != nullptr; }));
+    longPress(AppKeys::noteCard("n2"));
+    ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds.size() == 1; }));
+    QTest::qWait(150);
+    EXPECT_TRUE(find(AppKeys::selectionRenameButton()));
+    EXPECT_FALSE(find("selectionMergeButton"));
+    click("selectionRewriteButton");
+    ASSERT_TRUE(eventually([&] { return find("style_" + pirate.id) != nullptr; }));
+    click("style_" + pirate.id);
+    std::optional<VoiceNote> rewrite;
+    ASSERT_TRUE(eventually([&] {
+        for (const VoiceNote& note : TaskWaiter::wait(rig.notes.getAllNotesGlobal()))
+            if (note.transcriptionProvider == QStringLiteral("rewrite") && note.transcript == QString("Arr, call Miller at nine bells!"))
+                rewrite = note;
+        return rewrite.has_value();
+    }));
+    EXPECT_EQ(rewrite->projectId, ideas.id);
+    EXPECT_TRUE(rewrite->title->startsWith(pirate.icon + " " + pirate.name + ": ")) << rewrite->title->toStdString();
+
+    // One deleted, after its confirmation.
+    longPress(AppKeys::noteCard("n3"));
+    ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds == QSet<QString>{"n3"}; }));
+    click(AppKeys::selectionDeleteButton());
+    ASSERT_TRUE(eventually([&] { return find("confirmDialogConfirm") != nullptr; }));
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(eventually([&] { return stored("n3")->projectId == SystemProjectIds::trash; }));
+    EXPECT_TRUE(eventually([&] { return !rig.listedIds().contains("n3"); }));
+}
+
+TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLockedProject) {
+    const ProjectModel secret = rig.addProject(code() == "hu" ? "Titkos" : "Secret", QStringLiteral("🔒"), true);
+    addNotes();
+    ASSERT_TRUE(show());
+    picture("layout");
+
+    rig.home().toggleSelection("n0");
+    rig.home().toggleSelection("n2");
+    rig.home().toggleSelection("n3");
+    picture("selection_bar");
+    rig.home().clearSelection();
+    rig.home().toggleSelection("n1");
+    picture("selection_bar_one");
+    rig.home().clearSelection();
+
+    click("homeOverflowButton");
+    ASSERT_TRUE(eventually([&] { return find("homeMenu_settings") != nullptr; }));
+    picture("overflow_menu");
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QTest::qWait(200);
+
+    // The picker as the rewrite of a card opens it.
+    TaskWaiter::wait(parts.styles.createCustomStyle(code() == "hu" ? "Kalóz" : "Pirate", "Write like a pirate", "🏴‍☠️",
+                                                    std::nullopt, QStringLiteral("en")));
+    parts.parts().selection().rewriteNote("n0");
+    ASSERT_TRUE(eventually([&] { return find("writingStylePickerManage") != nullptr; }));
+    picture("style_picker");
+    click("writingStylePickerClose");
+    QTest::qWait(250);
+
+    // The rewrite result, as the note page shows it.
+    QQmlComponent component(view.engine());
+    component.setData("import Quillora\nRewriteResultSheet {}", QUrl());
+    std::unique_ptr<QObject> sheet(component.createWithInitialProperties({}, view.engine()->rootContext()));
+    ASSERT_TRUE(sheet) << component.errorString().toStdString();
+    sheet->setParent(view.rootObject());
+    // Made outside the page, it is told which window it opens in.
+    sheet->setProperty("parent", QVariant::fromValue<QObject*>(view.contentItem()));
+    QMetaObject::invokeMethod(sheet.get(), "show",
+                              Q_ARG(QVariant, code() == "hu" ? QStringLiteral("Ahoj! Holnap kilenc harangszókor hívd fel Kovács kapitányt a szerződés ügyében, különben a kincs odavész.")
+                                                             : QStringLiteral("Arr! Call Cap'n Miller at nine bells about the contract, or the treasure be lost to the deep.")),
+                              Q_ARG(QVariant, QStringLiteral("🏴‍☠️")), Q_ARG(QVariant, code() == "hu" ? QStringLiteral("Kalóz") : QStringLiteral("Pirate")));
+    picture("rewrite_result");
+    QMetaObject::invokeMethod(sheet.get(), "close");
+    QTest::qWait(250);
+
+    rig.vault.unlocked = false;
+    rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));
+    picture("locked_project");
+    for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) {
+        view.resize(size);
+        picture(QStringLiteral("locked_project_%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+// As the issue was found: a locked project shown while the vault is closed, the record
+// button pressed. The window asks for the vault's password first; the recording goes
+// into the project, sealed; with the vault locked again neither the project's list nor
+// a search shows it.
+TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndStaysHidden) {
+    if (code() != "en") GTEST_SKIP() << "the walk runs once";
+    const ProjectModel secret = rig.addProject("Secret", QStringLiteral("🔒"), true);
+    rig.vault.unlocked = false;
+    rig.addNote("visible", 30, QString("Buy milk for the office."));
+    rig.unlockWith = [this] { return parts.parts().navigation().unlockVaultAsync(); };
+    ASSERT_TRUE(show());
+    rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));
+
+    click("recordButton");
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") != nullptr; })) << "no password asked";
+    EXPECT_FALSE(rig.screen().isLocalRecording()) << "recording before the vault opened";
+    QTest::qWait(400);  // the dialog opening
+    click("vaultPassword");
+    type(parts.vault.password);
+    click("vaultPasswordSubmit");
+    ASSERT_TRUE(eventually([&] { return rig.screen().isLocalRecording(); })) << rig.messages().join(" | ").toStdString();
+    EXPECT_TRUE(rig.vault.unlocked);
+    // The dialog's closing still takes the mouse.
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") == nullptr; }));
+    QTest::qWait(400);
+    QFile file(rig.microphone->path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4000, '\5'));
+    file.close();
+    click("recordButton");
+    ASSERT_TRUE(eventually([&] { return !rig.screen().isLocalRecording(); }));
+    const QString id = std::get<QString>(rig.database.scalar("SELECT id FROM notes ORDER BY rowid DESC LIMIT 1"));
+    const Note recorded = *TaskWaiter::wait(rig.database.db().getNoteById(id));
+    EXPECT_EQ(recorded.projectId, secret.id);
+    TranscriptionQueue::NoteToTranscribe job{id, recorded.audioPath, 1000000};
+    TaskWaiter::wait(rig.queue.enqueue(job));
+    ASSERT_TRUE(eventually([&] { return rig.queue.isIdle() && rig.queue.getQueuedNoteIds().isEmpty(); }));
+    const Note transcribed = *TaskWaiter::wait(rig.database.db().getNoteById(id));
+    EXPECT_TRUE(VaultCipher::isEncrypted(transcribed.transcriptRaw)) << transcribed.transcriptRaw.value_or("").toStdString();
+
+    rig.home().lockVault();
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));
+    EXPECT_EQ(find(AppKeys::noteCard(id)), nullptr);
+    rig.home().setProjectFilter(std::nullopt, std::nullopt, std::nullopt);
+    rig.waitForNotes();
+    rig.home().toggleSearch();
+    ASSERT_TRUE(eventually([&] { return find("homeSearchField") != nullptr; }));
+    click("homeSearchField");
+    type("milk");
+    QTest::qWait(HomeController::searchDebounceMs + 100);
+    rig.waitForNotes();
+    EXPECT_EQ(rig.home().state().searchQuery, "milk");
+    // The search works (the inbox note is found) and leaves the locked one out.
+    EXPECT_EQ(rig.listedIds(), QStringList{"visible"});
+    EXPECT_EQ(find(AppKeys::noteCard(id)), nullptr);
+    picture("locked_project_search_after_lock");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HomeSelectionScreenTest, ::testing::Values("en", "hu"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace quillora::test

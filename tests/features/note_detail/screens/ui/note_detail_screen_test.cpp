@@ -1,0 +1,672 @@
+// The note page as a person uses it, with the real view model over a test database and
+// the real transcription queue: edits reach the store, tags and the task are made from
+// their dialogs, the recording plays, the note is transcribed again; and the pictures of
+// the page, its sheets and dialogs in English, German and Japanese pass the glyph and
+// clipping checks.
+#include <QFile>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "support/unreachable_llm.h"
+
+#include "core/services/llm/fake_llm_settings.h"
+#include "servers/llm_provider_replies.h"
+#include "servers/loopback_http_server.h"
+
+#include "core/providers/note_detail_controller.h"
+#include "core/services/transcription/transcription_test_rig.h"
+#include "core/widgets/shared_widgets.h"
+#include "features/home/screens/home_controller_list_hooks.h"
+#include "features/note_detail/screens/note_detail_page_controller.h"
+#include "features/notes/services/audio_player_service.h"
+#include "features/notes/services/player_notifier.h"
+#include "features/notes/services/writing_style_repository.h"
+#include "features/note_detail/widgets/note_detail_views.h"
+#include "features/notes/widgets/writing_style_editor_controller.h"
+#include "l10n/l10n_scope.h"
+#include "support/audio_fixtures.h"
+#include "support/foreign_text_audit.h"
+#include "support/home_test_rig.h"
+#include "support/item_finder.h"
+#include "support/private_speaker.h"
+#include "support/screen_text_audit.h"
+#include "support/screenshots.h"
+
+namespace quillora::test {
+
+namespace {
+
+// Qt's QTRY macros report to a QTest run, not to GoogleTest: waits go through this.
+template <class Predicate>
+bool eventually(Predicate predicate, int timeoutMs = 5000) {
+    return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
+
+class NoteDetailScreenTest : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { PrivateSpeaker::start(); }
+    static void TearDownTestSuite() { PrivateSpeaker::stop(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
+        SharedWidgets::registerQmlTypes();
+        NoteDetailViews::registerQmlTypes();
+        view_.engine()->addImportPath(QStringLiteral("qrc:/"));
+        scope_.attachTo(view_.engine());
+        view_.setResizeMode(QQuickView::SizeRootObjectToView);
+    }
+    void TearDown() override {
+        if (page_) TaskWaiter::wait(page_->closeAsync());
+        QTest::qWait(50);
+    }
+
+    NoteDetailPageController& openPage(const QString& noteId, QSize size = QSize(900, 1100)) {
+        controllers_.push_back(std::make_unique<NoteDetailController>(
+            noteId, NoteDetailController::Services{&rig.notes, &rig.projects, &rig.tags, &rig.tasks, &rig.settings, &rig.vault}));
+        QSignalSpy loaded(controllers_.back().get(), &NoteDetailController::loadFinished);
+        EXPECT_TRUE(loaded.wait(5000));
+        NoteDetailPageController::Dependencies d;
+        d.controller = controllers_.back().get();
+        d.notes = &rig.notes;
+        d.tags = &rig.tags;
+        d.projects = &rig.projects;
+        d.tasks = modelTasks_ ? modelTasks_.get() : &rig.tasks;
+        d.styles = &styles;
+        d.settings = &rig.settings;
+        d.vault = &rig.vault;
+        d.queue = queue_ ? queue_.get() : &rig.queue;
+        d.database = &rig.database.db();
+        d.player = &player_;
+        d.home = &hooks_;
+        d.llm = unreachableLlm();
+        d.copyText = [](const QString&) {};
+        d.l10n = [this] { return scope_.current(); };
+        d.now = [this] { return rig.database.now(); };
+        NoteDetailPageController::Route route;
+        route.noteId = noteId;
+        page_ = std::make_unique<NoteDetailPageController>(std::move(d), route);
+        QObject::connect(page_.get(), &NoteDetailPageController::message, page_.get(),
+                         [this](const QString& text, const QString&, const QString&) { messages_ << text; });
+
+        view_.resize(size);
+        // The view keeps the component with the object it made.
+        auto* component = new QQmlComponent(view_.engine(), QUrl(QStringLiteral("qrc:/features/note_detail/screens/note_detail_screen.qml")), &view_);
+        EXPECT_TRUE(component->isReady()) << component->errorString().toStdString();
+        QObject* object = component->createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(page_.get())}});
+        EXPECT_TRUE(object) << component->errorString().toStdString();
+        view_.setContent(QUrl(), component, object);
+        view_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view_));
+        QTest::qWait(300);
+        return *page_;
+    }
+
+    QQuickItem* item(const QString& name) {
+        for (QObject* root : {static_cast<QObject*>(view_.rootObject()), static_cast<QObject*>(view_.contentItem())})
+            if (auto* found = root ? root->findChild<QQuickItem*>(name) : nullptr) return found;
+        return nullptr;
+    }
+    QObject* object(const QString& name) { return view_.rootObject()->findChild<QObject*>(name); }
+    void click(QQuickItem* target) {
+        ASSERT_TRUE(target);
+        // Layout changes of the last step settle first.
+        QTest::qWait(100);
+        const QPointF center = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view_, Qt::LeftButton, Qt::NoModifier, center.toPoint());
+    }
+    // QTest::keyClicks takes widgets only; a window gets one key at a time.
+    void typeText(const QString& text) {
+        QTest::qWait(100);
+        for (const QChar c : text) QTest::keyClick(&view_, c.toLatin1(), Qt::NoModifier, 10);
+        QTest::qWait(100);
+    }
+    void typeReplacing(const QString& text) {
+        QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+    }
+    // Tasks are looked for by a language model behind `llmServer_` (an Anthropic key is set).
+    LLMServiceOptions modelOptions() {
+        LLMServiceOptions options;
+        options.endpoints = LLMEndpoints::allAt(llmServer_.baseUrl());
+        options.retryWaiter = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        return options;
+    }
+    void askAModelForTasks() {
+        ASSERT_TRUE(llmServer_.listen());
+        llmSettings_->anthropicKey = QStringLiteral("test-key");
+        modelTasks_ = std::make_unique<TasksRepository>(rig.database.db(), rig.reminders,
+                                                        std::make_unique<LLMService>(llmSettings_, modelOptions()),
+                                                        [this]() -> SettingsService& { return rig.settings; });
+    }
+
+    VoiceNote stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)).value_or(VoiceNote{}); }
+
+    void checkPicture(const QString& name) {
+        QTest::qWait(250);
+        ASSERT_TRUE(saveScreenshot(view_, name)) << name.toStdString();
+        const QStringList missing = ScreenTextAudit::missingGlyphs(view_.contentItem());
+        EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << "\n" << missing.join('\n').toStdString();
+        const QStringList clipped = ScreenTextAudit::clippedTexts(view_.contentItem());
+        EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << "\n" << clipped.join('\n').toStdString();
+    }
+
+    VoiceNote fullNote() {
+        const ProjectModel project = rig.addProject(QStringLiteral("Work"), QStringLiteral("💼"));
+        const QString path = rig.recordingFile(QStringLiteral("full.m4a"), 48000);
+        VoiceNote note = rig.addNote(QStringLiteral("full"), 5, QStringLiteral("We agreed to ship the beta on Friday and to ask Ana for the release notes."),
+                                     project.id, [&](VoiceNote& n) {
+                                         n.title = QStringLiteral("Weekly planning");
+                                         n.summary = QStringLiteral("Beta ships Friday; Ana writes the release notes.");
+                                         n.audioPath = path;
+                                         n.duration = std::chrono::seconds(65);
+                                         n.isTranscribed = true;
+                                         n.transcriptionProvider = QStringLiteral("openai");
+                                         n.transcriptionLanguage = QStringLiteral("en");
+                                     });
+        TaskWaiter::wait(rig.tags.addTagsByNames(note.id, {"release", "team"}));
+        TaskWaiter::wait(rig.tasks.createTask(note.id, QStringLiteral("Ask Ana for the release notes"), std::nullopt,
+                                              QDateTime(rig.database.now().date().addDays(3), QTime(23, 59))));
+        return note;
+    }
+
+    HomeTestRig rig;
+    LoopbackHttpServer llmServer_;
+    std::shared_ptr<FakeLlmSettings> llmSettings_ = std::make_shared<FakeLlmSettings>();
+    std::unique_ptr<TasksRepository> modelTasks_;
+    WritingStyleRepository styles{rig.database.db()};
+    AudioPlayerService playerService_;
+    PlayerNotifier player_{playerService_};
+    HomeControllerListHooks hooks_{rig.home()};
+    L10nScope scope_{QString::fromLatin1(GetParam())};
+    std::vector<std::unique_ptr<NoteDetailController>> controllers_;
+    std::vector<std::unique_ptr<NoteDetailPageController>> closedPages_;
+    std::unique_ptr<NoteDetailPageController> page_;
+    QStringList messages_;
+    // Declared last so that the view goes before the objects its bindings read.
+    QQuickView view_;
+    // The cloud engine against a loopback provider, for the tests that transcribe.
+    std::unique_ptr<TranscriptionTestRig> stt_;
+    std::unique_ptr<TranscriptionQueue> queue_;
+};
+
+TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
+    const QString lang = QString::fromLatin1(GetParam());
+    fullNote();
+    NoteDetailPageController& page = openPage("full");
+    checkPicture("note_detail_full_" + lang);
+
+    QMetaObject::invokeMethod(object("note_export_sheet"), "open");
+    ASSERT_TRUE(eventually([&] { return object("note_export_sheet")->property("opened").toBool(); }));
+    checkPicture("note_detail_export_" + lang);
+    QMetaObject::invokeMethod(object("note_export_sheet"), "close");
+
+    page.editTask();
+    ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
+    checkPicture("note_detail_task_dialog_" + lang);
+    QMetaObject::invokeMethod(object("create_task_dialog"), "close");
+
+    page.openTagSelector();
+    ASSERT_TRUE(eventually([&] { return object("tag_selector_dialog")->property("opened").toBool(); }));
+    checkPicture("note_detail_tag_selector_" + lang);
+    QMetaObject::invokeMethod(object("tag_selector_dialog"), "close");
+
+    const QVariant existing = QVariantList{};
+    const QVariant suggested = QStringList{"release", "planning", "beta"};
+    QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "show", Q_ARG(QVariant, existing), Q_ARG(QVariant, suggested));
+    ASSERT_TRUE(eventually([&] { return object("tag_suggestions_dialog")->property("opened").toBool(); }));
+    checkPicture("note_detail_tag_suggestions_" + lang);
+    QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "close");
+    TaskWaiter::wait(page_->closeAsync());
+    closedPages_.push_back(std::move(page_));
+
+    rig.addNote("bare", 1);
+    openPage("bare", QSize(600, 700));
+    checkPicture("note_detail_minimal_" + lang);
+}
+
+// While the model looks for the note's task the page shows its progress; the task dialog
+// then opens with the proposal, or empty with the reason in words: the note names no
+// task, or the model could not be asked.
+TEST_P(NoteDetailScreenTest, ATaskIsLookedForWithProgressAndTheDialogSaysWhatCameOfIt) {
+    const QString lang = QString::fromLatin1(GetParam());
+    const QString transcript = QStringLiteral("Tomorrow I have to call the bank about the fees.");
+    rig.addNote("n", 2, transcript);
+    askAModelForTasks();
+    NoteDetailPageController& page = openPage("n");
+    const L10n& t = scope_.current();
+    using Response = LoopbackHttpServer::Response;
+    const auto chat = [](const QString& text) {
+        Response reply = LlmProviderReplies::chat(LLMProvider::anthropic, text);
+        reply.delayMs = 1000;  // the progress is seen while the model works
+        return reply;
+    };
+    Response refusal = LlmProviderReplies::error(401, "invalid x-api-key");
+    refusal.delayMs = 1000;
+    // The words of the refusal as the model client gives them in this language.
+    llmServer_.respondAlways(refusal);
+    LLMService sameModel(llmSettings_, modelOptions());
+    const QString refused = TaskWaiter::wait(sameModel.generateTaskFromNote(transcript)).errorText(t);
+    ASSERT_FALSE(refused.isEmpty());
+
+    struct Case {
+        const char* name;
+        Response reply;
+        QString title;
+        QString notice;
+        QString picture;
+    };
+    const QList<Case> cases{
+        {"a task", chat(R"({"hasTask": true, "task": "Call the bank", "dueDate": null})"), "Call the bank", "", ""},
+        {"no task in the note", chat(R"({"hasTask": false})"), "", t.taskNoneFound(), "none"},
+        {"the model refuses", refusal, "", t.taskNotSuggested(refused), "refused"},
+    };
+    QObject* progress = object("note_task_progress");
+    QObject* dialog = object("create_task_dialog");
+    ASSERT_TRUE(progress && dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        llmServer_.clearRequests();
+        llmServer_.respondAlways(c.reply);
+        page.chooseMenuEntry("createTask");
+        ASSERT_TRUE(eventually([&] { return !llmServer_.requests().isEmpty(); }));
+        EXPECT_TRUE(progress->property("visible").toBool()) << "no progress while the model works";
+        QQuickItem* progressText = item("progressDialogText");
+        ASSERT_TRUE(progressText);
+        EXPECT_EQ(progressText->property("text").toString(), t.generatingTask());
+        ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }, 10000));
+        EXPECT_TRUE(eventually([&] { return !progress->property("visible").toBool(); }));
+        EXPECT_EQ(item("task_title_field")->property("text").toString(), c.title);
+        QQuickItem* notice = item("task_dialog_notice");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->isVisible(), !c.notice.isEmpty());
+        EXPECT_EQ(notice->property("text").toString(), c.notice);
+        if (!c.picture.isEmpty()) checkPicture(QStringLiteral("note_detail_task_%1_%2").arg(c.picture, lang));
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
+    }
+    EXPECT_FALSE(TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value()) << "nothing is written until confirmed";
+}
+
+TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
+    const QString lang = QString::fromLatin1(GetParam());
+    // Owned by the view, which outlives the sheet's bindings on it.
+    auto* editor = new WritingStyleEditorController(
+        styles, TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝")), std::nullopt, &view_);
+    view_.resize(QSize(800, 900));
+    auto* component = new QQmlComponent(view_.engine(), &view_);
+    component->setData("import QtQuick\nimport Quillora\nItem { id: root; required property var editor\n"
+                      "  WritingStyleEditor { objectName: \"editor\"; editor: root.editor } }",
+                      QUrl(QStringLiteral("qrc:/style_editor_test.qml")));
+    QObject* object = component->createWithInitialProperties({{"editor", QVariant::fromValue<QObject*>(editor)}});
+    ASSERT_TRUE(object) << component->errorString().toStdString();
+    view_.setContent(QUrl(), component, object);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    QObject* sheet = view_.rootObject()->findChild<QObject*>("editor");
+    ASSERT_TRUE(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(eventually([&] { return sheet->property("opened").toBool(); }));
+    checkPicture("writing_style_editor_" + lang);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en", "de", "ja"));
+
+class NoteDetailMainPathTest : public NoteDetailScreenTest {};
+
+TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {
+    const QString path = rig.recordings.filePath(QStringLiteral("talk.wav"));
+    ASSERT_TRUE(AudioFixtures::speech(path, QStringLiteral("first words")));
+    rig.addNote("n", 2, QStringLiteral("first words"), std::nullopt, [&](VoiceNote& n) {
+        n.title = QStringLiteral("Old title");
+        n.summary = QStringLiteral("old summary");
+        n.audioPath = path;
+        n.isTranscribed = true;
+    });
+    stt_ = std::make_unique<TranscriptionTestRig>();
+    stt_->settings.provider = TranscriptionProvider::openai;
+    stt_->server.respondAlways(SttProviderServer::whisperSuccess(QStringLiteral("transcribed again")));
+    queue_ = std::make_unique<TranscriptionQueue>(TranscriptionQueue::Dependencies{
+        &rig.database.db(), &rig.transcriptionSettings, [this] { return &stt_->service(); }, [](const QString&) {}});
+    TaskWaiter::wait(queue_->init(&rig.noteStore));
+    NoteDetailPageController& page = openPage("n");
+
+    click(item("note_title_edit_button"));
+    ASSERT_TRUE(eventually([&] { return item("note_title_field") && item("note_title_field")->hasActiveFocus(); }));
+    typeReplacing("New title");
+    QTest::keyClick(&view_, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return stored("n").title.value_or("") == QString("New title"); }));
+
+    click(item("note_summary_edit_button"));
+    ASSERT_TRUE(eventually([&] { return item("note_summary_field") && item("note_summary_field")->hasActiveFocus(); }));
+    typeReplacing("short summary");
+    click(item("note_summary_save_button"));
+    ASSERT_TRUE(eventually([&] { return stored("n").summary.value_or("") == QString("short summary"); }));
+
+    click(item("note_transcript_edit_button"));
+    ASSERT_TRUE(eventually([&] { return item("note_transcript_field") && item("note_transcript_field")->hasActiveFocus(); }));
+    typeReplacing("edited words");
+    click(item("note_transcript_save_button"));
+    ASSERT_TRUE(eventually([&] { return stored("n").transcript.value_or("") == QString("edited words"); }))
+        << "field: " << page.transcriptField().toStdString() << ", editing: " << page.isEditingTranscript();
+
+    click(item("note_add_tags_button"));
+    ASSERT_TRUE(eventually([&] { return object("tag_selector_dialog")->property("opened").toBool(); }));
+    click(item("tag_selector_search"));
+    typeText("urgent");
+    ASSERT_TRUE(eventually([&] { return item("tag_selector_create") && item("tag_selector_create")->isVisible(); }));
+    click(item("tag_selector_create"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 1; }));
+    EXPECT_EQ(TaskWaiter::wait(rig.tags.getTagsForNote("n")).first().name, "urgent");
+    // The selector stays open with the new tag listed and ticked, and "Done" keeps it.
+    QObject* selector = object("tag_selector_dialog");
+    ASSERT_TRUE(eventually([&] {
+        return selector->property("opened").toBool() && selector->property("allTags").toList().size() == 1 &&
+               selector->property("selectedIds").toList().size() == 1;
+    }));
+    // A name typed and left uncreated is made by "Done" too.
+    click(item("tag_selector_search"));
+    typeText("later");
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(eventually([&] { return !object("tag_selector_dialog")->property("visible").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 2; }));
+
+    // Closed without "Done", the dialog takes back the tag made in it.
+    click(item("note_add_tags_button"));
+    ASSERT_TRUE(eventually([&] { return selector->property("opened").toBool(); }));
+    click(item("tag_selector_search"));
+    typeText("mistake");
+    ASSERT_TRUE(eventually([&] { return item("tag_selector_create") && item("tag_selector_create")->isVisible(); }));
+    click(item("tag_selector_create"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 3; }));
+    checkPicture("note_detail_tag_selector_created_en");
+    QMetaObject::invokeMethod(selector, "reject");
+    ASSERT_TRUE(eventually([&] { return !selector->property("visible").toBool(); }));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tags.getAllTags()).size() == 2; }));
+    QStringList names;
+    for (const TagModel& tag : TaskWaiter::wait(rig.tags.getTagsForNote("n"))) names << tag.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"later", "urgent"}));
+
+    // No model key: the task dialog opens empty for a task written by hand.
+    page.chooseMenuEntry("createTask");
+    ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
+    click(item("task_title_field"));
+    typeText("Call the bank");
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n")).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return item("note_task_check") && item("note_task_check")->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !object("create_task_dialog")->property("visible").toBool(); }));
+    click(item("note_task_check"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->isCompleted; }));
+
+    if (const auto reason = PrivateSpeaker::skipReason()) {
+        ADD_FAILURE() << "no private sound server: " << *reason;
+    } else {
+        click(item("note_play_button"));
+        ASSERT_TRUE(eventually([&] { return page.isPlaying(); }, 5000));
+        ASSERT_TRUE(eventually([&] { return player_.positionMs() > 0; }, 5000));
+        click(item("note_play_button"));
+        ASSERT_TRUE(eventually([&] { return !page.isPlaying(); }));
+    }
+
+    click(item("note_retranscribe_button"));
+    ASSERT_TRUE(eventually([&] { return stored("n").transcript == QString("transcribed again"); }, 10000));
+    ASSERT_TRUE(eventually([&] { return !page.isTranscribing(); }, 5000));
+    ASSERT_TRUE(eventually([&] { return std::any_of(messages_.begin(), messages_.end(), [](const QString& m) { return m.startsWith("Transcribed in "); }); }));
+    EXPECT_EQ(item("note_transcript_text")->property("text").toString(), "transcribed again");
+    // The recording went to the provider's transcription endpoint.
+    EXPECT_TRUE(std::any_of(stt_->server.requests().begin(), stt_->server.requests().end(),
+                            [](const LoopbackHttpServer::Request& r) { return r.path().contains("audio/transcriptions"); }));
+}
+
+TEST_P(NoteDetailMainPathTest, TheTaskDialogKeepsAnUntouchedDueTimeAndDatesAPickedDayAt2359) {
+    rig.addNote("n", 2, QStringLiteral("call the bank"));
+    // The picker offers days around the real today, whatever the test database's clock says.
+    const QDate day = QDate::currentDate().addDays(3);
+    TaskWaiter::wait(rig.tasks.createTask("n", QStringLiteral("Call the bank"), std::nullopt, QDateTime(day, QTime(10, 30))));
+    NoteDetailPageController& page = openPage("n");
+    auto due = [&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->dueDate; };
+    QObject* dialog = object("create_task_dialog");
+    ASSERT_TRUE(dialog);
+
+    // Saved without touching the due row: the stored moment stays as it was.
+    page.editTask();
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    click(item("task_title_field"));
+    typeText("!");
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return TaskWaiter::wait(rig.tasks.getTaskForNote("n"))->title == "Call the bank!"; }));
+    EXPECT_EQ(due(), QDateTime(day, QTime(10, 30)));
+
+    // A day picked in the calendar is due at 23:59 of it.
+    ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
+    page.editTask();
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    click(item("task_due_row"));
+    QQuickItem* grid = item("task_due_picker_grid");
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(eventually([&] { return grid->isVisible(); }));
+    // The day's cell of the shown month (the grid also shows its neighbours' days, dimmed).
+    QQuickItem* dayCell = nullptr;
+    std::function<void(QQuickItem*)> findCell = [&](QQuickItem* under) {
+        for (QQuickItem* cell : under->childItems()) {
+            if (cell->property("text").toString() == QString::number(day.day()) && cell->opacity() == 1.0) dayCell = cell;
+            findCell(cell);
+        }
+    };
+    findCell(grid);
+    ASSERT_TRUE(dayCell);
+    click(dayCell);
+    ASSERT_TRUE(eventually([&] { return !grid->isVisible(); }));
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return due() == QDateTime(day, QTime(23, 59)); })) << due()->toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));
+
+// The tag selector over the real page: its strip of chosen tags with their remove marks,
+// the close button and the add button at the search field's end, its texts in the
+// language, and the pictures of its states.
+class TagSelectorTest : public NoteDetailScreenTest {
+protected:
+    static QStringList sorted(QList<TagModel> tags) {
+        QStringList names;
+        for (const TagModel& tag : tags) names << tag.name;
+        names.sort();
+        return names;
+    }
+    QStringList noteTags() { return sorted(TaskWaiter::wait(rig.tags.getTagsForNote("n"))); }
+    QStringList allTags() { return sorted(TaskWaiter::wait(rig.tags.getAllTags())); }
+    QObject* selector() { return object("tag_selector_dialog"); }
+    // How many tags the dialog holds ticked (a script array, or a list once converted).
+    int ticked() {
+        const QVariant ids = selector()->property("selectedIds");
+        if (ids.metaType() == QMetaType::fromType<QJSValue>()) return ids.value<QJSValue>().property("length").toInt();
+        return int(ids.toList().size());
+    }
+    QQuickItem* drawn(const QString& name) { return findDrawnItem(view_.contentItem(), name); }
+    // The dialog's own frame with its header, contents and buttons (not the page below).
+    QQuickItem* dialogItem() { return selector()->property("contentItem").value<QQuickItem*>()->parentItem(); }
+    // The names on the strip's chips, in reading order (row by row, left to right).
+    QStringList chips() {
+        QQuickItem* strip = drawn("tag_selector_strip");
+        if (!strip) return {};
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* under) {
+            for (QQuickItem* child : under->childItems()) {
+                if (!child->isVisible()) continue;
+                const QString name = child->objectName();
+                if (name.startsWith("tag_selector_chip_") && !name.endsWith("_remove")) found << child;
+                walk(child);
+            }
+        };
+        walk(strip);
+        const auto place = [strip](QQuickItem* chip) { return chip->mapToItem(strip, QPointF()); };
+        std::sort(found.begin(), found.end(), [&](QQuickItem* a, QQuickItem* b) {
+            return place(a).y() != place(b).y() ? place(a).y() < place(b).y() : place(a).x() < place(b).x();
+        });
+        QStringList names;
+        for (QQuickItem* chip : found) names << chip->property("name").toString();
+        return names;
+    }
+    void openSelector() {
+        click(item("note_add_tags_button"));
+        ASSERT_TRUE(eventually([&] { return selector()->property("opened").toBool(); }));
+        QTest::qWait(100);
+    }
+    void typeInSearch(const QString& text) {
+        click(item("tag_selector_search"));
+        typeReplacing(text);
+    }
+    bool closed() { return eventually([&] { return !selector()->property("visible").toBool(); }); }
+
+    // The note "n" carries work and house; wood and garden exist besides.
+    void SetUp() override {
+        NoteDetailScreenTest::SetUp();
+        rig.addNote("n", 2, QStringLiteral("plans for the garden shed"));
+        TaskWaiter::wait(rig.tags.addTagsByNames("n", {"work", "house"}));
+        TaskWaiter::wait(rig.tags.createTag("wood"));
+        TaskWaiter::wait(rig.tags.createTag("garden"));
+        openPage("n", QSize(800, 900));
+    }
+};
+
+TEST_P(TagSelectorTest, TheStripShowsTheTicksItsMarksUntickAndOnlyDoneStoresThem) {
+    openSelector();
+    // The note's own tags first, in the order the page holds them.
+    const QStringList own = chips();
+    QStringList ownSorted = own;
+    ownSorted.sort();
+    ASSERT_EQ(ownSorted, (QStringList{"house", "work"})) << own.join(' ').toStdString();
+
+    // A chip speaks in its tag's stored colour: the name in it, the ground a faint tint of it.
+    QColor workColor;
+    for (const TagModel& tag : TaskWaiter::wait(rig.tags.getAllTags()))
+        if (tag.name == "work") workColor = QColor::fromRgba(tag.colorValue());
+    QQuickItem* workChip = drawn("tag_selector_chip_work");
+    ASSERT_TRUE(workChip);
+    QQuickItem* workName = nullptr;
+    for (QQuickItem* label : ScreenTextAudit::textItems(workChip))
+        if (label->property("text").toString() == "work") workName = label;
+    ASSERT_TRUE(workName);
+    EXPECT_EQ(workName->property("color").value<QColor>().rgb(), workColor.rgb());
+    const QColor ground = workChip->property("background").value<QQuickItem*>()->property("color").value<QColor>();
+    EXPECT_EQ(ground.rgb(), workColor.rgb());
+    EXPECT_NEAR(ground.alphaF(), 0.15, 0.01);
+
+    // A ticked row joins the strip at its end; a chip's mark takes its tag out again.
+    click(drawn("tag_selector_row_wood"));
+    ASSERT_TRUE(eventually([&] { return chips() == own + QStringList{"wood"}; })) << chips().join(' ').toStdString();
+    click(drawn("tag_selector_chip_work_remove"));
+    ASSERT_TRUE(eventually([&] { return chips() == QStringList({"house", "wood"}); })) << chips().join(' ').toStdString();
+    // Unticked in the list too; nothing reaches the store before "Done".
+    EXPECT_EQ(ticked(), 2);
+    EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(eventually([&] { return noteTags() == QStringList({"house", "wood"}); })) << noteTags().join(' ').toStdString();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+
+    // The close button leaves the note's tags as they were, whatever was ticked or unticked.
+    openSelector();
+    click(drawn("tag_selector_chip_house_remove"));
+    click(drawn("tag_selector_row_garden"));
+    ASSERT_TRUE(eventually([&] { return chips() == QStringList({"wood", "garden"}); })) << chips().join(' ').toStdString();
+    click(drawn("tag_selector_close"));
+    ASSERT_TRUE(closed());
+    QTest::qWait(200);
+    EXPECT_EQ(noteTags(), (QStringList{"house", "wood"}));
+
+    // Every tag unticked: no strip at all, and "Done" leaves the note without tags.
+    openSelector();
+    click(drawn("tag_selector_chip_house_remove"));
+    click(drawn("tag_selector_chip_wood_remove"));
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_strip") == nullptr; }));
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(eventually([&] { return noteTags().isEmpty(); })) << noteTags().join(' ').toStdString();
+}
+
+TEST_P(TagSelectorTest, TheAddButtonMakesTheTypedTagAndTheCloseButtonTakesItBack) {
+    const L10n& t = scope_.current();
+    openSelector();
+    EXPECT_EQ(drawn("tag_selector_add"), nullptr);
+    // An existing name in another case offers nothing to make.
+    typeInSearch("WOOD");
+    QTest::qWait(100);
+    EXPECT_EQ(drawn("tag_selector_add"), nullptr);
+    EXPECT_EQ(drawn("tag_selector_create"), nullptr);
+
+    typeInSearch("workshop");
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_add") != nullptr; }));
+    EXPECT_EQ(drawn("tag_selector_create_label")->property("text").toString(), t.createTagNamed("workshop"));
+    EXPECT_EQ(drawn("tag_selector_add")->property("toolTip").toString(), t.createTagNamed("workshop"));
+    click(drawn("tag_selector_add"));
+    // Made and linked at once; the dialog stays open with it listed, ticked and in the strip.
+    ASSERT_TRUE(eventually([&] { return noteTags() == QStringList({"house", "work", "workshop"}); })) << noteTags().join(' ').toStdString();
+    ASSERT_TRUE(eventually([&] { return chips().size() == 3 && chips().last() == "workshop"; })) << chips().join(' ').toStdString();
+    EXPECT_TRUE(selector()->property("opened").toBool());
+    EXPECT_EQ(item("tag_selector_search")->property("text").toString(), "");
+
+    // Closed with its button, the dialog takes back the tag it made.
+    click(drawn("tag_selector_close"));
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(eventually([&] { return allTags() == QStringList({"garden", "house", "wood", "work"}); })) << allTags().join(' ').toStdString();
+    EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
+}
+
+TEST_P(TagSelectorTest, ItsTextsComeFromTheCatalogueInTheLanguage) {
+    const QString lang = QString::fromLatin1(GetParam());
+    const L10n& t = scope_.current();
+    openSelector();
+    EXPECT_EQ(item("tag_selector_search")->property("placeholderText").toString(), t.searchOrCreateTag());
+    EXPECT_EQ(drawn("tag_selector_close")->property("toolTip").toString(), t.windowClose());
+    checkPicture("tag_selector_chosen_" + lang);
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(dialogItem(), lang), QStringList());
+
+    typeInSearch("workshop");
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_empty") != nullptr; }));
+    EXPECT_EQ(drawn("tag_selector_empty")->property("text").toString(), t.noMatchingTags());
+    EXPECT_EQ(drawn("tag_selector_create_label")->property("text").toString(), t.createTagNamed("workshop"));
+    checkPicture("tag_selector_typed_" + lang);
+    EXPECT_EQ(ForeignTextAudit::foreignTexts(dialogItem(), lang), QStringList());
+
+    // "Done" with a typed name that cannot be stored: the dialog stays open with it and says why.
+    rig.database.execute(QStringLiteral("CREATE TRIGGER fail_tags BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    click(item("tag_selector_done"));
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_error") != nullptr; }));
+    const QString error = drawn("tag_selector_error")->property("text").toString();
+    EXPECT_TRUE(error.startsWith(t.tagNotCreated("workshop", QString()))) << error.toStdString();
+    EXPECT_TRUE(selector()->property("opened").toBool());
+    EXPECT_EQ(item("tag_selector_search")->property("text").toString(), "workshop");
+    checkPicture("tag_selector_error_" + lang);
+    EXPECT_EQ(noteTags(), (QStringList{"house", "work"}));
+    // Typing again takes the failure away.
+    typeInSearch("works");
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_error") == nullptr; }));
+
+    // With no tags at all the list says there are none yet.
+    QMetaObject::invokeMethod(selector(), "show", Q_ARG(QVariant, QVariantList{}), Q_ARG(QVariant, QStringList{}));
+    ASSERT_TRUE(eventually([&] { return drawn("tag_selector_empty") != nullptr; }));
+    EXPECT_EQ(drawn("tag_selector_empty")->property("text").toString(), t.noTagsYet());
+    EXPECT_EQ(drawn("tag_selector_strip"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TagSelectorTest, ::testing::Values("en", "de"));
+
+}  // namespace
+
+}  // namespace quillora::test

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+#include <utility>
+
+#include "core/services/export/project_export_service.h"
+#include "core/services/security/vault_service.h"
+#include "core/storage/app_storage_directory_resolver.h"
+#include "core/widgets/snackbar_queue.h"
+#include "fakes/in_memory_secure_storage.h"
+#include "features/projects/screens/projects_screen_controller.h"
+#include "features/notes/services/notes_repository.h"
+#include "features/notes/services/projects_repository.h"
+#include "l10n/l10n_delegate.h"
+#include "l10n/l10n_scope.h"
+#include "support/test_database.h"
+
+namespace quillora::test {
+namespace {
+
+class ProjectsScreenControllerTest : public ::testing::Test {
+protected:
+    ProjectsScreenControllerTest() {
+        awaitTask(t.db().initSystemProjects());
+        t.execute("INSERT INTO projects (id, name, icon, color, is_system) VALUES "
+                  "('work', 'Work', 'W', '#22C55E', 0), ('home', 'Home', 'H', 'not a colour', 0)");
+        auto note = [&](const QString& id, const QString& project, const QString& extra = "") {
+            t.execute("INSERT INTO notes (id, title, transcript_raw, project_id" + QString(extra.isEmpty() ? "" : ", ") +
+                          extra.section('=', 0, 0) + ") VALUES (?, 'T', 'words', ?" +
+                          QString(extra.isEmpty() ? "" : ", ") + extra.section('=', 1) + ")",
+                      {id, project});
+        };
+        note("w1", "work");
+        note("w2", "work");
+        note("w3", "work", "is_archived=1");
+        note("h1", "home");
+        note("s1", "system-scratchpad-project");
+        t.execute("INSERT INTO notes (id, title) VALUES ('inbox1', 'T'), ('inbox2', 'T')");
+        t.execute("INSERT INTO notes (id, title, project_id, previous_project_id, trashed_at) "
+                  "VALUES ('gone', 'T', 'system-trash-project', 'work', 1)");
+    }
+
+    // The store, the vault and the message bar; no model, export or share sheet.
+    ProjectsScreenController::Dependencies deps() {
+        ProjectsScreenController::Dependencies d;
+        d.projects = &projects;
+        d.database = &t.db();
+        d.notes = &notes;
+        d.vault = &vault;
+        d.messages = &messages;
+        return d;
+    }
+    std::unique_ptr<ProjectsScreenController> make(const QString& selected = QString()) {
+        auto c = std::make_unique<ProjectsScreenController>(deps(), selected);
+        awaitTask(c->load());
+        return c;
+    }
+    QVariantMap tileOf(const ProjectsScreenController& c, const QString& kind, const QString& id = QString()) {
+        for (const QVariant& v : c.tiles())
+            if (v.toMap()["kind"] == kind && (id.isEmpty() || v.toMap()["id"] == id)) return v.toMap();
+        return {};
+    }
+    Note stored(const QString& id) { return *awaitTask(t.db().getNoteById(id)); }
+    // Answers the next password request of `c` with `password`.
+    void answerPasswordWith(ProjectsScreenController& c, const QString& password) {
+        QObject::connect(&c, &ProjectsScreenController::passwordNeeded, &c,
+                         [&c, password](const QString&) { QTimer::singleShot(0, &c, [&c, password] { c.providePassword(password); }); },
+                         Qt::SingleShotConnection);
+    }
+
+    TestDatabase t;
+    std::shared_ptr<InMemorySecureStorage> storage = std::make_shared<InMemorySecureStorage>();
+    VaultService vault{t.db(), storage};
+    NotesRepository notes{t.db(), vault};
+    ProjectsRepository projects{t.db()};
+    SnackbarQueue messages;
+};
+
+TEST_F(ProjectsScreenControllerTest, TileCountsMatchTheStore) {
+    auto c = make("work");
+    QStringList kinds;
+    for (const QVariant& v : c->tiles()) kinds << v.toMap()["kind"].toString();
+    EXPECT_EQ(kinds.mid(0, 5), (QStringList{"all", "archive", "scratchpad", "calls", "trash"}));
+    EXPECT_EQ(c->userProjectCount(), 2);
+    // All notes: the inbox plus the user projects' active notes (not the scratchpad's).
+    EXPECT_EQ(tileOf(*c, "all")["count"], 2 + 2 + 1);
+    EXPECT_EQ(tileOf(*c, "archive")["count"], 1);
+    EXPECT_EQ(tileOf(*c, "scratchpad")["count"], 1);
+    EXPECT_EQ(tileOf(*c, "trash")["count"], 1);
+    EXPECT_EQ(tileOf(*c, "project", "work")["count"], 2);
+    EXPECT_TRUE(tileOf(*c, "project", "work")["highlighted"].toBool());
+    EXPECT_FALSE(tileOf(*c, "all")["highlighted"].toBool());
+    EXPECT_EQ(tileOf(*c, "project", "home")["colorValue"].toUInt(), 0xFF6366F1u);  // unreadable colour
+
+    const QVariantMap all = tileOf(*c, "all")["result"].toMap();
+    EXPECT_EQ(all.keys(), (QStringList{"icon", "id", "name"}));
+    EXPECT_FALSE(all["id"].isValid());
+    EXPECT_EQ(tileOf(*c, "trash")["result"].toMap()["id"], "__trash__");
+
+    EXPECT_FALSE(awaitTask(c->createProjectTask("   ", "📁", "#6366F1")));
+    EXPECT_TRUE(awaitTask(c->createProjectTask("  New  ", "📁", "#6366F1")));
+    EXPECT_EQ(c->userProjectCount(), 3);
+    EXPECT_EQ(messages.text(), "Project created");
+}
+
+TEST_F(ProjectsScreenControllerTest, LockingSetsTheVaultUpOnceAndRemovingTheLockAsksForThePasswordWhenLocked) {
+    auto c = make();
+    QSignalSpy asked(c.get(), &ProjectsScreenController::passwordNeeded);
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->lockProjectTask("work"));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0], "setup");
+    EXPECT_TRUE(tileOf(*c, "project", "work")["locked"].toBool());
+    EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").title));
+    EXPECT_TRUE(VaultCipher::isEncrypted(stored("gone").title));  // trashed from the project
+
+    vault.lock();
+    answerPasswordWith(*c, "wrong!");
+    awaitTask(c->removeLockTask("work"));
+    EXPECT_EQ(messages.text(), "Wrong password");
+    EXPECT_TRUE(tileOf(*c, "project", "work")["locked"].toBool());
+
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->removeLockTask("work"));
+    EXPECT_EQ(asked.count(), 3);
+    EXPECT_EQ(asked[2][0], "unlock");
+    EXPECT_FALSE(tileOf(*c, "project", "work")["locked"].toBool());
+    EXPECT_EQ(stored("w1").title, "T");
+    EXPECT_EQ(stored("gone").title, "T");
+}
+
+TEST_F(ProjectsScreenControllerTest, DeletingALockedProjectOpensItsNotesFirst) {
+    auto c = make();
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->lockProjectTask("work"));
+    vault.lock();
+
+    // Cancelling the password leaves the project as it was.
+    answerPasswordWith(*c, "");
+    awaitTask(c->deleteProjectTask("work"));
+    EXPECT_TRUE(awaitTask(t.db().getProjectById("work")).has_value());
+
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->deleteProjectTask("work"));
+    EXPECT_FALSE(awaitTask(t.db().getProjectById("work")).has_value());
+    EXPECT_EQ(stored("w1").title, "T");
+    EXPECT_EQ(stored("w1").projectId, std::nullopt);
+    EXPECT_EQ(messages.text(), "Project deleted");
+}
+
+TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReusesIt) {
+    auto c = make();
+    ProjectsScreenController::Dependencies d = deps();
+    d.synthesize = [](QString) -> QCoro::Task<SynthesisResult> { co_return SynthesisResult::success("The whole story"); };
+    ProjectsScreenController withModel(d, QString());
+    awaitTask(withModel.load());
+    QSignalSpy opened(&withModel, &ProjectsScreenController::openNote);
+    awaitTask(withModel.synthesizeTask("work"));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(messages.text(), "Synthesis saved as note");
+    EXPECT_EQ(int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'"))), 1);
+
+    withModel.viewSynthesis("work");
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 2000);
+    EXPECT_EQ(opened[1][0], opened[0][0]);
+    EXPECT_EQ(int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'"))), 1);
+
+    d.synthesize = [](QString) -> QCoro::Task<SynthesisResult> { co_return SynthesisResult::noTranscripts(); };
+    ProjectsScreenController empty(d, QString());
+    awaitTask(empty.load());
+    awaitTask(empty.synthesizeTask("home"));
+    EXPECT_EQ(messages.text(), "No notes to synthesize");
+}
+
+TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
+    auto c = make();
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    t.execute("CREATE TRIGGER refuse BEFORE UPDATE ON projects BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QSignalSpy changed(c.get(), &ProjectsScreenController::changed);
+    ASSERT_TRUE(c->editProject("work", "Renamed", "W", "#22C55E"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !c->loading(), 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_TRUE(shown.last()[0].toString().contains("disk full")) << shown.last()[0].toString().toStdString();
+    EXPECT_GE(changed.count(), 2);  // the reload ran
+    EXPECT_EQ(tileOf(*c, "project", "work")["name"], "Work");
+}
+
+TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhenNoNoteHasThatText) {
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    QString contentType = "transcript";
+    QStringList shared;
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.exportContentType = [&]() -> QCoro::Task<QString> { co_return std::as_const(contentType); };
+    d.shareText = [&](QString text, QString subject) -> QCoro::Task<void> {
+        shared << subject + "\n" + text;
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_TRUE(shared[0].startsWith("H Home\n")) << shared[0].toStdString();
+    EXPECT_TRUE(shared[0].contains("words"));
+    EXPECT_EQ(shown.last()[0], "Project exported successfully");
+
+    // No note of the project has a summary: the service's own error, and nothing shared.
+    contentType = "summary";
+    c.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 3000);
+    EXPECT_EQ(shown.last()[1], "error");
+    EXPECT_FALSE(shown.last()[0].toString().startsWith("Export failed"));
+    EXPECT_EQ(shared.size(), 1);
+}
+
+TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsShared) {
+    QTemporaryDir temp;
+    const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));
+    ProjectExportService::Options options;
+    options.temporaryDirectory = [&] { return temp.filePath("out"); };
+    options.lockedArchiveStarting = [&](const QString& path) { registry.remember(path); };
+    QDir().mkpath(temp.filePath("out"));
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), options);
+    t.execute("UPDATE projects SET is_locked = 1 WHERE id = 'work'");
+    // Open, so that the export needs no password (its own test is below).
+    awaitTask(vault.setUp("secret1"));
+
+    struct Sharing {
+        QString path;
+        bool existed = false;
+        bool listed = false;
+    } seen;
+    bool shareFails = false;
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.lockedExports = registry;
+    QStringList savedTo{"/home/u/Documents/work.zip"};
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<QStringList> {
+        seen = {path, QFile::exists(path), registry.files().contains(path)};
+        if (shareFails) throw std::runtime_error("the share sheet closed");
+        co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+
+    // Locked: listed before it was written, deleted and unlisted once shared.
+    awaitTask(c.exportZipTask("work", false));
+    EXPECT_TRUE(seen.existed);
+    EXPECT_TRUE(seen.listed);
+    EXPECT_FALSE(QFile::exists(seen.path));
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_EQ(messages.text(), "Saved to /home/u/Documents/work.zip");
+
+    // The user cancelled the save dialog: nothing is said, the archive still goes.
+    savedTo.clear();
+    QSignalSpy afterCancel(&messages, &SnackbarQueue::shown);
+    awaitTask(c.exportZipTask("work", false));
+    EXPECT_TRUE(afterCancel.isEmpty()) << messages.text().toStdString();
+    EXPECT_FALSE(QFile::exists(seen.path));
+
+    // A share sheet that fails takes the archive with it, and says so.
+    shareFails = true;
+    awaitTask(c.exportZipTask("work", false));
+    EXPECT_TRUE(seen.existed);
+    EXPECT_FALSE(QFile::exists(seen.path));
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_EQ(messages.text(), "Export failed: the share sheet closed");
+
+    // The page closes while the share sheet is open: the archive still goes, and the
+    // closed page says nothing.
+    d.shareFile = [&](QString path, QString) -> QCoro::Task<QStringList> {
+        seen = {path, QFile::exists(path), registry.files().contains(path)};
+        QTimer sheet;
+        sheet.setSingleShot(true);
+        sheet.start(300);
+        co_await sheet;
+        co_return QStringList{"/home/u/Documents/work.zip"};
+    };
+    seen = {};
+    QSignalSpy shown(&messages, &SnackbarQueue::shown);
+    auto* page = new ProjectsScreenController(d, QString());
+    awaitTask(page->load());
+    page->exportZip("work", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.path.isEmpty() && QFile::exists(seen.path), 2000);
+    delete page;
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(seen.path), 2000);
+    EXPECT_TRUE(registry.files().isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Not locked: the archive is the user's, left for the share sheet's target.
+    shareFails = false;
+    awaitTask(c.exportZipTask("home", false));
+    EXPECT_FALSE(seen.listed);
+    EXPECT_TRUE(QFile::exists(seen.path));
+}
+
+// An archive that cannot be written is told in the page's language by its cause; the
+// system's own English reason stays in the log.
+TEST_F(ProjectsScreenControllerTest, AnArchiveThatCannotBeWrittenIsToldInThePagesLanguage) {
+    QTemporaryDir temp;
+    ProjectExportService::Options options;
+    options.temporaryDirectory = [&] { return temp.filePath("no/such/folder"); };
+    options.clock = [] { return QDateTime::fromMSecsSinceEpoch(1700000000000); };
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), options);
+    L10nScope german(QStringLiteral("de"));
+    exports.setTexts([&german] { return german.current(); });
+    ProjectsScreenController::Dependencies d = deps();
+    d.exports = &exports;
+    d.l10n = &german;
+    d.shareFile = [](QString, QString) -> QCoro::Task<QStringList> { co_return QStringList{}; };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+
+    awaitTask(c.exportZipTask("home", false));
+    EXPECT_EQ(messages.text(), "Export fehlgeschlagen: quillora_Home_1700000000000.zip kann nicht geschrieben werden");
+
+    german.setLocale(QStringLiteral("ja"));
+    awaitTask(c.exportZipTask("home", false));
+    EXPECT_EQ(messages.text(), lookupL10n("ja").exportProjectError("quillora_Home_1700000000000.zip を書き込めません"));
+}
+
+// A locked project's synthesis, its view and its export while the vault is closed ask for
+// the password first; cancelled, nothing is sent to the model or written, and the page
+// says that the project is locked.
+TEST_F(ProjectsScreenControllerTest, ALockedProjectsNotesWaitForThePassword) {
+    int asked = 0;
+    QStringList exported;
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    ProjectsScreenController::Dependencies d = deps();
+    d.synthesize = [&](QString id) -> QCoro::Task<SynthesisResult> {
+        ++asked;
+        // What the model would be given: the project's notes as the repository reads them now.
+        for (const VoiceNote& note : co_await notes.getNotesByProject(id)) exported << note.transcript.value_or("");
+        co_return SynthesisResult::success("The whole story");
+    };
+    d.exports = &exports;
+    d.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
+    d.shareText = [&](QString text, QString) -> QCoro::Task<void> {
+        exported << text;
+        co_return;
+    };
+    ProjectsScreenController c(d, QString());
+    awaitTask(c.load());
+    answerPasswordWith(c, "secret1");
+    awaitTask(c.lockProjectTask("work"));
+    vault.lock();
+    QSignalSpy passwords(&c, &ProjectsScreenController::passwordNeeded);
+    const auto synthesisNotes = [&] {
+        return int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'")));
+    };
+
+    answerPasswordWith(c, "");
+    awaitTask(c.synthesizeTask("work"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(messages.text(), "This project is locked");
+    answerPasswordWith(c, "");
+    awaitTask(c.viewSynthesisTask("work"));
+    EXPECT_EQ(synthesisNotes(), 0);
+    EXPECT_EQ(messages.text(), "This project is locked");
+    answerPasswordWith(c, "");
+    c.shareAsText("work");
+    QTRY_COMPARE_WITH_TIMEOUT(passwords.count(), 3, 2000);
+    QTest::qWait(50);
+    EXPECT_TRUE(exported.isEmpty());
+    EXPECT_EQ(passwords.count(), 3);
+    EXPECT_FALSE(vault.isUnlocked());
+
+    answerPasswordWith(c, "secret1");
+    awaitTask(c.synthesizeTask("work"));
+    EXPECT_EQ(passwords.count(), 4);
+    EXPECT_TRUE(vault.isUnlocked());
+    ASSERT_EQ(asked, 1);
+    EXPECT_EQ(exported, (QStringList{"words", "words"}));
+    EXPECT_EQ(messages.text(), "Synthesis saved as note");
+    // The synthesis note lies in the locked project: sealed as it is written.
+    EXPECT_TRUE(VaultCipher::isEncrypted(
+        std::get<QString>(t.scalar("SELECT transcript_raw FROM notes WHERE transcription_provider = 'synthesis'"))));
+}
+
+}  // namespace
+}  // namespace quillora::test
