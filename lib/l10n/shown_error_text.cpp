@@ -5,6 +5,7 @@
 #include "core/database/invalid_data_exception.h"
 #include "core/helpers/share_exception.h"
 #include "core/services/audio/audio_converter_exception.h"
+#include "core/services/audio/recorder_platform_error.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/cloud/cloud_auth_exception.h"
 #include "core/services/export/project_archive_exception.h"
@@ -23,9 +24,11 @@
 #include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "features/notes/services/recorder_failure_error.h"
 #include "features/notes/services/task_response_parser.h"
 #include "l10n/l10n.h"
 #include "l10n/localize_transcription_error.h"
+#include "l10n/recorder_failure_text.h"
 
 namespace quillora {
 
@@ -91,6 +94,10 @@ QString shownErrorText(const L10n& l10n, std::exception_ptr error) {
         return e.unavailable() ? l10n.errorSecureStorageMissing() : l10n.errorSecureStorage();
     } catch (const AudioConverterException&) {
         return l10n.errorAudioConversion();
+    } catch (const RecorderFailureError& e) {
+        return recorderFailureText(l10n, e.cause());
+    } catch (const RecorderPlatformError&) {
+        return recorderFailureText(l10n, RecorderFailure::captureFailed);
     } catch (const LocalAuthenticationError&) {
         return l10n.appLockAuthFailed();
     } catch (...) {

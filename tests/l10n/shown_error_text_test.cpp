@@ -10,6 +10,7 @@
 #include "core/database/invalid_data_exception.h"
 #include "core/helpers/share_exception.h"
 #include "core/services/audio/audio_converter_exception.h"
+#include "core/services/audio/recorder_platform_error.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/cloud/cloud_auth_exception.h"
 #include "core/services/export/project_archive_exception.h"
@@ -28,6 +29,7 @@
 #include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "features/notes/services/recorder_failure_error.h"
 #include "features/notes/services/task_response_parser.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/shown_error_text.h"
@@ -131,6 +133,17 @@ std::vector<Case> cases() {
          "Authentication failed", "Authentifizierung fehlgeschlagen"},
         {"audio converter", thrown(AudioConverterException("No channel audio_converter for the method convert")),
          "The audio could not be converted.", "Die Audiodatei konnte nicht umgewandelt werden."},
+        {"recording file not written",
+         thrown(RecorderFailureError(RecorderFailure::notSaved, "Cannot write /tmp/a.wav: No space left on device")),
+         "A file in the app's storage could not be read or written.",
+         "Eine Datei im Speicher der App konnte nicht gelesen oder geschrieben werden."},
+        {"microphone held by the level test",
+         thrown(RecorderFailureError(RecorderFailure::microphoneNotReleased,
+                                     "Could not release the microphone: busy; cancel failed: busy")),
+         "Quillora recording failed", "Quillora-Aufnahme fehlgeschlagen"},
+        {"recorder start refused by the platform",
+         thrown(RecorderPlatformError("Record", "Failed to start recording", "Device or resource busy")),
+         "Quillora recording failed", "Quillora-Aufnahme fehlgeschlagen"},
         {"any other exception", thrown(std::runtime_error("Something odd happened")), "Unknown error", "Unbekannter Fehler"},
         {"not an exception", thrown(42), "Unknown error", "Unbekannter Fehler"},
         {"nothing thrown", std::exception_ptr(), "Unknown error", "Unbekannter Fehler"},

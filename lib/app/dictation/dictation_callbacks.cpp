@@ -8,6 +8,8 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "core/utils/trace_marks.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/recorder_failure_text.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -47,12 +49,13 @@ QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
             co_return true;
         }
         startedAt_.reset();
-        if (!recorder_.lastError) co_return false;
-        failure = *recorder_.lastError;
+        if (!recorder_.lastFailure) co_return false;
+        Logger::print(QStringLiteral("[DESKTOP] Recording not started: ") + recorder_.lastError.value_or(QString()));
+        failure = recorderFailureText(texts(), *recorder_.lastFailure);
     } catch (...) {
         path_.reset();
         startedAt_.reset();
-        failure = exceptionText(std::current_exception());
+        failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[DESKTOP] Recording start"));
     }
     co_await showRecordingFailure(*failure);
     co_return false;
@@ -68,11 +71,11 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
     startedAt_.reset();
     if (!path) {
         if (started) DictationJournal::end(*started);
-        if (recorder_.lastError) {
-            const QString error = *recorder_.lastError;
-            Logger::print(QStringLiteral("[DESKTOP] Recording failed: ") + error);
+        if (recorder_.lastFailure) {
+            Logger::print(QStringLiteral("[DESKTOP] Recording failed: ") + recorder_.lastError.value_or(QString()));
             // Lost otherwise: a failure with no desktop notification service goes to the window.
-            co_await showRecordingFailure(error);
+            const QString shown = recorderFailureText(texts(), *recorder_.lastFailure);
+            co_await showRecordingFailure(shown);
         }
         co_return std::nullopt;
     }
@@ -82,8 +85,10 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
     co_return queued;
 }
 
+L10n DictationCallbacks::texts() const { return texts_ ? texts_() : lookupL10n(QStringLiteral("en")); }
+
 QCoro::Task<void> DictationCallbacks::showRecordingFailure(QString message) {
-    const QString title = (texts_ ? texts_() : lookupL10n(QStringLiteral("en"))).recordingFailedTitle();
+    const QString title = texts().recordingFailedTitle();
     bool shown = false;
     try {
         if (notify_) {

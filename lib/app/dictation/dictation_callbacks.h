@@ -51,6 +51,7 @@ public:
 private:
     QCoro::Task<std::optional<QString>> _startRecorder();
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+    L10n texts() const;
 
     AudioRecorderService& recorder_;
     SettingsService& settings_;

@@ -46,7 +46,9 @@
 #include "features/note_detail/widgets/note_detail_views.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "features/settings/widgets/settings_widgets.h"
+#include "core/utils/logger.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/recorder_failure_text.h"
 
 namespace quillora {
 
@@ -193,7 +195,12 @@ QVariantMap RouteRecipes::translator(RouteContext& context) {
     deps.conversations = &c.read(appDatabaseProvider).conversationsDao();
     deps.startRecording = [recorder] { return recorder->startRecording(std::nullopt, false); };
     deps.stopRecording = [recorder] { return recorder->stopRecording(); };
-    deps.recorderError = [recorder] { return recorder->lastError; };
+    // The recorder's cause, told in the interface's language; its English text goes to the log.
+    deps.recorderError = [recorder, texts = pageTexts(context)]() -> std::optional<QString> {
+        if (!recorder->lastFailure) return std::nullopt;
+        Logger::print(QStringLiteral("[Translator] Recording not started: ") + recorder->lastError.value_or(QString()));
+        return recorderFailureText(texts(), *recorder->lastFailure);
+    };
     deps.translateTurn = [pipeline](QString path, TranslationPipelineService::PartialCallback onPartial,
                                     std::optional<QString> source, QString target) {
         return pipeline->translateTurn(std::move(path), std::move(onPartial), std::move(source), std::move(target));

@@ -181,25 +181,28 @@ TEST_F(DictationCallbacksTest, TheChosenInputDeviceIsRecorded) {
 TEST_F(DictationCallbacksTest, AFailedStartIsNotifiedAndFallsBackToTheWindowWhenNoNotificationShows) {
     microphone->permission = false;
     EXPECT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(false));
-    EXPECT_EQ(notifications, QStringList{"Quillora recording failed|Microphone permission was denied."});
+    EXPECT_EQ(notifications, QStringList{"Quillora recording failed|Microphone not allowed"});
     EXPECT_TRUE(windowErrors.isEmpty());
 
     notificationsFail = true;
     EXPECT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(false));
-    EXPECT_EQ(windowErrors, QStringList{"Quillora recording failed|Microphone permission was denied."});
+    EXPECT_EQ(windowErrors, QStringList{"Quillora recording failed|Microphone not allowed"});
     EXPECT_FALSE(callbacks.startedAt().has_value());
     EXPECT_TRUE(scratchpadNotes().isEmpty());
 }
 
 // A file the recorder could not finish is no note; the failure is told like a failed start,
-// in the window when no notification shows, and in the interface's language.
+// in the window when no notification shows, and by its cause in the interface's language.
 TEST_F(DictationCallbacksTest, AFailedStopIsToldInTheWindowWhenNoNotificationShows) {
     callbacks.setTexts([] { return lookupL10n(QStringLiteral("de")); });
     struct Case {
         bool notificationsFail;
         QStringList notified, told;
     };
-    const QString told = QStringLiteral("Quillora-Aufnahme fehlgeschlagen|stop refused");
+    // The recorder's own words ("stop refused") go to the log, not to the person.
+    const QString told =
+        QStringLiteral("Quillora-Aufnahme fehlgeschlagen|Eine Datei im Speicher der App konnte nicht gelesen oder "
+                       "geschrieben werden.");
     for (const Case& c : {Case{false, {told}, {}}, Case{true, {}, {told}}}) {
         notifications.clear();
         windowErrors.clear();

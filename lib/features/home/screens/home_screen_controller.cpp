@@ -25,14 +25,12 @@
 #include "features/home/widgets/tag_filter_sheet_controller.h"
 #include "l10n/l10n.h"
 #include "l10n/localize_transcription_error.h"
+#include "l10n/recorder_failure_text.h"
 #include "l10n/shown_error_text.h"
 
 namespace quillora {
 
 namespace {
-// The recorder's own words when a file came out empty and it said nothing more.
-const QString kNoAudioCaptured = QStringLiteral("No audio data was captured. Check your microphone.");
-
 void log(const QString& line) { Logger::print(QStringLiteral("[HOME] ") + line); }
 
 QCoro::Task<void> sleep(int ms) {
@@ -258,7 +256,7 @@ QCoro::Task<void> HomeScreenController::startRecording() {
         const std::optional<QString> path = co_await recorder->startRecording();
         if (!self) co_return;
         if (!path) {
-            showMessage(recorder->lastError.value_or(texts().microphoneNotAllowed()), true);
+            showMessage(recorderFailureText(texts(), recorder->lastFailure.value_or(RecorderFailure::permissionDenied)), true);
             co_return;
         }
         pendingRecordingPath_ = path;
@@ -287,7 +285,8 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
     pendingRecordingPath_.reset();
 
     if (!holdsAudio(path)) {
-        showMessage(recorder->lastError.value_or(kNoAudioCaptured), true);
+        if (recorder->lastError) log(QStringLiteral("recording failed: ") + *recorder->lastError);
+        showMessage(recorderFailureText(texts(), recorder->lastFailure.value_or(RecorderFailure::noAudio)), true);
         setLocalRecording(false);
         co_return;
     }

@@ -19,6 +19,7 @@
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
 #include "l10n/localize_transcription_error.h"
+#include "l10n/recorder_failure_text.h"
 #include "l10n/shown_error_text.h"
 
 namespace quillora {
@@ -288,7 +289,7 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
     }
     if (!*alive) co_return;
     if (!path) {
-        sayError(deps_.recorder->lastError.value_or(l10n().microphoneNotAllowed()));
+        sayError(recorderFailureText(l10n(), deps_.recorder->lastFailure.value_or(RecorderFailure::permissionDenied)));
         co_return;
     }
     if (!mounted_) {

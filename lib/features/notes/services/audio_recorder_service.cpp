@@ -57,7 +57,7 @@ AudioRecorderService::AudioRecorderService(std::unique_ptr<AudioRecorderPlatform
     connect(_recorder.get(), &AudioRecorderPlatform::pcmChunk, this, &AudioRecorderService::_onPcmChunk);
     connect(_recorder.get(), &AudioRecorderPlatform::streamError, this, [this](const QString& message) {
         if (!_pcmSubscribed) return;
-        lastError = message;
+        _fail(RecorderFailure::captureFailed, message);
         _completePcmDone();
     });
     connect(_recorder.get(), &AudioRecorderPlatform::streamEnded, this, [this] {
@@ -107,9 +107,9 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::startRecording(std::op
 
 QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::optional<AudioInputDevice> device,
                                                                           bool enableRealtime) {
-    lastError.reset();
+    _clearFailure();
     if (!co_await _recorder->hasPermission()) {
-        lastError = permissionDenied;
+        _fail(RecorderFailure::permissionDenied, permissionDenied);
         co_return std::nullopt;
     }
     sessionPeakLevel = 0;
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::o
     }
     if (startError->code == QLatin1String("Record") && co_await _isNoInputDeviceError()) {
         print(QStringLiteral("No input device: ") + startError->fullText());
-        lastError = platformErrorText(*startError);
+        _fail(RecorderFailure::noInputDevice, platformErrorText(*startError));
         co_return std::nullopt;
     }
     throw *startError;
@@ -187,7 +187,7 @@ QCoro::Task<void> AudioRecorderService::_startRealtimeRecording(QString wavPath,
 void AudioRecorderService::_onPcmChunk(const QByteArray& chunk) {
     if (!_pcmSubscribed) return;  // a level test's stream is not recorded
     if (_pcmSink && _pcmSink->write(chunk) != chunk.size() && !lastError)
-        lastError = QStringLiteral("Could not write the recording: ") + _pcmSink->errorString();
+        _fail(RecorderFailure::notSaved, QStringLiteral("Could not write the recording: ") + _pcmSink->errorString());
     _trackPcmAmplitude(chunk);
     if (_realtime) _realtime->addAudio(chunk);
 }
@@ -211,7 +211,7 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::stopRecording() {
     } catch (const RecorderPlatformError& error) {
         // A file that could not be finished (a full disk) is no recording; the caller
         // reports the failure instead of saving a note for it.
-        lastError = platformErrorText(error);
+        _fail(RecorderFailure::notSaved, platformErrorText(error));
     }
     _currentPath.reset();
     co_return path;
@@ -226,14 +226,14 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_stopRealtimeRecording
         _pcmSubscribed = false;
         _closePcmSink();
         if (wavPath && _pcmPath) {
-            std::optional<QString> writeError;
+            std::optional<RecorderFailureError> writeError;
             try {
                 writePcmWav(*_pcmPath, *wavPath);
-            } catch (const std::exception& error) {
-                writeError = errorText(error);
+            } catch (const RecorderFailureError& error) {
+                writeError = error;
             }
             if (writeError) {
-                lastError = *writeError;
+                _fail(writeError->cause(), errorText(*writeError));
                 if (_realtime) co_await _realtime->abort();
                 if (QFile::exists(*wavPath)) QFile::remove(*wavPath);
                 _resetCaptureState();
@@ -296,13 +296,14 @@ void AudioRecorderService::writePcmWav(const QString& pcmPath, const QString& wa
     const qint64 length = pcm.size();
     if (length <= 0) {
         pcm.remove();
-        throw std::runtime_error(noAudioCaptured.toStdString());
+        throw RecorderFailureError(RecorderFailure::noAudio, noAudioCaptured);
     }
     // The raw capture stays on disk: a recording this long is not thrown away.
     if (!WavHeader::fits(static_cast<quint64>(length)))
-        throw std::runtime_error("The recording is too long for a WAV file (more than 4 GiB of audio)");
+        throw RecorderFailureError(RecorderFailure::tooLong,
+                                   QStringLiteral("The recording is too long for a WAV file (more than 4 GiB of audio)"));
     if (!pcm.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("Cannot read " + pcmPath + ": " + pcm.errorString()).toStdString());
+        throw RecorderFailureError(RecorderFailure::notSaved, "Cannot read " + pcmPath + ": " + pcm.errorString());
     QFile wav(wavPath);
     bool ok = wav.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
               wav.write(buildPcmWavHeader(static_cast<quint32>(length))) == WavHeader::size;
@@ -316,7 +317,7 @@ void AudioRecorderService::writePcmWav(const QString& pcmPath, const QString& wa
     pcm.close();
     if (!ok) {
         wav.remove();
-        throw std::runtime_error(("Cannot write " + wavPath + ": " + wavError).toStdString());
+        throw RecorderFailureError(RecorderFailure::notSaved, "Cannot write " + wavPath + ": " + wavError);
     }
     pcm.remove();
 }
@@ -354,7 +355,7 @@ QCoro::Task<bool> AudioRecorderService::hasInputDevice() {
         co_return !(co_await _recorder->listInputDevices()).isEmpty();
     } catch (const std::exception& error) {
         print(QStringLiteral("Listing input devices failed: ") + errorText(error));
-        lastError = errorText(error);
+        _fail(RecorderFailure::devicesUnreadable, errorText(error));
     }
     co_return false;
 }
@@ -373,7 +374,7 @@ QCoro::Task<MicrophoneLevelTestSession*> AudioRecorderService::startMicrophoneLe
         co_return nullptr;
     _levelTestStarting = true;
     const int generation = ++_levelTestGeneration;
-    lastError.reset();
+    _clearFailure();
     auto settle = qScopeGuard([this] {
         _levelTestStarting = false;
         Q_EMIT _levelTestStartSettled();
@@ -384,7 +385,7 @@ QCoro::Task<MicrophoneLevelTestSession*> AudioRecorderService::startMicrophoneLe
     try {
         if (co_await _recorder->isRecording()) co_return nullptr;
         if (!co_await _recorder->hasPermission()) {
-            lastError = permissionDenied;
+            _fail(RecorderFailure::permissionDenied, permissionDenied);
             co_return nullptr;
         }
         if (generation != _levelTestGeneration) co_return nullptr;
@@ -405,7 +406,7 @@ QCoro::Task<MicrophoneLevelTestSession*> AudioRecorderService::startMicrophoneLe
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
-    lastError = failure;
+    if (failure) _fail(RecorderFailure::captureFailed, *failure);
     if (streaming) {
         try {
             co_await _recorder->stop();
@@ -456,9 +457,19 @@ QCoro::Task<void> AudioRecorderService::_releaseMicrophoneLevelTestRecorder() {
         cancelError = errorText(error);
     }
     _levelTestReleasePending = true;
-    lastError = QStringLiteral("Could not release the microphone: ") + stopError + QStringLiteral("; cancel failed: ") +
-                cancelError;
-    throw std::runtime_error(lastError->toStdString());
+    _fail(RecorderFailure::microphoneNotReleased, QStringLiteral("Could not release the microphone: ") + stopError +
+                                                      QStringLiteral("; cancel failed: ") + cancelError);
+    throw RecorderFailureError(RecorderFailure::microphoneNotReleased, *lastError);
+}
+
+void AudioRecorderService::_fail(RecorderFailure cause, const QString& text) {
+    lastError = text;
+    lastFailure = cause;
+}
+
+void AudioRecorderService::_clearFailure() {
+    lastError.reset();
+    lastFailure.reset();
 }
 
 void AudioRecorderService::onRecordingStopped(std::optional<QString> path, int durationSeconds) {

@@ -14,6 +14,7 @@
 #include "core/platform/codec/method_response.h"
 #include "core/services/audio/audio_input_device.h"
 #include "features/notes/services/microphone_level_test_session.h"
+#include "features/notes/services/recorder_failure_error.h"
 #include "core/services/transcription/elevenlabs_realtime_state.h"
 
 namespace quillora {
@@ -74,11 +75,14 @@ public:
 
     static QByteArray buildPcmWavHeader(quint32 dataLength);
     // Puts the header in front of the raw PCM file's bytes and deletes the PCM file.
-    // Throws std::runtime_error ("No audio data was captured" for an empty capture).
+    // Throws RecorderFailureError (noAudio for an empty capture, tooLong, notSaved).
     static void writePcmWav(const QString& pcmPath, const QString& wavPath);
 
     double sessionPeakLevel = 0;
+    // Why the last start, stop or test failed: `lastError` in English for the logs,
+    // `lastFailure` its cause, which a screen shows in the interface's language.
     std::optional<QString> lastError;
+    std::optional<RecorderFailure> lastFailure;
     bool realtimeDisabled = false;
     RecordingStoppedCallback recordingStoppedCallback;
 
@@ -95,6 +99,8 @@ private:
     QCoro::Task<bool> _isNoInputDeviceError();
     QCoro::Task<void> _releaseMicrophoneLevelTestRecorder();
     QCoro::Task<void> _stopMicrophoneLevelTest();
+    void _fail(RecorderFailure cause, const QString& text);
+    void _clearFailure();
     void _trackPcmAmplitude(const QByteArray& chunk);
     void _onPcmChunk(const QByteArray& chunk);
     void _completePcmDone();

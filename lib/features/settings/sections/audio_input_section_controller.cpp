@@ -16,14 +16,12 @@ namespace quillora {
 
 namespace {
 
-
 QCoro::Task<void> stopQuietly(AudioRecorderService& recorder) {
     try {
         co_await recorder.stopMicrophoneLevelTest();
     } catch (...) {
     }
 }
-const QString kPermissionDenied = QStringLiteral("Microphone permission was denied.");
 }
 
 AudioInputSectionController::AudioInputSectionController(AudioRecorderService& recorder, SettingsController& settings,
@@ -174,7 +172,7 @@ QCoro::Task<void> AudioInputSectionController::runStart() {
         }
         if (!session) {
             starting_ = false;
-            error_ = recorder_.lastError == kPermissionDenied ? l10n_.current().microphoneNotAllowed()
+            error_ = recorder_.lastFailure == RecorderFailure::permissionDenied ? l10n_.current().microphoneNotAllowed()
                                                               : l10n_.current().microphoneLevelUnavailable();
             emit changed();
             co_return;

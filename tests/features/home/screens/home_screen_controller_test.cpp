@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/services/transcription/elevenlabs_realtime_state.h"
@@ -109,7 +110,7 @@ TEST_F(HomeScreenControllerTest, AFileOfAHeaderOrLessHoldsNoAudio) {
         const bool kept = bytes > 44;
         EXPECT_EQ(static_cast<int>(stored().size()), before + (kept ? 1 : 0));
         if (!kept) {
-            EXPECT_EQ(rig.messages(), QStringList{"error: No audio data was captured. Check your microphone."});
+            EXPECT_EQ(rig.messages(), QStringList{"error: Audio recording is empty or incomplete. Please record it again."});
         }
         EXPECT_FALSE(rig.screen().isRecording());
     }
@@ -126,6 +127,51 @@ TEST_F(HomeScreenControllerTest, ARefusedStartSaysWhyAndStaysIdle) {
     rig.startRecording();
     EXPECT_TRUE(rig.screen().isLocalRecording());
     rig.stopRecording();
+}
+
+// The recorder's failures are told in the interface's language by their cause, never in
+// the recorder's English words, which go to the log.
+TEST_F(HomeScreenControllerTest, ARecorderFailureIsToldInTheInterfaceLanguageByItsCause) {
+    rig.l10n.setLocale(QStringLiteral("de"));
+    FakeAudioRecorderPlatform& mic = *rig.microphone;
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* shown;
+    } cases[] = {
+        {"permission refused",
+         [&] {
+             mic.permission = false;
+             rig.screen().toggleRecording();
+         },
+         "error: Mikrofon nicht erlaubt"},
+        {"no audio captured",
+         [&] {
+             rig.startRecording();
+             rig.stopRecording(0);
+         },
+         "error: Die Audioaufnahme ist leer oder unvollständig. Bitte nimm sie erneut auf."},
+        {"file not finished",
+         [&] {
+             rig.startRecording();
+             mic.failStop = true;
+             rig.stopRecording(0);
+         },
+         "error: Eine Datei im Speicher der App konnte nicht gelesen oder geschrieben werden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.shown.clear();
+        mic.permission = true;
+        mic.failStop = false;
+        mic.recording = false;
+        c.fail();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages().isEmpty(); }, 10000)) << "nothing was said";
+        EXPECT_EQ(rig.messages(), QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_FALSE(rig.screen().isRecording());
+    }
+    mic.failStop = false;
+    mic.permission = true;
 }
 
 TEST_F(HomeScreenControllerTest, ARecordingLeftRunningIsSavedWhenThePageCloses) {

@@ -88,8 +88,9 @@ TEST(PcmWavTest, EmptyAndOversizedCapturesAreRefused) {
     try {
         AudioRecorderService::writePcmWav(pcm, wav);
         FAIL() << "an empty capture was accepted";
-    } catch (const std::runtime_error& e) {
+    } catch (const RecorderFailureError& e) {
         EXPECT_STREQ(e.what(), "No audio data was captured");
+        EXPECT_EQ(e.cause(), RecorderFailure::noAudio);
     }
     EXPECT_FALSE(QFile::exists(pcm));
     EXPECT_FALSE(QFile::exists(wav));
@@ -99,7 +100,12 @@ TEST(PcmWavTest, EmptyAndOversizedCapturesAreRefused) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(qint64(std::numeric_limits<quint32>::max()) - 35 + 1));
     big.close();
-    EXPECT_THROW(AudioRecorderService::writePcmWav(pcm, wav), std::runtime_error);
+    try {
+        AudioRecorderService::writePcmWav(pcm, wav);
+        FAIL() << "a capture past 4 GiB was accepted";
+    } catch (const RecorderFailureError& e) {
+        EXPECT_EQ(e.cause(), RecorderFailure::tooLong);
+    }
     EXPECT_TRUE(QFile::exists(pcm));
     EXPECT_FALSE(QFile::exists(wav));
 }
@@ -124,6 +130,7 @@ TEST_F(AudioRecorderServiceTest, RefusedStarts) {
     mic->permission = false;
     EXPECT_FALSE(wait(service->startRecording()));
     EXPECT_EQ(service->lastError, QStringLiteral("Microphone permission was denied."));
+    EXPECT_EQ(service->lastFailure, RecorderFailure::permissionDenied);
     mic->permission = true;
 
     // A second start while the first waits for the permission answer.
@@ -135,6 +142,7 @@ TEST_F(AudioRecorderServiceTest, RefusedStarts) {
     const auto started = wait(std::move(first));
     EXPECT_TRUE(started);
     EXPECT_FALSE(service->lastError);
+    EXPECT_FALSE(service->lastFailure) << "a start that succeeds forgets the earlier failure";
 
     // A start while recording leaves the recording alone.
     EXPECT_FALSE(wait(service->startRecording()));
@@ -149,6 +157,7 @@ TEST_F(AudioRecorderServiceTest, NoInputDeviceBecomesLastErrorOtherFailuresPropa
     mic->devices.clear();
     EXPECT_FALSE(wait(service->startRecording()));
     EXPECT_EQ(service->lastError, QStringLiteral("no microphone"));
+    EXPECT_EQ(service->lastFailure, RecorderFailure::noInputDevice);
     EXPECT_FALSE(wait(service->hasInputDevice()));
 
     mic->devices = {{QStringLiteral("mic-1"), QStringLiteral("Desk")}};
@@ -163,6 +172,7 @@ TEST_F(AudioRecorderServiceTest, NoInputDeviceBecomesLastErrorOtherFailuresPropa
     EXPECT_TRUE(wait(service->listDevices()).isEmpty());
     EXPECT_FALSE(wait(service->hasInputDevice()));
     EXPECT_EQ(service->lastError, QStringLiteral("device list failed"));
+    EXPECT_EQ(service->lastFailure, RecorderFailure::devicesUnreadable);
 }
 
 TEST_F(AudioRecorderServiceTest, WindowRecordingsNeverStreamEvenWithTheRealtimeEngine) {
@@ -224,6 +234,7 @@ TEST_F(AudioRecorderServiceTest, RealtimeCaptureWithoutAudioLeavesNothing) {
     ASSERT_TRUE(wait(service->startRecording(std::nullopt, true)));
     EXPECT_FALSE(wait(service->stopRecording()));
     EXPECT_EQ(service->lastError, QStringLiteral("No audio data was captured"));
+    EXPECT_EQ(service->lastFailure, RecorderFailure::noAudio);
     EXPECT_EQ(realtime.calls.last(), QStringLiteral("abort"));
     EXPECT_TRUE(recordingsFiles().isEmpty());
 }
@@ -271,12 +282,27 @@ TEST_F(AudioRecorderServiceTest, LevelTestStoppedDuringItsPermissionCheckGivesTh
 TEST_F(AudioRecorderServiceTest, MicrophoneThatCannotBeReleasedBlocksTheNextStartUntilItIs) {
     ASSERT_NE(wait(service->startMicrophoneLevelTest()), nullptr);
     mic->failStop = mic->failCancel = true;
-    EXPECT_THROW(wait(service->stopMicrophoneLevelTest()), std::exception);
+    EXPECT_THROW(wait(service->stopMicrophoneLevelTest()), RecorderFailureError);
     EXPECT_EQ(service->lastError,
               QStringLiteral("Could not release the microphone: stop refused; cancel failed: cancel refused"));
+    EXPECT_EQ(service->lastFailure, RecorderFailure::microphoneNotReleased);
     EXPECT_FALSE(wait(service->startRecording()));
     mic->failCancel = false;
     EXPECT_TRUE(wait(service->startRecording())) << "the release is retried and then succeeds";
+}
+
+TEST_F(AudioRecorderServiceTest, AFileNotFinishedAndAMicrophoneNotOpenedAreToldByTheirCause) {
+    ASSERT_TRUE(wait(service->startRecording()));
+    mic->failStop = true;
+    EXPECT_FALSE(wait(service->stopRecording()));
+    EXPECT_EQ(service->lastError, QStringLiteral("stop refused"));
+    EXPECT_EQ(service->lastFailure, RecorderFailure::notSaved);
+
+    mic->failStop = false;
+    mic->recording = false;  // the refused stop left the fake microphone running
+    mic->startErrorCode = QStringLiteral("Other");
+    EXPECT_EQ(wait(service->startMicrophoneLevelTest()), nullptr);
+    EXPECT_EQ(service->lastFailure, RecorderFailure::captureFailed);
 }
 
 TEST_F(AudioRecorderServiceTest, RecordingStoppedReportReachesTheCallback) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "features/notes/services/recorder_failure_error.h"
+
+namespace quillora {
+
+class L10n;
+
+// The text a screen shows for a recorder failure, in the language of `l10n`.
+QString recorderFailureText(const L10n& l10n, RecorderFailure cause);
+
+}  // namespace quillora
