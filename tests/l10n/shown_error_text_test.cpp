@@ -78,6 +78,8 @@ std::vector<Case> cases() {
          "The database file is damaged", "Die Datenbankdatei ist beschädigt"},
         {"sharing", thrown(ShareException(ShareFailure::noAudioFiles)), "No audio files to share",
          "Keine Audiodateien zum Teilen"},
+        {"a shared copy not saved", thrown(ShareException::notSaved("/home/me/x/backup.db", "No such file or directory")),
+         "Cannot write /home/me/x/backup.db", "/home/me/x/backup.db kann nicht geschrieben werden"},
         {"merge", thrown(MergeException(MergeFailure::noNotes)), "No notes to merge", "Keine Notizen zum Zusammenführen"},
         {"project archive", thrown(ProjectArchiveException::unsafeMember("../etc/passwd")),
          "Invalid archive - unsafe entry: ../etc/passwd", "Ungültiges Archiv - unsicherer Eintrag: ../etc/passwd"},

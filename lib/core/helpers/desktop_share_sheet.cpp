@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/helpers/share_exception.h"
 #include "core/services/files/documents_folder.h"
 #include "core/services/files/save_file_dialog.h"
 
@@ -21,7 +22,7 @@ QClipboard& clipboard() {
 }
 
 [[noreturn]] void failSaving(const QString& target, const QString& reason) {
-    throw std::runtime_error(QStringLiteral("%1: %2").arg(target, reason).toStdString());
+    throw ShareException::notSaved(target, reason);
 }
 
 // Copied beside the target first and then renamed over it, so a failed copy neither leaves

@@ -98,7 +98,8 @@ TEST_F(ImportExportUtilsTest, BackupIsHandedToTheShareSheet) {
 TEST_F(ImportExportUtilsTest, BackupFailuresBecomeRedSnackbars) {
     share.fail = true;
     awaitTask(utils.exportDatabase());
-    EXPECT_EQ(view.events, (QStringList{"loading: Preparing export...", "hide", "error: Export error: no share target"}));
+    // A failure of no known kind is not told in its own (English) words.
+    EXPECT_EQ(view.events, (QStringList{"loading: Preparing export...", "hide", "error: Export error: Unknown error"}));
 
     view.events.clear();
     awaitTask(t.db().close());

@@ -501,12 +501,15 @@ TEST_F(SettingsControllerTest, AFailingDesktopNotificationIsPrintedAndTheSetterS
 TEST_F(SettingsControllerTest, AWriteThatEndsAfterTheControllerIsGoneTouchesNothingOfIt) {
     auto c = loadedController(*settings);
     c->mirrorDesktopSetting(QStringLiteral("quick_notes_auto_copy"), false);
+    // A worker that is quick ends both writes before the call returns; the controller is
+    // still there then and rightly tells the desktop. Only what comes after it is gone counts.
+    const int toldWhileThere = desktopReloads;
     c.reset();
     rowBecomes("desktop_auto_paste", QStringLiteral("false"));
     EXPECT_EQ(row("quick_notes_auto_copy"), "false");
     EXPECT_EQ(row("desktop_auto_paste"), "false") << "the write goes on to its end";
     QTest::qWait(50);
-    EXPECT_EQ(desktopReloads, 0) << "a deleted controller notified the desktop service";
+    EXPECT_EQ(desktopReloads, toldWhileThere) << "a deleted controller notified the desktop service";
 }
 
 TEST_F(SettingsControllerTest, TheScreensChangeSettingsByFieldName) {
