@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "core/database/database_exception.h"
 #include "core/services/sync/backend_exception.h"
 #include "core/services/sync/sync_failure.h"
