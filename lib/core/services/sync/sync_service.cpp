@@ -10,6 +10,7 @@
 #include "core/services/sync/backend_client.h"
 #include "core/services/sync/sync_key_source.h"
 #include "core/services/sync/utc_time_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 
 namespace quillora {
@@ -23,6 +24,8 @@ const QString kDeletedRemote = QStringLiteral("last_sync_deleted_remote");
 const QString kDeletedLocal = QStringLiteral("last_sync_deleted_local");
 const QString kError = QStringLiteral("last_sync_error");
 const QString kNotApplied = QStringLiteral("last_sync_not_applied");
+const QString kFailure = QStringLiteral("last_sync_failure");
+const QString kFailureStatus = QStringLiteral("last_sync_failure_status");
 
 int countOf(const std::optional<QString>& text) {
     bool ok = false;
@@ -49,7 +52,7 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
     SyncReport report;
     while (running_ && signedIn()) co_await qCoro(this, &SyncService::runEnded);
     if (!signedIn()) {
-        report.error = QStringLiteral("not signed in");
+        report.fail({SyncFailure::Cause::notSignedIn}, QStringLiteral("not signed in"));
         co_return report;
     }
     running_ = true;
@@ -64,12 +67,12 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
     auto loading = keys_.loadFromKeychain();
     const std::optional<QByteArray> key = co_await loading;
     if (!key) {
-        report.error = QStringLiteral("sync locked: master key unavailable");
+        report.fail({SyncFailure::Cause::keyUnavailable}, QStringLiteral("sync locked: master key unavailable"));
         co_return report;
     }
     auto confirming = keys_.confirmDeviceSlot();
     if (!co_await confirming) {
-        report.error = QStringLiteral("sync locked: this device was deactivated");
+        report.fail({SyncFailure::Cause::deviceDeactivated}, QStringLiteral("sync locked: this device was deactivated"));
         co_return report;
     }
     auto running = runSteps(*key);
@@ -134,10 +137,8 @@ QCoro::Task<SyncReport> SyncService::runSteps(QByteArray key) {
             const SyncPullResult result = co_await running;
             add(report, result);
         }
-    } catch (const std::exception& e) {
-        report.error = QString::fromUtf8(e.what());
     } catch (...) {
-        report.error = QStringLiteral("unknown failure");
+        report.fail(SyncFailure::caught(std::current_exception()), exceptionText(std::current_exception()));
     }
     // The batches of a failed record step that the backend took are pushed all the same.
     if (report.error && pushing && pushing->count == &SyncReport::pushed) report.pushed += pusher_.acknowledgedRows();
@@ -222,8 +223,13 @@ QCoro::Task<void> SyncService::_persistLastReport(SyncReport report) {
         if (report.error) {
             auto w6 = _writeMeta(kError, *report.error);
             co_await w6;
+            const SyncFailure failure = report.failure.value_or(SyncFailure{});
+            auto w7 = _writeMeta(kFailure, failure.name());
+            co_await w7;
+            auto w8 = _writeMeta(kFailureStatus, QString::number(failure.status));
+            co_await w8;
         } else {
-            auto removing = db_.run([](const SqlConnection& c) { SyncDao::deleteMeta(c, {kError}); });
+            auto removing = db_.run([](const SqlConnection& c) { SyncDao::deleteMeta(c, {kError, kFailure, kFailureStatus}); });
             co_await removing;
         }
     } catch (const std::exception& e) {
@@ -260,7 +266,14 @@ QCoro::Task<std::optional<SyncReport>> SyncService::loadLastPersistedReport() {
     report.notApplied = countOf(co_await r4b);
     auto r5 = _readMeta(kError);
     const std::optional<QString> error = co_await r5;
-    if (error && !error->isEmpty()) report.error = error;
+    if (error && !error->isEmpty()) {
+        // A report stored before its cause was kept reads as a failure of another kind.
+        auto r6 = _readMeta(kFailure);
+        const std::optional<QString> cause = co_await r6;
+        auto r7 = _readMeta(kFailureStatus);
+        const int status = countOf(co_await r7);
+        report.fail({SyncFailure::causeNamed(cause.value_or(QString())), status}, *error);
+    }
     setLastReport(report, time ? std::optional<QDateTime>(time->toLocalTime()) : std::nullopt);
     co_return report;
 }

@@ -17,6 +17,9 @@ public:
     // "Last sync failed: …", or "synced 1 min ago · 3 pushed · …", or "Up to date.".
     static QString format(const L10n& l10n, const SyncReport& report, const std::optional<QDateTime>& lastSyncAt,
                           const QDateTime& now);
+    // Why a run failed, in the language of `l10n`: chosen by its cause, never by the words
+    // of the report's English text.
+    static QString failure(const L10n& l10n, const SyncFailure& failure);
     // The rows the run could not apply, counted; empty when there were none.
     static QString warning(const L10n& l10n, const SyncReport& report);
 };

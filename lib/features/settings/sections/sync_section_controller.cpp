@@ -46,13 +46,14 @@ QString SyncSectionController::step() const {
 }
 
 QString SyncSectionController::reportLine() const {
+    if (thrown_) return lookupL10n(localeName_).syncReportFailed(shownErrorText(lookupL10n(localeName_), thrown_));
     if (!report_) return {};
     const std::optional<QDateTime> at = deps_.engine ? deps_.engine->lastSyncAt() : std::nullopt;
     return SyncReportFormatter::format(lookupL10n(localeName_), *report_, at, now());
 }
 
 QString SyncSectionController::warningLine() const {
-    if (!report_ || report_->notApplied <= 0) return {};
+    if (thrown_ || !report_ || report_->notApplied <= 0) return {};
     return SyncReportFormatter::warning(lookupL10n(localeName_), *report_);
 }
 
@@ -94,6 +95,7 @@ void SyncSectionController::onUserChanged(std::optional<CloudUser> user) {
 void SyncSectionController::keepReport(const std::optional<SyncReport>& report) {
     if (!report) return;
     report_ = report;
+    thrown_ = nullptr;
     emit changed();
 }
 
@@ -141,16 +143,24 @@ QCoro::Task<void> SyncSectionController::_runSync() {
     syncing_ = true;
     emit changed();
     SyncReport report;
+    std::optional<QString> failure;
+    std::exception_ptr thrown;
     try {
         auto running = deps_.engine->syncNow();
         report = co_await running;
     } catch (...) {
-        report.error = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Syncing"));
+        thrown = std::current_exception();
+        failure = loggedErrorText(lookupL10n(localeName_), thrown, QStringLiteral("[Sync] Syncing"));
     }
     if (!*alive) co_return;
     syncing_ = false;
-    keepReport(report);
-    if (report.error) emit message(lookupL10n(localeName_).syncFailedSnack(*report.error), kWarning);
+    if (failure) {
+        thrown_ = thrown;
+        emit changed();
+        emit message(lookupL10n(localeName_).syncFailedSnack(*failure), kWarning);
+        co_return;
+    }
+    showReport(report);
 }
 
 QCoro::Task<void> SyncSectionController::_forceFullSync() {
@@ -175,8 +185,14 @@ QCoro::Task<void> SyncSectionController::_forceFullSync() {
         emit message(lookupL10n(localeName_).syncFailedSnack(*failure), kWarning);
         co_return;
     }
+    showReport(report);
+}
+
+void SyncSectionController::showReport(const SyncReport& report) {
     keepReport(report);
-    if (report.error) emit message(lookupL10n(localeName_).syncFailedSnack(*report.error), kWarning);
+    if (!report.error) return;
+    const L10n l10n = lookupL10n(localeName_);
+    emit message(l10n.syncFailedSnack(SyncReportFormatter::failure(l10n, report.failure.value_or(SyncFailure{}))), kWarning);
 }
 
 QCoro::Task<void> SyncSectionController::_setUp(QString passphrase) {

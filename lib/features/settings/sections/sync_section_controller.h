@@ -99,6 +99,8 @@ private:
     };
     void onUserChanged(std::optional<CloudUser> user);
     void keepReport(const std::optional<SyncReport>& report);
+    // A run's report in the line, and in an orange message when it failed.
+    void showReport(const SyncReport& report);
     QDateTime now() const;
 
     Dependencies deps_;
@@ -109,6 +111,9 @@ private:
     bool syncing_ = false;
     bool started_ = false;
     std::optional<SyncReport> report_;
+    // A run that threw instead of reporting: its line is worded from the exception each
+    // time it is shown, so it follows a change of language.
+    std::exception_ptr thrown_;
     QTimer ticker_;
     QString localeName_ = QStringLiteral("en");
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -35,10 +35,15 @@ protected:
 TEST_F(SyncServiceTest, TheGuardsAnswerAtOnceAndStoreNothing) {
     SyncTestDevice device(server, "alice", "token-alice");
     device.signOut();
-    EXPECT_EQ(device.sync(), (SyncReport{0, 0, 0, 0, QString("not signed in")}));
+    EXPECT_EQ(device.sync(), (SyncReport{0, 0, 0, 0, QString("not signed in"), 0, SyncFailure{SyncFailure::Cause::notSignedIn}}));
     device.signedIn = true;
     device.keys.key.reset();
-    EXPECT_EQ(device.sync(), (SyncReport{0, 0, 0, 0, QString("sync locked: master key unavailable")}));
+    EXPECT_EQ(device.sync(), (SyncReport{0, 0, 0, 0, QString("sync locked: master key unavailable"), 0,
+                                         SyncFailure{SyncFailure::Cause::keyUnavailable}}));
+    device.keys.key = testMasterKey();
+    device.keys.slotHeld = false;
+    EXPECT_EQ(device.sync(), (SyncReport{0, 0, 0, 0, QString("sync locked: this device was deactivated"), 0,
+                                         SyncFailure{SyncFailure::Cause::deviceDeactivated}}));
     EXPECT_EQ(device.t.scalar("SELECT COUNT(*) FROM sync_meta"), SqlValue(qint64(0)));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(device.service->lastReport(), std::nullopt);
@@ -141,7 +146,8 @@ TEST_F(SyncServiceTest, AnUnconfiguredBackendCountsAsSignedOut) {
     SyncService service(device.t.db(), device.keys, unconfigured);
     QSignalSpy finished(&service, &SyncService::guardedRunFinished);
     LogCapture log;
-    EXPECT_EQ(TaskWaiter::wait(service.syncNow()), (SyncReport{0, 0, 0, 0, QString("not signed in")}));
+    EXPECT_EQ(TaskWaiter::wait(service.syncNow()),
+              (SyncReport{0, 0, 0, 0, QString("not signed in"), 0, SyncFailure{SyncFailure::Cause::notSignedIn}}));
     service.requestSync(std::chrono::milliseconds(1));
     EXPECT_FALSE(finished.wait(300));
     EXPECT_TRUE(log.lines.isEmpty());
@@ -182,6 +188,7 @@ struct DeadBackendCase {
     const char* name;
     std::function<std::optional<LoopbackHttpServer::Response>(const LoopbackHttpServer::Request&)> answer;
     const char* error;
+    SyncFailure failure;
     bool pushGoesThrough;  // the failure comes only after the push steps
 };
 
@@ -191,16 +198,21 @@ TEST_F(SyncServiceTest, AFailingBackendLosesNothingAndTheNextRunRetries) {
          [](const LoopbackHttpServer::Request&) {
              return std::optional(LoopbackHttpServer::Response::json(401, R"({"message":"JWT expired"})"));
          },
-         "backend refused the request (HTTP 401): JWT expired", false},
+         "backend refused the request (HTTP 401): JWT expired", {SyncFailure::Cause::sessionRefused}, false},
+        {"500 on every call",
+         [](const LoopbackHttpServer::Request&) {
+             return std::optional(LoopbackHttpServer::Response::json(500, R"({"message":"disk full"})"));
+         },
+         "backend error (HTTP 500): disk full", {SyncFailure::Cause::backendStatus, 500}, false},
         {"malformed JSON on the first read",
          [](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
              if (r.method == "GET") return LoopbackHttpServer::Response::json(200, "[{\"id\":");
              return std::nullopt;
          },
-         "backend answered with malformed JSON", true},
+         "backend answered with malformed JSON", {SyncFailure::Cause::backendAnswer}, true},
         {"connection dropped",
          [](const LoopbackHttpServer::Request&) { return std::optional(LoopbackHttpServer::Response::dropped()); },
-         "backend unreachable", false},
+         "backend unreachable", {SyncFailure::Cause::network}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +232,15 @@ TEST_F(SyncServiceTest, AFailingBackendLosesNothingAndTheNextRunRetries) {
         ASSERT_TRUE(failed.error);
         EXPECT_TRUE(failed.error->contains(c.error)) << failed.error->toStdString();
         EXPECT_FALSE(failed.error->contains(device.token));
+        EXPECT_EQ(failed.failure, c.failure);
+        // The stored report keeps the cause; one this version does not know reads as another kind.
+        SyncService fresh(device.t.db(), device.keys, *device.client);
+        EXPECT_EQ(TaskWaiter::wait(fresh.loadLastPersistedReport()), failed);
+        device.t.execute("UPDATE sync_meta SET value = 'aCauseOfLater' WHERE key = 'last_sync_failure'");
+        const std::optional<SyncReport> unknown = TaskWaiter::wait(fresh.loadLastPersistedReport());
+        ASSERT_TRUE(unknown && unknown->failure);
+        EXPECT_EQ(unknown->failure->cause, SyncFailure::Cause::other);
+        EXPECT_EQ(unknown->error, failed.error);
         EXPECT_EQ(device.t.scalar("SELECT title FROM notes WHERE id = 'n1'"), SqlValue(QString("edited")));
         EXPECT_EQ(device.t.scalar("SELECT value FROM sync_meta WHERE key = 'last_pull_at_notes'"), lastSync);
         EXPECT_EQ(device.t.scalar("SELECT synced_at < updated_at FROM notes WHERE id = 'n1'"),
@@ -228,6 +249,8 @@ TEST_F(SyncServiceTest, AFailingBackendLosesNothingAndTheNextRunRetries) {
         backend.setInterceptor({});
         const SyncReport next = device.sync();
         EXPECT_EQ(next.error, std::nullopt);
+        EXPECT_EQ(next.failure, std::nullopt);
+        EXPECT_EQ(TaskWaiter::wait(fresh.loadLastPersistedReport())->failure, std::nullopt);
         EXPECT_EQ(next.pushed, c.pushGoesThrough ? 0 : 1);
         EXPECT_EQ(device.t.scalar("SELECT title FROM notes WHERE id = 'n1'"), SqlValue(QString("edited")));
     }

@@ -22,6 +22,12 @@ public:
         auto copy = key;
         co_return copy;
     }
+    // False plays a device whose registration was released on another one.
+    bool slotHeld = true;
+    QCoro::Task<bool> confirmDeviceSlot() override {
+        const bool held = slotHeld;
+        co_return held;
+    }
 };
 
 QByteArray testMasterKey();

@@ -262,6 +262,19 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
         << syncTile->property("subtitle").toString().toStdString();
     picture("ready_warning");
 
+    // A failing run: the tile's line says why in the screen's language, not the server's words.
+    server.setInterceptor([](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.path().endsWith("/sync_projects")) return LoopbackHttpServer::Response::json(500, R"({"message":"disk full"})");
+        return std::nullopt;
+    });
+    click(syncTile);
+    const QString failedLine = texts().syncReportFailed(texts().syncFailureServerStatus(500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncTile->isEnabled() && syncTile->property("subtitle").toString() == failedLine; },
+                                8000))
+        << syncTile->property("subtitle").toString().toStdString();
+    picture("ready_failed");
+    server.setInterceptor({});
+
     click(waitFor("syncActiveDevicesTile"));
     ASSERT_NE(waitFor("thisDeviceBadge"), nullptr);
     picture("devices");

@@ -35,8 +35,56 @@ TEST(SyncReportFormatterTest, TheLineNamesOnlyWhatHappened) {
     pulled.pulled = 2;
     pulled.deletedLocal = 5;
     EXPECT_EQ(SyncReportFormatter::format(en, pulled, std::nullopt, kNow), "2 pulled \u00B7 5 deleted here");
-    report.error = "backend unreachable";
-    EXPECT_EQ(SyncReportFormatter::format(en, report, kNow, kNow), "Last sync failed: backend unreachable");
+    report.fail({SyncFailure::Cause::network}, "backend unreachable");
+    EXPECT_EQ(SyncReportFormatter::format(en, report, kNow, kNow), "Last sync failed: Network error. Check your connection.");
+    // The cause words the line, not the English text kept for the logs.
+    report.fail({SyncFailure::Cause::database}, "backend unreachable");
+    EXPECT_EQ(SyncReportFormatter::format(en, report, kNow, kNow),
+              "Last sync failed: The notes database could not be read or written.");
+    // A failed report without a cause (stored by an older version) is still a failure.
+    report.failure.reset();
+    EXPECT_EQ(SyncReportFormatter::format(lookupL10n("de"), report, kNow, kNow),
+              "Letzte Synchronisierung fehlgeschlagen: Unbekannter Fehler");
+}
+
+TEST(SyncReportFormatterTest, EachCauseOfAFailureIsWordedInTheInterfaceLanguage) {
+    using Cause = SyncFailure::Cause;
+    struct Case {
+        SyncFailure failure;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {{Cause::notSignedIn}, "Not signed in", "Nicht angemeldet"},
+        {{Cause::keyUnavailable},
+         "Sync is locked: the sync key is not on this device. Unlock this device with your passphrase.",
+         "Die Synchronisierung ist gesperrt: Der Sync-Schl\u00FCssel ist nicht auf diesem Ger\u00E4t. Entsperre dieses "
+         "Ger\u00E4t mit deiner Passphrase."},
+        {{Cause::deviceDeactivated}, "Sync is locked: this device was deactivated. Unlock this device with your passphrase.",
+         "Die Synchronisierung ist gesperrt: Dieses Ger\u00E4t wurde deaktiviert. Entsperre dieses Ger\u00E4t mit deiner "
+         "Passphrase."},
+        {{Cause::backendNotConfigured}, "Cloud login is not configured in this build.",
+         "Die Cloud-Anmeldung ist in diesem Build nicht eingerichtet."},
+        {{Cause::network}, "Network error. Check your connection.", "Netzwerkfehler. \u00DCberpr\u00FCfe die Verbindung."},
+        {{Cause::sessionRefused}, "The server did not accept this session. Sign in again.",
+         "Der Server hat diese Sitzung nicht akzeptiert. Melde dich erneut an."},
+        {{Cause::backendStatus, 500}, "The sync server answered with an error (HTTP 500).",
+         "Der Sync-Server hat mit einem Fehler geantwortet (HTTP 500)."},
+        {{Cause::backendStatus, 429}, "The sync server answered with an error (HTTP 429).",
+         "Der Sync-Server hat mit einem Fehler geantwortet (HTTP 429)."},
+        {{Cause::backendStatus}, "Server error. Try again later.", "Serverfehler. Versuche es sp\u00E4ter erneut."},
+        {{Cause::backendAnswer}, "The server sent an unexpected answer.", "Der Server hat eine unerwartete Antwort gesendet."},
+        {{Cause::database}, "The notes database could not be read or written.",
+         "Die Notizdatenbank konnte nicht gelesen oder geschrieben werden."},
+        {{Cause::other}, "Unknown error", "Unbekannter Fehler"},
+    };
+    const L10n en = lookupL10n("en");
+    const L10n de = lookupL10n("de");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure.name().toStdString() + " " + std::to_string(c.failure.status));
+        EXPECT_EQ(SyncReportFormatter::failure(en, c.failure), QString::fromUtf8(c.english));
+        EXPECT_EQ(SyncReportFormatter::failure(de, c.failure), QString::fromUtf8(c.german));
+    }
 }
 
 TEST(SyncReportFormatterTest, RowsThatCouldNotBeAppliedAreAWarningCountedInEveryLanguage) {

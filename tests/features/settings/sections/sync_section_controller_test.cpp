@@ -121,8 +121,17 @@ TEST_F(SyncSectionControllerTest, SignInSetUpSyncLockAndUnlockWalkTheSteps) {
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !section.controller->syncing(); }, 5000));
     TaskWaiter::wait(section.controller->_runSync());
-    EXPECT_EQ(section.lastMessage(), "Sync failed: backend error (HTTP 500): disk full");
-    EXPECT_EQ(section.controller->reportLine(), "Last sync failed: backend error (HTTP 500): disk full");
+    // Both say why in the interface's language; the server's own words stay in the log.
+    EXPECT_EQ(section.lastMessage(), "Sync failed: The sync server answered with an error (HTTP 500).");
+    EXPECT_EQ(section.controller->reportLine(), "Last sync failed: The sync server answered with an error (HTTP 500).");
+    section.controller->setLocaleName("de");
+    EXPECT_EQ(section.controller->reportLine(),
+              "Letzte Synchronisierung fehlgeschlagen: Der Sync-Server hat mit einem Fehler geantwortet (HTTP 500).");
+    TaskWaiter::wait(section.controller->_runSync());
+    EXPECT_EQ(section.lastMessage(),
+              "Synchronisierung fehlgeschlagen: Der Sync-Server hat mit einem Fehler geantwortet (HTTP 500).");
+    EXPECT_EQ(section.lastKind(), "warning");
+    section.controller->setLocaleName("en");
     server.setInterceptor({});
 
     TaskWaiter::wait(section.controller->_signOut());
