@@ -1,5 +1,7 @@
 #include "l10n/shown_error_text.h"
 
+#include <QUnhandledException>
+
 #include "core/database/database_exception.h"
 #include "core/database/file_system_exception.h"
 #include "core/database/invalid_data_exception.h"
@@ -36,6 +38,9 @@ QString shownErrorText(const L10n& l10n, std::exception_ptr error) {
     if (!error) return l10n.unknownError();
     try {
         std::rethrow_exception(error);
+    } catch (const QUnhandledException& wrapped) {
+        // A failure raised on a worker arrives wrapped by the future that carried it.
+        if (wrapped.exception()) return shownErrorText(l10n, wrapped.exception());
     } catch (const LLMException& e) {
         return e.userMessage(l10n);
     } catch (const LLMReplyFormatException&) {

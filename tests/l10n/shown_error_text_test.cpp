@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QUnhandledException>
 #include <functional>
 #include <stdexcept>
 
@@ -80,7 +81,11 @@ std::vector<Case> cases() {
          "Keine Audiodateien zum Teilen"},
         {"a shared copy not saved", thrown(ShareException::notSaved("/home/me/x/backup.db", "No such file or directory")),
          "Cannot write /home/me/x/backup.db", "/home/me/x/backup.db kann nicht geschrieben werden"},
+        {"a shared text with no clipboard", thrown(ShareException(ShareFailure::clipboardUnavailable)),
+         "The clipboard is not available", "Die Zwischenablage ist nicht verfügbar"},
         {"merge", thrown(MergeException(MergeFailure::noNotes)), "No notes to merge", "Keine Notizen zum Zusammenführen"},
+        {"a failure a worker's future carried", thrown(QUnhandledException(thrown(MergeException(MergeFailure::noNotes)))),
+         "No notes to merge", "Keine Notizen zum Zusammenführen"},
         {"project archive", thrown(ProjectArchiveException::unsafeMember("../etc/passwd")),
          "Invalid archive - unsafe entry: ../etc/passwd", "Ungültiges Archiv - unsicherer Eintrag: ../etc/passwd"},
         {"refused row", thrown(InvalidDataException("title", "The field title is required")),

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
-#include <stdexcept>
 
 #include "core/helpers/share_exception.h"
 #include "core/services/files/documents_folder.h"
@@ -17,7 +16,7 @@ namespace {
 QClipboard& clipboard() {
     QClipboard* board = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
                                                                                       : nullptr;
-    if (!board) throw std::runtime_error("The clipboard is not available");
+    if (!board) throw ShareException(ShareFailure::clipboardUnavailable);
     return *board;
 }
 

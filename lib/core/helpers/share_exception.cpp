@@ -23,6 +23,7 @@ QString ShareException::text(const L10n& l10n) const {
     case ShareFailure::noteHasNoAudio: return l10n.shareNoteHasNoAudio();
     case ShareFailure::audioFileMissing: return l10n.shareAudioFileMissing();
     case ShareFailure::notSaved: return l10n.archiveFailureWrite(file_);
+    case ShareFailure::clipboardUnavailable: return l10n.shareClipboardUnavailable();
     case ShareFailure::other: break;
     }
     return message_;

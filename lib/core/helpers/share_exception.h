@@ -8,8 +8,9 @@ namespace quillora {
 class L10n;
 
 // Why nothing could be shared; `other` carries a text of its own, `notSaved` the file it
-// could not write.
-enum class ShareFailure { other, noAudioFiles, noteHasNoAudio, audioFileMissing, notSaved };
+// could not write; `clipboardUnavailable`: a shared text goes to the clipboard, and the
+// session offers none.
+enum class ShareFailure { other, noAudioFiles, noteHasNoAudio, audioFileMissing, notSaved, clipboardUnavailable };
 
 // Nothing could be shared. The screens show `text` in their language, chosen by the cause;
 // `message` is the English wording for logs.

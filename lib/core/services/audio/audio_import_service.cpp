@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/database/file_system_exception.h"
 #include "core/services/audio/audio_file_picker.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
@@ -57,8 +58,7 @@ QCoro::Task<QString> AudioImportService::copyToAppDirectory(QString file) {
     const QString target = QDir(directory).filePath(name);
     QFile source(file);
     if (!source.copy(target)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot copy %1 to %2: %3").arg(file, target, source.errorString()).toStdString());
+        throw FileSystemException(QStringLiteral("Cannot copy %1 to %2: %3").arg(file, target, source.errorString()));
     }
     print(QStringLiteral("Copied %1 -> %2").arg(file, target));
     co_return target;

@@ -7,6 +7,7 @@
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -115,7 +116,7 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
     } catch (...) {
         if (!*alive) co_return;
         emit busyEnded();
-        say(exceptionText(std::current_exception()), true);
+        say(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[Home] Project export")), true);
     }
 }
 

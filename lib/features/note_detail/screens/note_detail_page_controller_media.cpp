@@ -209,14 +209,19 @@ QCoro::Task<void> NoteDetailPageController::readAloudAsync(QString which) {
     emit changed();
     auto speaking = deps_.tts->speakLong(text);
     std::exception_ptr failure;
+    bool spoken = false;
     try {
-        co_await speaking;
+        spoken = co_await speaking;
     } catch (...) {
         failure = std::current_exception();
     }
     if (*alive && mounted_) {
         ttsLoading_ = false;
         emit changed();
+        // A stop or a newer request leaves no failure behind, and a shut-down service has
+        // nobody to tell: only a reading that could not start is told.
+        const auto& why = deps_.tts->lastFailure();
+        if (!failure && !spoken && why && why->cause() != TtsFailureCause::closed) sayError(why->text(l10n()));
     }
     if (failure) std::rethrow_exception(failure);
 }

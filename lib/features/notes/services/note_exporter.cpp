@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <stdexcept>
 
+#include "core/database/file_system_exception.h"
 #include "core/helpers/share_utils.h"
 #include "features/notes/services/locked_export_registry.h"
 #include "features/notes/services/note_export_text.h"
@@ -19,7 +20,7 @@ void NoteExporter::purgeLeftovers(const QString& registryPath) { LockedExportReg
 QCoro::Task<QStringList> NoteExporter::exportAsFile(VoiceNote note, QString extension, bool locked, L10n texts) {
     const QString text = extension == QLatin1String("md") ? NoteExportText::generateMarkdown(note, texts)
                                                             : NoteExportText::generatePlainText(note, texts);
-    if (platform_.temporaryDirectory.isEmpty()) throw std::runtime_error("No temporary directory");
+    if (platform_.temporaryDirectory.isEmpty()) throw FileSystemException(QStringLiteral("No temporary directory"));
     const QString path = QDir(platform_.temporaryDirectory)
                              .filePath(NoteExportText::fileName(note, extension, platform_.nowMilliseconds()));
     // Listed before the first byte is written, so a crash at any point leaves nothing behind.
@@ -30,10 +31,10 @@ QCoro::Task<QStringList> NoteExporter::exportAsFile(VoiceNote note, QString exte
     try {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FileSystemException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         const QByteArray bytes = text.toUtf8();
         if (file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error(file.errorString().toStdString());
+            throw FileSystemException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         file.close();
         auto sharing = platform_.shareFile(path, note.displayTitle());
         saved = co_await sharing;

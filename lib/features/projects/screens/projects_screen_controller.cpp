@@ -14,6 +14,7 @@
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -25,7 +26,10 @@ constexpr quint32 trashRed = 0xFFEF5350;
 const QString archiveId = QStringLiteral("__archive__");
 const QString trashId = QStringLiteral("__trash__");
 
-QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+// The caught failure in the interface's language; its own words go to the log under `what`.
+QString caughtText(const L10n& l10n, const char* what) {
+    return loggedErrorText(l10n, std::current_exception(), QStringLiteral("[Projects] ") + QLatin1String(what));
+}
 
 QString formatDate(const QDateTime& time) {
     const QDate d = time.toLocalTime().date();
@@ -141,9 +145,9 @@ QCoro::Task<void> ProjectsScreenController::load() {
             rows << row;
         }
         tileRows_.setRows(rows);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (!self) co_return;
-        say(texts().errorLoading(textOf(e)), QStringLiteral("error"));
+        say(texts().errorLoading(caughtText(texts(), "Loading")), QStringLiteral("error"));
     }
     loading_ = false;
     emit changed();
@@ -162,9 +166,9 @@ QCoro::Task<void> ProjectsScreenController::change(std::function<QCoro::Task<voi
         co_await work();
         if (!self) co_return;
         if (!confirmation.isEmpty()) say(confirmation, QStringLiteral("info"));
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (!self) co_return;
-        say(texts().error(textOf(e)), QStringLiteral("error"));
+        say(texts().error(caughtText(texts(), "Action")), QStringLiteral("error"));
     }
     co_await load();
 }
@@ -225,9 +229,9 @@ QCoro::Task<void> ProjectsScreenController::deleteProjectTask(QString id) {
         bool opened = true;
         try {
             co_await deps_.vault->removeProjectLock(id);
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             opened = false;
-            if (self) say(texts().vaultWorkInterrupted(textOf(e)), QStringLiteral("error"));
+            if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
         }
         if (!self) co_return;
         if (!opened) {
@@ -286,8 +290,8 @@ QCoro::Task<bool> ProjectsScreenController::openVault() {
             co_return false;
         }
         co_return true;
-    } catch (const std::exception& e) {
-        if (self) say(texts().error(textOf(e)), QStringLiteral("error"));
+    } catch (const std::exception&) {
+        if (self) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
         co_return false;
     }
 }
@@ -313,8 +317,8 @@ QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
     if (!co_await openVault() || !self) co_return;
     try {
         co_await deps_.vault->lockProject(id);
-    } catch (const std::exception& e) {
-        if (self) say(texts().vaultWorkInterrupted(textOf(e)), QStringLiteral("error"));
+    } catch (const std::exception&) {
+        if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
     }
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
@@ -328,8 +332,8 @@ QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
     if (!co_await openVault() || !self) co_return;
     try {
         co_await deps_.vault->removeProjectLock(id);
-    } catch (const std::exception& e) {
-        if (self) say(texts().vaultWorkInterrupted(textOf(e)), QStringLiteral("error"));
+    } catch (const std::exception&) {
+        if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
     }
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
@@ -372,10 +376,10 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
         if (failure) std::rethrow_exception(failure);
         // A cancelled save wrote nothing and says nothing.
         if (self && !saved.isEmpty()) say(l.fileSavedTo(saved.join(QStringLiteral(", "))), QStringLiteral("info"));
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (!self) co_return;
         emit busyEnded();
-        say(l.exportProjectError(textOf(e)), QStringLiteral("error"));
+        say(l.exportProjectError(caughtText(l, "Archive export")), QStringLiteral("error"));
     }
 }
 
@@ -399,10 +403,10 @@ void ProjectsScreenController::shareAsText(const QString& id) {
             }
             co_await self->deps_.shareText(*result.text, target->icon + QLatin1Char(' ') + target->name);
             if (self) self->say(l.exportProjectSuccess(), QStringLiteral("info"));
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             if (!self) co_return;
             emit self->busyEnded();
-            self->say(textOf(e), QStringLiteral("error"));
+            self->say(caughtText(l, "Text export"), QStringLiteral("error"));
         }
     }(self, id);
 }
@@ -432,10 +436,10 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
         } else {
             say(result.errorMessage() ? result.errorText(l) : l.unknownError(), QStringLiteral("error"));
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (!self) co_return;
         emit busyEnded();
-        say(textOf(e), QStringLiteral("error"));
+        say(caughtText(l, "Import"), QStringLiteral("error"));
     }
 }
 
@@ -463,8 +467,8 @@ QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
                 if (!self) co_return;
             }
             emit self->openNote(last->id);
-        } catch (const std::exception& e) {
-            if (self) self->say(self->texts().error(textOf(e)), QStringLiteral("error"));
+        } catch (const std::exception&) {
+            if (self) self->say(self->texts().error(caughtText(self->texts(), "Action")), QStringLiteral("error"));
         }
     }(self, id);
 }

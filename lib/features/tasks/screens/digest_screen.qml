@@ -83,6 +83,11 @@ Rectangle {
             color: AppTheme.error
             Accessible.role: Accessible.AlertMessage
         }
+        // Keeps the header at the top while the content is not shown.
+        Item {
+            Layout.fillHeight: true
+            visible: !scroller.visible
+        }
 
         Flickable {
             id: scroller

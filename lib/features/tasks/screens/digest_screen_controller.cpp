@@ -2,8 +2,11 @@
 
 #include <QPointer>
 
+#include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -28,14 +31,16 @@ QVariantMap DigestScreenController::texts() const {
         {"notesSection", t.digestNotesSection()},
         {"emptyTitle", t.digestEmptyTitle()},
         {"emptyText", t.digestEmptyText()},
-        {"error", t.error(error_)},
+        {"error", t.error(errorText())},
     };
 }
+
+QString DigestScreenController::errorText() const { return error_ ? shownErrorText(l10n(), error_) : QString(); }
 
 QCoro::Task<void> DigestScreenController::load() {
     QPointer<DigestScreenController> self(this);
     loading_ = true;
-    error_.clear();
+    error_ = nullptr;
     emit changed();
     const QDateTime time = now();
     try {
@@ -43,9 +48,10 @@ QCoro::Task<void> DigestScreenController::load() {
         if (!self) co_return;
         data_ = std::move(data);
         loadedAt_ = time;
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!self) co_return;
-        error_ = QString::fromUtf8(e.what());
+        Logger::print(QStringLiteral("[Digest] Loading failed: ") + exceptionText(std::current_exception()));
+        error_ = std::current_exception();
     }
     loading_ = false;
     emit changed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QDateTime>
 #include <QObject>
 #include <QVariantList>
@@ -49,7 +51,8 @@ public:
     explicit DigestScreenController(Dependencies deps, QObject* parent = nullptr);
 
     bool loading() const { return loading_; }
-    QString errorText() const { return error_; }
+    // Why the digest could not be read, in the language of the moment; empty when it was.
+    QString errorText() const;
     int notesCount() const { return data_.notesCount(); }
     int tasksCount() const { return data_.tasksCount(); }
     int todayTasksCount() const { return data_.todayTasksCount(); }
@@ -75,7 +78,7 @@ private:
 
     Dependencies deps_;
     bool loading_ = true;
-    QString error_;
+    std::exception_ptr error_;
     DigestData data_;
     QDateTime loadedAt_;
 };

@@ -813,6 +813,15 @@ TEST_F(NoteDetailPageTest, ReadingAloudPicksTheTextOrAsksWhichOne) {
     EXPECT_FALSE(voice->calls.join(",").contains("speak"));
     run(both->readAloudAsync("summary"));
     EXPECT_TRUE(voice->calls.contains("speak short"));
+    // A voice that will not speak is told, not left silent.
+    const qsizetype toldBefore = texts().size();
+    voice->failSpeak = QString("audio device lost");
+    run(both->readAloudAsync("transcript"));
+    ASSERT_EQ(texts().size(), toldBefore + 1);
+    EXPECT_EQ(texts().last(), "The system speech engine failed.");
+    EXPECT_EQ(said.back().kind, "error");
+    EXPECT_FALSE(both->readAloudActive());
+    voice->failSpeak.reset();
     both->close();
 
     saveNote("none", {.transcript = QString()});

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotimer.h>
 #include <utility>
 
+#include "core/helpers/share_exception.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
@@ -185,7 +186,9 @@ TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
     ASSERT_TRUE(c->editProject("work", "Renamed", "W", "#22C55E"));
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !c->loading(), 3000);
     EXPECT_EQ(shown.last()[1], "error");
-    EXPECT_TRUE(shown.last()[0].toString().contains("disk full")) << shown.last()[0].toString().toStdString();
+    // Told by its kind; the store's own words are for the log.
+    const L10n en = lookupL10n("en");
+    EXPECT_EQ(shown.last()[0].toString(), en.error(en.errorDatabase()));
     EXPECT_GE(changed.count(), 2);  // the reload ran
     EXPECT_EQ(tileOf(*c, "project", "work")["name"], "Work");
 }
@@ -245,7 +248,7 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     QStringList savedTo{"/home/u/Documents/work.zip"};
     d.shareFile = [&](QString path, QString) -> QCoro::Task<QStringList> {
         seen = {path, QFile::exists(path), registry.files().contains(path)};
-        if (shareFails) throw std::runtime_error("the share sheet closed");
+        if (shareFails) throw ShareException::notSaved("/home/u/Documents/work.zip", "No space left on device");
         co_return QStringList(savedTo);  // a copy: QCoro moves from a returned lvalue
     };
     ProjectsScreenController c(d, QString());
@@ -266,13 +269,13 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     EXPECT_TRUE(afterCancel.isEmpty()) << messages.text().toStdString();
     EXPECT_FALSE(QFile::exists(seen.path));
 
-    // A share sheet that fails takes the archive with it, and says so.
+    // A share sheet that fails takes the archive with it, and says why in the page's words.
     shareFails = true;
     awaitTask(c.exportZipTask("work", false));
     EXPECT_TRUE(seen.existed);
     EXPECT_FALSE(QFile::exists(seen.path));
     EXPECT_TRUE(registry.files().isEmpty());
-    EXPECT_EQ(messages.text(), "Export failed: the share sheet closed");
+    EXPECT_EQ(messages.text(), "Export failed: Cannot write /home/u/Documents/work.zip");
 
     // The page closes while the share sheet is open: the archive still goes, and the
     // closed page says nothing.

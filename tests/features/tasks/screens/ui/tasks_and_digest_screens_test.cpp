@@ -269,6 +269,16 @@ TEST_P(TasksAndDigestScreensTest, AnEmptyDayShowsZerosAndTheEmptyState) {
     ASSERT_TRUE(NotePagesRig::waitFor([&] { return digest->notesCount() == 1 && !digest->loading(); }));
 }
 
+TEST_P(TasksAndDigestScreensTest, ADayThatCannotBeReadIsToldInThePagesLanguage) {
+    rig.database.execute("ALTER TABLE notes RENAME TO notes_gone");
+    open("digest");
+    const L10n& texts = rig.l10n.current();
+    EXPECT_EQ(digest->errorText(), texts.errorDatabase());
+    EXPECT_EQ(digest->texts()["error"].toString(), texts.error(texts.errorDatabase()));
+    EXPECT_TRUE(rig.find("digestError")->isVisible());
+    expectReadable("digest_failed");
+}
+
 TEST_P(TasksAndDigestScreensTest, BothPagesFitTheSmallestWindow) {
     fillTasks();
     open("tasks", {600, 500});
