@@ -204,7 +204,7 @@ protected:
             ++installs;
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
             if (failWith) throw ChecksumMismatchException("aa11", "bb22", *failWith);
-            if (failure) std::rethrow_exception(failure);
+            if (failure) throw *failure;
             installed = true;
         };
         if (notHere) deps.installableHere = [] { return false; };
@@ -215,7 +215,7 @@ protected:
     bool installed = false;
     int installs = 0;
     std::optional<QString> failWith;
-    std::exception_ptr failure;
+    std::optional<ParakeetException> failure;
 };
 
 }  // namespace
@@ -278,10 +278,10 @@ TEST_F(ParakeetSheetTest, EngineFailuresAreToldInTheLanguageShown) {
     };
     l10n.setLocale(QStringLiteral("de"));
     for (const auto& c : cases) {
-        failure = std::make_exception_ptr(c.failure);
+        failure = c.failure;
         auto sheet = open();
         awaitTask(sheet->runInstall());
-        sheet->onProgress(ParakeetProgress{ParakeetPhase::error, 0.0, c.failure.toString(), failure});
+        sheet->onProgress(ParakeetProgress{ParakeetPhase::error, 0.0, c.failure.toString(), std::make_exception_ptr(c.failure)});
 
         EXPECT_EQ(sheet->errorText(), QString::fromUtf8(c.german)) << c.german;
         EXPECT_EQ(sheet->phaseText(), QString::fromUtf8(c.german)) << c.german;

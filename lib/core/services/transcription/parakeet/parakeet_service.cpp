@@ -168,21 +168,27 @@ QCoro::Task<void> ParakeetService::installOnce() {
         const QString modelStaged = rootPath(QStringLiteral("_model_staged"));
         const QString runtimeFinal = rootPath(QStringLiteral("runtime"));
         const QString modelFinal = rootPath(QStringLiteral("model"));
-        std::exception_ptr failure = co_await onWorker([=] {
+        // Each future is held in a variable: awaiting the temporary itself corrupted the heap
+        // once the install had finished (GCC).
+        QFuture<std::exception_ptr> runtimeStep = onWorker([=] {
             ParakeetInstallSteps::stageRuntime(platform, runtimeArchive, digest, runtimeUnpack, runtimeStaged);
             ParakeetInstallSteps::removePath(runtimeUnpack);
             ParakeetInstallSteps::removePath(runtimeArchive);
         });
+        std::exception_ptr failure = co_await runtimeStep;
         const QStringList files = modelFiles();
-        if (!failure) failure = co_await onWorker([=] {
-            ParakeetInstallSteps::stageModel(modelArchive, files, modelUnpack, modelStaged);
-            ParakeetInstallSteps::removePath(modelUnpack);
-            ParakeetInstallSteps::removePath(modelArchive);
-            // The model goes last: until it is in place the engine does not count as installed.
-            ParakeetInstallSteps::removePath(modelFinal);
-            ParakeetInstallSteps::commit(runtimeStaged, runtimeFinal);
-            ParakeetInstallSteps::commit(modelStaged, modelFinal);
-        });
+        if (!failure) {
+            QFuture<std::exception_ptr> modelStep = onWorker([=] {
+                ParakeetInstallSteps::stageModel(modelArchive, files, modelUnpack, modelStaged);
+                ParakeetInstallSteps::removePath(modelUnpack);
+                ParakeetInstallSteps::removePath(modelArchive);
+                // The model goes last: until it is in place the engine does not count as installed.
+                ParakeetInstallSteps::removePath(modelFinal);
+                ParakeetInstallSteps::commit(runtimeStaged, runtimeFinal);
+                ParakeetInstallSteps::commit(modelStaged, modelFinal);
+            });
+            failure = co_await modelStep;
+        }
         if (failure) {
             ParakeetInstallSteps::removePath(runtimeStaged);
             ParakeetInstallSteps::removePath(modelStaged);
