@@ -1,5 +1,6 @@
 #include "l10n/localize_transcription_error.h"
 
+#include "core/services/transcription/parakeet_exception.h"
 #include "core/services/transcription/transcription_failure.h"
 
 namespace quillora {
@@ -22,6 +23,10 @@ QString failureText(const L10n& l10n, const TranscriptionFailure& failure) {
     case Cause::whisperModelNotFound: return l10n.whisperModelNotFound(a[0]);
     case Cause::whisperOutOfMemory: return l10n.whisperOutOfMemory();
     case Cause::audioFormatUnreadable: return l10n.transcriptionAudioFormatUnreadable();
+    case Cause::parakeetFailed:
+        // A cause stored by a later version is told as the engine's failure in general.
+        return l10n.transcriptionEngineError(
+            ParakeetException::engineName(), ParakeetException::causeText(l10n, ParakeetException::causeNamed(a[0]), a[1]));
     case Cause::described: break;
     }
     return {};

@@ -20,6 +20,7 @@
 #include "core/services/settings/settings_exception.h"
 #include "core/services/sync/backend_exception.h"
 #include "core/services/sync/sync_master_key_error.h"
+#include "core/services/transcription/parakeet_exception.h"
 #include "core/services/transcription/speech_to_text_uploader.h"
 #include "core/services/transcription/transcription_exception.h"
 #include "core/services/transcription/whisper/checksum_mismatch_exception.h"
@@ -68,6 +69,8 @@ QString shownErrorText(const L10n& l10n, std::exception_ptr error) {
     } catch (const SettingsException&) {
         return l10n.errorSettingNotSaved();
     } catch (const ModelDownloadException& e) {
+        return e.text(l10n);
+    } catch (const ParakeetException& e) {
         return e.text(l10n);
     } catch (const ChecksumMismatchException&) {
         return l10n.whisperManagerNotVerified();

@@ -24,6 +24,7 @@
 #include "core/services/settings/settings_exception.h"
 #include "core/services/sync/backend_exception.h"
 #include "core/services/sync/sync_master_key_error.h"
+#include "core/services/transcription/parakeet_exception.h"
 #include "core/services/transcription/speech_to_text_uploader.h"
 #include "core/services/transcription/transcription_exception.h"
 #include "core/services/transcription/whisper/checksum_mismatch_exception.h"
@@ -113,6 +114,13 @@ std::vector<Case> cases() {
         {"model checksum", thrown(ChecksumMismatchException("aa11", "bb22", "ggml-base")),
          "Download finished, but the model could not be verified",
          "Download abgeschlossen, aber das Modell konnte nicht geprüft werden"},
+        {"Parakeet server exited",
+         thrown(ParakeetException(ParakeetException::Cause::serverExited, "Server exited before startup (code 3)", "3")),
+         "The Parakeet server stopped before it was ready (code 3)",
+         "Der Parakeet-Server wurde beendet, bevor er bereit war (Code 3)"},
+        {"Parakeet folder not written",
+         thrown(ParakeetException(ParakeetException::Cause::writeFailed, "Cannot create folder /p/_md_tmp", "/p/_md_tmp")),
+         "Cannot write /p/_md_tmp", "/p/_md_tmp kann nicht geschrieben werden"},
         {"sign-in refused", thrown(CloudAuthException(CloudAuthException::Kind::rejected, "Email rate limit exceeded", 429)),
          "The sign-in server refused the request.", "Der Anmeldeserver hat die Anfrage abgelehnt."},
         {"sign-in unreachable", thrown(CloudAuthException(CloudAuthException::Kind::network, "Host unreachable")),

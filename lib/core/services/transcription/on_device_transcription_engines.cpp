@@ -180,7 +180,11 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeParakee
         auto run = _parakeet->transcribe(audioPath);
         text = co_await std::move(run);
     } catch (const ParakeetException& e) {
-        throw TranscriptionException::engineFailed(kParakeet, Logger::sanitize(e.message()));
+        // The message, for the log, as before; the user is told by the cause when shown.
+        throw TranscriptionException::because(
+            {TranscriptionFailure::Cause::parakeetFailed,
+             {ParakeetException::causeName(e.cause()), Logger::sanitize(e.argument())}},
+            kParakeet + QStringLiteral(" error: ") + Logger::sanitize(e.message()));
     }
     TranscriptionResult answer;
     answer.text = text.trimmed();

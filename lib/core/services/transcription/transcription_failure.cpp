@@ -28,6 +28,7 @@ constexpr CauseForm kForms[] = {
     {Cause::whisperModelNotFound, QLatin1String("whisperModelNotFound"), 1},
     {Cause::whisperOutOfMemory, QLatin1String("whisperOutOfMemory"), 0},
     {Cause::audioFormatUnreadable, QLatin1String("audioFormatUnreadable"), 0},
+    {Cause::parakeetFailed, QLatin1String("parakeetFailed"), 2},
 };
 
 const QLatin1String kPrefix("failure:");

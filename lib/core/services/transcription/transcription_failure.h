@@ -24,6 +24,7 @@ struct TranscriptionFailure {
         whisperModelNotFound,   // the description of why
         whisperOutOfMemory,     //
         audioFormatUnreadable,  //
+        parakeetFailed,         // the Parakeet cause's stored name, its argument or ""
     };
 
     Cause cause = Cause::described;

@@ -35,7 +35,11 @@ QString ParakeetModelManagerController::phaseLabel(const std::optional<ParakeetP
     case ParakeetPhase::downloadingModel: return t.parakeetDownloadingModel();
     case ParakeetPhase::installing: return t.parakeetInstalling();
     case ParakeetPhase::ready: return t.parakeetReady();
-    case ParakeetPhase::error: return t.parakeetInstallFailed(progress->detail.value_or(QString()));
+    case ParakeetPhase::error:
+        // The detail is the failure's English wording; an event that carries the failure
+        // is told in the interface's language instead.
+        return t.parakeetInstallFailed(progress->failure ? shownErrorText(t, progress->failure)
+                                                         : progress->detail.value_or(QString()));
     }
     return QString();
 }

@@ -24,6 +24,8 @@ TEST(TranscriptionFailure, PayloadReadsBackAsItWasWritten) {
         {Cause::whisperModelNotFound, {"no folder"}},
         {Cause::whisperOutOfMemory, {}},
         {Cause::audioFormatUnreadable, {}},
+        {Cause::parakeetFailed, {"modelFileMissing", "tokens.txt"}},
+        {Cause::parakeetFailed, {"noFreePort", ""}},
     };
     for (const TranscriptionFailure& failure : failures) {
         const QString payload = failure.payload();
@@ -50,6 +52,7 @@ TEST(TranscriptionFailure, OtherTextsAreNoFailure) {
         "failure:[\"apiKeyMissing\"]",                  // an argument short
         "failure:[\"recordingEmpty\",\"extra\"]",       // one too many
         "failure:[\"providerError\",\"OpenAI\",404]",   // a number where text belongs
+        "failure:[\"parakeetFailed\",\"noFreePort\"]",   // the cause's argument left out
         " failure:[\"recordingEmpty\"]",
     };
     for (const char* text : texts) EXPECT_FALSE(TranscriptionFailure::fromPayload(QString::fromUtf8(text))) << text;

@@ -13,6 +13,7 @@
 #include "core/services/transcription/whisper/checksum_mismatch_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/parakeet_exception.h"
 #include "features/settings/widgets/parakeet_model_manager_controller.h"
 #include "features/settings/widgets/whisper_model_manager_controller.h"
 #include "l10n/l10n_delegate.h"
@@ -203,6 +204,7 @@ protected:
             ++installs;
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
             if (failWith) throw ChecksumMismatchException("aa11", "bb22", *failWith);
+            if (failure) throw *failure;
             installed = true;
         };
         if (notHere) deps.installableHere = [] { return false; };
@@ -213,6 +215,7 @@ protected:
     bool installed = false;
     int installs = 0;
     std::optional<QString> failWith;
+    std::optional<ParakeetException> failure;
 };
 
 }  // namespace
@@ -256,6 +259,38 @@ TEST_F(ParakeetSheetTest, FailureKeepsItsLineUntilTheNextInstall) {
     failWith.reset();
     sheet->install();
     EXPECT_TRUE(sheet->errorText().isEmpty());
+}
+
+// The engine's own failures are told in the interface's language on the error line and in
+// the phase label of the error event alike, without the engine's English words.
+TEST_F(ParakeetSheetTest, EngineFailuresAreToldInTheLanguageShown) {
+    using Cause = ParakeetException::Cause;
+    const struct {
+        ParakeetException failure;
+        const char* german;
+    } cases[] = {
+        {{Cause::modelFileMissing, "Model archive does not contain required file: tokens.txt", "tokens.txt"},
+         "Installation fehlgeschlagen: Im Modellarchiv fehlt tokens.txt"},
+        {{Cause::downloadRefused, "Download failed with HTTP 404: http://127.0.0.1/runtime.tar.bz2", "404"},
+         "Installation fehlgeschlagen: Der Download-Server hat mit HTTP 404 geantwortet"},
+        {{Cause::checksumMismatch, "Runtime archive checksum mismatch (expected aa11, got bb22)"},
+         "Installation fehlgeschlagen: Die heruntergeladene Laufzeit ist nicht die erwartete Version und wurde gelöscht"},
+    };
+    l10n.setLocale(QStringLiteral("de"));
+    for (const auto& c : cases) {
+        failure = c.failure;
+        auto sheet = open();
+        awaitTask(sheet->runInstall());
+        sheet->onProgress(ParakeetProgress{ParakeetPhase::error, 0.0, c.failure.toString(), std::make_exception_ptr(c.failure)});
+
+        EXPECT_EQ(sheet->errorText(), QString::fromUtf8(c.german)) << c.german;
+        EXPECT_EQ(sheet->phaseText(), QString::fromUtf8(c.german)) << c.german;
+    }
+    // The same failure in English once the language changes.
+    l10n.setLocale(QStringLiteral("en"));
+    auto sheet = open();
+    awaitTask(sheet->runInstall());
+    EXPECT_EQ(sheet->errorText(), "Installation failed: The downloaded runtime is not the expected release and was deleted");
 }
 
 TEST_F(ParakeetSheetTest, ABuildThatCannotInstallItSaysWhyAndNeverInstalls) {

@@ -22,7 +22,14 @@ QCoro::Task<void> ParakeetArchiveDownload::run(QUrl url, QString path, FractionC
     std::unique_ptr<QNetworkReply> reply(client->get(request));
 
     QFile file(path);
-    std::optional<QString> failure;
+    std::optional<ParakeetException> failure;
+    const auto writeFailure = [&] {
+        return ParakeetException(ParakeetException::Cause::writeFailed,
+                                 QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString(), path);
+    };
+    const auto downloadFailure = [](const QString& message) {
+        return ParakeetException(ParakeetException::Cause::downloadFailed, message);
+    };
     qint64 received = 0;
     qint64 total = -1;
     bool statusChecked = false;
@@ -33,13 +40,15 @@ QCoro::Task<void> ParakeetArchiveDownload::run(QUrl url, QString path, FractionC
         if (!status.isValid()) return false;
         statusChecked = true;
         if (status.toInt() != 200) {
-            failure = QStringLiteral("Download failed with HTTP %1: ").arg(status.toInt()) + address;
+            failure = ParakeetException(ParakeetException::Cause::downloadRefused,
+                                        QStringLiteral("Download failed with HTTP %1: ").arg(status.toInt()) + address,
+                                        QString::number(status.toInt()));
             reply->abort();
             return false;
         }
         total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            failure = QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString();
+            failure = writeFailure();
             reply->abort();
             return false;
         }
@@ -50,7 +59,7 @@ QCoro::Task<void> ParakeetArchiveDownload::run(QUrl url, QString path, FractionC
         if (!checkStatus()) return;
         const QByteArray chunk = reply->readAll();
         if (file.write(chunk) != chunk.size()) {
-            failure = QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString();
+            failure = writeFailure();
             reply->abort();
             return;
         }
@@ -62,22 +71,22 @@ QCoro::Task<void> ParakeetArchiveDownload::run(QUrl url, QString path, FractionC
     // A reply without a body, or a redirect whose final answer carries none, never signals readyRead.
     if (!failure) checkStatus();
     if (!failure && reply->error() != QNetworkReply::NoError)
-        failure = QStringLiteral("Download failed: ") + reply->errorString() + QStringLiteral(": ") + address;
-    if (!failure && !statusChecked) failure = QStringLiteral("Download failed without an answer: ") + address;
+        failure = downloadFailure(QStringLiteral("Download failed: ") + reply->errorString() + QStringLiteral(": ") + address);
+    if (!failure && !statusChecked) failure = downloadFailure(QStringLiteral("Download failed without an answer: ") + address);
     if (!failure) {
         const QByteArray rest = reply->readAll();
         if (file.write(rest) != rest.size())
-            failure = QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString();
+            failure = writeFailure();
         received += rest.size();
     }
     if (!failure && total > 0 && received < total)
-        failure = QStringLiteral("Download ended early (%1 of %2 bytes): ").arg(received).arg(total) + address;
+        failure = downloadFailure(QStringLiteral("Download ended early (%1 of %2 bytes): ").arg(received).arg(total) + address);
     if (!failure && !file.flush())
-        failure = QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString();
+        failure = writeFailure();
     file.close();
     reply.reset();
     client.reset();
-    if (failure) throw ParakeetException(*failure);
+    if (failure) throw *failure;
     if (onFraction) onFraction(1.0);
 }
 

@@ -21,7 +21,12 @@ constexpr size_t blockSize = 1 << 16;
 
 [[noreturn]] void fail(const QString& what, archive* a) {
     const char* reason = a ? archive_error_string(a) : nullptr;
-    throw ParakeetException(what + (reason ? QStringLiteral(": ") + QString::fromUtf8(reason) : QString()));
+    throw ParakeetException(ParakeetException::Cause::archiveDamaged, what + (reason ? QStringLiteral(": ") + QString::fromUtf8(reason) : QString()));
+}
+
+ParakeetException unwritable(const QString& path, const QFile& out) {
+    return ParakeetException(ParakeetException::Cause::writeFailed,
+                             QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString(), path);
 }
 
 ArchiveReader openReader(const QString& path, bool tar) {
@@ -44,34 +49,34 @@ void decompress(const QString& archivePath, const QString& tarPath) {
     if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
         fail(QStringLiteral("Cannot read archive ") + archivePath, reader.get());
     if (archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_BZIP2)
-        throw ParakeetException(QStringLiteral("Not a BZip2 archive: ") + archivePath);
+        throw ParakeetException(ParakeetException::Cause::archiveDamaged, QStringLiteral("Not a BZip2 archive: ") + archivePath);
     QFile out(tarPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ParakeetException(QStringLiteral("Cannot write ") + tarPath + QStringLiteral(": ") + out.errorString());
+        throw unwritable(tarPath, out);
     QByteArray buffer(blockSize, Qt::Uninitialized);
     for (;;) {
         const la_ssize_t n = archive_read_data(reader.get(), buffer.data(), buffer.size());
         if (n < 0) fail(QStringLiteral("Cannot decompress archive ") + archivePath, reader.get());
         if (n == 0) break;
         if (out.write(buffer.constData(), n) != n)
-            throw ParakeetException(QStringLiteral("Cannot write ") + tarPath + QStringLiteral(": ") + out.errorString());
+            throw unwritable(tarPath, out);
     }
     if (!out.flush())
-        throw ParakeetException(QStringLiteral("Cannot write ") + tarPath + QStringLiteral(": ") + out.errorString());
+        throw unwritable(tarPath, out);
 }
 
 void writeFile(archive* reader, const QString& path, mode_t mode) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ParakeetException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString());
+        throw unwritable(path, out);
     QByteArray buffer(blockSize, Qt::Uninitialized);
     for (;;) {
         const la_ssize_t n = archive_read_data(reader, buffer.data(), buffer.size());
         if (n < 0) fail(QStringLiteral("Cannot read archive entry ") + path, reader);
         if (n == 0) break;
         if (out.write(buffer.constData(), n) != n)
-            throw ParakeetException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString());
+            throw unwritable(path, out);
     }
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                            QFileDevice::ReadOther;
@@ -90,7 +95,8 @@ void unpackTar(const QString& tarPath, const QString& targetDir) {
         if (!rawName) rawName = archive_entry_pathname(entry);
         const QString name = QString::fromUtf8(rawName ? rawName : "");
         const QString target = ParakeetArchiveExtractor::safeTargetPath(targetDir, name);
-        if (target.isEmpty()) throw ParakeetException(QStringLiteral("Archive entry outside the target folder: ") + name);
+        if (target.isEmpty()) throw ParakeetException(ParakeetException::Cause::archiveDamaged,
+                                    QStringLiteral("Archive entry outside the target folder: ") + name);
         // Links could point anywhere on the disk, so they are left out like devices and pipes.
         if (archive_entry_hardlink(entry) != nullptr) continue;
         const mode_t type = archive_entry_filetype(entry);
@@ -117,7 +123,7 @@ QString ParakeetArchiveExtractor::safeTargetPath(const QString& targetDir, const
 }
 
 void ParakeetArchiveExtractor::extract(const QString& archivePath, const QString& targetDir) {
-    if (!QDir().mkpath(targetDir)) throw ParakeetException(QStringLiteral("Cannot create folder ") + targetDir);
+    if (!QDir().mkpath(targetDir)) throw ParakeetException(ParakeetException::Cause::writeFailed, QStringLiteral("Cannot create folder ") + targetDir, targetDir);
     const QString tarPath = archivePath + QStringLiteral(".tar");
     try {
         decompress(archivePath, tarPath);

@@ -22,7 +22,7 @@ QStringList filesBelow(const QString& dir) {
 
 void freshFolder(const QString& dir) {
     ParakeetInstallSteps::removePath(dir);
-    if (!QDir().mkpath(dir)) throw ParakeetException(QStringLiteral("Cannot create folder ") + dir);
+    if (!QDir().mkpath(dir)) throw ParakeetException(ParakeetException::Cause::writeFailed, QStringLiteral("Cannot create folder ") + dir, dir);
 }
 
 }  // namespace
@@ -30,9 +30,10 @@ void freshFolder(const QString& dir) {
 QString ParakeetInstallSteps::sha256Of(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ParakeetException(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw ParakeetException(ParakeetException::Cause::readFailed,
+                                QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString(), path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) throw ParakeetException(QStringLiteral("Cannot read ") + path);
+    if (!hash.addData(&file)) throw ParakeetException(ParakeetException::Cause::readFailed, QStringLiteral("Cannot read ") + path, path);
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -54,7 +55,8 @@ void ParakeetInstallSteps::copyInto(const QString& source, const QString& dir) {
     const QString target = QDir(dir).filePath(QFileInfo(source).fileName());
     QFile::remove(target);
     if (!QFile::copy(source, target))
-        throw ParakeetException(QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + dir);
+        throw ParakeetException(ParakeetException::Cause::writeFailed,
+                                QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + dir, target);
 }
 
 void ParakeetInstallSteps::stageRuntime(const ParakeetPlatform& platform, const QString& archive,
@@ -64,13 +66,15 @@ void ParakeetInstallSteps::stageRuntime(const ParakeetPlatform& platform, const 
     const QString actual = sha256Of(archive);
     if (actual != expectedSha256.toLower()) {
         removePath(archive);
-        throw ParakeetException(QStringLiteral("Runtime archive checksum mismatch (expected ") + expectedSha256.toLower() +
-                                QStringLiteral(", got ") + actual + QLatin1Char(')'));
+        throw ParakeetException(ParakeetException::Cause::checksumMismatch,
+                                QStringLiteral("Runtime archive checksum mismatch (expected ") + expectedSha256.toLower() +
+                                    QStringLiteral(", got ") + actual + QLatin1Char(')'));
     }
     ParakeetArchiveExtractor::extract(archive, unpackDir);
     const QString program = findFile(unpackDir, platform.serverProgram);
     if (program.isEmpty())
-        throw ParakeetException(QStringLiteral("Runtime archive does not contain ") + platform.serverProgram);
+        throw ParakeetException(ParakeetException::Cause::serverProgramMissing,
+                                QStringLiteral("Runtime archive does not contain ") + platform.serverProgram);
     freshFolder(stagedDir);
     copyInto(program, stagedDir);
     QFile::setPermissions(QDir(stagedDir).filePath(platform.serverProgram),
@@ -86,7 +90,9 @@ void ParakeetInstallSteps::stageModel(const QString& archive, const QStringList&
     QStringList found;
     for (const QString& name : files) {
         const QString file = findFile(unpackDir, name);
-        if (file.isEmpty()) throw ParakeetException(QStringLiteral("Model archive does not contain required file: ") + name);
+        if (file.isEmpty())
+            throw ParakeetException(ParakeetException::Cause::modelFileMissing,
+                                    QStringLiteral("Model archive does not contain required file: ") + name, name);
         found.append(file);
     }
     freshFolder(stagedDir);
@@ -96,7 +102,8 @@ void ParakeetInstallSteps::stageModel(const QString& archive, const QStringList&
 void ParakeetInstallSteps::commit(const QString& stagedDir, const QString& finalDir) {
     removePath(finalDir);
     if (!QDir().rename(stagedDir, finalDir))
-        throw ParakeetException(QStringLiteral("Cannot move ") + stagedDir + QStringLiteral(" to ") + finalDir);
+        throw ParakeetException(ParakeetException::Cause::writeFailed,
+                                QStringLiteral("Cannot move ") + stagedDir + QStringLiteral(" to ") + finalDir, finalDir);
 }
 
 }  // namespace quillora

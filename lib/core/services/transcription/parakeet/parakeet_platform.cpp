@@ -45,8 +45,9 @@ void ParakeetPlatform::check() const {
     if (supported && !runtimeArchive.isEmpty()) return;
     const QString where = os == QLatin1String("windows") ? QStringLiteral("Windows x64")
                                                          : QStringLiteral("Windows x64 and Linux x64");
-    throw ParakeetException(QStringLiteral("ParakeetService is only supported on ") + where +
-                            QStringLiteral(". Current platform: ") + os + QLatin1Char(' ') + architecture);
+    throw ParakeetException(ParakeetException::Cause::platformUnsupported,
+                            QStringLiteral("ParakeetService is only supported on ") + where +
+                                QStringLiteral(". Current platform: ") + os + QLatin1Char(' ') + architecture);
 }
 
 bool ParakeetPlatform::isLibrary(const QString& fileName) const {

@@ -23,16 +23,19 @@ ParakeetServerProcess::ParakeetServerProcess(Launch launch) : launch_(std::move(
     startupTimer_.setSingleShot(true);
     connect(&startupTimer_, &QTimer::timeout, this, [this] {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(launch_.startupTimeout).count();
-        settle(QStringLiteral("Server did not start within %1s").arg(seconds));
+        settle(ParakeetException(ParakeetException::Cause::serverStartTimedOut,
+                                  QStringLiteral("Server did not start within %1s").arg(seconds), QString::number(seconds)));
     });
     connect(&process_, &QProcess::readyReadStandardOutput, this, [this] { onOutput(QProcess::StandardOutput); });
     connect(&process_, &QProcess::readyReadStandardError, this, [this] { onOutput(QProcess::StandardError); });
     connect(&process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus) {
-        settle(QStringLiteral("Server exited before startup (code %1)").arg(exitCode));
+        settle(ParakeetException(ParakeetException::Cause::serverExited,
+                                  QStringLiteral("Server exited before startup (code %1)").arg(exitCode), QString::number(exitCode)));
     });
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            settle(QStringLiteral("Server could not be started: ") + process_.errorString());
+            settle(ParakeetException(ParakeetException::Cause::serverNotStarted,
+                                      QStringLiteral("Server could not be started: ") + process_.errorString()));
     });
 }
 
@@ -50,9 +53,9 @@ QCoro::Task<std::unique_ptr<ParakeetServerProcess>> ParakeetServerProcess::start
     if (!server->settled_) co_await qCoro(server.get(), &ParakeetServerProcess::startupSettled);
     server->startupTimer_.stop();
     if (server->failure_) {
-        const QString failure = *server->failure_;
+        const ParakeetException failure = *server->failure_;
         co_await server->kill();
-        throw ParakeetException(failure);
+        throw failure;
     }
     co_return server;
 }
@@ -86,7 +89,7 @@ void ParakeetServerProcess::onOutput(QProcess::ProcessChannel channel) {
     }
 }
 
-void ParakeetServerProcess::settle(std::optional<QString> failure) {
+void ParakeetServerProcess::settle(std::optional<ParakeetException> failure) {
     if (settled_) return;
     settled_ = true;
     failure_ = std::move(failure);

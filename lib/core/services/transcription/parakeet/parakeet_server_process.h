@@ -11,6 +11,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/transcription/parakeet_exception.h"
+
 namespace quillora {
 
 // One run of the local recognition server: started for a transcription, ready once it
@@ -44,7 +46,7 @@ private:
     explicit ParakeetServerProcess(Launch launch);
 
     void onOutput(QProcess::ProcessChannel channel);
-    void settle(std::optional<QString> failure);
+    void settle(std::optional<ParakeetException> failure);
 
     struct Stream {
         QStringDecoder decoder{QStringDecoder::Utf8};
@@ -57,7 +59,7 @@ private:
     QTimer startupTimer_;
     Stream stdout_, stderr_;
     bool settled_ = false;
-    std::optional<QString> failure_;
+    std::optional<ParakeetException> failure_;
 };
 
 }  // namespace quillora

@@ -19,6 +19,7 @@
 #include "core/services/transcription/parakeet/parakeet_wire_format.h"
 #include "core/services/transcription/parakeet_exception.h"
 #include "core/storage/platform_directories.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 
 namespace quillora {
@@ -35,22 +36,24 @@ QString ensured(const QString& path) {
 quint16 freeLoopbackPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw ParakeetException(QStringLiteral("No free local port for the Parakeet server: ") + probe.errorString());
+        throw ParakeetException(ParakeetException::Cause::noFreePort,
+                                QStringLiteral("No free local port for the Parakeet server: ") + probe.errorString());
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
 }
 
-// Runs `work` on a worker thread; the future holds its failure's message, if any.
-QFuture<std::optional<QString>> onWorker(std::function<void()> work) {
-    return QtConcurrent::run([work = std::move(work)]() -> std::optional<QString> {
+// Runs `work` on a worker thread; the future holds its failure, if any, always a
+// ParakeetException so that the caller can tell the user why.
+QFuture<std::exception_ptr> onWorker(std::function<void()> work) {
+    return QtConcurrent::run([work = std::move(work)]() -> std::exception_ptr {
         try {
             work();
-            return std::nullopt;
-        } catch (const ParakeetException& e) {
-            return e.message();
+            return nullptr;
+        } catch (const ParakeetException&) {
+            return std::current_exception();
         } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
+            return std::make_exception_ptr(ParakeetException(ParakeetException::Cause::failed, QString::fromUtf8(e.what())));
         }
     });
 }
@@ -107,8 +110,10 @@ bool ParakeetService::isInstalled() const {
     }
 }
 
-void ParakeetService::publish(ParakeetPhase phase, double fraction, std::optional<QString> detail) {
-    emit progress(ParakeetProgress{phase, fraction, std::move(detail)});
+void ParakeetService::publish(ParakeetPhase phase, double fraction) { emit progress(ParakeetProgress{phase, fraction, {}}); }
+
+void ParakeetService::publishFailure(std::exception_ptr failure) {
+    emit progress(ParakeetProgress{ParakeetPhase::error, 0.0, exceptionText(failure), failure});
 }
 
 QCoro::Task<void> ParakeetService::install() {
@@ -131,10 +136,11 @@ QCoro::Task<void> ParakeetService::installOnce() {
     if (!isInstalled()) {
         const QString digest = runtimeDigest();
         if (digest.isEmpty()) {
-            const ParakeetException missing(QStringLiteral("No known SHA-256 digest for the runtime archive ") +
-                                            platform.runtimeArchive + QStringLiteral("; set the setting ") +
-                                            ParakeetEndpoints::runtimeSha256Key + QStringLiteral(" to install it"));
-            publish(ParakeetPhase::error, 0.0, missing.toString());
+            const ParakeetException missing(ParakeetException::Cause::runtimeDigestMissing,
+                                            QStringLiteral("No known SHA-256 digest for the runtime archive ") +
+                                                platform.runtimeArchive + QStringLiteral("; set the setting ") +
+                                                ParakeetEndpoints::runtimeSha256Key + QStringLiteral(" to install it"));
+            publishFailure(std::make_exception_ptr(missing));
             throw missing;
         }
         const ParakeetEndpoints endpoints = options_.endpoints;
@@ -156,23 +162,23 @@ QCoro::Task<void> ParakeetService::installOnce() {
         co_await ParakeetArchiveDownload::run(modelUrl, modelArchive, onModel);
         publish(ParakeetPhase::installing);
 
-        std::optional<ParakeetException> failure;
-        try {
-            const QString runtimeUnpack = rootPath(QStringLiteral("_rt_tmp"));
-            const QString runtimeStaged = rootPath(QStringLiteral("_runtime_staged"));
-            const QString modelUnpack = rootPath(QStringLiteral("_md_tmp"));
-            const QString modelStaged = rootPath(QStringLiteral("_model_staged"));
-            const QString runtimeFinal = rootPath(QStringLiteral("runtime"));
-            const QString modelFinal = rootPath(QStringLiteral("model"));
-            QFuture<std::optional<QString>> runtimeStep = onWorker([=] {
-                ParakeetInstallSteps::stageRuntime(platform, runtimeArchive, digest, runtimeUnpack, runtimeStaged);
-                ParakeetInstallSteps::removePath(runtimeUnpack);
-                ParakeetInstallSteps::removePath(runtimeArchive);
-            });
-            const std::optional<QString> runtimeFailure = co_await runtimeStep;
-            if (runtimeFailure) throw ParakeetException(*runtimeFailure);
-            const QStringList files = modelFiles();
-            QFuture<std::optional<QString>> modelStep = onWorker([=] {
+        const QString runtimeUnpack = rootPath(QStringLiteral("_rt_tmp"));
+        const QString runtimeStaged = rootPath(QStringLiteral("_runtime_staged"));
+        const QString modelUnpack = rootPath(QStringLiteral("_md_tmp"));
+        const QString modelStaged = rootPath(QStringLiteral("_model_staged"));
+        const QString runtimeFinal = rootPath(QStringLiteral("runtime"));
+        const QString modelFinal = rootPath(QStringLiteral("model"));
+        // Each future is held in a variable: awaiting the temporary itself corrupted the heap
+        // once the install had finished (GCC).
+        QFuture<std::exception_ptr> runtimeStep = onWorker([=] {
+            ParakeetInstallSteps::stageRuntime(platform, runtimeArchive, digest, runtimeUnpack, runtimeStaged);
+            ParakeetInstallSteps::removePath(runtimeUnpack);
+            ParakeetInstallSteps::removePath(runtimeArchive);
+        });
+        std::exception_ptr failure = co_await runtimeStep;
+        const QStringList files = modelFiles();
+        if (!failure) {
+            QFuture<std::exception_ptr> modelStep = onWorker([=] {
                 ParakeetInstallSteps::stageModel(modelArchive, files, modelUnpack, modelStaged);
                 ParakeetInstallSteps::removePath(modelUnpack);
                 ParakeetInstallSteps::removePath(modelArchive);
@@ -181,16 +187,13 @@ QCoro::Task<void> ParakeetService::installOnce() {
                 ParakeetInstallSteps::commit(runtimeStaged, runtimeFinal);
                 ParakeetInstallSteps::commit(modelStaged, modelFinal);
             });
-            const std::optional<QString> modelFailure = co_await modelStep;
-            if (modelFailure) throw ParakeetException(*modelFailure);
-        } catch (const ParakeetException& e) {
-            failure = e;
+            failure = co_await modelStep;
         }
         if (failure) {
-            ParakeetInstallSteps::removePath(rootPath(QStringLiteral("_runtime_staged")));
-            ParakeetInstallSteps::removePath(rootPath(QStringLiteral("_model_staged")));
-            publish(ParakeetPhase::error, 0.0, failure->toString());
-            throw *failure;
+            ParakeetInstallSteps::removePath(runtimeStaged);
+            ParakeetInstallSteps::removePath(modelStaged);
+            publishFailure(failure);
+            std::rethrow_exception(failure);
         }
     }
     publish(ParakeetPhase::ready, 1.0);
@@ -212,7 +215,8 @@ QCoro::Task<QString> ParakeetService::transcribe(QString audioPath) {
     const ParakeetPlatform platform = options_.platform;
     platform.check();
     if (!isInstalled())
-        throw ParakeetException(QStringLiteral("Parakeet runtime is not installed. Call ParakeetService.install() first."));
+        throw ParakeetException(ParakeetException::Cause::notInstalled,
+                                QStringLiteral("Parakeet runtime is not installed. Call ParakeetService.install() first."));
 
     const QString wavPath = nextWavPath();
     std::optional<QString> converted;
@@ -226,7 +230,8 @@ QCoro::Task<QString> ParakeetService::transcribe(QString audioPath) {
     if (failure || !converted) {
         ParakeetInstallSteps::removePath(wavPath);
         if (failure) std::rethrow_exception(failure);
-        throw ParakeetException(QStringLiteral("Audio conversion to WAV failed for: ") + audioPath);
+        throw ParakeetException(ParakeetException::Cause::audioConversionFailed,
+                                QStringLiteral("Audio conversion to WAV failed for: ") + audioPath);
     }
 
     QString reply;

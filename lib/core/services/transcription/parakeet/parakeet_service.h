@@ -69,7 +69,8 @@ signals:
 
 private:
     QCoro::Task<void> installOnce();
-    void publish(ParakeetPhase phase, double fraction = 0.0, std::optional<QString> detail = std::nullopt);
+    void publish(ParakeetPhase phase, double fraction = 0.0);
+    void publishFailure(std::exception_ptr failure);
     QString rootPath(const QString& name) const;
     QString runtimeDigest() const;
     QCoro::Task<void> unpack(const QString& archive, const QString& folder, const QString& expectedDigest);

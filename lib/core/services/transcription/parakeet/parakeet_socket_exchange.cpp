@@ -12,9 +12,9 @@ ParakeetSocketExchange::ParakeetSocketExchange(std::chrono::milliseconds timeout
     timer_.setInterval(timeout);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
     connect(&timer_, &QTimer::timeout, this, [this, seconds] {
-        settle(std::nullopt, socket_.state() == QAbstractSocket::ConnectedState
-                                 ? QStringLiteral("No reply from the Parakeet server within %1s").arg(seconds)
-                                 : QStringLiteral("Could not connect to the Parakeet server within %1s").arg(seconds));
+        noAnswer(socket_.state() == QAbstractSocket::ConnectedState
+                     ? QStringLiteral("No reply from the Parakeet server within %1s").arg(seconds)
+                     : QStringLiteral("Could not connect to the Parakeet server within %1s").arg(seconds));
     });
     connect(&socket_, &QWebSocket::connected, this, [this] {
         connected_ = true;
@@ -27,7 +27,7 @@ ParakeetSocketExchange::ParakeetSocketExchange(std::chrono::milliseconds timeout
     connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& text) { settle(text); });
     connect(&socket_, &QWebSocket::disconnected, this, [this] {
         if (!connected_) {
-            settle(std::nullopt, QStringLiteral("Could not connect to the Parakeet server: ") + socket_.errorString());
+            noAnswer(QStringLiteral("Could not connect to the Parakeet server: ") + socket_.errorString());
             return;
         }
         // The server answers every request it takes; a close before the answer is a refusal
@@ -35,15 +35,19 @@ ParakeetSocketExchange::ParakeetSocketExchange(std::chrono::milliseconds timeout
         QString failure = QStringLiteral("The Parakeet server closed the connection without a transcript (code %1")
                               .arg(int(socket_.closeCode()));
         if (!socket_.closeReason().isEmpty()) failure += QStringLiteral(": ") + socket_.closeReason();
-        settle(std::nullopt, failure + QLatin1Char(')'));
+        noAnswer(failure + QLatin1Char(')'));
     });
     connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError error) {
         if (connected_ && error == QAbstractSocket::RemoteHostClosedError) return;
-        settle(std::nullopt, QStringLiteral("Connection to the Parakeet server failed: ") + socket_.errorString());
+        noAnswer(QStringLiteral("Connection to the Parakeet server failed: ") + socket_.errorString());
     });
 }
 
-void ParakeetSocketExchange::settle(std::optional<QString> reply, std::optional<QString> failure) {
+void ParakeetSocketExchange::noAnswer(const QString& message) {
+    settle(std::nullopt, ParakeetException(ParakeetException::Cause::serverNoAnswer, message));
+}
+
+void ParakeetSocketExchange::settle(std::optional<QString> reply, std::optional<ParakeetException> failure) {
     if (settled_) return;
     settled_ = true;
     timer_.stop();
@@ -66,7 +70,7 @@ QCoro::Task<QString> ParakeetSocketExchange::run(quint16 port, QByteArray frame,
         co_await qCoro(&exchange->socket_, &QWebSocket::disconnected, std::chrono::seconds(2));
     }
     exchange->socket_.close();
-    if (exchange->failure_) throw ParakeetException(*exchange->failure_);
+    if (exchange->failure_) throw *exchange->failure_;
     QString reply = exchange->reply_.value_or(QString());
     co_return reply;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/services/transcription/parakeet_exception.h"
+
 namespace quillora {
 
 // One request to the local recognition server over its WebSocket: the frame goes out in
@@ -32,7 +34,9 @@ signals:
 
 private:
     explicit ParakeetSocketExchange(std::chrono::milliseconds timeout);
-    void settle(std::optional<QString> reply, std::optional<QString> failure = std::nullopt);
+    // A failure of the exchange: no connection, no reply in time, or a close without one.
+    void noAnswer(const QString& message);
+    void settle(std::optional<QString> reply, std::optional<ParakeetException> failure = std::nullopt);
 
     QWebSocket socket_;
     QTimer timer_;
@@ -40,7 +44,7 @@ private:
     bool connected_ = false;
     bool settled_ = false;
     std::optional<QString> reply_;
-    std::optional<QString> failure_;
+    std::optional<ParakeetException> failure_;
 };
 
 }  // namespace quillora

@@ -16,6 +16,11 @@
 namespace quillora {
 namespace {
 
+// Every way a recording's WAV file fails to be read means the same to the user.
+ParakeetException unreadable(const QString& message) {
+    return ParakeetException(ParakeetException::Cause::recordingUnreadable, message);
+}
+
 QString tagAt(const QByteArray& bytes, qint64 offset) { return QString::fromLatin1(bytes.mid(offset, 4)); }
 
 void appendInt32(QByteArray& out, qint32 value) {
@@ -58,35 +63,35 @@ QStringList topLevelKeys(const QByteArray& json) {
 QByteArray ParakeetWireFormat::wavToFloat32BytesFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ParakeetException(QStringLiteral("Cannot read WAV file ") + path + QStringLiteral(": ") + file.errorString());
+        throw unreadable(QStringLiteral("Cannot read WAV file ") + path + QStringLiteral(": ") + file.errorString());
     return wavToFloat32Bytes(file.readAll());
 }
 
 QByteArray ParakeetWireFormat::wavToFloat32Bytes(const QByteArray& wav) {
     const qint64 length = wav.size();
-    if (length < 44) throw ParakeetException(QStringLiteral("WAV file too small (%1 bytes)").arg(length));
+    if (length < 44) throw unreadable(QStringLiteral("WAV file too small (%1 bytes)").arg(length));
     if (wav.left(4) != "RIFF")
-        throw ParakeetException(QStringLiteral("Not a RIFF file (got \"") + tagAt(wav, 0) + QStringLiteral("\")"));
+        throw unreadable(QStringLiteral("Not a RIFF file (got \"") + tagAt(wav, 0) + QStringLiteral("\")"));
     if (wav.mid(8, 4) != "WAVE")
-        throw ParakeetException(QStringLiteral("Not a WAVE file (got \"") + tagAt(wav, 8) + QStringLiteral("\")"));
+        throw unreadable(QStringLiteral("Not a WAVE file (got \"") + tagAt(wav, 8) + QStringLiteral("\")"));
 
     const auto chunks = WavChunks::locate(wav);
-    if (!chunks || !chunks->fmt) throw ParakeetException(QStringLiteral("WAV file missing fmt chunk"));
-    if (!chunks->data) throw ParakeetException(QStringLiteral("WAV file missing data chunk"));
+    if (!chunks || !chunks->fmt) throw unreadable(QStringLiteral("WAV file missing fmt chunk"));
+    if (!chunks->data) throw unreadable(QStringLiteral("WAV file missing data chunk"));
     // A truncated fmt chunk would otherwise be read past the end of the file.
     const auto fmt = WavFormat::parse(wav.mid(chunks->fmt->offset, 16));
-    if (!fmt) throw ParakeetException(QStringLiteral("WAV fmt chunk extends beyond file end"));
+    if (!fmt) throw unreadable(QStringLiteral("WAV fmt chunk extends beyond file end"));
     const qint64 dataStart = chunks->data->offset;
     const qint64 dataSize = chunks->data->size;
 
     const quint16 format = fmt->formatTag;
     if (format != 1)
-        throw ParakeetException(QStringLiteral("Only PCM WAV (format=1) is supported, got format=%1").arg(format));
+        throw unreadable(QStringLiteral("Only PCM WAV (format=1) is supported, got format=%1").arg(format));
     const quint16 bitsPerSample = fmt->bitsPerSample;
     if (bitsPerSample != 16)
-        throw ParakeetException(QStringLiteral("Only 16-bit WAV is supported, got bitsPerSample=%1").arg(bitsPerSample));
+        throw unreadable(QStringLiteral("Only 16-bit WAV is supported, got bitsPerSample=%1").arg(bitsPerSample));
     if (dataStart + dataSize > length)
-        throw ParakeetException(
+        throw unreadable(
             QStringLiteral("data chunk extends beyond file end (%1 > %2)").arg(dataStart + dataSize).arg(length));
 
     const qint64 count = dataSize / 2;

@@ -23,11 +23,13 @@ protected:
         file.write(bytes);
         return path;
     }
-    // The failure text of unpacking `bytes` into "out", or empty.
+    // The failure text of unpacking `bytes` into "out", or empty; its cause is kept.
     QString extract(const QByteArray& bytes) {
+        cause.reset();
         try {
             ParakeetArchiveExtractor::extract(writeArchive(bytes), target());
         } catch (const ParakeetException& e) {
+            cause = e.cause();
             return e.message();
         }
         return {};
@@ -35,6 +37,7 @@ protected:
     QString target() const { return dir.filePath("root/out"); }
 
     QTemporaryDir dir;
+    std::optional<ParakeetException::Cause> cause;
 };
 
 TEST(ParakeetSafePathTest, EntryNamesStayBelowTheTarget) {
@@ -77,6 +80,7 @@ TEST_F(ParakeetArchiveExtractorTest, EntriesThatClimbOutAreRefused) {
     for (const Case& c : cases) {
         const QString failure = extract(ParakeetTestArchives::tarBz2({{"pkg/ok.txt", "ok"}, {c.name, "bad"}}));
         EXPECT_EQ(failure, "Archive entry outside the target folder: " + c.name);
+        EXPECT_EQ(cause, ParakeetException::Cause::archiveDamaged) << c.name.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(c.escaped))) << c.name.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.tar.bz2.part.tar")));
     }
@@ -120,6 +124,7 @@ TEST_F(ParakeetArchiveExtractorTest, DamagedArchivesFailAndLeaveNoTar) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(extract(c.bytes).isEmpty()) << c.name;
+        EXPECT_EQ(cause, ParakeetException::Cause::archiveDamaged) << c.name;
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.tar.bz2.part.tar"))) << c.name;
     }
 }

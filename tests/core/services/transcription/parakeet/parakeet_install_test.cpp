@@ -16,6 +16,25 @@ namespace quillora::test {
 namespace {
 
 using Response = LoopbackHttpServer::Response;
+using Cause = ParakeetException::Cause;
+using Told = std::pair<Cause, QString>;
+
+// The cause and argument of a failure; a marker for none or for another kind of exception.
+Told toldBy(const std::optional<ParakeetException>& failure) {
+    if (!failure) return {Cause::failed, QStringLiteral("(no failure)")};
+    return {failure->cause(), failure->argument()};
+}
+
+Told toldBy(std::exception_ptr failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const ParakeetException& e) {
+        return toldBy(std::optional<ParakeetException>(e));
+    } catch (...) {
+        return {Cause::failed, QStringLiteral("(another exception)")};
+    }
+    return toldBy(std::nullopt);
+}
 
 class ParakeetInstallTest : public ::testing::Test {
 protected:
@@ -46,11 +65,13 @@ protected:
         QObject::connect(service.get(), &ParakeetService::progress, [this](const ParakeetProgress& p) { events.append(p); });
     }
 
-    // The failure of an installation, or empty when it succeeded.
+    // The failure's message of an installation, or empty when it succeeded; the failure is kept.
     QString install() {
+        failure.reset();
         try {
             TaskWaiter::wait(service->install());
         } catch (const ParakeetException& e) {
+            failure = e;
             return e.message();
         }
         return {};
@@ -79,6 +100,7 @@ protected:
     Response runtimeResponse, modelResponse;
     std::unique_ptr<ParakeetService> service;
     QList<ParakeetProgress> events;
+    std::optional<ParakeetException> failure;
 };
 
 TEST_F(ParakeetInstallTest, InstallsTheServerAndTheModelPassingThePhasesInOrder) {
@@ -168,6 +190,8 @@ TEST_F(ParakeetInstallTest, ARuntimeWithAnotherDigestIsNeverUnpacked) {
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.back().phase, ParakeetPhase::error);
     EXPECT_EQ(events.back().detail, "ParakeetException: " + failure);
+    EXPECT_EQ(toldBy(this->failure), (Told{Cause::checksumMismatch, ""}));
+    EXPECT_EQ(toldBy(events.back().failure), (Told{Cause::checksumMismatch, ""}));
     EXPECT_FALSE(serverInstalled());
     EXPECT_FALSE(QFileInfo::exists(root("_rt_tmp")));
     EXPECT_FALSE(QFileInfo::exists(root("runtime.tar.bz2.part")));
@@ -180,8 +204,12 @@ TEST_F(ParakeetInstallTest, AModelArchiveWithoutTokensFailsWithTheMissingFile) {
     EXPECT_EQ(install(), "Model archive does not contain required file: tokens.txt");
 
     ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(toldBy(failure), (Told{Cause::modelFileMissing, "tokens.txt"}));
+    // The event keeps the English detail and carries the failure itself for the screens.
     EXPECT_EQ(events.back(), (ParakeetProgress{ParakeetPhase::error, 0.0,
-                                               QStringLiteral("ParakeetException: Model archive does not contain required file: tokens.txt")}));
+                                               QStringLiteral("ParakeetException: Model archive does not contain required file: tokens.txt"),
+                                               events.back().failure}));
+    EXPECT_EQ(toldBy(events.back().failure), (Told{Cause::modelFileMissing, "tokens.txt"}));
     // The runtime was complete, but is not put in place without its model.
     EXPECT_FALSE(serverInstalled());
     EXPECT_TRUE(QDir(root("model")).isEmpty());
@@ -198,13 +226,15 @@ TEST_F(ParakeetInstallTest, FailedDownloadsReachTheCallerWithoutAnErrorEvent) {
         Response runtime;
         Response model;
         QString failurePrefix;
+        Told told;
     } cases[] = {
         {"runtime missing", Response::text(404, "Not Found"), Response::text(200, modelArchive),
-         "Download failed with HTTP 404: " + runtimeUrl},
-        {"runtime cut short", truncated, Response::text(200, modelArchive), "Download"},
-        {"runtime dropped", Response::dropped(), Response::text(200, modelArchive), "Download failed: "},
+         "Download failed with HTTP 404: " + runtimeUrl, {Cause::downloadRefused, "404"}},
+        {"runtime cut short", truncated, Response::text(200, modelArchive), "Download", {Cause::downloadFailed, ""}},
+        {"runtime dropped", Response::dropped(), Response::text(200, modelArchive), "Download failed: ",
+         {Cause::downloadFailed, ""}},
         {"model forbidden", Response::text(200, runtimeArchive), Response::text(403, "Forbidden"),
-         "Download failed with HTTP 403: "},
+         "Download failed with HTTP 403: ", {Cause::downloadRefused, "403"}},
     };
     for (const Case& c : cases) {
         makeService(ParakeetTestArchives::sha256(runtimeArchive));
@@ -214,6 +244,7 @@ TEST_F(ParakeetInstallTest, FailedDownloadsReachTheCallerWithoutAnErrorEvent) {
         const QString failure = install();
 
         EXPECT_TRUE(failure.startsWith(c.failurePrefix)) << c.name << ": " << failure.toStdString();
+        EXPECT_EQ(toldBy(this->failure), c.told) << c.name;
         for (const ParakeetProgress& p : events) EXPECT_NE(p.phase, ParakeetPhase::error) << c.name;
         EXPECT_FALSE(serverInstalled()) << c.name;
         EXPECT_FALSE(service->isInstalled()) << c.name;
@@ -225,8 +256,10 @@ TEST_F(ParakeetInstallTest, WithoutAKnownDigestNothingIsDownloaded) {
 
     EXPECT_TRUE(install().startsWith("No known SHA-256 digest for the runtime archive " + platform.runtimeArchive));
     EXPECT_TRUE(http.requests().isEmpty());
+    EXPECT_EQ(toldBy(failure), (Told{Cause::runtimeDigestMissing, ""}));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.front().phase, ParakeetPhase::error);
+    EXPECT_EQ(toldBy(events.front().failure), (Told{Cause::runtimeDigestMissing, ""}));
 }
 
 TEST_F(ParakeetInstallTest, AnUnsupportedSystemIsNotInstalledAndRefusesToInstall) {
@@ -234,6 +267,7 @@ TEST_F(ParakeetInstallTest, AnUnsupportedSystemIsNotInstalledAndRefusesToInstall
 
     EXPECT_FALSE(service->isInstalled());
     EXPECT_EQ(install(), "ParakeetService is only supported on Windows x64. Current platform: windows ARM64");
+    EXPECT_EQ(toldBy(failure), (Told{Cause::platformUnsupported, ""}));
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(http.requests().isEmpty());
 }
@@ -244,6 +278,7 @@ TEST_F(ParakeetInstallTest, ARuntimeWithoutTheServerProgramFails) {
     makeService(ParakeetTestArchives::sha256(empty));
 
     EXPECT_EQ(install(), "Runtime archive does not contain " + platform.serverProgram);
+    EXPECT_EQ(toldBy(failure), (Told{Cause::serverProgramMissing, ""}));
     EXPECT_EQ(events.back().phase, ParakeetPhase::error);
     EXPECT_TRUE(QDir(root("runtime")).isEmpty());
 }

@@ -93,13 +93,20 @@ protected:
         ASSERT_TRUE(service->isInstalled());
     }
 
-    // The text, or the failure's message with "failed: " before it.
+    // The text, or the failure's message with "failed: " before it; the failure is kept.
     QString transcribe(const QString& path) {
+        failure.reset();
         try {
             return TaskWaiter::wait(service->transcribe(path));
         } catch (const ParakeetException& e) {
+            failure = e;
             return "failed: " + e.message();
         }
+    }
+    // The cause and argument the last transcription failed with.
+    std::pair<ParakeetException::Cause, QString> cause() const {
+        if (!failure) return {ParakeetException::Cause::failed, QStringLiteral("(no failure)")};
+        return {failure->cause(), failure->argument()};
     }
 
     QJsonObject record() const {
@@ -119,7 +126,11 @@ protected:
     LoopbackHttpServer http;
     QString audio;
     std::unique_ptr<ParakeetService> service;
+    std::optional<ParakeetException> failure;
 };
+
+using Cause = ParakeetException::Cause;
+using Told = std::pair<Cause, QString>;
 
 TEST_F(ParakeetTranscribeTest, TheServerGetsTheSamplesAndItsReplyIsTheTranscript) {
     placeEngine();
@@ -188,15 +199,18 @@ TEST_F(ParakeetTranscribeTest, FailingServersAreEndedAndTheWavDeleted) {
         const char* mode;
         QByteArray exitCode;
         QString failurePrefix;
+        Told told;
     } cases[] = {
-        {"exit", "1", "failed: Server exited before startup (code 1)"},
-        {"exit", "0", "failed: Server exited before startup (code 0)"},
-        {"silent", "", "failed: Server did not start within 2s"},
-        {"garbage", "", "failed: Connection to the Parakeet server failed: "},
-        {"mute", "", "failed: No reply from the Parakeet server within 2s"},
+        {"exit", "1", "failed: Server exited before startup (code 1)", {Cause::serverExited, "1"}},
+        {"exit", "0", "failed: Server exited before startup (code 0)", {Cause::serverExited, "0"}},
+        {"silent", "", "failed: Server did not start within 2s", {Cause::serverStartTimedOut, "2"}},
+        {"garbage", "", "failed: Connection to the Parakeet server failed: ", {Cause::serverNoAnswer, ""}},
+        {"mute", "", "failed: No reply from the Parakeet server within 2s", {Cause::serverNoAnswer, ""}},
         // A close before the reply is a failure, never an empty transcript.
-        {"close", "", "failed: The Parakeet server closed the connection without a transcript (code 1000"},
-        {"crash", "", "failed: The Parakeet server closed the connection without a transcript (code "},
+        {"close", "", "failed: The Parakeet server closed the connection without a transcript (code 1000",
+         {Cause::serverNoAnswer, ""}},
+        {"crash", "", "failed: The Parakeet server closed the connection without a transcript (code ",
+         {Cause::serverNoAnswer, ""}},
     };
     for (const Case& c : cases) {
         QFile::remove(recordPath());
@@ -206,6 +220,7 @@ TEST_F(ParakeetTranscribeTest, FailingServersAreEndedAndTheWavDeleted) {
         const QString result = transcribe(audio);
 
         EXPECT_TRUE(result.startsWith(c.failurePrefix)) << c.mode << ": " << result.toStdString();
+        EXPECT_EQ(cause(), c.told) << c.mode;
         EXPECT_TRUE(processGone(record()["pid"].toInteger())) << c.mode;
         EXPECT_TRUE(workingWavs().isEmpty()) << c.mode;
     }
@@ -249,11 +264,13 @@ TEST_F(ParakeetTranscribeTest, ServerThatCannotBeStartedFailsClearly) {
     QFile::setPermissions(QDir(service->runtimeDirectory()).filePath(platform.serverProgram), QFileDevice::ReadOwner);
 
     EXPECT_TRUE(transcribe(audio).startsWith("failed: Server could not be started: "));
+    EXPECT_EQ(cause(), (Told{Cause::serverNotStarted, ""}));
     EXPECT_TRUE(workingWavs().isEmpty());
 }
 
 TEST_F(ParakeetTranscribeTest, WithoutTheEngineOrUsableAudioNothingStarts) {
     EXPECT_EQ(transcribe(audio), "failed: Parakeet runtime is not installed. Call ParakeetService.install() first.");
+    EXPECT_EQ(cause(), (Told{Cause::notInstalled, ""}));
 
     placeEngine();
     const QString junk = dir.filePath("junk.m4a");
@@ -263,6 +280,7 @@ TEST_F(ParakeetTranscribeTest, WithoutTheEngineOrUsableAudioNothingStarts) {
     file.close();
 
     EXPECT_EQ(transcribe(junk), "failed: Audio conversion to WAV failed for: " + junk);
+    EXPECT_EQ(cause(), (Told{Cause::audioConversionFailed, ""}));
     EXPECT_FALSE(QFileInfo::exists(recordPath()));
     EXPECT_TRUE(workingWavs().isEmpty());
 

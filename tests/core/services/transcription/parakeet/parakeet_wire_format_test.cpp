@@ -55,16 +55,16 @@ QString writeTemp(const QTemporaryDir& dir, const QByteArray& bytes) {
     return file.fileName();
 }
 
-QString failureOfPath(const QString& path) {
+std::optional<ParakeetException> failureOfPath(const QString& path) {
     try {
         ParakeetService::wavToFloat32BytesFromFile(path);
     } catch (const ParakeetException& e) {
-        return e.message();
+        return e;
     }
-    return QStringLiteral("(no failure)");
+    return std::nullopt;
 }
 
-QString failureOf(const QByteArray& bytes) {
+std::optional<ParakeetException> failureOf(const QByteArray& bytes) {
     QTemporaryDir dir;
     return failureOfPath(writeTemp(dir, bytes));
 }
@@ -88,8 +88,20 @@ TEST(ParakeetWavTest, MalformedFilesFailWithTheirReason) {
         {"data past the end", wav(fmtChunk() + "data" + le32(1000) + pcm),
          "data chunk extends beyond file end (1044 > 64)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(failureOf(c.bytes), c.message) << c.name;
-    EXPECT_TRUE(failureOfPath("/nonexistent/in.wav").startsWith("Cannot read WAV file /nonexistent/in.wav"));
+    const auto expectUnreadable = [](const std::optional<ParakeetException>& failure, const char* name) {
+        ASSERT_TRUE(failure) << name;
+        // To the user each is the same: a recording the engine cannot read.
+        EXPECT_EQ(failure->cause(), ParakeetException::Cause::recordingUnreadable) << name;
+        EXPECT_EQ(failure->argument(), "") << name;
+    };
+    for (const Case& c : cases) {
+        const std::optional<ParakeetException> failure = failureOf(c.bytes);
+        expectUnreadable(failure, c.name);
+        if (failure) EXPECT_EQ(failure->message(), c.message) << c.name;
+    }
+    const std::optional<ParakeetException> missing = failureOfPath("/nonexistent/in.wav");
+    expectUnreadable(missing, "missing");
+    if (missing) EXPECT_TRUE(missing->message().startsWith("Cannot read WAV file /nonexistent/in.wav"));
 }
 
 TEST(ParakeetWavTest, SamplesBecomeFloatsAfterSkippedChunks) {

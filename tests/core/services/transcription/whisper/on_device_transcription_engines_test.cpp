@@ -197,14 +197,24 @@ TEST(OnDeviceTranscriptionEngines, ParakeetAnswersTrimmedAndWrapsItsOwnFailures)
     EXPECT_FALSE(result.isFallback);
     EXPECT_EQ(rig.parakeet.paths, QStringList{rig.recording});
 
-    rig.parakeet.answer = []() -> QString { throw ParakeetException(QStringLiteral("Server did not start within 60s")); };
+    rig.parakeet.answer = []() -> QString {
+        throw ParakeetException(ParakeetException::Cause::serverStartTimedOut, QStringLiteral("Server did not start within 60s"),
+                                QStringLiteral("60"));
+    };
     try {
         TaskWaiter::wait(rig.engines().transcribeParakeet(rig.recording, QStringLiteral("en")));
         ADD_FAILURE() << "no failure";
     } catch (const TranscriptionException& e) {
+        // The log keeps the engine's English words; the user is told its cause, as stored
+        // with the failed job and read back when the note is shown.
         EXPECT_EQ(e.message(), "Parakeet error: Server did not start within 60s");
-        EXPECT_EQ(shownError(e, "sk"), "Parakeet chyba: Server did not start within 60s");
-        EXPECT_EQ(shownError(e, "de"), "Parakeet-Fehler: Server did not start within 60s");
+        const std::optional<TranscriptionFailure> stored = TranscriptionFailure::fromPayload(e.errorPayload());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->cause, TranscriptionFailure::Cause::parakeetFailed);
+        EXPECT_EQ(stored->arguments, (QStringList{"serverStartTimedOut", "60"}));
+        EXPECT_EQ(shownError(e, "en"), "Parakeet error: The Parakeet server was not ready within 60 s");
+        EXPECT_EQ(shownError(e, "sk"), "Parakeet chyba: Server Parakeet nebol pripravený do 60 s");
+        EXPECT_EQ(shownError(e, "de"), "Parakeet-Fehler: Der Parakeet-Server war nicht innerhalb von 60 s bereit");
     }
     // Anything else passes unchanged.
     rig.parakeet.answer = []() -> QString { throw std::runtime_error("socket closed"); };
@@ -271,8 +281,10 @@ TEST(LocalFallback, LocalEnginesNeverFallBack) {
 
     rig.settings.provider = TranscriptionProvider::parakeetLocal;
     rig.stub.setFullResult(0);
-    rig.parakeet.answer = []() -> QString { throw ParakeetException(QStringLiteral("no runtime")); };
-    EXPECT_EQ(shownError(rig.serviceFailure(), "sk"), "Parakeet chyba: no runtime");
+    rig.parakeet.answer = []() -> QString {
+        throw ParakeetException(ParakeetException::Cause::notInstalled, QStringLiteral("no runtime"));
+    };
+    EXPECT_EQ(shownError(rig.serviceFailure(), "sk"), "Parakeet chyba: Parakeet nie je nainštalovaný");
     EXPECT_EQ(rig.stub.runs(), 1);
     EXPECT_TRUE(rig.server.requests().isEmpty());
 }
