@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/widgets/shared_widgets.h"
+#include "support/foreign_text_audit.h"
 #include "support/home_page_parts_rig.h"
 #include "support/message_bar_overlay.h"
 #include "support/screen_text_audit.h"
@@ -46,6 +47,10 @@ QQuickItem* HomeScreenWindow::show(QSize size, int settleMs) {
 QStringList HomeScreenWindow::picture(const QString& name) {
     if (!saveScreenshot(view, name)) return {QStringLiteral("no picture saved for ") + name};
     return ScreenTextAudit::missingGlyphs(view.contentItem()) + ScreenTextAudit::clippedTexts(view.contentItem());
+}
+
+QStringList HomeScreenWindow::picture(const QString& name, const QString& language, const QStringList& userData) {
+    return picture(name) + ForeignTextAudit::foreignTexts(view.contentItem(), language, userData);
 }
 
 }  // namespace quillora::test

@@ -20,6 +20,9 @@ public:
     // Saves the picture `name` under build/screenshots/ and answers what the glyph and
     // clipping checks found on it, one line each (empty: nothing).
     QStringList picture(const QString& name);
+    // The same, and what on it speaks another language than `language`; `userData` are the
+    // texts the test itself put there.
+    QStringList picture(const QString& name, const QString& language, const QStringList& userData = {});
 
     QQuickView view;
     QString error;

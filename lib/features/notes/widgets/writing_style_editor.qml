@@ -12,7 +12,6 @@ BottomSheet {
     required property var editor
     signal closed(var reload)
     objectName: "writing_style_editor"
-    title: editor.editMode ? l10n.t.editStyle : l10n.t.createCustomStyle
 
     Connections {
         target: sheet.editor || null
@@ -24,9 +23,20 @@ BottomSheet {
         Layout.fillWidth: true
         Layout.margins: AppTheme.spacingL
         spacing: AppTheme.spacingS
+        // The title shares its line with the buttons: as the sheet's own title it stood
+        // above them and left a line holding only the buttons.
         RowLayout {
             Layout.fillWidth: true
-            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "style_editor_title"
+                Layout.fillWidth: true
+                text: sheet.editor.editMode ? l10n.t.editStyle : l10n.t.createCustomStyle
+                color: AppTheme.textPrimary
+                font.pixelSize: AppTheme.fontHeading + 2
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+            }
             IconButton {
                 objectName: "style_delete_button"
                 visible: sheet.editor.canDelete

@@ -101,6 +101,7 @@ BottomSheet {
                                 spacing: AppTheme.spacingS
                                 Rectangle {
                                     readonly property color tone: row.downloaded ? AppTheme.success : AppTheme.warning
+                                    Layout.alignment: Qt.AlignTop
                                     implicitWidth: badge.implicitWidth + 2 * AppTheme.spacingS
                                     implicitHeight: badge.implicitHeight + AppTheme.spacingXs
                                     radius: AppTheme.radiusField
@@ -118,12 +119,13 @@ BottomSheet {
                                         }
                                     }
                                 }
+                                // Wrapped, not elided: the longer models' lines are what tells them apart.
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.sizeText + " • " + row.lineText
                                     color: AppTheme.textMuted
                                     font.pixelSize: AppTheme.fontCaption
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.Wrap
                                 }
                             }
                         }

@@ -83,6 +83,7 @@ TEST_P(LocalizedSettings, TheStyleEditorNamesABuiltInStyleInTheLanguageAndTellsW
     click("settingsStyle_builtin-clear-simple");
     ASSERT_TRUE(waitShown("style_name_field"));
     EXPECT_EQ(text("style_name_field"), t.builtInStyleClearSimple()) << "the name the list shows, not the stored one";
+    localizedPicture("style_editor_" + lang());
     click("style_save_button");
     ASSERT_TRUE(waitFor([&] { return messageBar.showing(); })) << "no message after saving";
     EXPECT_EQ(messageBar.text(), t.styleSaved());

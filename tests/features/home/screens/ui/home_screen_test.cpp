@@ -24,7 +24,6 @@
 #include "features/home/screens/notes_list_model.h"
 #include "l10n/l10n_delegate.h"
 #include "servers/stt_provider_server.h"
-#include "support/foreign_text_audit.h"
 #include "support/home_page_parts_rig.h"
 #include "support/home_screen_window.h"
 #include "support/home_test_rig.h"
@@ -294,9 +293,8 @@ TEST_P(HomeScreenTest, TheEmptyListShowsOnlyTheDesktopsTipsInTheLanguage) {
     EXPECT_EQ(record->property("body").toString(), t.emptyStateTipRecordDesc());
     EXPECT_EQ(find("emptyStateTip_emptyStateTipBubble"), nullptr);
     EXPECT_EQ(find("emptyStateTip_emptyStateTipImport"), nullptr);
-    const QStringList problems = window.picture(QStringLiteral("home_empty_tips_%1").arg(code()));
+    const QStringList problems = window.picture(QStringLiteral("home_empty_tips_%1").arg(code()), code());
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code()), QStringList());
 }
 
 // The engine labels that are words read in the language (a name such as Whisper stays).
@@ -322,11 +320,10 @@ TEST_P(HomeScreenTest, EngineLabelsThatAreWordsFollowTheLanguage) {
     EXPECT_TRUE(shown.contains("(" + t.providerShortSystem() + ")")) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.contains("(" + t.providerShortWhisperLocal() + ")")) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("(Whisper)")));
-    const QStringList problems = window.picture(QStringLiteral("home_engine_labels_%1").arg(code()));
-    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     const QStringList userData = {QStringLiteral("note by systemStt"), QStringLiteral("note by whisperLocal"),
                                   QStringLiteral("note by openai")};
-    EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code(), userData), QStringList());
+    const QStringList problems = window.picture(QStringLiteral("home_engine_labels_%1").arg(code()), code(), userData);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 // A recording the player cannot find is told in the language, in red, and stays until
@@ -353,9 +350,8 @@ TEST_P(HomeScreenTest, ThePlayersErrorIsToldInTheLanguageUntilOK) {
         EXPECT_TRUE(rig.player.state().lastError.has_value());
         if (attempt == 1) {
             QTest::qWait(150);
-            const QStringList problems = window.picture(QStringLiteral("home_player_error_%1").arg(code()));
+            const QStringList problems = window.picture(QStringLiteral("home_player_error_%1").arg(code()), code());
             EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-            EXPECT_EQ(ForeignTextAudit::foreignTexts(view.contentItem(), code()), QStringList());
         }
         QQuickItem* ok = find("snackbarAction");
         ASSERT_TRUE(ok);

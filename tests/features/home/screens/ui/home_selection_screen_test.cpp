@@ -3,7 +3,9 @@
 // buttons by their keys, a move through the sheet, a merge, a rewrite in a style and a
 // delete with its confirmation, each seen in the store. And pictures of the selection
 // bar, the overflow menu, the style picker, the rewrite result, the locked project and
-// the whole page, in English and Hungarian, through the glyph and clipping checks.
+// the whole page, in English, Hungarian, German and Chinese, through the glyph and clipping
+// checks and showing no text of another language.
+#include <QMap>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -48,21 +50,69 @@ protected:
 
     QString code() const { return QString::fromLatin1(GetParam()); }
 
+    // What a person writing in the language puts on the screen: notes, a locked project,
+    // a style of their own and what it made of a note.
+    struct UserTexts {
+        QStringList notes;
+        QString project, style, rewrite;
+    };
+    UserTexts userTexts() const {
+        static const QMap<QString, UserTexts> byLanguage = {
+            {QStringLiteral("en"),
+             {{QStringLiteral("Call Mr Miller at nine about the contract."),
+               QStringLiteral("Idea: a quiet hour in the app, no notifications after ten."),
+               QStringLiteral("Shopping list: milk, bread, apples and eggs."),
+               QStringLiteral("Next week's meeting moved to Thursday, in the boardroom.")},
+              QStringLiteral("Secret"),
+              QStringLiteral("Pirate"),
+              QStringLiteral("Arr! Call Cap'n Miller at nine bells about the contract, or the treasure be lost to the deep.")}},
+            {QStringLiteral("hu"),
+             {{QStringLiteral("Holnap kilenckor fel kell hívni Kovács urat a szerződés miatt."),
+               QStringLiteral("Ötlet: legyen csendes óra az alkalmazásban, este tíz után ne jöjjön értesítés."),
+               QStringLiteral("Bevásárlólista: tej, kenyér, alma és tojás."),
+               QStringLiteral("A jövő heti megbeszélés áttéve csütörtökre, a tárgyalóba.")},
+              QStringLiteral("Titkos"),
+              QStringLiteral("Kalóz"),
+              QStringLiteral("Ahoj! Holnap kilenc harangszókor hívd fel Kovács kapitányt a szerződés ügyében, különben a "
+                             "kincs odavész.")}},
+            {QStringLiteral("de"),
+             {{QStringLiteral("Morgen um neun Herrn Müller wegen des Vertrags anrufen."),
+               QStringLiteral("Idee: eine ruhige Stunde in der App, keine Benachrichtigungen nach zehn."),
+               QStringLiteral("Einkaufsliste: Milch, Brot, Äpfel und Eier."),
+               QStringLiteral("Die Besprechung nächste Woche ist auf Donnerstag verschoben, im Sitzungssaal.")},
+              QStringLiteral("Geheim"),
+              QStringLiteral("Pirat"),
+              QStringLiteral("Arr! Ruf Käpt'n Müller um neun Glasen wegen des Vertrags an, sonst geht der Schatz in der "
+                             "Tiefe verloren.")}},
+            {QStringLiteral("zh"),
+             {{QStringLiteral("九点给米勒先生打电话谈合同的事。"),
+               QStringLiteral("想法：应用里设一个安静时段，晚上十点以后不发通知。"),
+               QStringLiteral("购物清单：牛奶、面包、苹果和鸡蛋。"),
+               QStringLiteral("下周的会议改到星期四，在会议室开。")},
+              QStringLiteral("机密"),
+              QStringLiteral("海盗"),
+              QStringLiteral("啊哈！九点钟给米勒船长打电话谈合同，不然宝藏就要沉入海底了。")}}};
+        return byLanguage.value(code());
+    }
+    // The texts above as the screen shows them, which are no catalogue's.
+    QStringList userData() const {
+        const UserTexts texts = userTexts();
+        QStringList data = texts.notes;
+        for (const QString& note : texts.notes) data << titleOf(note);
+        return data << texts.project << texts.style << texts.rewrite;
+    }
+
     void addNotes() {
-        const bool hu = code() == "hu";
-        const QStringList texts =
-            hu ? QStringList{QStringLiteral("Holnap kilenckor fel kell hívni Kovács urat a szerződés miatt."),
-                             QStringLiteral("Ötlet: legyen csendes óra az alkalmazásban, este tíz után ne jöjjön értesítés."),
-                             QStringLiteral("Bevásárlólista: tej, kenyér, alma és tojás."),
-                             QStringLiteral("A jövő heti megbeszélés áttéve csütörtökre, a tárgyalóba.")}
-               : QStringList{QStringLiteral("Call Mr Miller at nine about the contract."),
-                             QStringLiteral("Idea: a quiet hour in the app, no notifications after ten."),
-                             QStringLiteral("Shopping list: milk, bread, apples and eggs."),
-                             QStringLiteral("Next week's meeting moved to Thursday, in the boardroom.")};
+        const QStringList texts = userTexts().notes;
         for (int i = 0; i < texts.size(); ++i)
             rig.addNote(QStringLiteral("n%1").arg(i), 10 * i + 3, texts[i], std::nullopt,
-                        [&](VoiceNote& n) { n.title = texts[i].section(QLatin1Char(' '), 0, 3); });
+                        [&](VoiceNote& n) { n.title = titleOf(texts[i]); });
         TaskWaiter::wait(rig.home().refresh());
+    }
+    // A title as a person would give it: the first words, or the first characters of a
+    // language written without spaces.
+    static QString titleOf(const QString& text) {
+        return text.contains(QLatin1Char(' ')) ? text.section(QLatin1Char(' '), 0, 3) : text.left(6);
     }
 
     QQuickItem* show(QSize size = QSize(900, 760)) {
@@ -105,7 +155,7 @@ protected:
     void picture(const QString& state) {
         SCOPED_TRACE(state.toStdString());
         QTest::qWait(350);
-        const QStringList problems = window.picture(QStringLiteral("home_%1_%2").arg(state, code()));
+        const QStringList problems = window.picture(QStringLiteral("home_%1_%2").arg(state, code()), code(), userData());
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
 
@@ -193,7 +243,8 @@ TEST_P(HomeSelectionScreenTest, SelectedNotesAreMovedMergedRewrittenAndDeleted) 
 }
 
 TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLockedProject) {
-    const ProjectModel secret = rig.addProject(code() == "hu" ? "Titkos" : "Secret", QStringLiteral("🔒"), true);
+    const UserTexts texts = userTexts();
+    const ProjectModel secret = rig.addProject(texts.project, QStringLiteral("🔒"), true);
     addNotes();
     ASSERT_TRUE(show());
     picture("layout");
@@ -214,7 +265,7 @@ TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLock
     QTest::qWait(200);
 
     // The picker as the rewrite of a card opens it.
-    TaskWaiter::wait(parts.styles.createCustomStyle(code() == "hu" ? "Kalóz" : "Pirate", "Write like a pirate", "🏴‍☠️",
+    TaskWaiter::wait(parts.styles.createCustomStyle(texts.style, "Write like a pirate", "🏴‍☠️",
                                                     std::nullopt, QStringLiteral("en")));
     parts.parts().selection().rewriteNote("n0");
     ASSERT_TRUE(eventually([&] { return find("writingStylePickerManage") != nullptr; }));
@@ -231,9 +282,7 @@ TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLock
     // Made outside the page, it is told which window it opens in.
     sheet->setProperty("parent", QVariant::fromValue<QObject*>(view.contentItem()));
     QMetaObject::invokeMethod(sheet.get(), "show",
-                              Q_ARG(QVariant, code() == "hu" ? QStringLiteral("Ahoj! Holnap kilenc harangszókor hívd fel Kovács kapitányt a szerződés ügyében, különben a kincs odavész.")
-                                                             : QStringLiteral("Arr! Call Cap'n Miller at nine bells about the contract, or the treasure be lost to the deep.")),
-                              Q_ARG(QVariant, QStringLiteral("🏴‍☠️")), Q_ARG(QVariant, code() == "hu" ? QStringLiteral("Kalóz") : QStringLiteral("Pirate")));
+                              Q_ARG(QVariant, texts.rewrite), Q_ARG(QVariant, QStringLiteral("🏴‍☠️")), Q_ARG(QVariant, texts.style));
     picture("rewrite_result");
     QMetaObject::invokeMethod(sheet.get(), "close");
     QTest::qWait(250);
@@ -310,7 +359,7 @@ TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndS
     picture("locked_project_search_after_lock");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HomeSelectionScreenTest, ::testing::Values("en", "hu"),
+INSTANTIATE_TEST_SUITE_P(Languages, HomeSelectionScreenTest, ::testing::Values("en", "hu", "de", "zh"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
