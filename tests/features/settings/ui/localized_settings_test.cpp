@@ -21,17 +21,32 @@ class LocalizedSettings : public SettingsPageFixture, public ::testing::WithPara
 protected:
     LocalizedSettings() : SettingsPageFixture(Seed::firstStart) {}
     QString lang() const { return QString::fromLatin1(GetParam()); }
+    bool keyAccepted = true;
     void open(std::optional<SettingsSection> section) {
         openPage(section, lang(), [this](SettingsScreenController::Dependencies& deps) {
-            deps.testKey = [](LLMProvider, QString) { return accepted(); };
+            deps.testKey = [this](LLMProvider, QString) { return answer(keyAccepted); };
             wireStylesClipboardAndLinks(deps);
         });
     }
-    static QCoro::Task<bool> accepted() { co_return true; }
+    static QCoro::Task<bool> answer(bool accepted) { co_return accepted; }
     // The picture, its glyph and clipping checks, and no text of another language.
     void localizedPicture(const QString& name) {
         picture(name);
         EXPECT_EQ(ForeignTextAudit::foreignTexts(page->view().contentItem(), lang()), QStringList()) << name.toStdString();
+    }
+    // Walks the key wizard to its result, picturing every page under `prefix`.
+    void walkKeyWizard(const QString& prefix) {
+        open(SettingsSection::apiKeys);
+        click("settingsGetKey_openai");
+        ASSERT_TRUE(waitShown("apiWizardCounter"));
+        QTest::qWait(300);  // the sheet's entrance, before its first picture
+        for (int step = 1; step <= 4; ++step) {
+            localizedPicture(prefix + QStringLiteral("step%1_").arg(step) + lang());
+            if (step < 4) click("apiWizardContinue");
+        }
+        click("apiWizardPaste");
+        click("apiWizardSaveAndTest");
+        ASSERT_TRUE(waitShown("apiWizardResult"));
     }
     QString styleText(const QString& styleId, const QString& part) {
         QQuickItem* tile = item("settingsStyle_" + styleId);
@@ -113,20 +128,19 @@ TEST_P(LocalizedSettings, TheStyleEditorNamesABuiltInStyleInTheLanguageAndTellsW
 }
 
 TEST_P(LocalizedSettings, TheKeyWizardSpeaksTheLanguageOnEveryPage) {
-    open(SettingsSection::apiKeys);
-    click("settingsGetKey_openai");
-    ASSERT_TRUE(waitShown("apiWizardCounter"));
-    QTest::qWait(300);  // the sheet's entrance, before its first picture
+    walkKeyWizard("wizard_");
     const L10n& t = page->l10n().current();
     EXPECT_FALSE(t.apiWizardStep1Desc().contains("phone"));
-    for (int step = 1; step <= 4; ++step) {
-        localizedPicture(QStringLiteral("wizard_step%1_").arg(step) + lang());
-        if (step < 4) click("apiWizardContinue");
-    }
-    click("apiWizardPaste");
-    click("apiWizardSaveAndTest");
-    ASSERT_TRUE(waitShown("apiWizardResult"));
     localizedPicture("wizard_valid_" + lang());
+}
+
+TEST_P(LocalizedSettings, AKeyTheProviderRefusesIsToldInTheLanguage) {
+    keyAccepted = false;
+    walkKeyWizard("wizard_refused_");
+    QQuickItem* result = item("apiWizardResultText");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->property("text").toString(), page->l10n().current().apiWizardKeyInvalid());
+    localizedPicture("wizard_refused_" + lang());
 }
 
 TEST_P(LocalizedSettings, EveryGroupIsNamedInTheLanguage) {

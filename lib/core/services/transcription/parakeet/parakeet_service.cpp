@@ -110,7 +110,9 @@ bool ParakeetService::isInstalled() const {
     }
 }
 
-void ParakeetService::publish(ParakeetPhase phase, double fraction) { emit progress(ParakeetProgress{phase, fraction, {}}); }
+void ParakeetService::publish(ParakeetPhase phase, double fraction) {
+    emit progress(ParakeetProgress{phase, fraction, std::nullopt, nullptr});
+}
 
 void ParakeetService::publishFailure(std::exception_ptr failure) {
     emit progress(ParakeetProgress{ParakeetPhase::error, 0.0, exceptionText(failure), failure});
