@@ -1,6 +1,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include "app/app_lifecycle_observer.h"
 #include "app/navigation/navigator.h"
@@ -149,8 +151,9 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
     OnboardingWidgets::registerQmlTypes();
     HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope, texts);
-    auto* coachMark =
-        HomeCoachMark::create(*home, texts().coachMarkMicrophone(), c.read(timerSchedulerProvider), context.pageScope);
+    auto* stack = qobject_cast<QQuickItem*>(context.view);
+    auto* coachMark = HomeCoachMark::create(*home, texts().coachMarkMicrophone(), c.read(timerSchedulerProvider),
+                                            context.pageScope, stack ? stack->window() : nullptr);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(home)},
             {QStringLiteral("coachMark"), QVariant::fromValue<QObject*>(coachMark)},
             {QStringLiteral("screen"), QVariant::fromValue<QObject*>(screen)},

@@ -1,8 +1,10 @@
 // The microphone hint below the home screen's recording panel follows the notes list: it
 // comes half a second after an empty list has loaded and goes by itself after 6 s, seen;
-// a list that gains a note, or hides the panel, takes it away unseen; a seen hint never
-// comes again.
+// a list that gains a note, or hides the panel, takes it away unseen, as does a window
+// that is not on screen; a seen hint never comes again.
 #include <gtest/gtest.h>
+
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -85,6 +87,25 @@ TEST_F(HomeCoachMarkTest, AFirstNoteOrAHiddenPanelTakesTheHintAwayUnseen) {
         EXPECT_FALSE(seen()) << c.what << ": hidden, not seen";
         delete coach;
     }
+}
+
+TEST_F(HomeCoachMarkTest, AWindowOffScreenWaitsWithTheHintAndHidingItTakesTheHintAwayUnseen) {
+    // Started in the tray: the window exists but is not shown.
+    QWindow window;
+    CoachMarkOverlayController* coach =
+        HomeCoachMark::create(rig.home(), QStringLiteral("This is your microphone."), timers, &page, &window);
+    timers.advance(10000);
+    EXPECT_FALSE(coach->isVisible());
+    EXPECT_FALSE(seen()) << "a hint nobody could see timed out as seen";
+
+    window.show();
+    timers.advance(500);
+    EXPECT_TRUE(coach->isVisible());
+    // Hidden to the tray while the hint is up: it goes, and is not remembered.
+    window.hide();
+    EXPECT_FALSE(coach->isVisible());
+    timers.advance(6000);
+    EXPECT_FALSE(seen());
 }
 
 }  // namespace
