@@ -127,6 +127,15 @@ TEST_P(LocalizedSettings, TheStyleEditorNamesABuiltInStyleInTheLanguageAndTellsW
     for (const WritingStyle& s : awaitTask(styles.getStylesForPicker())) EXPECT_NE(s.id, memo.id);
 }
 
+TEST_P(LocalizedSettings, TheEditorOfANewStyleSpeaksTheLanguage) {
+    open(SettingsSection::writingStyles);
+    scrollTo("settingsCreateStyle");
+    click("settingsCreateStyle");
+    ASSERT_TRUE(waitShown("style_editor_title"));
+    EXPECT_EQ(text("style_editor_title"), page->l10n().current().createCustomStyle());
+    localizedPicture("style_editor_new_" + lang());
+}
+
 TEST_P(LocalizedSettings, TheKeyWizardSpeaksTheLanguageOnEveryPage) {
     walkKeyWizard("wizard_");
     const L10n& t = page->l10n().current();
