@@ -1,11 +1,12 @@
 // Pictures of every first-run page, the offline-model picker and the provider picker
-// sheet in English, Slovak and Japanese (build/screenshots/), each checked for characters
-// no font draws and for texts that do not fit.
+// sheet in English, Slovak, Japanese, German and Chinese (build/screenshots/), each checked
+// for characters no font draws, for texts that do not fit and for texts of another language.
 #include <QQuickWindow>
 #include <QTest>
 
 #include "core/services/transcription/transcription_provider.h"
 #include "features/onboarding/ui/onboarding_app_fixture.h"
+#include "support/foreign_text_audit.h"
 #include "support/screen_text_audit.h"
 #include "support/screenshots.h"
 
@@ -25,6 +26,8 @@ protected:
         EXPECT_TRUE(missing.isEmpty()) << file.toStdString() << ":\n" << missing.join('\n').toStdString();
         const QStringList clipped = ScreenTextAudit::clippedTexts(root);
         EXPECT_TRUE(clipped.isEmpty()) << file.toStdString() << ":\n" << clipped.join('\n').toStdString();
+        const QStringList foreign = ForeignTextAudit::foreignTexts(root, QString::fromLatin1(GetParam()));
+        EXPECT_TRUE(foreign.isEmpty()) << file.toStdString() << ":\n" << foreign.join('\n').toStdString();
     }
 };
 
@@ -76,7 +79,7 @@ TEST_P(OnboardingScreenshotsTest, TheProviderPageInTheSmallestWindow) {
     picture("onboarding_provider_600x500");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OnboardingScreenshotsTest, ::testing::Values("en", "sk", "ja"),
+INSTANTIATE_TEST_SUITE_P(Languages, OnboardingScreenshotsTest, ::testing::Values("en", "sk", "ja", "de", "zh"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace quillora::test
