@@ -414,7 +414,11 @@ TEST_F(SettingsSectionsScreenTest, TheChosenVoiceSpeaksASampleAndARefusalIsTold)
     open(std::nullopt);
     expand("assistant");
     ASSERT_TRUE(waitShown("voiceRow_v-adam"));
+    // On a loaded machine the group can still be opening when the row first shows: the row
+    // is brought into view before the click, and the choice is stored before the sample.
+    scrollTo("voiceRow_v-adam");
     click("voiceRow_v-adam");
+    ASSERT_TRUE(waitFor([&] { return row("tts_voice_id") == "v-adam"; })) << "the voice was not chosen";
     scrollTo("assistantVoiceSample");
     ASSERT_TRUE(waitShown("assistantVoiceSample"));
     click("assistantVoiceSample");
