@@ -18,6 +18,7 @@
 #include "core/services/export/project_export_service.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/projects_repository.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -30,7 +31,7 @@ QString shortError(const QString& error) { return Logger::truncate(error.section
 // The failure in the user's language; its English wording goes to the log.
 QString toldAndLogged(const char* action, std::exception_ptr error, const L10n& l10n) {
     Logger::print(QStringLiteral("[%1] ").arg(QLatin1String(action)) + ArchiveErrorText::of(error));
-    return ArchiveErrorText::of(error, l10n);
+    return shownErrorText(l10n, error);
 }
 
 QString stampOf(const QString& backupPath) {
@@ -252,7 +253,7 @@ QCoro::Task<void> ImportExportUtils::importProject() {
     try {
         result = co_await deps_.projectExport->importProject(*file, targetId, _progressToView());
     } catch (...) {
-        result = ProjectImportResult::failure(ArchiveErrorText::of(std::current_exception(), l10n_));
+        result = ProjectImportResult::failure(shownErrorText(l10n_, std::current_exception()));
     }
     if (!view_.isShown()) co_return;
     view_.hideLoading();

@@ -5,7 +5,6 @@
 #include "core/helpers/share_exception.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/export/project_archive_exception.h"
-#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -26,7 +25,5 @@ QString ArchiveErrorText::of(std::exception_ptr error) {
     }
     return QStringLiteral("unknown error");
 }
-
-QString ArchiveErrorText::of(std::exception_ptr error, const L10n& texts) { return shownErrorText(texts, std::move(error)); }
 
 }  // namespace quillora

@@ -22,6 +22,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
+#include "l10n/shown_error_text.h"
 #include "l10n/l10n_delegate.h"
 
 namespace quillora {
@@ -161,7 +162,7 @@ QCoro::Task<ProjectExportResult> ProjectExportService::exportProject(QString pro
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri exporte: ") + ArchiveErrorText::of(failure));
-        co_return ProjectExportResult::failure(ArchiveErrorText::of(failure, texts()));
+        co_return ProjectExportResult::failure(shownErrorText(texts(), failure));
     }
 }
 
@@ -211,7 +212,7 @@ QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(Q
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri textovom exporte: ") + ArchiveErrorText::of(failure));
-        co_return ProjectTextExportResult::failure(ArchiveErrorText::of(failure, texts));
+        co_return ProjectTextExportResult::failure(shownErrorText(texts, failure));
     }
 }
 
@@ -276,7 +277,7 @@ QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString arc
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri importe: ") + ArchiveErrorText::of(failure));
-        co_return ProjectImportResult::failure(ArchiveErrorText::of(failure, texts()));
+        co_return ProjectImportResult::failure(shownErrorText(texts(), failure));
     }
 }
 

@@ -24,7 +24,6 @@ QString describe(const std::exception& e) { return Logger::sanitize(QString::fro
 using Cause = TranscriptionFailure::Cause;
 
 const QString kWhisper = QStringLiteral("Whisper");
-const QString kParakeet = QStringLiteral("Parakeet");
 
 // Told by the code, whatever the wording: the message is for the logs.
 TranscriptionException modelDownloadNeeded(const QString& message) {
@@ -172,7 +171,7 @@ TranscriptionException OnDeviceTranscriptionEngines::whisperFailure(const Whispe
 
 QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeParakeet(QString audioPath, QString language) {
     if (!_parakeet)
-        throw TranscriptionException::engineUnavailable(kParakeet);
+        throw TranscriptionException::engineUnavailable(ParakeetException::engineName());
     QElapsedTimer stopwatch;
     stopwatch.start();
     QString text;
@@ -184,7 +183,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriptionEngines::transcribeParakee
         throw TranscriptionException::because(
             {TranscriptionFailure::Cause::parakeetFailed,
              {ParakeetException::causeName(e.cause()), Logger::sanitize(e.argument())}},
-            kParakeet + QStringLiteral(" error: ") + Logger::sanitize(e.message()));
+            ParakeetException::engineName() + QStringLiteral(" error: ") + Logger::sanitize(e.message()));
     }
     TranscriptionResult answer;
     answer.text = text.trimmed();

@@ -15,6 +15,7 @@
 #include "features/onboarding/services/demo_database_import.h"
 #include "features/onboarding/services/groq_set_up.h"
 #include "features/onboarding/services/onboarding_service.h"
+#include "l10n/shown_error_text.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 
@@ -246,7 +247,7 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
         log(QStringLiteral("demo import failed: ") + ArchiveErrorText::of(failure));
         setDemoDialog(QString());
         const L10n texts = l10n ? l10n->current() : lookupL10n(QStringLiteral("en"));
-        showError(texts.error(ArchiveErrorText::of(failure, texts)));
+        showError(texts.error(shownErrorText(texts, failure)));
     }
     importingDemo_ = false;
     emit changed();

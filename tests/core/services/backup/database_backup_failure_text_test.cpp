@@ -5,6 +5,7 @@
 
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/export/archive_error_text.h"
+#include "l10n/shown_error_text.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "support/cause_texts_check.h"
@@ -69,7 +70,7 @@ TEST(DatabaseBackupFailureText, EveryCauseHasItsOwnText) {
 // raised on a worker thread, is told by its cause; the log's wording stays English.
 TEST(DatabaseBackupFailureText, TheSharedErrorWordingTellsItByItsCause) {
     const std::exception_ptr error = std::make_exception_ptr(failure(Cause::damaged));
-    EXPECT_EQ(ArchiveErrorText::of(error, lookupL10n("de")), "Die Datenbankdatei ist beschädigt");
+    EXPECT_EQ(shownErrorText(lookupL10n("de"), error), "Die Datenbankdatei ist beschädigt");
     EXPECT_EQ(ArchiveErrorText::of(error), "English log text");
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/database/database_exception.h"
 #include "core/services/export/archive_error_text.h"
+#include "l10n/shown_error_text.h"
 #include "core/services/export/archive_json.h"
 #include "core/services/export/project_archive_exception.h"
 #include "core/services/export/zip_archive_reader.h"
@@ -117,13 +118,13 @@ TEST(ProjectArchiveFailureText, EveryCauseHasItsOwnText) {
 TEST(ProjectArchiveFailureText, TheSharedErrorWordingTellsItByItsCause) {
     const std::exception_ptr error =
         std::make_exception_ptr(ProjectArchiveException(Cause::damaged, "Unrecognized archive format"));
-    EXPECT_EQ(ArchiveErrorText::of(error, lookupL10n("de")), "Das Archiv ist beschädigt oder kein ZIP-Archiv");
+    EXPECT_EQ(shownErrorText(lookupL10n("de"), error), "Das Archiv ist beschädigt oder kein ZIP-Archiv");
     EXPECT_EQ(ArchiveErrorText::of(error), "Unrecognized archive format");
 
     // A failure of the store under an import is no archive fault, and still not told in
     // the store's English words.
     const std::exception_ptr stored = std::make_exception_ptr(DatabaseException("database or disk is full"));
-    EXPECT_EQ(ArchiveErrorText::of(stored, lookupL10n("de")), lookupL10n("de").errorDatabase());
+    EXPECT_EQ(shownErrorText(lookupL10n("de"), stored), lookupL10n("de").errorDatabase());
     EXPECT_EQ(ArchiveErrorText::of(stored), "database or disk is full");
 }
 
