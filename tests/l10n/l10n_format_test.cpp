@@ -22,7 +22,7 @@ TEST(L10nFormatTest, ArgumentsAreInsertedAsGiven) {
         {en.transcribedIn("2.5"), "Transcribed in 2.5s"},
         {en.importComplete(7, 2), "Imported 7, 2 failed"},
         {en.exportProjectStats(1234, "2.4 MB"), "1234 notes, 2.4 MB"},
-        {en.trashedNotesCount(1), "1 notes in trash"},
+        {en.trashedNotesCount(1), "1 note in trash"},
         {en.syncReportPushed(1), "1 pushed"},
         {en.loginCodeSentTo(""), "We sent a code to . It expires in 60 minutes."},
         {en.importProjectSuccess("", 3), "Project '' imported with 3 notes"},

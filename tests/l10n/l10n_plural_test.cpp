@@ -119,5 +119,67 @@ TEST(PluralWordingTest, RussianCountedMessages) {
         EXPECT_EQ(ru.conversationTurnsCount(n), QString::number(n) + QString::fromUtf8(" реплика")) << n;
 }
 
+// Counts of notes, files and sync rows as the screens word them, across the languages that
+// change the noun (or its adjective) with the count.
+TEST(PluralWordingTest, CountsOfNotesFilesAndRowsAgreeWithTheirNumber) {
+    struct Row {
+        const char* language;
+        QString (*word)(const L10n&, qint64);
+        qint64 count;
+        const char* expected;
+    };
+    const auto moveToTrash = [](const L10n& t, qint64 n) { return t.moveToTrashMessage(n); };
+    const auto imported = [](const L10n& t, qint64 n) { return t.importedNotes(n); };
+    const auto selected = [](const L10n& t, qint64 n) { return t.selectedNotes(n); };
+    const auto noteCount = [](const L10n& t, qint64 n) { return t.noteCountLabel(n); };
+    const auto inTrash = [](const L10n& t, qint64 n) { return t.trashedNotesCount(n); };
+    const auto importing = [](const L10n& t, qint64 n) { return t.importingAudio(n); };
+    const auto stats = [](const L10n& t, qint64 n) { return t.exportProjectStats(n, QStringLiteral("2 MB")); };
+    const auto pushed = [](const L10n& t, qint64 n) { return t.syncReportPushed(n); };
+    const auto projectImported = [](const L10n& t, qint64 n) { return t.importProjectSuccess(QStringLiteral("P"), n); };
+    const Row rows[] = {
+        {"en", moveToTrash, 1, "Move 1 note to trash?"},
+        {"en", moveToTrash, 2, "Move 2 notes to trash?"},
+        {"en", noteCount, 0, "0 notes"},
+        {"en", noteCount, 1, "1 note"},
+        {"en", imported, 1, "1 note imported"},
+        {"en", importing, 1, "Importing 1 file..."},
+        {"en", inTrash, 1, "1 note in trash"},
+        {"en", stats, 1, "1 note, 2 MB"},
+        {"en", projectImported, 1, "Project 'P' imported with 1 note"},
+        {"fr", imported, 1, "1 note importée"},
+        {"fr", imported, 5, "5 notes importées"},
+        {"fr", selected, 1, "1 sélectionnée"},
+        {"fr", selected, 2, "2 sélectionnées"},
+        {"fr", pushed, 1, "1 envoyée"},
+        {"fr", noteCount, 0, "0 note"},
+        {"de", noteCount, 1, "1 Notiz"},
+        {"de", moveToTrash, 21, "21 Notizen in den Papierkorb verschieben?"},
+        {"es", selected, 1, "1 seleccionada"},
+        {"it", inTrash, 1, "1 nota nel cestino"},
+        {"pt", stats, 2, "2 notas, 2 MB"},
+        {"pl", moveToTrash, 1, "Przenieść 1 notatkę do kosza?"},
+        {"pl", moveToTrash, 22, "Przenieść 22 notatki do kosza?"},
+        {"pl", moveToTrash, 25, "Przenieść 25 notatek do kosza?"},
+        {"pl", noteCount, 5, "5 notatek"},
+        {"ru", noteCount, 21, "21 заметка"},
+        {"ru", noteCount, 3, "3 заметки"},
+        {"ru", noteCount, 11, "11 заметок"},
+        {"uk", moveToTrash, 2, "Перемістити 2 нотатки до кошика?"},
+        {"cs", inTrash, 1, "1 poznámka v koši"},
+        {"cs", inTrash, 3, "3 poznámky v koši"},
+        {"cs", inTrash, 5, "5 poznámek v koši"},
+        {"sk", pushed, 1, "1 odoslaná"},
+        {"sk", pushed, 2, "2 odoslané"},
+        {"sk", noteCount, 5, "5 poznámok"},
+        {"hu", noteCount, 2, "2 jegyzet"},
+        {"ja", noteCount, 2, "2 件のノート"},
+        {"zh", noteCount, 2, "2 条笔记"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.word(lookupL10n(row.language), row.count), QString::fromUtf8(row.expected))
+            << row.language << " " << row.count;
+}
+
 }  // namespace
 }  // namespace quillora::test

@@ -10,7 +10,7 @@ QString ImportTargetSummary::avatar(const QString& projectName) {
 }
 
 QString ImportTargetSummary::notesLine(const ProjectExportMetadata& archive, const L10n& l10n) {
-    QString line = QString::number(archive.notesCount) + QLatin1Char(' ') + l10n.notes();
+    QString line = l10n.noteCountLabel(archive.notesCount);
     if (archive.includesAudio) line += QStringLiteral(" + audio");
     return line;
 }

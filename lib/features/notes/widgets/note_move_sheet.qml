@@ -118,7 +118,7 @@ BottomSheet {
                 emoji: projectIcon
                 tint: projectColor
                 current: isCurrent
-                detail: noteCount + " " + l10n.t.notes
+                detail: l10n.tr("noteCountLabel", [noteCount])
                 onClicked: sheet.choose(projectId)
             }
         }

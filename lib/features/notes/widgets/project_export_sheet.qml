@@ -32,7 +32,7 @@ BottomSheet {
             }
             Label {
                 Layout.fillWidth: true
-                text: (sheet.project.count || 0) + " " + l10n.t.notes
+                text: l10n.tr("noteCountLabel", [sheet.project.count || 0])
                 color: AppTheme.textSecondary
                 font.pixelSize: AppTheme.fontCaption
             }

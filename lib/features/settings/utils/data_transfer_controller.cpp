@@ -198,8 +198,7 @@ QCoro::Task<std::optional<QString>> DataTransferController::chooseImportTarget(Q
         importProjects_.append(QVariantMap{{QStringLiteral("id"), p.id},
                                            {QStringLiteral("icon"), p.icon},
                                            {QStringLiteral("name"), p.name},
-                                           {QStringLiteral("notesLine"),
-                                            QString::number(p.notesCount) + QLatin1Char(' ') + t.notes()}});
+                                           {QStringLiteral("notesLine"), t.noteCountLabel(p.notesCount)}});
     auto asking = openDialog(QStringLiteral("importTarget"));
     const QVariant value = co_await asking;
     if (!value.isValid()) co_return std::nullopt;

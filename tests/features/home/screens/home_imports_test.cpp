@@ -111,9 +111,9 @@ TEST_F(HomeImportsTest, RealAudioFilesBecomeNotesWithCopiesAndAreTranscribed) {
     EXPECT_EQ(counts->imported, 3);
     EXPECT_EQ(counts->failed, 0);
     ASSERT_EQ(progress.size(), 1);
-    EXPECT_EQ(progress.at(0).at(0).toString(), "Importing 3 file(s)...");
+    EXPECT_EQ(progress.at(0).at(0).toString(), "Importing 3 files...");
     EXPECT_EQ(ended.size(), 1);
-    EXPECT_TRUE(rig.messages().contains("info: 3 note(s) imported")) << rig.messages().join(" | ").toStdString();
+    EXPECT_TRUE(rig.messages().contains("info: 3 notes imported")) << rig.messages().join(" | ").toStdString();
 
     QHash<QString, VoiceNote> byTitle;
     for (const VoiceNote& note : stored()) byTitle.insert(note.title.value_or(QString()), note);
@@ -282,7 +282,7 @@ TEST_F(HomeImportsTest, ATypedTextIsOneTranscribedNoteAndAFailedSaveKeepsIt) {
     EXPECT_EQ(note.transcriptionProvider, QString("manual"));
     EXPECT_EQ(note.createdAt, rig.database.now());
     EXPECT_TRUE(rig.listedIds().contains(note.id));
-    EXPECT_TRUE(rig.messages().contains("info: 1 note(s) imported"));
+    EXPECT_TRUE(rig.messages().contains("info: 1 note imported"));
     EXPECT_TRUE(rig.queue.getQueuedNoteIds().isEmpty());
     EXPECT_EQ(dialog.size(), 0);
 
@@ -295,7 +295,7 @@ TEST_F(HomeImportsTest, ATypedTextIsOneTranscribedNoteAndAFailedSaveKeepsIt) {
     EXPECT_EQ(dialog.at(0).at(0).toString(), typed);
     EXPECT_TRUE(dialog.at(0).at(1).toString().startsWith("Error saving: ")) << dialog.at(0).at(1).toString().toStdString();
     EXPECT_EQ(stored().size(), 1);
-    EXPECT_FALSE(rig.messages().contains("info: 1 note(s) imported"));
+    EXPECT_FALSE(rig.messages().contains("info: 1 note imported"));
 }
 
 }  // namespace

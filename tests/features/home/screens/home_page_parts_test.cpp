@@ -137,7 +137,7 @@ TEST_F(HomePagePartsTest, DeletingLeavesSelectedNotesThatLeftTheList) {
     ASSERT_EQ(rig.home().state().selectedNoteIds.size(), 2);
     answers = {true};
     TaskWaiter::wait(actions().deleteSelectedAsync());
-    EXPECT_EQ(asked, QStringList{"Move 1 notes to trash?"});
+    EXPECT_EQ(asked, QStringList{"Move 1 note to trash?"});
     EXPECT_EQ(stored("shown")->projectId, SystemProjectIds::trash);
     EXPECT_FALSE(stored("gone")->projectId.has_value());
     EXPECT_TRUE(rig.home().state().selectedNoteIds.isEmpty());

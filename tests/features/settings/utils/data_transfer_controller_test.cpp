@@ -213,7 +213,7 @@ TEST_F(DataTransferTest, TheImportTargetDialogListsTheArchiveAndTheProjects) {
     const QVariantMap archive = controller->importArchive();
     EXPECT_EQ(archive.value("avatar"), "I");
     EXPECT_EQ(archive.value("name"), "Ideas");
-    EXPECT_EQ(archive.value("notesLine"), "0 " + l10n.current().notes());
+    EXPECT_EQ(archive.value("notesLine"), l10n.current().noteCountLabel(0));
     QStringList names;
     for (const QVariant& p : controller->importProjects()) names << p.toMap().value("name").toString();
     EXPECT_TRUE(names.contains("Ideas"));
