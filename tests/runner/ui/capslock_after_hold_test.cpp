@@ -18,7 +18,7 @@
 #include "host_messenger.h"
 #include "linux/qt_sound_player.h"
 #include "linux/x11_keyboard_hook.h"
-#include "support/dictation/keyboard_lock.h"
+#include "support/x_keyboard_lock.h"
 #include "support/dictation/x_keyboard.h"
 
 namespace quillora::test {
@@ -136,7 +136,7 @@ protected:
         recordingStates.clear();
     }
 
-    KeyboardLock keyboardLock;
+    XKeyboardLock keyboardLock;
     XKeyboard keyboard;
     HostMessenger messenger;
     QuilloraMessenger appMessenger = messenger.appMessenger();

@@ -11,7 +11,7 @@
 #include "host_messenger.h"
 #include "linux/qt_sound_player.h"
 #include "linux/x11_keyboard_hook.h"
-#include "support/dictation/keyboard_lock.h"
+#include "support/x_keyboard_lock.h"
 
 namespace quillora::test {
 namespace {
@@ -33,7 +33,7 @@ class HotkeysFixture : public ::testing::Test {
 protected:
     virtual bool initialCapsLock() const { return false; }
 
-    KeyboardLock keyboardLock;
+    XKeyboardLock keyboardLock;
 
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
@@ -118,6 +118,24 @@ TEST_P(DesktopHotkeysChannelTest, HeldCapsLockGivesOneDownAndOneUpAndTheAppCanRe
     EXPECT_EQ(capsLocked(), initial);
     EXPECT_EQ(capsLockStateReply(), initial);
     EXPECT_TRUE(eventsUpToABarrier().empty());
+}
+
+// A press that follows a restored lock at once, before the UI thread has heard the restore
+// is through: what the application reads for it is still the state this press leads to.
+TEST_P(DesktopHotkeysChannelTest, APressRightAfterASimulatedOneReadsTheStateItLeadsTo) {
+    const bool initial = GetParam();
+    startListener();
+    bool simulated = false;
+    hook.simulateCapsLockPress([&] { simulated = true; });  // its keys are out when it returns
+    xdotool({QStringLiteral("keydown"), QStringLiteral("Caps_Lock")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simulated && !received.empty(); }, 10000));
+    EXPECT_EQ(received, std::vector<std::string>{"onHotkeyDown"});
+    // The simulated press turned the lock to !initial; this one leads back to initial.
+    EXPECT_EQ(capsLockStateReply(), initial);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("Caps_Lock")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 10000));
+    EXPECT_EQ(capsLocked(), initial);
+    EXPECT_EQ(capsLockStateReply(), initial);
 }
 
 TEST_P(DesktopHotkeysChannelTest, PauseAndAltCapsLockAreReported) {

@@ -7,20 +7,20 @@
 
 namespace quillora::test {
 
-// CTest may run the cases of a program as parallel processes on one X server; key presses
-// of two cases at once would mix, so each case holds this lock of the display.
-class KeyboardLock {
+// CTest runs the cases of a program as parallel processes on one X server; key presses of
+// two cases at once would mix, so each case that types holds this lock of the display.
+class XKeyboardLock {
 public:
-    KeyboardLock() {
+    XKeyboardLock() {
         const QByteArray path = "/tmp/quillora-keyboard-test" + qgetenv("DISPLAY").replace(':', '-') + ".lock";
         fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
-    ~KeyboardLock() {
+    ~XKeyboardLock() {
         if (fd_ >= 0) ::close(fd_);
     }
-    KeyboardLock(const KeyboardLock&) = delete;
-    KeyboardLock& operator=(const KeyboardLock&) = delete;
+    XKeyboardLock(const XKeyboardLock&) = delete;
+    XKeyboardLock& operator=(const XKeyboardLock&) = delete;
 
 private:
     int fd_ = -1;
