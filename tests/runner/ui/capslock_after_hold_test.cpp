@@ -226,8 +226,8 @@ TEST_P(CapsLockOverManyHolds, StaysAsBefore) {
         QTest::qWait(200);
         keyboard.key("Caps_Lock", false);
         ASSERT_TRUE(waitFor([&] { return stops == round; }));
-        // A user's next press comes once the lock is back, not in the same millisecond.
-        ASSERT_TRUE(waitFor([&] { return keyboard.capsLocked() == lockBefore() && hook.pressesAnswered == round; }));
+        // The next press follows the moment the lock is back, before the runner has answered.
+        ASSERT_TRUE(waitFor([&] { return keyboard.capsLocked() == lockBefore() && hook.pressesAsked == round; }));
         service->onTranscriptionStatus(QStringLiteral("note-%1").arg(round), QueueJobOutcome::completed);
         ASSERT_FALSE(service->isProcessing());
     }
