@@ -17,7 +17,18 @@ Rectangle {
         anchors.right: buttons.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        onPressed: bar.controller.startMove()
+        // The system move starts only once the pointer has moved: handed over at the press, the
+        // window manager takes the pointer and the second click of a double click never arrives.
+        property point pressedAt
+        property bool moving: false
+        onPressed: mouse => { pressedAt = Qt.point(mouse.x, mouse.y); moving = false }
+        onPositionChanged: mouse => {
+            if (!pressed || moving) return
+            if (Math.abs(mouse.x - pressedAt.x) < Qt.styleHints.startDragDistance
+                    && Math.abs(mouse.y - pressedAt.y) < Qt.styleHints.startDragDistance) return
+            moving = true
+            bar.controller.startMove()
+        }
         onDoubleClicked: bar.controller.toggleMaximize()
 
         Text {

@@ -81,8 +81,8 @@ QCoro::Task<void> DesktopService::_checkMicrophoneAtStartup() {
     try {
         if (!co_await deps_.recorder->hasInputDevice()) {
             const L10n texts = tray_.texts();
+            tray_.setMicrophoneMissing(true);
             co_await _showMicrophoneError(texts.noMicrophoneTitle(), texts.noMicrophoneMessage());
-            tray_.setToolTip(texts.trayTooltipNoMicrophone());
         }
     } catch (...) {
         log_.debug(QStringLiteral("Microphone check failed: ") + exceptionText(std::current_exception()));

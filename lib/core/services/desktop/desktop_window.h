@@ -25,6 +25,9 @@ public:
     // and the window stays open.
     virtual void setCloseHandler(std::function<void()> handler) = 0;
     virtual void setMaximizedHandler(std::function<void(bool maximized)> handler) = 0;
+    // Called whenever the window is shown or hidden, by this layer or from outside it (a
+    // second start of the program raises the window without passing through this layer).
+    virtual void setVisibilityHandler(std::function<void(bool visible)> handler) = 0;
     // Moves the window with the pointer while the primary button stays pressed.
     virtual void startSystemMove() = 0;
 };

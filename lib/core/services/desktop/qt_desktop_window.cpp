@@ -11,6 +11,9 @@ QtDesktopWindow::QtDesktopWindow(QWindow* window) : window_(window) {
     connect(window_, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         if (maximizedHandler_) maximizedHandler_(state == Qt::WindowMaximized);
     });
+    connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visibilityHandler_) visibilityHandler_(visible);
+    });
 }
 
 void QtDesktopWindow::configure(const QString& title, QSize size, QSize minimumSize) {
@@ -64,6 +67,10 @@ void QtDesktopWindow::setCloseHandler(std::function<void()> handler) { closeHand
 
 void QtDesktopWindow::setMaximizedHandler(std::function<void(bool)> handler) {
     maximizedHandler_ = std::move(handler);
+}
+
+void QtDesktopWindow::setVisibilityHandler(std::function<void(bool)> handler) {
+    visibilityHandler_ = std::move(handler);
 }
 
 void QtDesktopWindow::startSystemMove() {

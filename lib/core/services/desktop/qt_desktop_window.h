@@ -25,6 +25,7 @@ public:
     void close() override;
     void setCloseHandler(std::function<void()> handler) override;
     void setMaximizedHandler(std::function<void(bool)> handler) override;
+    void setVisibilityHandler(std::function<void(bool)> handler) override;
     void startSystemMove() override;
 
 protected:
@@ -34,6 +35,7 @@ private:
     QPointer<QWindow> window_;
     std::function<void()> closeHandler_;
     std::function<void(bool)> maximizedHandler_;
+    std::function<void(bool)> visibilityHandler_;
 };
 
 }  // namespace quillora

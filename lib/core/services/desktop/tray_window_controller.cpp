@@ -25,13 +25,13 @@ const char* iconOf(DesktopState state) {
     return "icon_ready.ico";
 }
 
-QString toolTipOf(DesktopState state, const L10n& texts) {
+QString toolTipOf(DesktopState state, bool microphoneMissing, const L10n& texts) {
     switch (state) {
     case DesktopState::recording: return texts.trayTooltipRecording();
     case DesktopState::processing: return texts.trayTooltipProcessing();
     case DesktopState::ready: break;
     }
-    return texts.trayTooltipReady();
+    return microphoneMissing ? texts.trayTooltipNoMicrophone() : texts.trayTooltipReady();
 }
 
 }  // namespace
@@ -84,6 +84,13 @@ void TrayWindowController::setupWindow() {
     if (deps_.startInTray) deps_.window->hide();
     _isWindowVisible = !deps_.startInTray;
     deps_.window->setCloseHandler([this] { hideWindow(); });
+    // A second start of the program raises the window by itself: the menu follows the window,
+    // not only the shows and hides made from here.
+    deps_.window->setVisibilityHandler([this](bool visible) {
+        if (visible == _isWindowVisible) return;
+        _isWindowVisible = visible;
+        updateMenu();
+    });
 }
 
 void TrayWindowController::setupTray() {
@@ -98,7 +105,10 @@ void TrayWindowController::release() {
         deps_.tray->setPrimaryClickHandler({});
         deps_.tray->destroy();
     }
-    if (deps_.window) deps_.window->setCloseHandler({});
+    if (deps_.window) {
+        deps_.window->setCloseHandler({});
+        deps_.window->setVisibilityHandler({});
+    }
 }
 
 QCoro::Task<void> TrayWindowController::playNotificationSound() {
@@ -117,12 +127,23 @@ QString TrayWindowController::notificationSoundPath() const {
     return deps_.executableDir + QStringLiteral("/data/assets/desktop/notification.wav");
 }
 
+void TrayWindowController::showStateToolTipUnlessWarning() {
+    // A warning showing for a while keeps its place until its timer puts the state's text back.
+    if (!tooltipTimer_ || !tooltipTimer_->isActive()) setToolTip(toolTipOf(trayState_, microphoneMissing_, texts()));
+}
+
+void TrayWindowController::setMicrophoneMissing(bool missing) {
+    microphoneMissing_ = missing;
+    showStateToolTipUnlessWarning();
+}
+
 void TrayWindowController::showState(DesktopState state) {
     trayState_ = state;
+    if (state == DesktopState::recording) microphoneMissing_ = false;
     if (tooltipTimer_) tooltipTimer_->cancel();
     if (!deps_.tray) return;
     deps_.tray->setIcon(trayIconPath(state));
-    deps_.tray->setToolTip(toolTipOf(state, texts()));
+    deps_.tray->setToolTip(toolTipOf(state, microphoneMissing_, texts()));
 }
 
 void TrayWindowController::setToolTip(const QString& text) {
@@ -132,7 +153,7 @@ void TrayWindowController::setToolTip(const QString& text) {
 void TrayWindowController::resetToolTipLater(int milliseconds) {
     if (tooltipTimer_) tooltipTimer_->cancel();
     tooltipTimer_ = deps_.timers->start(milliseconds, [this] {
-        setToolTip(toolTipOf(trayState_, texts()));
+        setToolTip(toolTipOf(trayState_, microphoneMissing_, texts()));
     });
 }
 
@@ -209,8 +230,7 @@ QList<TrayMenuItem> TrayWindowController::trayMenu() const {
 void TrayWindowController::refreshTexts() {
     if (!deps_.tray) return;
     updateMenu();
-    // A warning showing for a while keeps its place until its timer puts the state's text back.
-    if (!tooltipTimer_ || !tooltipTimer_->isActive()) deps_.tray->setToolTip(toolTipOf(trayState_, texts()));
+    showStateToolTipUnlessWarning();
 }
 
 L10n TrayWindowController::texts() const {

@@ -43,6 +43,9 @@ public:
     bool isWindowVisible() const { return _isWindowVisible; }
 
     void showState(DesktopState state);
+    // While no input device is known, the ready tooltip says so instead of "Ready"; a
+    // recording that starts proves one.
+    void setMicrophoneMissing(bool missing);
     DesktopState trayState() const { return trayState_; }
     void setToolTip(const QString& text);
     // Back to the text of whatever state the tray is in by then.
@@ -61,6 +64,7 @@ public:
     bool autoPaste() const { return _autoPaste; }
 
 private:
+    void showStateToolTipUnlessWarning();
     QCoro::Task<void> _maybeShowTrayHint();
     QCoro::Task<void> _storeBool(QString key, bool value);
     void _flipSwitch(bool& field, const QString& key);
@@ -78,6 +82,7 @@ private:
     std::shared_ptr<TimerHandle> tooltipTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DesktopState trayState_ = DesktopState::ready;
+    bool microphoneMissing_ = false;
 
     bool _autoCopy = true;
     bool _autoPaste = true;

@@ -98,12 +98,19 @@ public:
     QSize size, minimumSize;
     bool visible = false;
     bool maximized = false;
-    int shows = 0, hides = 0, minimizes = 0;
+    int shows = 0, hides = 0, minimizes = 0, systemMoves = 0;
     std::function<void()> closeHandler;
     std::function<void(bool)> maximizedHandler;
+    std::function<void(bool)> visibilityHandler;
     void configure(const QString& t, QSize s, QSize m) override { title = t, size = s, minimumSize = m; }
-    void show() override { visible = true, ++shows; }
-    void hide() override { visible = false, ++hides; }
+    void show() override { ++shows, setVisible(true); }
+    void hide() override { ++hides, setVisible(false); }
+    // As the window system does, also for a show that did not come through the desktop layer.
+    void setVisible(bool value) {
+        const bool changed = visible != value;
+        visible = value;
+        if (changed && visibilityHandler) visibilityHandler(value);
+    }
     void focus() override {}
     void minimize() override { ++minimizes; }
     void maximize() override { setMaximized(true); }
@@ -112,7 +119,8 @@ public:
     void close() override;
     void setCloseHandler(std::function<void()> handler) override { closeHandler = std::move(handler); }
     void setMaximizedHandler(std::function<void(bool)> handler) override { maximizedHandler = std::move(handler); }
-    void startSystemMove() override {}
+    void setVisibilityHandler(std::function<void(bool)> handler) override { visibilityHandler = std::move(handler); }
+    void startSystemMove() override { ++systemMoves; }
     void setMaximized(bool value);
 };
 

@@ -157,6 +157,20 @@ TEST(MainWindow, TrayStartHidesWithoutTheHintAndShowWindowAsksTheRunner) {
     EXPECT_EQ(rig.runner.count("showWindow"), 2);
 }
 
+TEST(MainWindow, AWindowRaisedFromOutsideTurnsTheFirstEntryToHide) {
+    DesktopRig rig;
+    rig.startInTray = true;
+    rig.init();
+    EXPECT_EQ(rig.tray.menu.first().label, QStringLiteral("Show Window"));
+    rig.window.setVisible(true);  // a second start of the program raised it
+    EXPECT_TRUE(rig.service->isWindowVisible());
+    EXPECT_EQ(rig.tray.menu.first().label, QStringLiteral("Hide Window"));
+    rig.tray.primaryClick();
+    EXPECT_FALSE(rig.window.visible) << "the click hides the window it now knows is shown";
+    EXPECT_EQ(rig.tray.menu.first().label, QStringLiteral("Show Window"));
+    EXPECT_EQ(rig.runner.count("showWindow"), 0);
+}
+
 TEST(MainWindow, PrimaryClickAlternates) {
     DesktopRig rig;
     rig.init();
@@ -217,6 +231,23 @@ TEST(TrayState, IconsAndTooltipsFollowTheDictation) {
     EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - Processing..."));
 }
 
+TEST(TrayState, AMissingMicrophoneStaysInTheTooltipUntilARecordingStarts) {
+    DesktopRig rig;
+    rig.recorder.inputDevice = false;
+    rig.init();
+    const QString missing = QStringLiteral("Quillora - No microphone detected");
+    EXPECT_EQ(rig.tray.toolTip, missing);
+    rig.service->refreshTexts();  // the interface's language arrives after the start
+    EXPECT_EQ(rig.tray.toolTip, missing);
+    rig.recorder.inputDevice = true;  // plugged in later
+    rig.startDictation();
+    EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - Recording..."));
+    rig.service->refreshTexts();
+    rig.runner.capsUp();
+    rig.service->refreshTexts();
+    EXPECT_NE(rig.tray.toolTip, missing);
+}
+
 // The real window: a close request stays a request, and the handler hides instead.
 TEST(QtDesktopWindowTest, CloseRequestIsTurnedIntoTheHandler) {
     QWindow window;
@@ -234,6 +265,16 @@ TEST(QtDesktopWindowTest, CloseRequestIsTurnedIntoTheHandler) {
     desktop.close();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(QtDesktopWindowTest, ShowsAndHidesFromOutsideReachTheVisibilityHandler) {
+    QWindow window;
+    QtDesktopWindow desktop(&window);
+    QList<bool> seen;
+    desktop.setVisibilityHandler([&](bool visible) { seen << visible; });
+    window.show();
+    window.hide();
+    EXPECT_EQ(seen, (QList<bool>{true, false}));
 }
 
 }  // namespace
