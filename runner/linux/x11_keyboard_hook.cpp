@@ -37,7 +37,7 @@ std::unique_ptr<KeyboardHook> KeyboardHook::create() { return std::make_unique<X
 X11KeyboardHook::X11KeyboardHook(QObject* parent) : QObject(parent), pressLimit_(new QTimer(this)) {
     pressLimit_->setSingleShot(true);
     pressLimit_->setInterval(kInjectionWaitLimitMs);
-    connect(pressLimit_, &QTimer::timeout, this, [this] { finishSimulatedPresses(); });
+    connect(pressLimit_, &QTimer::timeout, this, [this] { finishSimulatedPresses(false); });
 }
 
 X11KeyboardHook::~X11KeyboardHook() {
@@ -145,8 +145,12 @@ void X11KeyboardHook::handleRawKey(Display* display, int keycode, bool down) {
     const bool caps = keycode == capsKeycode_;
     if (!caps && keycode != pauseKeycode_) return;
     if (caps && injectedCapsEvents_.load() > 0) {
-        if (--injectedCapsEvents_ == 0)
-            QMetaObject::invokeMethod(this, [this] { finishSimulatedPresses(); }, Qt::QueuedConnection);
+        if (--injectedCapsEvents_ == 0) {
+            // Taken here, in step with the keys: the user's next press may be right behind, and
+            // a lock read later would already hold its toggle.
+            if (!capsLockDown_) lockBeforePress_ = lockAfterInjection_.load();
+            QMetaObject::invokeMethod(this, [this] { finishSimulatedPresses(true); }, Qt::QueuedConnection);
+        }
         return;
     }
     std::atomic_bool& held = caps ? capsLockDown_ : pauseDown_;
@@ -176,6 +180,7 @@ void X11KeyboardHook::simulateCapsLockPress(std::function<void()> done) {
     const KeyCode caps = static_cast<KeyCode>(keycodeOf(display, XK_Caps_Lock, 66));
     TraceMarks::mark("runner: CapsLock press simulated");
     pressesUnderWay_.push_back(std::move(done));
+    lockAfterInjection_ = !lockedNow(display);
     if (running_) injectedCapsEvents_ += 2;
     XTestFakeKeyEvent(display, caps, True, CurrentTime);
     XTestFakeKeyEvent(display, caps, False, CurrentTime);
@@ -183,16 +188,18 @@ void X11KeyboardHook::simulateCapsLockPress(std::function<void()> done) {
     // The hook skips the two events as they come and then ends the press; should they never
     // come, the limit does. Without a hook there is nothing to wait for.
     if (!running_) {
-        finishSimulatedPresses();
+        finishSimulatedPresses(false);
         return;
     }
     pressLimit_->start();
 }
 
-void X11KeyboardHook::finishSimulatedPresses() {
+void X11KeyboardHook::finishSimulatedPresses(bool seen) {
     pressLimit_->stop();
     injectedCapsEvents_ = 0;
-    if (Display* display = controlDisplay()) lockBeforePress_ = lockedNow(display);
+    // While the user holds the key the lock is mid-press; its release reads it.
+    if (!seen && !capsLockDown_)
+        if (Display* display = controlDisplay()) lockBeforePress_ = lockedNow(display);
     TraceMarks::mark("runner: CapsLock press seen");
     const std::vector<std::function<void()>> callers = std::exchange(pressesUnderWay_, {});
     for (const auto& done : callers)

@@ -35,8 +35,9 @@ public:
 private:
     void hookThreadMain(Display* display);
     void handleRawKey(Display* display, int keycode, bool down);
-    // Ends the simulated presses under way: the lock is read anew and their callers told.
-    void finishSimulatedPresses();
+    // Ends the simulated presses under way and tells their callers; `seen` when the hook saw
+    // their keys go by, else the lock is read anew.
+    void finishSimulatedPresses(bool seen);
     Display* controlDisplay();
     bool lockedNow(Display* display);
 
@@ -55,6 +56,9 @@ private:
     // The lock state while CapsLock was last up: X turns the lock off only at the release,
     // so the state during a press says nothing about the state before it.
     std::atomic_bool lockBeforePress_{false};
+    // The lock our simulated presses lead to, known before they are sent: a press and release
+    // of a key that is up toggles the lock either way.
+    std::atomic_bool lockAfterInjection_{false};
     int capsKeycode_ = 66;
     int pauseKeycode_ = 127;
     KeyHandler handler_;

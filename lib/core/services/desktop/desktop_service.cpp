@@ -148,9 +148,9 @@ void DesktopService::onTranscriptionStatus(const QString& noteId, QueueJobOutcom
     if (outcome == QueueJobOutcome::other) return;
     if (outcome != QueueJobOutcome::completed && earlyRead_ && earlyRead_->noteId == noteId) earlyRead_.reset();
     if (outcome == QueueJobOutcome::cancelled && !isDictation) return;
-    machine_.endProcessing(noteId);
+    const bool dictationInFlight = machine_.endProcessing(noteId);
     tray_.showState(machine_.state());
-    if (outcome == QueueJobOutcome::completed) _onTranscriptionComplete(noteId, isDictation);
+    if (outcome == QueueJobOutcome::completed) _onTranscriptionComplete(noteId, dictationInFlight);
 }
 
 QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool pasteAllowed) {

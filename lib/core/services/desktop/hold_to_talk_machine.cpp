@@ -51,13 +51,11 @@ DesktopState HoldToTalkMachine::state() const {
     return _isRecording ? DesktopState::recording : _isProcessing ? DesktopState::processing : DesktopState::ready;
 }
 
-bool HoldToTalkMachine::isDictationNote(const QString& noteId) const {
-    return dictationNoteId_ && *dictationNoteId_ == noteId;
-}
+bool HoldToTalkMachine::isDictationNote(const QString& noteId) const { return dictationsInFlight_.contains(noteId); }
 
-void HoldToTalkMachine::endProcessing(const QString& noteId) {
-    if (isDictationNote(noteId)) dictationNoteId_.reset();
+bool HoldToTalkMachine::endProcessing(const QString& noteId) {
     _isProcessing = false;
+    return dictationsInFlight_.remove(noteId);
 }
 
 void HoldToTalkMachine::cancelTimers() {
@@ -70,6 +68,7 @@ void HoldToTalkMachine::cancelTimers() {
 bool HoldToTalkMachine::holdTimerRunning() const { return _holdTimer && _holdTimer->isActive(); }
 
 void HoldToTalkMachine::_onHotkeyDown() {
+    _capsLockHeld = true;
     if (_isRecording || _isStarting) {
         _diag(QStringLiteral("hotkeyDown while recording -> stop (fail-safe)"));
         _holdActive = false;
@@ -78,11 +77,13 @@ void HoldToTalkMachine::_onHotkeyDown() {
         _captureCapsLockStateBeforePress();
         return;
     }
-    if (_isProcessing || holdTimerRunning()) return;
+    // While a transcription runs a hold starts nothing, but it is still told from a tap:
+    // its release puts the lock back, a tap keeps its toggle.
+    if (holdTimerRunning()) return;
     _holdActive = false;
     _captureCapsLockStateBeforePress();
     // The hold time is spent readying the recorder, should the key stay down.
-    if (recorder_) recorder_->prepare();
+    if (recorder_ && !_isProcessing) recorder_->prepare();
     _holdTimer = timers_->start(holdMs, [this] { _onHoldTimerFired(); });
 }
 
@@ -97,6 +98,7 @@ void HoldToTalkMachine::_onHoldTimerFired() {
 void HoldToTalkMachine::_onHotkeyUp() {
     TraceMarks::mark("app: CapsLock up");
     _diag(QStringLiteral("hotkeyUp active=%1 recording=%2").arg(boolText(_holdActive), boolText(_isRecording)));
+    _capsLockHeld = false;
     if (holdTimerRunning()) {
         // A short press: CapsLock keeps the toggle the user asked for.
         _holdTimer->cancel();
@@ -225,7 +227,7 @@ QCoro::Task<void> HoldToTalkMachine::_runStopCallback() {
         log_.debug(QStringLiteral("Recording stop failed: ") + exceptionText(std::current_exception()));
     }
     if (queuedNote) {
-        dictationNoteId_ = queuedNote;
+        dictationsInFlight_.insert(*queuedNote);
         co_return;
     }
     // Nothing was queued, so no queue event will ever end the processing state.
@@ -277,6 +279,12 @@ QCoro::Task<void> HoldToTalkMachine::_captureCapsLockStateBeforePress() {
 
 QCoro::Task<void> HoldToTalkMachine::_restoreCapsLockState() {
     if (!_capsLockStateBeforePress || !hotkeys_) co_return;
+    // A press simulated while the user still holds the key is dropped (X) or not a press at
+    // all, and the release would leave the lock flipped: the release restores it instead.
+    if (_capsLockHeld) {
+        log_.debug(QStringLiteral("CapsLock restore waits for the release"));
+        co_return;
+    }
     const auto reply = co_await hotkeys_->invokeMethod(std::string("getCapsLockState"));
     const auto target = _capsLockStateBeforePress;
     _capsLockStateBeforePress.reset();

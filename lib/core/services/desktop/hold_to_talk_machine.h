@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -23,7 +24,10 @@ class TimerScheduler;
 // time, Pause held, or a toggle press starts it; the release, a second press or the window's
 // stop button ends it. A recorder that is still starting when the key goes up is stopped as
 // soon as it runs. CapsLock is put back to what it was before a hold, and a silent
-// microphone ends the dictation early. What the user sees goes out through `Reactions`.
+// microphone ends the dictation early; the lock is put back only once the key is up, as a
+// simulated press of a key that is still held is lost. Every dictation handed to the queue
+// is remembered until its job ends, so each one's transcript can be pasted, once. What the
+// user sees goes out through `Reactions`.
 class HoldToTalkMachine {
 public:
     // True when the recorder runs; none counts as false.
@@ -69,10 +73,12 @@ public:
     bool isRecording() const { return _isRecording; }
     bool isProcessing() const { return _isProcessing; }
     DesktopState state() const;
-    // True for the note the last dictation queued: only its transcript is pasted.
+    // True for a note a dictation queued whose job has not ended: only such transcripts
+    // are pasted.
     bool isDictationNote(const QString& noteId) const;
-    // A queue job ended: the processing state is over.
-    void endProcessing(const QString& noteId);
+    // A queue job ended: the processing state is over. True when the job was a dictation's
+    // still in flight, which it is no longer: a later event of the same note is no dictation.
+    bool endProcessing(const QString& noteId);
     // Stops a running dictation and saves it (queued) before the program leaves.
     QCoro::Task<void> saveBeforeQuit();
     void cancelTimers();
@@ -110,10 +116,12 @@ private:
     bool _stopPending = false;
     bool _isProcessing = false;
     bool _holdActive = false;
+    // CapsLock is down as the runner reported it.
+    bool _capsLockHeld = false;
     std::optional<bool> _capsLockStateBeforePress;
     std::shared_ptr<TimerHandle> _holdTimer;
     std::shared_ptr<TimerHandle> _silenceTimer;
-    std::optional<QString> dictationNoteId_;
+    QSet<QString> dictationsInFlight_;
 };
 
 }  // namespace quillora

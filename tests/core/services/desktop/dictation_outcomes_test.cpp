@@ -128,10 +128,12 @@ TEST_F(DictationTest, EarlySilenceEndsAMutedRecording) {
     EXPECT_EQ(rig.notifications,
               QStringList{QStringLiteral("Microphone Muted?|No sound detected. Check that your microphone is not muted.")});
     EXPECT_EQ(rig.tray.toolTip, QStringLiteral("Quillora - Microphone muted?"));
-    EXPECT_FALSE(rig.runner.capsLock);  // restored already
-    rig.runner.capsUp();                // the release then finds nothing to do
+    // A press simulated while the key is down would be lost: the lock waits for the release.
+    EXPECT_EQ(rig.runner.count("simulateCapsLockPress"), 0);
+    rig.runner.capsUp();
     EXPECT_EQ(rig.stopCallbacks, 0);
     EXPECT_FALSE(rig.runner.capsLock);
+    EXPECT_EQ(rig.runner.count("simulateCapsLockPress"), 1);
 }
 
 TEST_F(DictationTest, EarlySilenceWithSoundKeepsRecording) {
@@ -147,6 +149,8 @@ TEST_F(DictationTest, FailedStartReturnsToReadyAndRestoresCapsLock) {
     EXPECT_FALSE(rig.service->isRecording());
     EXPECT_EQ(rig.recordingStates, std::vector<bool>{false});
     EXPECT_EQ(rig.service->trayState(), DesktopState::ready);
+    EXPECT_EQ(rig.runner.count("simulateCapsLockPress"), 0) << "not while the key is down";
+    rig.runner.capsUp();
     EXPECT_FALSE(rig.runner.capsLock);
     rig.startResult = std::nullopt;  // a null answer counts as a failure too
     rig.runner.send("onPauseDown");

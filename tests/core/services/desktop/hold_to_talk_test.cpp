@@ -227,8 +227,12 @@ const std::vector<Row>& rows() {
          [](DesktopRig& rig) {
              rig.timers.advance(1000);
              EXPECT_EQ(rig.starts, 1);
-             // Only the dictation's capture, restore and re-check read the lock.
-             EXPECT_EQ(rig.runner.count("getCapsLockState"), 3);
+             // The dictation's capture, restore and re-check, and this press's capture.
+             EXPECT_EQ(rig.runner.count("getCapsLockState"), 4);
+             // Held past the hold time, so its release puts the lock back.
+             rig.runner.capsUp();
+             EXPECT_FALSE(rig.runner.capsLock);
+             EXPECT_EQ(rig.runner.count("simulateCapsLockPress"), 2);
          }},
         {From::processing, Event::capsUp, [](DesktopRig& rig) {
              EXPECT_EQ(rig.runner.count("simulateCapsLockPress"), 1);  // only the dictation's restore
@@ -271,6 +275,20 @@ TEST(HoldToTalkTransitions, ProcessingIgnoresAHoldTimerThatFiresLater) {
     ASSERT_TRUE(rig.service->isProcessing());
     rig.timers.advance(DesktopService::holdMs);
     EXPECT_EQ(rig.starts, 1);
+}
+
+TEST(HoldToTalkTransitions, ATapWhileTranscribingKeepsItsToggle) {
+    DesktopRig rig;
+    rig.init();
+    reach(rig, From::processing);
+    ASSERT_FALSE(rig.runner.capsLock);
+    rig.runner.capsDown();
+    rig.timers.advance(100);
+    rig.runner.capsUp();
+    rig.timers.advance(2000);
+    EXPECT_TRUE(rig.runner.capsLock);
+    EXPECT_EQ(rig.starts, 1);
+    EXPECT_EQ(rig.runner.count("simulateCapsLockPress"), 1);  // only the dictation's restore
 }
 
 // The recorder hears of a dictation before it must act: the press readies it during the
