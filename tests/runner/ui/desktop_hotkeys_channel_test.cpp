@@ -5,15 +5,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "core/platform/method_channel.h"
 #include "host_messenger.h"
 #include "linux/qt_sound_player.h"
 #include "linux/x11_keyboard_hook.h"
+#include "support/x_keyboard_lock.h"
 
 namespace quillora::test {
 namespace {
@@ -25,23 +23,6 @@ void xdotool(const QStringList& arguments) {
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
-// CTest runs the cases of this program as parallel processes on one X server; key
-// presses of two cases at once would mix, so each case holds this lock of the display.
-class KeyboardLock {
-public:
-    KeyboardLock() {
-        const QByteArray path = "/tmp/quillora-keyboard-test" + qgetenv("DISPLAY").replace(':', '-') + ".lock";
-        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~KeyboardLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // The X server's lock state right now: a hook that is not started reads it unadjusted.
 bool capsLocked() {
     X11KeyboardHook probe;
@@ -52,7 +33,7 @@ class HotkeysFixture : public ::testing::Test {
 protected:
     virtual bool initialCapsLock() const { return false; }
 
-    KeyboardLock keyboardLock;
+    XKeyboardLock keyboardLock;
 
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
