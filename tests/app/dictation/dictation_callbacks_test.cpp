@@ -22,6 +22,7 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "support/audio_fixtures.h"
+#include "support/dictation/dictation_store.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 #include "support/queue_drain.h"
@@ -48,7 +49,7 @@ public:
     }
 };
 
-class DictationCallbacksTest : public ::testing::Test {
+class DictationCallbacksTest : public ::testing::Test, protected DictationStore {
 protected:
     void SetUp() override {
         Logger::setPrinter([this](const QString& line) { printed << line; });
@@ -74,21 +75,10 @@ protected:
         EXPECT_TRUE(transcriber.calls[0].useRealtimeResult);
     }
 
-    TestDatabase database;
-    QTemporaryDir recordings;
-    SettingsService settings;
-    FakeVaultService vault;
-    NotesRepository notes{database.db(), vault, [this] { return QStringList{recordings.path()}; }};
-    NotesRepositoryTranscriptionStore noteStore{notes};
-    SettingsServiceTranscriptionSettings transcriptionSettings{settings};
     RecordingTranscriber transcriber;
     QStringList clipboard;
     TranscriptionQueue queue{{&database.db(), &transcriptionSettings, [this] { return &transcriber; },
                               [this](const QString& text) { clipboard << text; }}};
-    FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
-    FakeRecorderSettings recorderSettings;
-    AudioRecorderService recorder{std::unique_ptr<AudioRecorderPlatform>(microphone), nullptr, &recorderSettings,
-                                  [this]() -> QCoro::Task<QString> { co_return recordings.path(); }};
     QuickNoteSaver saver{notes, queue, settings, [this] { return database.now(); }};
     QStringList notifications;  // "title|body"
     bool notificationsFail = false;
