@@ -41,6 +41,8 @@ struct Dictation {
     bool finishedLater;
 };
 
+void PrintTo(const Dictation& dictation, std::ostream* out) { *out << dictation.name; }
+
 class DiscardedDictationTest : public ::testing::TestWithParam<Dictation>, public DictationStore {
 public:
     void SetUp() override {

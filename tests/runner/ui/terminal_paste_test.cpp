@@ -150,6 +150,8 @@ struct Target {
     std::string expected;
 };
 
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
 class TerminalPasteTest : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override { ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test"; }
