@@ -41,6 +41,8 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::_startRecorder() {
 QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
     Logger::print(QStringLiteral("[DESKTOP] Starting recording from hotkey"));
     std::optional<QString> failure;
+    std::optional<QString> startedHalfway;
+    path_.reset();
     try {
         path_ = co_await _startRecorder();
         if (path_) {
@@ -56,11 +58,21 @@ QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
         Logger::print(QStringLiteral("[DESKTOP] Recording not started: ") + recorder_.lastError.value_or(QString()));
         failure = recorderFailureText(texts(), *recorder_.lastFailure);
     } catch (...) {
-        // A start that failed halfway leaves no journal for the next start to act on.
-        if (path_) DictationJournal::end(*path_);
+        startedHalfway = path_;
         path_.reset();
         startedAt_.reset();
         failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[DESKTOP] Recording start"));
+    }
+    if (startedHalfway) {
+        // The user is told the start failed: the recorder that did start is stopped, and
+        // its file and journal go, so that the next start finishes nothing.
+        try {
+            co_await recorder_.stopRecording();
+        } catch (...) {
+            Logger::print(QStringLiteral("[DESKTOP] Stopping a recording whose start failed: ") +
+                          exceptionText(std::current_exception()));
+        }
+        forget(*startedHalfway);
     }
     co_await showRecordingFailure(*failure);
     co_return false;

@@ -1,6 +1,8 @@
 // The start and stop callbacks of a hotkey dictation over the real recorder (on a
 // scripted microphone), notes repository, settings store and transcription queue: a
 // Scratchpad note with its audio and a job with the dictation flags.
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -205,6 +207,23 @@ TEST_F(DictationCallbacksTest, AFailedStopIsToldInTheWindowWhenNoNotificationSho
         EXPECT_EQ(windowErrors, c.told) << "notifications fail: " << c.notificationsFail;
     }
     EXPECT_TRUE(scratchpadNotes().isEmpty());
+}
+
+// Too short for the encoder to write anything: no note, nothing left for the next start to
+// finish, and the user is told, as an empty recording in the window is.
+TEST_F(DictationCallbacksTest, AnEmptyRecordingIsNoNoteLeavesNothingBehindAndIsTold) {
+    ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+    const QString path = *callbacks.currentPath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+    EXPECT_TRUE(scratchpadNotes().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs"), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(DictationJournal::read(recordings.path()));
+    EXPECT_EQ(notifications, QStringList{"Quillora recording failed|Audio recording is empty or incomplete. Please "
+                                         "record it again."});
 }
 
 TEST_F(DictationCallbacksTest, AStopWithoutARecordingAndWithoutAnErrorDoesNothing) {

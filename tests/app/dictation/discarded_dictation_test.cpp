@@ -5,10 +5,12 @@
 // short is finished then, and only once.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 #include "app/dictation/dictation_callbacks.h"
 #include "app/dictation/dictation_journal.h"
@@ -75,8 +77,8 @@ public:
     void pressPause() {
         machine->handleKeyEvent("onPauseDown");
         ASSERT_TRUE(QTest::qWaitFor([this] { return !recordingStates.empty(); }, waitMs));
-        // What the encoder wrote while the user held the key.
-        if (recordingStates.back()) {
+        // What the encoder wrote while the user held the key, to a file the recorder began.
+        if (QFileInfo::exists(microphone->path)) {
             QFile file(microphone->path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, '\3'));
@@ -109,7 +111,11 @@ public:
                                      told << title;
                                      co_return;
                                  },
-                                 {}, [this] { return database.now(); }};
+                                 {}, [this] { return database.now(); },
+                                 [this] {
+                                     if (preparingFails) throw std::runtime_error("no connection to the engine");
+                                 }};
+    bool preparingFails = false;  // what the start readies after the recorder runs fails
     FakeTimerScheduler timers;
     AudioRecorderDictationRecorder dictationRecorder{recorder};
     std::unique_ptr<HoldToTalkMachine> machine;
@@ -125,6 +131,8 @@ TEST_P(DiscardedDictationTest, OnlyARecordingCutShortByTheEndOfTheProcessIsFinis
     if (c.toldTitle.isEmpty()) EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
     else EXPECT_TRUE(told.contains(c.toldTitle)) << told.join(", ").toStdString();
     EXPECT_EQ(recordingStates.back(), c.finishedLater);
+    // Only the recording the process will not live through still runs.
+    EXPECT_EQ(microphone->recording, c.finishedLater);
     // Nothing is made of it while this process lives.
     EXPECT_TRUE(TaskWaiter::wait(notes.getEveryNote()).isEmpty());
 
@@ -171,6 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DiscardedDictationTest& t) {
                       t.microphone->devices.clear();
                       t.microphone->startErrorCode = QStringLiteral("Record");
+                      t.pressPause();
+                      t.releasePause();
+                  },
+                  QStringLiteral("Quillora recording failed"), false},
+        Dictation{"StartFailedAfterTheRecorderRan",
+                  [](DiscardedDictationTest& t) {
+                      t.preparingFails = true;
                       t.pressPause();
                       t.releasePause();
                   },
