@@ -12,9 +12,6 @@
 #include "l10n/l10n_delegate.h"
 
 namespace quillora {
-namespace {
-
-}  // namespace
 
 HoldToTalkMachine::HoldToTalkMachine(MethodChannel* hotkeys, DictationRecorder* recorder, TimerScheduler* timers,
                                      Reactions reactions)
