@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/utils/trace_marks.h"
+#include "linux/x11_paste_keys.h"
 
 namespace quillora {
 
@@ -221,16 +222,16 @@ void X11KeyboardHook::pasteThreadMain(std::function<void()> done) {
     const auto typeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInjectionSettleMs);
     // Connected while waiting, so the keys go out the moment the pause is over.
     Display* display = XOpenDisplay(nullptr);
-    const KeyCode control = display ? static_cast<KeyCode>(keycodeOf(display, XK_Control_L, 37)) : 0;
-    const KeyCode v = display ? static_cast<KeyCode>(keycodeOf(display, XK_v, 55)) : 0;
     std::this_thread::sleep_until(typeAt);
     if (display) {
-        XTestFakeKeyEvent(display, control, True, CurrentTime);
-        XTestFakeKeyEvent(display, v, True, CurrentTime);
-        XTestFakeKeyEvent(display, v, False, CurrentTime);
-        XTestFakeKeyEvent(display, control, False, CurrentTime);
-        XSync(display, False);
+        // Read at the moment of the paste: the focus may have moved since the copy.
+        const PasteChord::Keys keys = X11PasteKeys::forFocusedWindow(display);
+        X11PasteKeys::type(display, keys);
         TraceMarks::mark("runner: Ctrl+V sent");
+        if (keys != PasteChord::Keys::ctrlV) {
+            std::printf("[HOTKEY] Pasted with %s\n", PasteChord::name(keys));
+            std::fflush(stdout);
+        }
         XCloseDisplay(display);
     }
     QMetaObject::invokeMethod(this, [done = std::move(done)] { if (done) done(); }, Qt::QueuedConnection);

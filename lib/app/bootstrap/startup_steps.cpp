@@ -142,7 +142,8 @@ QCoro::Task<void> StartupSteps::initializeDesktopService(ProviderContainer* c) {
     // Named, not lambdas in the co_await expression: g++ 12 destroys those twice.
     const DesktopService::StartCallback onStart = [callbacks] { return callbacks->start(); };
     const DesktopService::StopCallback onStop = [callbacks] { return callbacks->stop(); };
-    co_await desktop.init(onStart, onStop);
+    const DesktopService::DiscardCallback onDiscard = [callbacks] { return callbacks->discard(); };
+    co_await desktop.init(onStart, onStop, onDiscard);
     Logger::print(QStringLiteral("[BOOTSTRAP] Desktop service initialized"));
 }
 

@@ -1,11 +1,14 @@
 #include "app/dictation/dictation_callbacks.h"
 
+#include <QFileInfo>
+
 #include "app/dictation/dictation_journal.h"
 #include "app/dictation/quick_note_saver.h"
 #include "core/utils/exception_text.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/recording_file.h"
 #include "core/utils/trace_marks.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/recorder_failure_text.h"
@@ -38,6 +41,8 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::_startRecorder() {
 QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
     Logger::print(QStringLiteral("[DESKTOP] Starting recording from hotkey"));
     std::optional<QString> failure;
+    std::optional<QString> startedHalfway;
+    path_.reset();
     try {
         path_ = co_await _startRecorder();
         if (path_) {
@@ -53,9 +58,21 @@ QCoro::Task<std::optional<bool>> DictationCallbacks::start() {
         Logger::print(QStringLiteral("[DESKTOP] Recording not started: ") + recorder_.lastError.value_or(QString()));
         failure = recorderFailureText(texts(), *recorder_.lastFailure);
     } catch (...) {
+        startedHalfway = path_;
         path_.reset();
         startedAt_.reset();
         failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[DESKTOP] Recording start"));
+    }
+    if (startedHalfway) {
+        // The user is told the start failed: the recorder that did start is stopped, and
+        // its file and journal go, so that the next start finishes nothing.
+        try {
+            co_await recorder_.stopRecording();
+        } catch (...) {
+            Logger::print(QStringLiteral("[DESKTOP] Stopping a recording whose start failed: ") +
+                          exceptionText(std::current_exception()));
+        }
+        forget(*startedHalfway);
     }
     co_await showRecordingFailure(*failure);
     co_return false;
@@ -69,12 +86,17 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
     const std::optional<QString> started = path_;
     path_.reset();
     startedAt_.reset();
-    if (!path) {
-        if (started) DictationJournal::end(*started);
-        if (recorder_.lastFailure) {
+    const bool emptyFile = path && QFileInfo(*path).size() == 0;
+    if (!path || emptyFile) {
+        // Too short or not finished: no recording, and nothing to finish at the next start.
+        for (const std::optional<QString>& file : {started, path})
+            if (file) forget(*file);
+        std::optional<RecorderFailure> cause = recorder_.lastFailure;
+        if (!cause && emptyFile) cause = RecorderFailure::noAudio;
+        if (cause) {
             Logger::print(QStringLiteral("[DESKTOP] Recording failed: ") + recorder_.lastError.value_or(QString()));
             // Lost otherwise: a failure with no desktop notification service goes to the window.
-            const QString shown = recorderFailureText(texts(), *recorder_.lastFailure);
+            const QString shown = recorderFailureText(texts(), *cause);
             co_await showRecordingFailure(shown);
         }
         co_return std::nullopt;
@@ -83,6 +105,27 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
                   QString::number(durationMs / 1000) + QStringLiteral("s)"));
     const std::optional<QString> queued = co_await saver_.saveAndEnqueue(*path, durationMs);
     co_return queued;
+}
+
+QCoro::Task<void> DictationCallbacks::discard() {
+    Logger::print(QStringLiteral("[DESKTOP] Discarding recording from hotkey"));
+    const std::optional<QString> started = path_;
+    path_.reset();
+    startedAt_.reset();
+    std::optional<QString> path;
+    try {
+        path = co_await recorder_.stopRecording();
+    } catch (...) {
+        Logger::print(QStringLiteral("[DESKTOP] Stopping a discarded recording failed: ") +
+                      exceptionText(std::current_exception()));
+    }
+    for (const std::optional<QString>& file : {started, path})
+        if (file) forget(*file);
+}
+
+void DictationCallbacks::forget(const QString& path) {
+    if (!RecordingFile::discard(path)) Logger::print(QStringLiteral("[DESKTOP] A discarded recording stays: ") + path);
+    DictationJournal::end(path);
 }
 
 L10n DictationCallbacks::texts() const { return texts_ ? texts_() : lookupL10n(QStringLiteral("en")); }

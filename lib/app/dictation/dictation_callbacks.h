@@ -40,6 +40,9 @@ public:
     // The id of the note queued, none when nothing was; failures of the recorder or the
     // store reach the caller (a note already saved stays).
     QCoro::Task<std::optional<QString>> stop();
+    // Stops a recording that is thrown away (silent, muted): its file and its journal go
+    // with it, so the next start finds nothing to finish. Never throws.
+    QCoro::Task<void> discard();
     // A desktop notification, or the window's error callback when none can be shown; its
     // title in the interface's language (English until the interface says which).
     QCoro::Task<void> showRecordingFailure(QString message);
@@ -52,6 +55,8 @@ private:
     QCoro::Task<std::optional<QString>> _startRecorder();
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
     L10n texts() const;
+    // Nothing of the recording at `path` stays behind: neither its file nor its journal.
+    static void forget(const QString& path);
 
     AudioRecorderService& recorder_;
     SettingsService& settings_;

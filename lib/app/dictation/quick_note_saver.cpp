@@ -11,6 +11,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/models/voice_note.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/recording_file.h"
 #include "core/utils/trace_marks.h"
 
 namespace quillora {
@@ -69,8 +70,9 @@ QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
     const std::optional<DictationJournal::Entry> entry = DictationJournal::read(directory);
     if (!entry) co_return;
     const QFileInfo file(entry->audioPath);
-    if (!file.exists() || file.size() == 0) {
+    if (!RecordingFile::holdsAudio(entry->audioPath)) {
         Logger::print(QStringLiteral("[DESKTOP] Interrupted recording left no audio: ") + entry->audioPath);
+        RecordingFile::discard(entry->audioPath);
         DictationJournal::end(entry->audioPath);
         co_return;
     }

@@ -4,7 +4,6 @@
 #include "core/providers/settings_providers.h"
 #include "features/settings/controllers/settings_controller.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -37,6 +36,7 @@
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/desktop/audio_recorder_dictation_recorder.h"
+#include "core/services/desktop/clipboard_text.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/desktop/qt_desktop_window.h"
 #include "core/services/desktop/qt_timer_scheduler.h"
@@ -125,16 +125,6 @@ QCoro::Task<std::optional<QString>> transcriptOf(NotesRepository* notes, QString
     const auto note = co_await notes->getNoteById(noteId);
     if (!note) co_return std::nullopt;
     co_return note->transcript;
-}
-
-void copyText(const QString& text) {
-    auto* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return;
-    // The queue and then the desktop service copy each dictation: a second claim of the
-    // clipboard for the same text changes nothing but costs a round trip to the display
-    // server before the paste can start.
-    if (clipboard->ownsClipboard() && clipboard->text() == text) return;
-    clipboard->setText(text);
 }
 
 }  // namespace
@@ -415,7 +405,7 @@ const Provider<TranscriptionQueue> transcriptionQueueProvider(
         deps.transcriber = [container]() -> AudioTranscriber* {
             return &container->read(unifiedTranscriptionServiceProvider);
         };
-        deps.copyToClipboard = &copyText;
+        deps.copyToClipboard = &ClipboardText::copy;
         auto* queue = new TranscriptionQueue(std::move(deps));
         // Set before the queue resumes left-over jobs, so they get their AI steps too.
         auto steps = std::make_shared<DeferredPostProcessor>(
@@ -511,7 +501,7 @@ const Provider<DesktopService> desktopServiceProvider(
         deps.readTranscript = [notes](QString noteId) { return transcriptOf(notes, noteId); };
         // The tray speaks the language the notifications do, the interface's.
         deps.texts = [notifications] { return notifications->texts(); };
-        deps.setClipboardText = &copyText;
+        deps.setClipboardText = &ClipboardText::copy;
         deps.logEvent = [](const QString& text) { CrashLogService::instance().logEvent(text); };
         deps.exitProcess = [](int code) { QCoreApplication::exit(code); };
         // The tray's clipboard switches show on the settings screens too.

@@ -1,6 +1,8 @@
 // The start and stop callbacks of a hotkey dictation over the real recorder (on a
 // scripted microphone), notes repository, settings store and transcription queue: a
 // Scratchpad note with its audio and a job with the dictation flags.
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -22,6 +24,7 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "support/audio_fixtures.h"
+#include "support/dictation/dictation_store.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 #include "support/queue_drain.h"
@@ -48,7 +51,7 @@ public:
     }
 };
 
-class DictationCallbacksTest : public ::testing::Test {
+class DictationCallbacksTest : public ::testing::Test, protected DictationStore {
 protected:
     void SetUp() override {
         Logger::setPrinter([this](const QString& line) { printed << line; });
@@ -74,21 +77,10 @@ protected:
         EXPECT_TRUE(transcriber.calls[0].useRealtimeResult);
     }
 
-    TestDatabase database;
-    QTemporaryDir recordings;
-    SettingsService settings;
-    FakeVaultService vault;
-    NotesRepository notes{database.db(), vault, [this] { return QStringList{recordings.path()}; }};
-    NotesRepositoryTranscriptionStore noteStore{notes};
-    SettingsServiceTranscriptionSettings transcriptionSettings{settings};
     RecordingTranscriber transcriber;
     QStringList clipboard;
     TranscriptionQueue queue{{&database.db(), &transcriptionSettings, [this] { return &transcriber; },
                               [this](const QString& text) { clipboard << text; }}};
-    FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
-    FakeRecorderSettings recorderSettings;
-    AudioRecorderService recorder{std::unique_ptr<AudioRecorderPlatform>(microphone), nullptr, &recorderSettings,
-                                  [this]() -> QCoro::Task<QString> { co_return recordings.path(); }};
     QuickNoteSaver saver{notes, queue, settings, [this] { return database.now(); }};
     QStringList notifications;  // "title|body"
     bool notificationsFail = false;
@@ -215,6 +207,23 @@ TEST_F(DictationCallbacksTest, AFailedStopIsToldInTheWindowWhenNoNotificationSho
         EXPECT_EQ(windowErrors, c.told) << "notifications fail: " << c.notificationsFail;
     }
     EXPECT_TRUE(scratchpadNotes().isEmpty());
+}
+
+// Too short for the encoder to write anything: no note, nothing left for the next start to
+// finish, and the user is told, as an empty recording in the window is.
+TEST_F(DictationCallbacksTest, AnEmptyRecordingIsNoNoteLeavesNothingBehindAndIsTold) {
+    ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+    const QString path = *callbacks.currentPath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+    EXPECT_TRUE(scratchpadNotes().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs"), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(DictationJournal::read(recordings.path()));
+    EXPECT_EQ(notifications, QStringList{"Quillora recording failed|Audio recording is empty or incomplete. Please "
+                                         "record it again."});
 }
 
 TEST_F(DictationCallbacksTest, AStopWithoutARecordingAndWithoutAnErrorDoesNothing) {

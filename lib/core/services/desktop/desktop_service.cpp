@@ -41,12 +41,12 @@ HoldToTalkMachine::Reactions DesktopService::_machineReactions() {
     return reactions;
 }
 
-QCoro::Task<void> DesktopService::init(StartCallback onStart, StopCallback onStop) {
+QCoro::Task<void> DesktopService::init(StartCallback onStart, StopCallback onStop, DiscardCallback onDiscard) {
     if (_isInitialized) {
         log_.debug(QStringLiteral("init called again; already initialized"));
         co_return;
     }
-    machine_.setCallbacks(std::move(onStart), std::move(onStop));
+    machine_.setCallbacks(std::move(onStart), std::move(onStop), std::move(onDiscard));
     try {
         auto loading = tray_.loadSettings();
         if (!co_await loading) co_return;

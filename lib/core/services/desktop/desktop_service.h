@@ -24,7 +24,7 @@ enum class QueueJobOutcome { completed, failed, cancelled, transcribed, other };
 // The desktop layer: turns the runner's global keys into dictations (hold CapsLock for
 // half a second, or press Pause), copies and pastes the finished transcript, keeps the
 // tray icon, tooltip and menu, and hides the window to the tray instead of closing it.
-// It starts and saves recordings only through the two callbacks given to `init`. The key
+// It starts, saves and throws away recordings only through the callbacks given to `init`. The key
 // handling lives in `HoldToTalkMachine`, the tray and window in `TrayWindowController`;
 // this class joins them to the runner and the transcription queue.
 class DesktopService : public QObject {
@@ -32,6 +32,7 @@ class DesktopService : public QObject {
 public:
     using StartCallback = HoldToTalkMachine::StartCallback;
     using StopCallback = HoldToTalkMachine::StopCallback;
+    using DiscardCallback = HoldToTalkMachine::DiscardCallback;
     using ErrorCallback = std::function<void(const QString& title, const QString& message)>;
 
     static constexpr int holdMs = HoldToTalkMachine::holdMs;
@@ -47,7 +48,7 @@ public:
     explicit DesktopService(DesktopServiceDependencies dependencies, QObject* parent = nullptr);
     ~DesktopService() override;
 
-    QCoro::Task<void> init(StartCallback onStart, StopCallback onStop);
+    QCoro::Task<void> init(StartCallback onStart, StopCallback onStop, DiscardCallback onDiscard = {});
     bool isInitialized() const { return _isInitialized; }
 
     // The window's stop button for a running dictation.

@@ -12,19 +12,6 @@
 #include "l10n/l10n_delegate.h"
 
 namespace quillora {
-namespace {
-
-// A recorder stop nobody waits for; only its outcome is logged.
-QCoro::Task<void> stopRecorderDetached(DictationRecorder* recorder, Logger log) {
-    try {
-        const auto path = co_await recorder->stopRecording();
-        log.debug(QStringLiteral("Silent recording stopped: ") + path.value_or(QStringLiteral("(no file)")));
-    } catch (...) {
-        log.debug(QStringLiteral("Stopping a silent recording failed: ") + exceptionText(std::current_exception()));
-    }
-}
-
-}  // namespace
 
 HoldToTalkMachine::HoldToTalkMachine(MethodChannel* hotkeys, DictationRecorder* recorder, TimerScheduler* timers,
                                      Reactions reactions)
@@ -32,9 +19,10 @@ HoldToTalkMachine::HoldToTalkMachine(MethodChannel* hotkeys, DictationRecorder* 
 
 HoldToTalkMachine::~HoldToTalkMachine() { cancelTimers(); }
 
-void HoldToTalkMachine::setCallbacks(StartCallback onStart, StopCallback onStop) {
+void HoldToTalkMachine::setCallbacks(StartCallback onStart, StopCallback onStop, DiscardCallback onDiscard) {
     _onStartRecording = std::move(onStart);
     _onStopRecording = std::move(onStop);
+    _onDiscardRecording = std::move(onDiscard);
 }
 
 bool HoldToTalkMachine::handleKeyEvent(const std::string& m) {
@@ -209,7 +197,7 @@ QCoro::Task<void> HoldToTalkMachine::_stopRecording() {
     if (peak > 0 && peak < silenceThreshold) {
         _isProcessing = false;
         _setState(DesktopState::ready);
-        if (recorder_) stopRecorderDetached(recorder_, log_);
+        _discardRecording();
         const L10n texts = _texts();
         if (reactions_.reportError) reactions_.reportError(texts.microphoneMutedTitle(), texts.silentRecordingMessage());
         if (reactions_.showWarningTip) reactions_.showWarningTip(texts.trayTooltipNoAudio());
@@ -237,6 +225,19 @@ QCoro::Task<void> HoldToTalkMachine::_runStopCallback() {
     }
 }
 
+QCoro::Task<void> HoldToTalkMachine::_discardRecording() {
+    try {
+        if (_onDiscardRecording) {
+            co_await _onDiscardRecording();
+        } else if (recorder_) {
+            const auto path = co_await recorder_->stopRecording();
+            log_.debug(QStringLiteral("Silent recording stopped: ") + path.value_or(QStringLiteral("(no file)")));
+        }
+    } catch (...) {
+        log_.debug(QStringLiteral("Stopping a silent recording failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
 QCoro::Task<void> HoldToTalkMachine::_checkEarlySilence() {
     _silenceTimer.reset();
     if (!_isRecording || _isProcessing || !recorder_) co_return;
@@ -247,7 +248,7 @@ QCoro::Task<void> HoldToTalkMachine::_checkEarlySilence() {
             co_await timers_->delay(levelReadingGapMs);
         }
         if (!_isRecording || recorder_->peakLevel() >= silenceThreshold) co_return;
-        co_await recorder_->stopRecording();
+        co_await _discardRecording();
         _isRecording = false;
         _holdActive = false;
         _isProcessing = false;

@@ -35,6 +35,8 @@ public:
     // Stops and saves the recording; answers the id of the note it queued for
     // transcription, none when it queued nothing.
     using StopCallback = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Stops a recording that is thrown away and removes what it left; never throws.
+    using DiscardCallback = std::function<QCoro::Task<void>()>;
 
     struct Reactions {
         std::function<void(DesktopState)> showState;
@@ -64,7 +66,8 @@ public:
     HoldToTalkMachine(const HoldToTalkMachine&) = delete;
     HoldToTalkMachine& operator=(const HoldToTalkMachine&) = delete;
 
-    void setCallbacks(StartCallback onStart, StopCallback onStop);
+    // Without a discard callback a silent recording is only stopped.
+    void setCallbacks(StartCallback onStart, StopCallback onStop, DiscardCallback onDiscard = {});
     // One of the runner's key events; false for a method that is not one.
     bool handleKeyEvent(const std::string& method);
     // The window's stop button for a running dictation.
@@ -93,6 +96,7 @@ private:
     QCoro::Task<void> _startRecording();
     QCoro::Task<void> _stopRecording();
     QCoro::Task<void> _runStopCallback();
+    QCoro::Task<void> _discardRecording();
     QCoro::Task<void> _checkEarlySilence();
     QCoro::Task<void> _captureCapsLockStateBeforePress();
     QCoro::Task<void> _restoreCapsLockState();
@@ -110,6 +114,7 @@ private:
     Logger log_{QStringLiteral("DESKTOP")};
     StartCallback _onStartRecording;
     StopCallback _onStopRecording;
+    DiscardCallback _onDiscardRecording;
 
     bool _isRecording = false;
     bool _isStarting = false;

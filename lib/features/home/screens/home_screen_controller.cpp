@@ -191,11 +191,7 @@ HomeScreenController::ViewKind HomeScreenController::viewKind() const {
     return *current == QStringLiteral("__trash__") ? ViewKind::trash : ViewKind::otherPseudo;
 }
 
-bool HomeScreenController::holdsAudio(const std::optional<QString>& path) {
-    if (!path || path->isEmpty()) return false;
-    const QFileInfo file(*path);
-    return file.exists() && file.size() > emptyRecordingBytes;
-}
+bool HomeScreenController::holdsAudio(const std::optional<QString>& path) { return RecordingFile::holdsAudio(path); }
 
 // Buttons ----------------------------------------------------------------------------
 
@@ -286,6 +282,8 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
 
     if (!holdsAudio(path)) {
         if (recorder->lastError) log(QStringLiteral("recording failed: ") + *recorder->lastError);
+        // The user is told it is gone: nothing of it may turn up again.
+        if (path) RecordingFile::discard(*path);
         showMessage(recorderFailureText(texts(), recorder->lastFailure.value_or(RecorderFailure::noAudio)), true);
         setLocalRecording(false);
         co_return;
@@ -331,7 +329,10 @@ QCoro::Task<void> HomeScreenController::finishAbandonedRecording(Dependencies de
         log(QStringLiteral("stop failed: ") + exceptionText(std::current_exception()));
     }
     if (!path) path = pendingPath;
-    if (!holdsAudio(path)) co_return;
+    if (!holdsAudio(path)) {
+        if (path) RecordingFile::discard(*path);
+        co_return;
+    }
     VoiceNote note;
     note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     note.audioPath = path;

@@ -11,6 +11,7 @@
 
 #include "core/services/transcription/transcription_status.h"
 #include "features/home/screens/locked_project_gate.h"
+#include "features/notes/services/recording_file.h"
 
 namespace quillora {
 
@@ -86,8 +87,7 @@ public:
     static constexpr int playerErrorMs = 5000;
     // The list is re-read this long after a hold-to-talk or bubble recording ends.
     static constexpr int reloadAfterExternalRecordingMs = 800;
-    // A recording file of this size or less holds no audio (a bare WAV header).
-    static constexpr qint64 emptyRecordingBytes = 44;
+    static constexpr qint64 emptyRecordingBytes = RecordingFile::emptyBytes;
     static constexpr int liveTranscriptChars = 300;
 
     explicit HomeScreenController(Dependencies dependencies, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 // goes and what the page says, the test that a file holds audio, the marks and messages
 // of queued, finished and failed jobs, and a recording left running when the page closes.
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -100,7 +101,7 @@ TEST_F(HomeScreenControllerTest, WhereANewRecordingGoesByTheListShown) {
     }
 }
 
-TEST_F(HomeScreenControllerTest, AFileOfAHeaderOrLessHoldsNoAudio) {
+TEST_F(HomeScreenControllerTest, AFileOfAHeaderOrLessHoldsNoAudioAndIsRemoved) {
     for (const int bytes : {0, 44, 45}) {
         SCOPED_TRACE(bytes);
         rig.shown.clear();
@@ -109,6 +110,8 @@ TEST_F(HomeScreenControllerTest, AFileOfAHeaderOrLessHoldsNoAudio) {
         rig.stopRecording(bytes);
         const bool kept = bytes > 44;
         EXPECT_EQ(static_cast<int>(stored().size()), before + (kept ? 1 : 0));
+        // A recording the page said was empty leaves no file behind for anything to find.
+        EXPECT_EQ(QFileInfo::exists(rig.microphone->path), kept);
         if (!kept) {
             EXPECT_EQ(rig.messages(), QStringList{"error: Audio recording is empty or incomplete. Please record it again."});
         }
