@@ -214,6 +214,23 @@ TEST(FtsQueryEscape, QueriesBecomePrefixTerms) {
     for (const auto& [query, expected] : cases) EXPECT_EQ(NotesDao::escapeFtsQuery(query), expected) << query.toStdString();
 }
 
+// Only white space separates the pieces of a query: punctuation inside a word stays in its
+// term, so that the index looks for the words side by side.
+TEST(FtsQueryEscape, TheSearchAsksForEachPieceBetweenBlanks) {
+    const QList<std::pair<QString, std::optional<QString>>> cases{
+        {"don't", "\"don't\"*"},
+        {"e-mail", "\"e-mail\"*"},
+        {"9:30", "\"9:30\"*"},
+        {"send e-mail\tat  9:30", "\"send\"* OR \"e-mail\"* OR \"at\"* OR \"9:30\"*"},
+        {"call, bank.", "\"call,\"* OR \"bank.\"*"},
+        {"(budget)*", "\"budget\"*"},
+        {"say\"hi", "\"say\"\"hi\"*"},
+        {"!!", std::nullopt},
+        {"-- ,,", std::nullopt},
+    };
+    for (const auto& [query, expected] : cases) EXPECT_EQ(NotesDao::fullTextMatch(query), expected) << query.toStdString();
+}
+
 class NoteSearch : public ::testing::Test {
 protected:
     void addText(const QString& id, const QString& text, qint64 recordedAt, bool archived = false,
@@ -252,9 +269,10 @@ TEST_F(NoteSearch, HiddenBestMatchesDoNotCrowdOutActiveNotes) {
     EXPECT_EQ(ids(awaitTask(t.db().searchNotesGlobal("invoice"))).size(), 200);
 }
 
-// Punctuation separates words, as it does in the index: the words are searched, and only
-// a query without any word is matched literally.
-TEST_F(NoteSearch, PunctuationSeparatesWordsAndOnlyWordlessQueriesUseLike) {
+// A piece with punctuation inside ("don't", "e-mail", "9:30") finds only the notes that
+// hold its words side by side, as the index keeps them; punctuation at its edges is
+// ignored, and only a query without any word is matched literally.
+TEST_F(NoteSearch, APieceWithPunctuationIsSearchedAsItsWordsSideBySide) {
     addText("percent", "Sales grew 50% this year", 10);
     addText("plain", "50 apples and 500 pears", 20);
     addText("underscore", "file_name.txt", 30);
@@ -262,13 +280,24 @@ TEST_F(NoteSearch, PunctuationSeparatesWordsAndOnlyWordlessQueriesUseLike) {
     addText("bang", "Wow!! great", 50);
     addText("call", "Call the bank tomorrow", 60);
     addText("bank", "Bank statement arrived.", 70);
+    addText("dont", "I don't know yet", 80);
+    addText("tea", "Tea time at the office", 90);
+    addText("don", "Don phoned about the tickets", 100);
+    addText("mail", "Send the e-mail to Anna", 110);
+    addText("email", "Check email and mail", 120);
+    addText("meeting", "Meeting moved to 9:30 tomorrow", 130);
+    addText("nine", "9 people, 30 chairs", 140);
     const QList<std::pair<QString, QStringList>> cases{
+        {"don't", {"dont"}},
+        {"e-mail", {"mail"}},
+        {"9:30", {"meeting"}},
+        {"don't tea", {"tea", "dont"}},
         {"call, bank", {"bank", "call"}},
         {"bank.", {"bank", "call"}},
         {"\"call\"", {"call"}},
         {"50%", {"plain", "percent"}},
         {"50", {"plain", "percent"}},
-        {"file_name", {"other", "underscore"}},
+        {"file_name", {"underscore"}},
         {"name.txt", {"underscore"}},
         {"!!", {"bang"}},
         {"%%", {}},

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/platform/codec/codec_error.h"
+#include "core/platform/codec/standard_method_codec.h"
 #include "core/platform/hex_bytes.h"
 
 namespace quillora::test {
@@ -151,6 +152,52 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"mapWithoutValue", "0d 01 07 01 61"},
                       MalformedCase{"truncatedSize", "07 fe 01"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// `levels` lists, each holding the next, around a null.
+std::vector<uint8_t> nestedLists(size_t levels) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2 * levels + 1);
+    for (size_t i = 0; i < levels; ++i) bytes.insert(bytes.end(), {StandardMessageCodec::kList, 1});
+    bytes.push_back(StandardMessageCodec::kNull);
+    return bytes;
+}
+
+// As deep, with maps: each level a map of one null key to the next level.
+std::vector<uint8_t> nestedMaps(size_t levels) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < levels; ++i) bytes.insert(bytes.end(), {StandardMessageCodec::kMap, 1, StandardMessageCodec::kNull});
+    bytes.push_back(StandardMessageCodec::kNull);
+    return bytes;
+}
+
+TEST(StandardMessageCodecTest, NestingUpToTheLimitDecodesAndDeeperIsMalformed) {
+    const size_t limit = StandardMessageCodec::maxNesting;
+    for (const auto& nested : {nestedLists, nestedMaps}) {
+        EncodableValue value = StandardMessageCodec::decodeMessage(nested(limit));
+        size_t depth = 0;
+        for (const EncodableValue* v = &value; !v->isNull(); ++depth) {
+            if (const auto* list = v->getIf<EncodableList>()) v = &list->front();
+            else v = &v->getIf<EncodableMap>()->front().second;
+        }
+        EXPECT_EQ(depth, limit);
+        EXPECT_THROW(StandardMessageCodec::decodeMessage(nested(limit + 1)), CodecError);
+    }
+}
+
+// A message of a few hundred kilobytes that nests at every byte would take one stack frame
+// per level: it is refused with the codec's error and the process goes on.
+TEST(StandardMessageCodecTest, AHugelyNestedMessageIsRefusedWithoutExhaustingTheStack) {
+    const std::vector<uint8_t> lists = nestedLists(500'000);
+    EXPECT_THROW(StandardMessageCodec::decodeMessage(lists), CodecError);
+    EXPECT_THROW(StandardMessageCodec::decodeMessage(nestedMaps(350'000)), CodecError);
+
+    std::vector<uint8_t> call = StandardMessageCodec::encodeMessage(EncodableValue(std::string("hotkey")));
+    call.insert(call.end(), lists.begin(), lists.end());
+    EXPECT_THROW(StandardMethodCodec::decodeMethodCall(call), CodecError);
+    std::vector<uint8_t> reply{0};
+    reply.insert(reply.end(), lists.begin(), lists.end());
+    EXPECT_THROW(StandardMethodCodec::decodeResponse(reply), CodecError);
+}
 
 }  // namespace
 }  // namespace quillora::test

@@ -70,7 +70,8 @@ TEST(TaskAnswers, JsonFormatAndItsTypes) {
     EXPECT_EQ(task.dueDate->date(), QDate(2025, 6, 10));
     EXPECT_FALSE(task.notes);
     for (const char* noDate : {R"({"hasTask": true, "task": "x", "dueDate": null})",
-                               R"({"hasTask": true, "task": "x", "dueDate": "null"})"})
+                               R"({"hasTask": true, "task": "x", "dueDate": "null"})",
+                               R"({"hasTask": true, "task": "x", "dueDate": "0000-01-01"})"})  // no year 0000
         EXPECT_FALSE(TaskResponseParser::parseJson(json(noDate), today).dueDate) << noDate;
     EXPECT_FALSE(TaskResponseParser::parseJson(json(R"({"hasTask": false, "task": "x"})"), today).hasTask);
     EXPECT_FALSE(TaskResponseParser::parseJson(json(R"({"hasTask": true, "task": ""})"), today).hasTask);

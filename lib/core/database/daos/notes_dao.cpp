@@ -318,18 +318,22 @@ QStringList NotesDao::fullTextWords(const QString& query) {
     return words;
 }
 
+std::optional<QString> NotesDao::fullTextMatch(const QString& query) {
+    if (fullTextWords(query).isEmpty()) return std::nullopt;
+    return escapeFtsQuery(query);
+}
+
 QList<Note> NotesDao::search(const SqlConnection& db, const QString& query, const QString& scope,
                              const QList<SqlValue>& scopeArgs) {
     if (query.trimmed().size() < 2) return {};
     // The index answers every query that has a word; LIKE is left for queries made only
     // of punctuation (which the index does not hold) and for a failing index.
-    if (const QStringList words = fullTextWords(query); !words.isEmpty()) {
+    if (const std::optional<QString> match = fullTextMatch(query)) {
         try {
             // Ranked among all notes first, which costs no more than the bare index query,
             // then kept to the scope. When the scope hides so many of the best matches that
             // fewer than the limit remain, the ranking widens until it covers every match,
             // so hidden notes cannot crowd out visible ones.
-            const QString match = escapeFtsQuery(words.join(QLatin1Char(' ')));
             const QString ranking = QStringLiteral(
                                         "SELECT notes.* FROM (SELECT rowid AS r, bm25(notes_fts) AS score FROM notes_fts "
                                         "WHERE notes_fts MATCH ? ORDER BY score LIMIT ?) AS top "
@@ -338,13 +342,13 @@ QList<Note> NotesDao::search(const SqlConnection& db, const QString& query, cons
                                         .arg(searchLimit);
             QList<Note> ranked;
             for (qint64 window = 2 * searchLimit;; window *= 4) {
-                QList<SqlValue> args{match, window};
+                QList<SqlValue> args{*match, window};
                 args << scopeArgs;
                 ranked = db.select(DatabaseSchema::notes(), ranking, args);
                 if (ranked.size() >= searchLimit) break;
                 const auto candidates = db.scalar(
                     QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ? LIMIT ?)"),
-                    {match, window});
+                    {*match, window});
                 if (!candidates || fromSql<qint64>(*candidates) < window) break;
             }
             std::stable_sort(ranked.begin(), ranked.end(),

@@ -69,11 +69,16 @@ public:
                                             const std::optional<QString>& context, bool withoutLocked = false);
     static QList<Note> searchNotesGlobal(const SqlConnection& db, const QString& query, bool withoutLocked = false);
 
-    // The MATCH expression: each word a quoted prefix term, joined by OR.
+    // The MATCH expression: each piece between runs of white space a quoted prefix term,
+    // joined by OR.
     static QString escapeFtsQuery(const QString& query);
     // The words of the query as the full-text tokenizer cuts them: runs of letters,
     // digits and marks; everything else separates them.
     static QStringList fullTextWords(const QString& query);
+    // What the search asks the index: the query's pieces as `escapeFtsQuery` quotes them,
+    // so that a word with punctuation inside ("don't", "e-mail") is searched as the phrase
+    // the index holds; none for a query without any word, which is matched literally.
+    static std::optional<QString> fullTextMatch(const QString& query);
 
 private:
     static int deleteNotesNow(const SqlConnection& db, const QStringList& ids, const QDateTime& now);

@@ -65,6 +65,13 @@ size_t readElementCount(ByteStreamReader& reader, size_t bytesPerElement) {
     return count;
 }
 
+// Each level of a list or map is one level of recursion here and in the value's
+// destructor: a message nested deeper than any channel sends is refused before it can
+// exhaust the stack.
+void checkNesting(int depth) {
+    if (depth >= StandardMessageCodec::maxNesting) throw CodecError("Message corrupted: nested too deeply");
+}
+
 }  // namespace
 
 std::vector<uint8_t> StandardMessageCodec::encodeMessage(const EncodableValue& value) {
@@ -126,7 +133,9 @@ void StandardMessageCodec::writeValue(ByteStreamWriter& writer, const EncodableV
         value.variant());
 }
 
-EncodableValue StandardMessageCodec::readValue(ByteStreamReader& reader) {
+EncodableValue StandardMessageCodec::readValue(ByteStreamReader& reader) { return readValue(reader, 0); }
+
+EncodableValue StandardMessageCodec::readValue(ByteStreamReader& reader, int depth) {
     const uint8_t type = reader.readByte();
     switch (type) {
     case kNull:
@@ -159,19 +168,21 @@ EncodableValue StandardMessageCodec::readValue(ByteStreamReader& reader) {
     case kFloat32List:
         return EncodableValue(readTypedList<float>(reader));
     case kList: {
+        checkNesting(depth);
         const size_t count = readElementCount(reader, 1);
         EncodableList list;
         list.reserve(count);
-        for (size_t i = 0; i < count; ++i) list.push_back(readValue(reader));
+        for (size_t i = 0; i < count; ++i) list.push_back(readValue(reader, depth + 1));
         return EncodableValue(std::move(list));
     }
     case kMap: {
+        checkNesting(depth);
         const size_t count = readElementCount(reader, 2);
         EncodableMap map;
         map.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            EncodableValue key = readValue(reader);
-            EncodableValue element = readValue(reader);
+            EncodableValue key = readValue(reader, depth + 1);
+            EncodableValue element = readValue(reader, depth + 1);
             map.emplace_back(std::move(key), std::move(element));
         }
         return EncodableValue(std::move(map));

@@ -39,8 +39,15 @@ public:
     // An empty message decodes to null; bytes left after the value are an error.
     static EncodableValue decodeMessage(std::span<const uint8_t> message);
 
+    // Lists and maps nested more deeply than this are refused as malformed.
+    static constexpr int maxNesting = 64;
+
     static void writeValue(ByteStreamWriter& writer, const EncodableValue& value);
+    // Throws CodecError for a malformed value, one nested too deeply included.
     static EncodableValue readValue(ByteStreamReader& reader);
+
+private:
+    static EncodableValue readValue(ByteStreamReader& reader, int depth);
 };
 
 }  // namespace quillora

@@ -1,10 +1,16 @@
 #include "core/services/cloud/cloud_session.h"
 
 #include <QJsonValue>
+#include <cmath>
+
+#include "core/utils/whole_number.h"
 
 namespace quillora {
 
 namespace {
+
+// The last second of the year 9999: later expiries are no dates the stored session keeps.
+constexpr qint64 kLatestExpiry = 253402300799;
 
 std::optional<CloudUser> userOf(const QJsonValue& value) {
     const QJsonObject user = value.toObject();
@@ -24,12 +30,21 @@ std::optional<CloudSession> CloudSession::fromTokenAnswer(const QJsonObject& ans
     session.user = *user;
     const QJsonValue at = answer.value(QStringLiteral("expires_at"));
     const QJsonValue in = answer.value(QStringLiteral("expires_in"));
-    if (at.isDouble())
-        session.expiresAt = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(at.toDouble()), Qt::UTC);
-    else if (in.isDouble())
-        session.expiresAt = now.toUTC().addSecs(static_cast<qint64>(in.toDouble()));
-    else
+    // An expiry that is no time a clock can show (a number out of range, a lifetime that
+    // runs past the calendar) would make the session due for renewal at once, again and
+    // again: such an answer holds no usable session.
+    const qint64 nowSecs = now.toSecsSinceEpoch();
+    std::optional<qint64> expiresAt;
+    if (at.isDouble()) {
+        expiresAt = WholeNumber::of(std::floor(at.toDouble()), 0, kLatestExpiry);
+    } else if (in.isDouble()) {
+        if (const auto lifetime = WholeNumber::of(std::floor(in.toDouble()), 1, kLatestExpiry - nowSecs))
+            expiresAt = nowSecs + *lifetime;
+    } else {
         return std::nullopt;
+    }
+    if (!expiresAt) return std::nullopt;
+    session.expiresAt = QDateTime::fromSecsSinceEpoch(*expiresAt, Qt::UTC);
     return session;
 }
 

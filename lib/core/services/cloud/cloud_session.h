@@ -18,7 +18,8 @@ struct CloudSession {
     QDateTime expiresAt;
     CloudUser user;
 
-    // From a token answer of the sign-in server; none when a field is missing.
+    // From a token answer of the sign-in server; none when a field is missing or the expiry
+    // is no second a clock can show (out of range, or a lifetime that is not positive).
     // `now` anchors "expires_in" when the answer has no absolute "expires_at".
     static std::optional<CloudSession> fromTokenAnswer(const QJsonObject& answer, const QDateTime& now);
     // The stored form (the same field names as the token answer).

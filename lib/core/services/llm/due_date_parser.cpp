@@ -8,7 +8,12 @@ namespace quillora {
 
 namespace {
 
-QDateTime midnight(const QDate& date) { return QDateTime(date, QTime(0, 0)); }
+// None for a date the calendar does not have (year 0000): an impossible date is no date,
+// never the clock's first second.
+std::optional<QDateTime> midnight(const QDate& date) {
+    if (!date.isValid()) return std::nullopt;
+    return QDateTime(date, QTime(0, 0));
+}
 
 struct MonthWord {
     const char* word;
@@ -32,8 +37,10 @@ int monthOf(const QString& word) {
 }
 
 // 23:59 of the day, with the parts carried over the calendar as `rolledDate` does.
-QDateTime endOfDay(int year, int month, int day) {
-    return QDateTime(DueDateParser::rolledDate(year, month, day), QTime(23, 59, 0));
+std::optional<QDateTime> endOfDay(int year, int month, int day) {
+    const QDate date = DueDateParser::rolledDate(year, month, day);
+    if (!date.isValid()) return std::nullopt;
+    return QDateTime(date, QTime(23, 59, 0));
 }
 
 const QRegularExpression& isoDate() {

@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "core/services/llm/llm_models.h"
+#include "core/utils/whole_number.h"
 
 namespace quillora {
 
@@ -76,8 +78,11 @@ QList<LLMModel> LLMModelDiscovery::parseGroqModels(const QJsonObject& reply) {
         if (element.value(QStringLiteral("active")) == QJsonValue(false)) continue;
         if (!containsAny(id, {"gpt-oss", "llama", "mixtral", "gemma", "deepseek", "qwen", "kimi", "minimax"})) continue;
         const QJsonValue window = element.value(QStringLiteral("context_window"));
+        // A window that is no whole number an int holds is no window at all, not a wrapped one.
+        const std::optional<qint64> tokens =
+            window.isDouble() ? WholeNumber::of(window.toDouble(), 0, std::numeric_limits<int>::max()) : std::nullopt;
         models.append(LLMModel{id, formatModelName(id), LLMProvider::groq, false,
-                               window.isDouble() ? std::optional<int>(window.toInt()) : std::nullopt, std::nullopt});
+                               tokens ? std::optional<int>(int(*tokens)) : std::nullopt, std::nullopt});
     }
     std::stable_sort(models.begin(), models.end(), [](const LLMModel& a, const LLMModel& b) { return a.id < b.id; });
     return models;

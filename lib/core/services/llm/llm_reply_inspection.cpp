@@ -25,7 +25,9 @@ std::optional<int> parseMaxOutputTokensLimit(const QString& body) {
     if (!lower.contains(QLatin1String("token"))) return std::nullopt;
     static const QRegularExpression patterns[] = {
         QRegularExpression(QStringLiteral("less than or equal to\\s*`?(\\d+)")),
-        QRegularExpression(QStringLiteral("at most\\s*`?(\\d+)\\s*(?:completion|output)?\\s*tokens")),
+        // The blanks around the optional word belong to one run each way: two runs side by
+        // side could split the blanks in as many ways as there are, tried one by one.
+        QRegularExpression(QStringLiteral("at most\\s*`?(\\d+)\\s*(?:(?:completion|output)\\s*)?tokens")),
         QRegularExpression(QStringLiteral("max_tokens:\\s*\\d+\\s*>\\s*(\\d+)")),
         QRegularExpression(QStringLiteral("max(?:imum)?[ _]?(?:output[ _]?)?tokens?[^\\d]{0,60}?(?:is|of|to)\\s*`?(\\d+)")),
     };

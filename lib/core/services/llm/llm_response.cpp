@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include "core/utils/whole_number.h"
+
 namespace quillora {
 
 namespace {
@@ -17,6 +19,20 @@ QString cleanTag(const QString& raw) {
     return (tag.size() >= 1 && tag.size() <= 50) ? tag : QString();
 }
 
+// The inside of the first fenced block (three backquotes, an optional "json", the text up
+// to the next three backquotes), trimmed; none without a closing fence. Found by two
+// scans, so an answer cut off inside its block costs no more than its length.
+std::optional<QString> fencedBlock(const QString& text) {
+    static const QString fence = QStringLiteral("```");
+    const qsizetype open = text.indexOf(fence);
+    if (open < 0) return std::nullopt;
+    qsizetype inside = open + fence.size();
+    if (QStringView(text).mid(inside).startsWith(u"json")) inside += 4;
+    const qsizetype close = text.indexOf(fence, inside);
+    if (close < 0) return std::nullopt;
+    return text.mid(inside, close - inside).trimmed();
+}
+
 // The text form of a JSON value as the model's JSON would show it.
 QString jsonText(const QJsonValue& value) {
     switch (value.type()) {
@@ -24,8 +40,8 @@ QString jsonText(const QJsonValue& value) {
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        const qint64 whole = static_cast<qint64>(d);
-        return static_cast<double>(whole) == d ? QString::number(whole) : QString::number(d);
+        if (const auto whole = WholeNumber::of(d)) return QString::number(*whole);
+        return QString::number(d);
     }
     case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
@@ -71,9 +87,7 @@ QString LLMResponse::errorText(const L10n& l10n) const {
 std::optional<QJsonObject> LLMResponse::extractJson() const {
     if (!content_) return std::nullopt;
     QString text = content_->trimmed();
-    static const QRegularExpression fenced(QStringLiteral("```(?:json)?\\s*([\\s\\S]*?)\\s*```"));
-    const auto fence = fenced.match(text);
-    if (fence.hasMatch()) text = fence.captured(1).trimmed();
+    if (const auto fenced = fencedBlock(text)) text = *fenced;
     const qsizetype start = text.indexOf(QLatin1Char('{'));
     const qsizetype end = text.lastIndexOf(QLatin1Char('}'));
     if (start < 0 || start >= end) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/sync_dao.h"
 #include "core/services/sync/backend_client.h"
+#include "core/services/sync/backend_exception.h"
 #include "core/services/sync/sync_crypto.h"
 #include "core/services/sync/sync_record_codec.h"
 #include "core/services/sync/sync_row_error.h"
@@ -320,6 +321,9 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
     const auto later = [](const std::optional<QDateTime>& a, const std::optional<QDateTime>& b) {
         return !a || (b && *b > *a) ? b : a;
     };
+    // Every place a page was asked after: a backend that answers a page which ends where
+    // an earlier one did ignored the place asked for, and would be asked for it forever.
+    QSet<QString> askedAfter{position.join(QChar(0x1f))};
     std::exception_ptr failure;
     try {
         for (bool done = false; !done;) {
@@ -346,6 +350,13 @@ QCoro::Task<SyncPullResult> SyncPuller::pullTable(QString table, QString columns
                 const QJsonObject& last = rows.last();
                 next << last.value(changeStamp).toString();
                 for (const QString& column : keyColumns) next << textOf(last, column);
+                if (!next.contains(QString())) {
+                    const QString place = next.join(QChar(0x1f));
+                    if (askedAfter.contains(place))
+                        throw BackendException(BackendException::Kind::malformed,
+                                               QStringLiteral("the backend answered the same page of %1 again").arg(table));
+                    askedAfter.insert(place);
+                }
                 if (!next.contains(QString())) prefetched.emplace(fetch(table, columns, keyColumns, before.cursor, next));
             }
             const QList<Planned> planned = plan(rows, false, run, keyOf, planner);

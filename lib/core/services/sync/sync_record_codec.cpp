@@ -6,6 +6,7 @@
 #include "core/services/sync/sync_crypto.h"
 #include "core/services/sync/sync_row_error.h"
 #include "core/services/sync/utc_time_text.h"
+#include "core/utils/whole_number.h"
 
 namespace quillora {
 
@@ -36,9 +37,9 @@ std::optional<bool> boolean(const QJsonObject& o, const QString& key) {
 std::optional<qint64> integer(const QJsonObject& o, const QString& key) {
     const QJsonValue v = o.value(key);
     if (absent(v)) return std::nullopt;
-    const double d = v.toDouble();
-    if (!v.isDouble() || d != double(qint64(d))) wrongType(key, "an integer");
-    return qint64(d);
+    const std::optional<qint64> whole = v.isDouble() ? WholeNumber::of(v.toDouble()) : std::nullopt;
+    if (!whole) wrongType(key, "an integer");
+    return whole;
 }
 
 }  // namespace

@@ -183,6 +183,25 @@ TEST_F(CloudAuthServiceTest, WrongExpiredAndMalformedSignInsGiveTheServersMessag
     EXPECT_EQ(device.auth->currentUser(), std::nullopt);
 }
 
+// A token answer whose expiry overflows would leave a session due for renewal at once,
+// again and again: it holds no session, and nothing is renewed.
+TEST_F(CloudAuthServiceTest, ASignInWhoseExpiryNoClockCanShowHoldsNoSession) {
+    SignedInInstallation device(server, "machine-1");
+    for (const char* lifetime : {"1e18", "1e300", "-60"}) {
+        SCOPED_TRACE(lifetime);
+        const QByteArray answer = QByteArray(R"({"access_token":"a","refresh_token":"r","token_type":"bearer","expires_in":)") +
+                                  lifetime + R"(,"user":{"id":"u1","email":"alice@example.com"}})";
+        server.setInterceptor([answer](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+            if (r.path().endsWith("/auth/v1/verify")) return LoopbackHttpServer::Response::json(200, answer);
+            return std::nullopt;
+        });
+        EXPECT_EQ(failureOf([&] { TaskWaiter::wait(device.auth->verifyOtpCode(kAlice, "123456")); }),
+                  "The sign-in server answered without a session");
+        EXPECT_EQ(device.auth->currentUser(), std::nullopt);
+    }
+    EXPECT_EQ(server.signIn().refreshes(), 0);
+}
+
 TEST_F(CloudAuthServiceTest, AnAccessTokenIsRenewedBeforeItRunsOutAndAtAStartAfterItRanOut) {
     server.signIn().setAccessTokenLifetime(2);
     SignedInInstallation device(server, "machine-1");

@@ -38,6 +38,17 @@ TEST(DueDateParser, WordsNumbersAndRollOver) {
     }
 }
 
+// The calendar has no year 0000: such a date is no date, never the clock's first second.
+TEST(DueDateParser, ADateOfYearZeroIsNoDate) {
+    const QDate today(2025, 3, 5);
+    for (const char* text : {"0000-01-01", "0000-12-31", "by 1.1.0000", "31/12/0000"}) {
+        EXPECT_EQ(DueDateParser::parse(text, today), std::nullopt) << text;
+        EXPECT_EQ(DueDateParser::parseDayEnd(text, today), std::nullopt) << text;
+    }
+    EXPECT_EQ(DueDateParser::parse("0001-01-01", today)->date(), QDate(1, 1, 1));
+    EXPECT_EQ(DueDateParser::parseDayEnd("0001-01-01", today)->date(), QDate(1, 1, 1));
+}
+
 TEST(DueDateParser, NextMonthRollsOverTheEndOfTheMonthAndYear) {
     EXPECT_EQ(DueDateParser::parse("next month", QDate(2025, 1, 31))->date(), QDate(2025, 3, 3));
     EXPECT_EQ(DueDateParser::parse("next month", QDate(2024, 1, 31))->date(), QDate(2024, 3, 2));

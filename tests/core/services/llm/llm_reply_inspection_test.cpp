@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include "qt_print.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/services/llm/llm_model_discovery.h"
 #include "core/services/llm/llm_reply_inspection.h"
 
 using namespace quillora;
@@ -44,6 +48,28 @@ TEST(ParseMaxOutputTokensLimit, EachPatternAndTheMisses) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseMaxOutputTokensLimit(c.body), c.limit) << c.body;
+}
+
+// An error body of a few megabytes, shaped so that a pattern with two runs of blanks side
+// by side would try every way to split them (minutes here, far past the test run's time
+// limit): it is read in one pass, with the same result as a short one.
+TEST(ReplyReadingOfLongAnswers, ManyBlanksAroundTheTokenWordAreReadInOnePass) {
+    const QString blanks(2'000'000, QLatin1Char(' '));
+    EXPECT_EQ(parseMaxOutputTokensLimit("at most 4096" + blanks + "output" + blanks + "tokens"), 4096);
+    EXPECT_EQ(parseMaxOutputTokensLimit("at most 4096" + blanks + "tokens"), 4096);
+    EXPECT_EQ(parseMaxOutputTokensLimit("at most 4096" + blanks + "x tokens"), std::nullopt);
+}
+
+// A number a model list gives that an int cannot hold is no context window, not a wrapped one.
+TEST(ReplyReadingOfLongAnswers, AContextWindowOutOfRangeIsNone) {
+    const auto window = [](double tokens) {
+        const QJsonObject model{{"id", "llama-3.3-70b"}, {"context_window", tokens}};
+        return LLMModelDiscovery::parseGroqModels(QJsonObject{{"data", QJsonArray{model}}}).value(0).contextWindow;
+    };
+    EXPECT_EQ(window(131072), 131072);
+    EXPECT_EQ(window(1e12), std::nullopt);
+    EXPECT_EQ(window(-5), std::nullopt);
+    EXPECT_EQ(window(1.5), std::nullopt);
 }
 
 }  // namespace

@@ -114,4 +114,30 @@ TEST(LLMResponseExtractProjectSuggestion, ClampsAndReadsIds) {
     EXPECT_FALSE(reply("I think project p1").extractProjectSuggestion().has_value());
 }
 
+// Shapes of answers a model sends when it runs into its token limit, or that a fuzzer
+// finds: each over a megabyte, read in one pass over it. A reader whose pattern tried the
+// blanks again from each of them would take time quadratic in the answer (minutes here, far
+// past the test run's time limit); the readers also still find what the answer holds.
+const QString kBlanks = QString(" \n").repeated(600'000);
+
+TEST(LLMResponseAdversarialAnswers, AFenceFollowedByBlanksIsReadByEveryParser) {
+    // The fence is closed only after some text that follows the blanks, and prose with a
+    // brace comes after it: only the fenced block holds the one object.
+    const QString tail = kBlanks + "(cut)```\nSee {notes}.";
+    EXPECT_EQ(reply("```json\n{\"tags\": [\"garden\", \"#roses\"]}" + tail).extractTags(),
+              (QStringList{"garden", "roses"}));
+    const auto task = reply("```json\n{\"hasTask\": true, \"task\": \"Call Anna\"}" + tail).extractTask();
+    ASSERT_TRUE(task.has_value());
+    EXPECT_EQ(task->task, "Call Anna");
+    const auto project = reply("```\n{\"projectId\": \"p1\", \"confidence\": 0.8}" + tail).extractProjectSuggestion();
+    ASSERT_TRUE(project.has_value());
+    EXPECT_EQ(project->projectId, QString("p1"));
+
+    // Cut off inside the block: no closing fence, the object before the blanks is read.
+    EXPECT_EQ(reply("```json\n{\"tags\": [\"cut\"]}" + kBlanks).extractTags(), QStringList{"cut"});
+    // Nothing but an opened fence and blanks, or fences and blanks only.
+    EXPECT_FALSE(reply("```json" + kBlanks).extractJson().has_value());
+    EXPECT_FALSE(reply(QString("```").repeated(50'000) + kBlanks).extractJson().has_value());
+}
+
 }  // namespace

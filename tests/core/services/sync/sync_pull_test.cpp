@@ -259,6 +259,32 @@ TEST_F(SyncPullFromADamagedBackendTest, UnreadableRowsAreKeptAndReportedAndNever
     EXPECT_EQ(value("SELECT name FROM projects WHERE id = 'p1'"), SqlValue(QString("Keep me")));
 }
 
+// A backend that answers the first page whatever place is asked for would be asked for the
+// same page forever: the step stops with a failure of the backend's answer. The stand-in
+// gives up after a few reads, so that a client that kept asking is seen and not waited for.
+TEST_F(SyncPullFromADamagedBackendTest, ABackendThatIgnoresThePlaceAskedForStopsTheStepWithAFailure) {
+    QJsonArray firstPage;
+    for (int i = 0; i < LoopbackBackendServer::defaultMaxRows; ++i)
+        firstPage.append(QJsonObject{{"id", QStringLiteral("n%1").arg(i, 4, 10, QChar('0'))},
+                                     {"user_id", "alice"},
+                                     {"updated_at", utc(T0 + i)},
+                                     {"created_at", utc(T0)},
+                                     {"server_updated_at", utc(T0 + i)},
+                                     {"ciphertext", seal({{"title", QStringLiteral("note %1").arg(i)}})}});
+    const QByteArray page = QJsonDocument(firstPage).toJson(QJsonDocument::Compact);
+    int noteReads = 0;
+    server.setInterceptor([&](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
+        if (r.method != "GET" || !r.path().endsWith("/sync_notes")) return std::nullopt;
+        return LoopbackHttpServer::Response::json(200, ++noteReads <= 5 ? page : QByteArray("[]"));
+    });
+    const SyncReport report = device->sync();
+    ASSERT_TRUE(report.failure.has_value());
+    EXPECT_EQ(report.failure->cause, SyncFailure::Cause::backendAnswer);
+    EXPECT_EQ(noteReads, 2);  // the first page, and the same page once more
+    // The page that came first stays applied.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM notes"), SqlValue(qint64(LoopbackBackendServer::defaultMaxRows)));
+}
+
 TEST_F(SyncPullTest, ANoteThisDeviceDeletedForGoodDoesNotComeBack) {
     sql("INSERT INTO notes (id, title, created_at, updated_at) VALUES ('n1', 'bye', ?, ?)", {T0, T0});
     device->sync();

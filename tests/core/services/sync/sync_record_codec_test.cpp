@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/services/sync/sync_crypto.h"
 #include "core/services/sync/sync_record_codec.h"
 #include "core/services/sync/sync_row_error.h"
@@ -151,6 +153,34 @@ TEST(SyncRecordCodec, AFieldOfTheWrongTypeRefusesTheWholeRow) {
         EXPECT_THROW(SyncRecordCodec::deserializeProject("p", {}, c.payload, at(1), at(2)), SyncRowError);
     }
     EXPECT_THROW(SyncRecordCodec::deserializeNote("n", {}, {{"transcriptRaw", QJsonArray{}}}, at(1), at(2)), SyncRowError);
+}
+
+// A number is checked against the integer's range before it is converted: one out of
+// range refuses the row, as a fraction does; the largest exact ones land unchanged.
+TEST(SyncRecordCodec, AnIntegerOutOfRangeRefusesTheRowAndOneInRangeLands) {
+    struct Case {
+        const char* name;
+        double value;
+        std::optional<qint64> stored;
+    };
+    const Case cases[] = {
+        {"2^53", 9007199254740992.0, 9007199254740992},
+        {"-2^63", -9223372036854775808.0, std::numeric_limits<qint64>::min()},
+        {"2^63", 9223372036854775808.0, std::nullopt},
+        {"1e19", 1e19, std::nullopt},
+        {"1e300", 1e300, std::nullopt},
+        {"-1e300", -1e300, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject payload{{"durationMs", c.value}};
+        if (c.stored) {
+            EXPECT_EQ(SyncRecordCodec::deserializeNote("n", {}, payload, at(1), at(2)).durationMs.value(), *c.stored);
+        } else {
+            EXPECT_THROW(SyncRecordCodec::deserializeNote("n", {}, payload, at(1), at(2)), SyncRowError);
+            EXPECT_THROW(SyncRecordCodec::deserializeTag("t", {{"usage_count", c.value}}, {}, at(1), at(2)), SyncRowError);
+        }
+    }
 }
 
 }  // namespace
