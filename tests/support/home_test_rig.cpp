@@ -93,6 +93,16 @@ HomeScreenController::Dependencies HomeTestRig::screenDependencies(HomeControlle
         if (open) vault.unlocked = true;
         co_return open;
     };
+    deps.openVaultForRecording = [this]() -> QCoro::Task<VaultPasswordPrompt::Unlock> {
+        using Unlock = VaultPasswordPrompt::Unlock;
+        ++unlocksAsked;
+        if (recordingUnlockWith) co_return co_await recordingUnlockWith();
+        const Unlock answer = answerRecordingUnlock ? answerRecordingUnlock()
+                              : answerUnlock && answerUnlock() ? Unlock::opened
+                                                               : Unlock::cancelled;
+        if (answer == Unlock::opened) vault.unlocked = true;
+        co_return answer;
+    };
     return deps;
 }
 

@@ -146,6 +146,11 @@ public:
     int unlocksAsked = 0;
     // When set, the page's unlock runs this instead (a window test's real dialog).
     std::function<QCoro::Task<bool>()> unlockWith;
+    // The unlock before a recording, whose dialog also offers the inbox: counted as above
+    // and answered with this (opened opens the fake vault); unset, from `answerUnlock`.
+    std::function<VaultPasswordPrompt::Unlock()> answerRecordingUnlock;
+    // When set, the recording's unlock runs this instead (a window test's real dialog).
+    std::function<QCoro::Task<VaultPasswordPrompt::Unlock>()> recordingUnlockWith;
 
 private:
     std::unique_ptr<HomeController> home_;

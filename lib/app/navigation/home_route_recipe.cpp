@@ -86,6 +86,11 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
         if (!*unlocker) return []() -> QCoro::Task<bool> { co_return false; }();
         return (*unlocker)->navigation().unlockVaultAsync();
     };
+    deps.openVaultForRecording = [unlocker]() -> QCoro::Task<VaultPasswordPrompt::Unlock> {
+        using Unlock = VaultPasswordPrompt::Unlock;
+        if (!*unlocker) return []() -> QCoro::Task<Unlock> { co_return Unlock::cancelled; }();
+        return (*unlocker)->navigation().unlockForRecordingAsync();
+    };
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);

@@ -4,26 +4,37 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
-// Asks for the vault's master password: `ask(mode)` opens it; `finished(password)`
-// answers the entered (or, when changing, the new) password, `cancelled()` nothing.
-// Only Cancel closes it: a click outside does not.
+// Asks for the vault's master password: `ask(mode)` opens it. Given a `prompt` (a
+// VaultPasswordPrompt, whose `opened` the page answers with `askOffering`), it hands
+// every answer to the prompt and stays open until the prompt is done: a wrong password is
+// said here, with the field ready for another try, and `alternative` names a third button
+// (the other way on the prompt offers). Without a prompt, `finished(password)` answers
+// the entered (or, when changing, the new) password, `cancelled()` nothing.
+// Only Cancel (or Esc) closes it: a click outside does not.
 Dialog {
     id: dialog
     objectName: "vaultPasswordDialog"
     modal: true
-    closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(440, (parent ? parent.width : 440) - 2 * AppTheme.spacingXl)
+    closePolicy: checking ? Popup.NoAutoClose : Popup.CloseOnEscape
+    // On the window's overlay, wherever it is declared: sized and centred on the window.
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     padding: AppTheme.spacingXl
     // A popup in the overlay does not inherit the page's theme.
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
     Material.background: AppTheme.sheet
     Overlay.modal: Rectangle { color: AppTheme.scrim }
+    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     signal finished(string password)
     signal cancelled()
 
+    property var prompt: null
+    // The other way on the prompt offers (a third button), empty for none.
+    property string alternative: ""
+    readonly property bool checking: prompt ? prompt.checking : false
     property alias mode: form.mode
     readonly property bool setupMode: form.mode === VaultPasswordForm.Setup
     readonly property bool unlockMode: form.mode === VaultPasswordForm.Unlock
@@ -31,7 +42,19 @@ Dialog {
 
     VaultPasswordForm { id: form }
 
-    function ask(newMode) {
+    Connections {
+        target: dialog.prompt
+        function onRejected(errorKey) {
+            form.setError(errorKey)
+            password.selectAll()
+            password.forceActiveFocus()
+        }
+        function onClosed() { if (dialog.opened || dialog.visible) dialog.close() }
+    }
+
+    function ask(newMode) { askOffering(newMode, "") }
+    function askOffering(newMode, alternativeText) {
+        dialog.alternative = alternativeText
         form.mode = newMode
         password.text = ""
         confirmation.text = ""
@@ -40,14 +63,21 @@ Dialog {
         open()
     }
     function submit() {
-        if (form.submit(password.text, confirmation.text, current.text) === VaultPasswordForm.Close) {
-            const answer = password.text
-            close()
-            finished(answer)
+        if (dialog.checking) return
+        if (form.submit(password.text, confirmation.text, current.text) !== VaultPasswordForm.Close) return
+        const answer = password.text
+        if (dialog.prompt) {
+            dialog.prompt.answer(answer)
+            return
         }
+        close()
+        finished(answer)
     }
     onOpened: (changeMode ? current : password).forceActiveFocus()
     onRejected: cancelled()
+    // Closed by the user (Cancel, Esc): the prompt hears a cancel; closed by the prompt, it
+    // is not waiting any more and this does nothing.
+    onClosed: if (dialog.prompt) dialog.prompt.answer("")
 
     header: RowLayout {
         spacing: AppTheme.spacingM
@@ -148,6 +178,17 @@ Dialog {
             font.pixelSize: AppTheme.fontCaption
             wrapMode: Text.Wrap
         }
+        // The other way on, apart from the two answers so that a long text has the width.
+        Button {
+            objectName: "vaultPasswordAlternative"
+            Layout.maximumWidth: parent.width
+            visible: dialog.alternative !== "" && dialog.unlockMode
+            text: dialog.alternative
+            flat: true
+            enabled: !dialog.checking
+            Accessible.name: text
+            onClicked: if (dialog.prompt) dialog.prompt.chooseAlternative()
+        }
     }
 
     footer: DialogButtonBox {
@@ -163,6 +204,7 @@ Dialog {
             objectName: "vaultPasswordSubmit"
             text: dialog.unlockMode ? l10n.t.vaultUnlockProject : l10n.t.save
             highlighted: true
+            enabled: !dialog.checking
             onClicked: dialog.submit()
         }
     }

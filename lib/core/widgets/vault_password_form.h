@@ -28,13 +28,13 @@ public:
     // Close: the dialog answers `password` (the new one in ChangePassword). Stay: it
     // stays open, with `errorKey` set when the input was wrong.
     Q_INVOKABLE int submit(const QString& password, const QString& confirmation, const QString& current);
+    // An error found by the caller after the dialog's own checks (a wrong password).
+    Q_INVOKABLE void setError(const QString& key);
 
 signals:
     void changed();
 
 private:
-    void setError(const QString& key);
-
     int mode_ = Setup;
     QString errorKey_;
 };

@@ -9,6 +9,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/daos/notes_dao.h"
+#include "core/database/daos/projects_tags_dao.h"
 #include "core/database/daos/settings_dao.h"
 #include "core/services/security/crypto_error.h"
 #include "core/services/security/sealed_value.h"
@@ -37,6 +38,19 @@ struct SealedColumns {
 // Notes tied to a locked project through their project or the project they were
 // trashed from.
 const QString lockedIds = QStringLiteral("(SELECT id FROM projects WHERE is_locked = 1)");
+
+// The update that writes `next` (the columns handled) over `note`.
+NoteFieldsUpdate fieldsWriting(const Note& note, const SealedColumns& next) {
+    NoteFieldsUpdate fields;
+    fields.title = next.title;
+    fields.summaryShort = next.summaryShort;
+    fields.transcriptRaw = next.transcriptRaw;
+    // A raw transcript written alone clears the clean one; keep it as it is.
+    fields.transcriptClean = next.transcriptClean ? next.transcriptClean
+                             : next.transcriptRaw ? note.transcriptClean
+                                                  : std::nullopt;
+    return fields;
+}
 
 QString anyColumn(const QString& test) {
     QStringList parts;
@@ -250,14 +264,7 @@ QCoro::Task<int> VaultService::rewrite(QList<Note> notes, Direction direction) {
         handle(note.summaryShort, next.summaryShort);
         if (!handled) continue;
 
-        NoteFieldsUpdate fields;
-        fields.title = next.title;
-        fields.summaryShort = next.summaryShort;
-        fields.transcriptRaw = next.transcriptRaw;
-        // A raw transcript written alone clears the clean one; keep it as it is.
-        fields.transcriptClean = next.transcriptClean ? next.transcriptClean
-                                 : next.transcriptRaw ? note.transcriptClean
-                                                      : std::nullopt;
+        const NoteFieldsUpdate fields = fieldsWriting(note, next);
         try {
             co_await db_.updateNoteFields(note.id, fields);
         } catch (const std::exception& e) {
@@ -295,11 +302,51 @@ QCoro::Task<void> VaultService::lockProject(QString projectId) {
     co_await encryptProjectNotes(projectId);
 }
 
-QCoro::Task<void> VaultService::removeProjectLock(QString projectId) {
-    ProjectUpdate update;
-    update.isLocked = false;
-    co_await db_.updateProject(projectId, update);
-    co_await decryptProjectNotes(projectId);
+QCoro::Task<VaultService::LockRemoval> VaultService::removeProjectLock(QString projectId) {
+    if (!isUnlocked() && co_await isSetUp()) co_return LockRemoval::vaultLocked;
+    const QByteArray key = key_;
+    const QDateTime now = db_.now();
+    const std::function<void(const QString&)> written = noteWritten_;
+    auto openAll = [=](const SqlConnection& c) {
+        LockRemoval outcome = LockRemoval::removed;
+        c.transaction([&] {
+            // Every text is opened before anything is written: one that does not open
+            // leaves the whole project as it is.
+            QList<std::pair<Note, SealedColumns>> plain;
+            for (const Note& note : NotesDao::getAllNotesByProjectUnfiltered(c, projectId)) {
+                SealedColumns next;
+                bool handled = false;
+                auto open = [&](const std::optional<QString>& value, std::optional<QString>& out) {
+                    if (!isEncrypted(value) || outcome != LockRemoval::removed) return;
+                    out = key.isEmpty() ? std::nullopt
+                                        : SealedValue::open(key, value->mid(markerLength()), [](const QString& reason) {
+                                              logLine(QStringLiteral("[Vault] Decryption failed: ") + reason);
+                                          });
+                    if (!out) outcome = LockRemoval::otherVault;
+                    handled = true;
+                };
+                open(note.title, next.title);
+                open(note.transcriptRaw, next.transcriptRaw);
+                open(note.transcriptClean, next.transcriptClean);
+                open(note.summaryShort, next.summaryShort);
+                if (outcome != LockRemoval::removed) return;
+                if (handled) plain.append({note, next});
+            }
+            for (const auto& [note, next] : plain) {
+                NotesDao::updateNoteFields(c, note.id, fieldsWriting(note, next), now);
+                if (written) written(note.id);
+            }
+            ProjectUpdate update;
+            update.isLocked = false;
+            ProjectsTagsDao::updateProject(c, projectId, update, now);
+        });
+        return outcome;
+    };
+    try {
+        co_return co_await db_.run(openAll);
+    } catch (const std::exception& e) {
+        throw VaultWorkInterrupted(e.what());
+    }
 }
 
 QCoro::Task<int> VaultService::sweep() {

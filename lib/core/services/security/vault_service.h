@@ -71,10 +71,23 @@ public:
     QCoro::Task<void> encryptProjectNotes(QString projectId);
     QCoro::Task<void> decryptProjectNotes(QString projectId);
 
-    // The lock flag is changed before the notes are rewritten, so a run that stops
-    // part-way leaves the project in the state the next unlock's sweep completes.
+    // The lock flag is set before the notes are sealed, so a run that stops part-way
+    // leaves the project in the state the next unlock's sweep completes.
     QCoro::Task<void> lockProject(QString projectId);
-    QCoro::Task<void> removeProjectLock(QString projectId);
+
+    enum class LockRemoval {
+        removed,
+        // Set up here but locked: unlock first. Nothing was changed.
+        vaultLocked,
+        // A marked text of the project does not open with this device's vault (none is
+        // set up here, or another device's vault sealed it). Nothing was changed.
+        otherVault,
+    };
+    // Opens every marked text of the project's notes and clears its lock flag, all in one
+    // transaction, the flag last: the project is never unlocked with a text still sealed.
+    // A store failure rolls everything back and throws VaultWorkInterrupted; the project
+    // stays locked with every text as its vault sealed it.
+    QCoro::Task<LockRemoval> removeProjectLock(QString projectId);
 
     // Brings the store in line with the lock flags: plain texts of notes tied to a
     // locked project are marked, marked texts of notes tied to none are opened. Runs
@@ -85,7 +98,8 @@ public:
     // PBKDF2-HMAC-SHA256 with one 32-byte block.
     static QByteArray deriveKey(const QString& password, const QByteArray& salt);
 
-    // Called after each note is written; tests stop a run here.
+    // Called after each note is written (while a lock is removed, on the store's thread
+    // inside its transaction); tests stop a run here.
     void setNoteWrittenObserver(std::function<void(const QString& noteId)> observer) {
         noteWritten_ = std::move(observer);
     }

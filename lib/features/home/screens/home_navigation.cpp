@@ -1,7 +1,6 @@
 #include "features/home/screens/home_navigation.h"
 
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 #include "app/navigation/route_table.h"
 #include "core/utils/exception_text.h"
@@ -12,6 +11,7 @@
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n.h"
+#include "l10n/shown_error_text.h"
 
 namespace quillora {
 
@@ -32,10 +32,7 @@ QCoro::Task<bool> ask(const std::function<QCoro::Task<bool>()>& step) {
 HomeNavigation::HomeNavigation(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
-HomeNavigation::~HomeNavigation() {
-    *alive_ = false;
-    if (awaitingPassword_) emit passwordAnswered(QString());
-}
+HomeNavigation::~HomeNavigation() { *alive_ = false; }
 
 bool HomeNavigation::push(const QString& route, const QVariantMap& arguments) {
     if (!deps_.push) return false;
@@ -149,12 +146,6 @@ QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
 
 void HomeNavigation::unlockVault() { unlockVaultAsync(); }
 
-void HomeNavigation::providePassword(const QString& password) {
-    if (!awaitingPassword_) return;
-    awaitingPassword_ = false;
-    emit passwordAnswered(password);
-}
-
 QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
     const Vault& vault = deps_.vault;
     if (!co_await ask(vault.hasCachedKey)) co_return false;
@@ -167,28 +158,35 @@ QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
 }
 
 QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {
+    co_return co_await unlockOffering(QString()) == VaultPasswordPrompt::Unlock::opened;
+}
+
+QCoro::Task<VaultPasswordPrompt::Unlock> HomeNavigation::unlockForRecordingAsync() {
+    co_return co_await unlockOffering(texts().vaultRecordToInbox());
+}
+
+QCoro::Task<VaultPasswordPrompt::Unlock> HomeNavigation::unlockOffering(QString alternative) {
+    using Unlock = VaultPasswordPrompt::Unlock;
     auto alive = alive_;
-    bool unlocked = co_await unlockWithoutPassword();
-    if (!*alive) co_return false;
-    if (!unlocked) {
-        awaitingPassword_ = true;
-        emit passwordNeeded();
-        const QString password = co_await qCoro(this, &HomeNavigation::passwordAnswered);
-        if (!*alive || password.isEmpty()) co_return false;
+    const bool withoutPassword = co_await unlockWithoutPassword();
+    if (!*alive) co_return Unlock::cancelled;
+    if (!withoutPassword) {
+        VaultPasswordPrompt::Check check = deps_.vault.unlock;
+        if (!check) check = [](QString) -> QCoro::Task<bool> { co_return false; };
+        Unlock answer = Unlock::cancelled;
         try {
-            if (deps_.vault.unlock) unlocked = co_await deps_.vault.unlock(password);
+            answer = co_await prompt_->unlock(check, alternative);
         } catch (...) {
-            log(QStringLiteral("Vault unlock failed: ") + exceptionText(std::current_exception()));
+            if (!*alive) co_return Unlock::cancelled;
+            const QString text = texts().error(
+                loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Vault unlock")));
+            if (deps_.snackbars) deps_.snackbars->show({text, QStringLiteral("error"), 4000, {}, {}, {}});
+            co_return Unlock::cancelled;
         }
-        if (!*alive) co_return false;
-        if (!unlocked) {
-            if (deps_.snackbars)
-                deps_.snackbars->show({texts().vaultWrongPassword(), QStringLiteral("error"), 2000, {}, {}, {}});
-            co_return false;
-        }
+        if (!*alive || answer != Unlock::opened) co_return *alive ? answer : Unlock::cancelled;
     }
     deps_.home->setVaultUnlocked(true);
-    co_return true;
+    co_return Unlock::opened;
 }
 
 }  // namespace quillora

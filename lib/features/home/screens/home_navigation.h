@@ -7,6 +7,8 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "core/widgets/vault_password_prompt.h"
+
 namespace quillora {
 
 class HomeController;
@@ -22,6 +24,8 @@ class SnackbarQueue;
 // of a locked project's vault, by biometrics when a key is cached, else by password.
 class HomeNavigation : public QObject {
     Q_OBJECT
+    // The unlock's conversation with the page's password dialog.
+    Q_PROPERTY(QObject* passwordPrompt READ passwordPrompt CONSTANT)
 public:
     // The vault as the unlock needs it; absent parts answer no.
     struct Vault {
@@ -56,31 +60,29 @@ public:
     Q_INVOKABLE void openDailyDigest();
     Q_INVOKABLE void openTranslator();
     Q_INVOKABLE void unlockVault();
-    // The password dialog's answer; an empty text when it was cancelled.
-    Q_INVOKABLE void providePassword(const QString& password);
+    VaultPasswordPrompt* passwordPrompt() { return prompt_; }
 
     // A page opened from here was left with `result` (the navigator's pageClosed).
     void onPageClosed(const QString& route, const QVariant& result);
 
     QCoro::Task<void> openNoteAsync(QString noteId);
     // True when the vault is open at the end (biometrics or the password dialog); false
-    // when the user cancelled or gave a wrong password (which it says).
+    // when the user cancelled. A wrong password is said in the dialog, which stays open.
     QCoro::Task<bool> unlockVaultAsync();
+    // The same before a recording into the shown locked project, whose dialog also offers
+    // to record into the inbox instead (answered as `alternative`).
+    QCoro::Task<VaultPasswordPrompt::Unlock> unlockForRecordingAsync();
     QCoro::Task<void> applyProjectsResult(QVariant result);
-
-signals:
-    // The vault needs the master password: the view shows its unlock dialog.
-    void passwordNeeded();
-    void passwordAnswered(const QString& password);
 
 private:
     const L10n& texts() const { return deps_.texts(); }
     bool push(const QString& route, const QVariantMap& arguments = {});
     QCoro::Task<bool> unlockWithoutPassword();
+    QCoro::Task<VaultPasswordPrompt::Unlock> unlockOffering(QString alternative);
     QCoro::Task<void> reloadNotes();
 
     Dependencies deps_;
-    bool awaitingPassword_ = false;
+    VaultPasswordPrompt* prompt_ = new VaultPasswordPrompt(this);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -233,14 +233,15 @@ QCoro::Task<void> HomeScreenController::startRecording() {
         co_await deps_.player->stop();
         if (!self) co_return;
     }
-    // The shown project locked and the vault closed: the password first. Kept closed, the
-    // recording still starts, for the inbox, and the page says so.
+    // The shown project locked and the vault closed: the password first. The recording
+    // starts once the vault is open, or for the inbox when the user chose that (and the
+    // page says so); cancelled, nothing is recorded.
     // Named: g++ 12 destroys a temporary coroutine argument of this kind twice.
     const std::function<void()> diverted = [self] {
         if (self) self->showMessage(self->texts().vaultLockedNewNotesToInbox(), false);
     };
-    co_await LockedProjectGate::beforeNewNote(*deps_.home, deps_.openVault, diverted);
-    if (!self) co_return;
+    const bool proceed = co_await LockedProjectGate::beforeRecording(*deps_.home, deps_.openVaultForRecording, diverted);
+    if (!self || !proceed) co_return;
     isStopping_ = false;
     pendingRecordingPath_.reset();
     isRealtimeActive_ = false;

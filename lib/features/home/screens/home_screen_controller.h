@@ -79,6 +79,8 @@ public:
         // The vault's unlock with its password dialog: a recording, an import or a
         // synthesis of a locked project while the vault is closed asks for it first.
         LockedProjectGate::Opener openVault;
+        // The same before a recording, offering the inbox instead.
+        LockedProjectGate::RecordingOpener openVaultForRecording;
     };
 
     // The home screen shows its messages this long.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/widgets/vault_password_prompt.h"
+
 namespace quillora {
 
 class HomeController;
@@ -25,6 +27,15 @@ public:
     // when the project stays locked, `diverted` (which says that the note goes to the
     // inbox). The note's project is then HomeController::projectIdForNewNote.
     static QCoro::Task<void> beforeNewNote(HomeController& home, Opener opener, std::function<void()> diverted);
+
+    // The unlock flow whose dialog also offers to record into the inbox instead.
+    using RecordingOpener = std::function<QCoro::Task<VaultPasswordPrompt::Unlock>()>;
+    // Before a recording of the shown list starts: true when it may. A locked project
+    // whose vault is closed asks first, and the recording starts only once the vault is
+    // open or the user chose the inbox (then `diverted` says so); cancelled, nothing
+    // starts. `home` must outlive the wait.
+    static QCoro::Task<bool> beforeRecording(HomeController& home, RecordingOpener opener,
+                                             std::function<void()> diverted);
 };
 
 }  // namespace quillora

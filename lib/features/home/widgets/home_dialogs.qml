@@ -52,11 +52,14 @@ Item {
         function onCleared() { dialogs.projectActions.clearContext() }
     }
 
-    PopupLoader { id: passwordDialog; url: "qrc:/core/widgets/vault_password_dialog.qml" }
+    PopupLoader {
+        id: passwordDialog
+        url: "qrc:/core/widgets/vault_password_dialog.qml"
+        initialProperties: ({ prompt: dialogs.homeNavigation ? dialogs.homeNavigation.passwordPrompt : null })
+    }
     Connections {
-        target: passwordDialog.item
-        function onFinished(password) { dialogs.homeNavigation.providePassword(password) }
-        function onCancelled() { dialogs.homeNavigation.providePassword("") }
+        target: dialogs.homeNavigation ? dialogs.homeNavigation.passwordPrompt : null
+        function onOpened(mode, alternative) { passwordDialog.get().askOffering(mode, alternative) }
     }
 
     Connections {
@@ -85,9 +88,5 @@ Item {
         function onContextDialogRequested(context) { contextDialog.get().ask(context) }
         function onBusyStarted(text) { progress.get().show(text) }
         function onBusyEnded() { if (progress.item) progress.item.close() }
-    }
-    Connections {
-        target: dialogs.homeNavigation
-        function onPasswordNeeded() { passwordDialog.get().ask(VaultPasswordForm.Unlock) }
     }
 }

@@ -276,8 +276,11 @@ Rectangle {
 
     VaultPasswordDialog {
         id: passwordDialog
-        onFinished: password => page.controller.providePassword(password)
-        onCancelled: page.controller.providePassword("")
+        prompt: page.controller ? page.controller.passwordPrompt : null
+    }
+    Connections {
+        target: page.controller ? page.controller.passwordPrompt : null
+        function onOpened(mode, alternative) { passwordDialog.askOffering(mode, alternative) }
     }
 
     Popup {
@@ -299,7 +302,6 @@ Rectangle {
 
     Connections {
         target: page.controller
-        function onPasswordNeeded(mode) { passwordDialog.ask(mode === "setup" ? VaultPasswordForm.Setup : VaultPasswordForm.Unlock) }
         function onBusyStarted(text) { busy.text = text; busy.open() }
         function onBusyEnded() { busy.close() }
         function onOpenNote(noteId) { if (page.navigator) page.navigator.push("noteDetail", { noteId: noteId }) }

@@ -1,7 +1,6 @@
 #include "features/projects/screens/projects_screen_controller.h"
 
 #include <QColor>
-#include <qcoro/qcorosignal.h>
 
 #include "core/database/app_database.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
@@ -9,6 +8,7 @@
 #include "core/services/security/vault_service.h"
 #include "core/utils/string_formatter_util.h"
 #include "core/widgets/snackbar_queue.h"
+#include "core/widgets/vault_password_form.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/synthesis_notes.h"
 #include "features/notes/services/projects_repository.h"
@@ -225,16 +225,9 @@ QCoro::Task<void> ProjectsScreenController::deleteProjectTask(QString id) {
     // A locked project's notes are opened first: without the project they would stay
     // sealed under a lock nobody can remove any more.
     if (target->isLocked) {
-        if (!co_await openVault() || !self) co_return;
-        bool opened = true;
-        try {
-            co_await deps_.vault->removeProjectLock(id);
-        } catch (const std::exception&) {
-            opened = false;
-            if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
-        }
+        const bool freed = co_await freeProject(id);
         if (!self) co_return;
-        if (!opened) {
+        if (!freed) {
             co_await load();
             co_return;
         }
@@ -257,43 +250,56 @@ void ProjectsScreenController::emptyTrash() {
     }(self, trash);
 }
 
-QCoro::Task<std::optional<QString>> ProjectsScreenController::askPassword(QString mode) {
-    waitingForPassword_ = true;
-    emit passwordNeeded(mode);
-    const QString password = co_await qCoro(this, &ProjectsScreenController::passwordProvided);
-    co_return password.isEmpty() ? std::nullopt : std::optional<QString>(password);
-}
-
-void ProjectsScreenController::providePassword(const QString& password) {
-    if (!waitingForPassword_) return;
-    waitingForPassword_ = false;
-    emit passwordProvided(password);
-}
-
 QCoro::Task<bool> ProjectsScreenController::openVault() {
     QPointer<ProjectsScreenController> self(this);
     VaultService& vault = *deps_.vault;
     try {
         if (!co_await vault.isSetUp()) {
-            const auto password = co_await askPassword(QStringLiteral("setup"));
+            const auto password = co_await prompt_->ask(VaultPasswordForm::Setup);
             if (!self || !password) co_return false;
             co_await vault.setUp(*password);
             if (!self) co_return false;
             say(texts().vaultEnabled(), QStringLiteral("success"));
             co_return true;
         }
-        if (vault.isUnlocked()) co_return true;
-        const auto password = co_await askPassword(QStringLiteral("unlock"));
-        if (!self || !password) co_return false;
-        if (!co_await vault.unlock(*password)) {
-            if (self) say(texts().vaultWrongPassword(), QStringLiteral("error"));
-            co_return false;
-        }
-        co_return true;
+        const bool open = co_await unlockVault();
+        co_return open && self;
     } catch (const std::exception&) {
         if (self) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
         co_return false;
     }
+}
+
+QCoro::Task<bool> ProjectsScreenController::unlockVault() {
+    VaultService* vault = deps_.vault;
+    if (vault->isUnlocked()) co_return true;
+    const VaultPasswordPrompt::Check check = [vault](QString password) { return vault->unlock(password); };
+    co_return co_await prompt_->unlock(check) == VaultPasswordPrompt::Unlock::opened;
+}
+
+QCoro::Task<bool> ProjectsScreenController::freeProject(QString id) {
+    using Removal = VaultService::LockRemoval;
+    QPointer<ProjectsScreenController> self(this);
+    VaultService* vault = deps_.vault;
+    try {
+        Removal outcome = co_await vault->removeProjectLock(id);
+        if (outcome == Removal::vaultLocked) {
+            const bool open = co_await unlockVault();
+            if (!self || !open) co_return false;
+            outcome = co_await vault->removeProjectLock(id);
+        }
+        if (!self) co_return false;
+        if (outcome == Removal::otherVault) {
+            say(texts().vaultLockOtherDevice(), QStringLiteral("error"));
+            co_return false;
+        }
+        co_return outcome == Removal::removed;
+    } catch (const VaultWorkInterrupted&) {
+        if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
+    } catch (const std::exception&) {
+        if (self) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel project) {
@@ -329,12 +335,7 @@ QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
 
 QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
     QPointer<ProjectsScreenController> self(this);
-    if (!co_await openVault() || !self) co_return;
-    try {
-        co_await deps_.vault->removeProjectLock(id);
-    } catch (const std::exception&) {
-        if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
-    }
+    co_await freeProject(id);
     if (!self) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
     if (!self) co_return;

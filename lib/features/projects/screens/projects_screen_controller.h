@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/widgets/keyed_rows_model.h"
+#include "core/widgets/vault_password_prompt.h"
 #include "features/notes/models/project_model.h"
 #include "features/notes/models/synthesis_result.h"
 #include "features/notes/services/locked_export_registry.h"
@@ -39,6 +40,8 @@ class ProjectsScreenController : public QObject {
     Q_PROPERTY(QString selectedProjectId READ selectedProjectId CONSTANT)
     Q_PROPERTY(QStringList iconChoices READ iconChoices CONSTANT)
     Q_PROPERTY(QStringList colorChoices READ colorChoices CONSTANT)
+    // The vault's password dialog follows it.
+    Q_PROPERTY(QObject* passwordPrompt READ passwordPrompt CONSTANT)
 public:
     struct Dependencies {
         ProjectsRepository* projects = nullptr;
@@ -90,12 +93,12 @@ public:
     Q_INVOKABLE void exportZip(const QString& id, bool includeAudio);
     Q_INVOKABLE void shareAsText(const QString& id);
 
-    // Locking asks the page for a password when the vault needs one: `passwordNeeded`
-    // names the dialog's mode ("setup" or "unlock"); the page answers with
-    // `providePassword` (an empty text when cancelled).
+    // Locking asks for a password through `passwordPrompt` when the vault needs one.
+    // Removing a lock opens every sealed text first; where this device's vault cannot
+    // open them, it says so and changes nothing.
     Q_INVOKABLE void lockProject(const QString& id);
     Q_INVOKABLE void removeLock(const QString& id);
-    Q_INVOKABLE void providePassword(const QString& password);
+    VaultPasswordPrompt* passwordPrompt() { return prompt_; }
 
     // The tasks behind the invokables, for tests.
     QCoro::Task<bool> createProjectTask(QString name, QString icon, QString color);
@@ -108,8 +111,6 @@ public:
 
 signals:
     void changed();
-    void passwordNeeded(const QString& mode);
-    void passwordProvided(const QString& password);
     // Long work runs: a progress dialog with this text shows until `busyEnded`.
     void busyStarted(const QString& text);
     void busyEnded();
@@ -121,9 +122,14 @@ private:
     L10n texts() const;
     void say(const QString& text, const QString& kind);
     std::optional<ProjectModel> find(const QString& id) const;
-    QCoro::Task<std::optional<QString>> askPassword(QString mode);
-    // Holds the vault open for a lock change; false when the user gave up or was wrong.
+    // Holds the vault open for a lock, setting it up the first time; false when the user
+    // gave up.
     QCoro::Task<bool> openVault();
+    // The password of a set-up vault, asked until right; false when the user gave up.
+    QCoro::Task<bool> unlockVault();
+    // Opens the project's sealed texts and clears its lock, asking for the password when
+    // the vault is closed; false, with the reason said, when the project stays locked.
+    QCoro::Task<bool> freeProject(QString id);
     // Before work on a project's notes (synthesis, its view, export): a locked one asks for
     // the vault's password while the vault is closed; false, with the locked message, when
     // it stays closed.
@@ -139,7 +145,8 @@ private:
     KeyedRowsModel tileRows_;
     QList<ProjectModel> userProjects_;
     int trashCount_ = 0;
-    bool waitingForPassword_ = false;
+    // A child: a wait it ends as it goes resumes into a page that already reads as gone.
+    VaultPasswordPrompt* prompt_ = new VaultPasswordPrompt(this);
 };
 
 }  // namespace quillora

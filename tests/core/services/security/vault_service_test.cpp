@@ -208,7 +208,7 @@ TEST_F(VaultServiceTest, LockingAProjectMarksEveryTextOnceAndRemovingTheLockRest
     EXPECT_EQ(stored("a"), before);
     EXPECT_EQ(updatedAt("a"), stamp);
 
-    awaitTask(vault.removeProjectLock("p"));
+    EXPECT_EQ(awaitTask(vault.removeProjectLock("p")), VaultService::LockRemoval::removed);
     EXPECT_EQ(locked("p"), 0);
     EXPECT_EQ(stored("a"), full);
     EXPECT_EQ(stored("trashed"), full);
@@ -260,8 +260,69 @@ TEST_F(VaultServiceTest, ChangingThePasswordMovesEveryMarkedTextToTheNewKey) {
     EXPECT_TRUE(awaitTask(VaultService(t.db(), storage).unlockWithBiometric()));  // the cache follows
 }
 
-// A second process locks (or unlocks) a project and is killed after a few notes; the
-// next unlock in this process finishes the job and every note reads as it was.
+// The lock flag and the marked texts sync, the vault does not. A removal on a device
+// whose vault cannot open every text of the project (none is set up, or another device's
+// sealed some) changes nothing: no text, no update time, not the flag.
+TEST_F(VaultServiceTest, ALockThisVaultCannotOpenIsNotRemoved) {
+    const auto foreign = [](const QString& text) { return "QU_ENC:" + SealedValue::seal(QByteArray(32, 'k'), text); };
+    struct Case {
+        const char* name;
+        bool setUpHere, oneNoteOurs;
+    };
+    for (const Case& c : {Case{"no vault here", false, false}, Case{"another vault here", true, false},
+                          Case{"some texts of this vault", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TestDatabase db;
+        db.execute("INSERT INTO projects (id, name, is_locked) VALUES ('p', 'Private', 1)");
+        VaultService here(db.db(), std::make_shared<InMemorySecureStorage>());
+        if (c.setUpHere) awaitTask(here.setUp(password));
+        const QString ours = c.oneNoteOurs ? *here.encryptText(QString("mine")) : foreign("mine");
+        db.execute("INSERT INTO notes (id, title, transcript_raw, project_id) VALUES ('a', ?, ?, 'p'), ('b', ?, NULL, 'p'),"
+                   " ('c', 'plain', NULL, 'p')",
+                   {ours, foreign("raw"), foreign("title b")});
+        const auto snapshot = [&] {
+            return std::get<QString>(db.scalar("SELECT group_concat(id || coalesce(title, '') || coalesce(transcript_raw, '') "
+                                               "|| coalesce(updated_at, ''), ',') FROM notes")) +
+                   QString::number(std::get<long long>(db.scalar("SELECT is_locked FROM projects WHERE id = 'p'")));
+        };
+        const QString before = snapshot();
+        db.advance(60);
+        EXPECT_EQ(awaitTask(here.removeProjectLock("p")), VaultService::LockRemoval::otherVault);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// A store failure part-way rolls the whole removal back: the project stays locked and
+// every text stays sealed, so the vault still opens all of them.
+TEST_F(VaultServiceTest, ALockRemovalTheStoreStopsPartWayLeavesTheProjectLockedAndReadable) {
+    for (int i = 0; i < 4; ++i)
+        addNote(QString("n%1").arg(i), "p", {QString("Title %1").arg(i), QString("raw %1").arg(i), std::nullopt, std::nullopt});
+    awaitTask(vault.setUp(password));
+    awaitTask(vault.lockProject("p"));
+    ASSERT_EQ(markedNotes(), 4);
+    t.execute("CREATE TRIGGER refuse_n2 BEFORE UPDATE ON notes WHEN NEW.id = 'n2' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    EXPECT_THROW(awaitTask(vault.removeProjectLock("p")), VaultWorkInterrupted);
+    EXPECT_EQ(locked("p"), 1);
+    EXPECT_EQ(markedNotes(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(opened(QString("n%1").arg(i)), (Texts{QString("Title %1").arg(i), QString("raw %1").arg(i), std::nullopt, std::nullopt}))
+            << i;
+
+    t.execute("DROP TRIGGER refuse_n2");
+    EXPECT_EQ(awaitTask(vault.removeProjectLock("p")), VaultService::LockRemoval::removed);
+    EXPECT_EQ(locked("p"), 0);
+    EXPECT_EQ(stored("n2").title, "Title 2");
+    // Closed, the removal waits for the password and changes nothing meanwhile.
+    awaitTask(vault.lockProject("p"));
+    vault.lock();
+    EXPECT_EQ(awaitTask(vault.removeProjectLock("p")), VaultService::LockRemoval::vaultLocked);
+    EXPECT_EQ(locked("p"), 1);
+}
+
+// A second process locks (or unlocks) a project and is killed after a few notes: a lock
+// is finished by the next unlock in this process; a removal left nothing behind. Either
+// way every note reads as it was.
 class VaultKilledRunTest : public VaultServiceTest {
 protected:
     static constexpr int noteCount = 12;
@@ -306,16 +367,20 @@ TEST_F(VaultKilledRunTest, ALockKilledHalfWayIsFinishedByTheNextUnlock) {
     expectEveryNoteReadsAsItWas();
 }
 
-TEST_F(VaultKilledRunTest, ALockRemovalKilledHalfWayIsFinishedByTheNextUnlock) {
+TEST_F(VaultKilledRunTest, ALockRemovalKilledHalfWayLeavesTheProjectLockedAndSealed) {
     ASSERT_TRUE(awaitTask(vault.unlock(password)));
     awaitTask(vault.lockProject("p"));
     vault.lock();
 
     runChildAndKill("unlock");
-    EXPECT_EQ(locked("p"), 0);
-    EXPECT_EQ(markedNotes(), noteCount - stopAfter);
+    // Nothing of the killed run stays: the project is locked and every text sealed.
+    EXPECT_EQ(locked("p"), 1);
+    EXPECT_EQ(markedNotes(), noteCount);
 
     ASSERT_TRUE(awaitTask(vault.unlock(password)));
+    EXPECT_EQ(markedNotes(), noteCount);
+    expectEveryNoteReadsAsItWas();
+    EXPECT_EQ(awaitTask(vault.removeProjectLock("p")), VaultService::LockRemoval::removed);
     EXPECT_EQ(markedNotes(), 0);
     for (int i = 0; i < noteCount; ++i) EXPECT_EQ(stored(QString("n%1").arg(i)), original(i)) << i;
 }

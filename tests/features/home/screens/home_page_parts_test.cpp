@@ -475,8 +475,15 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
     rig.waitForNotes();
     HomeNavigation& nav = parts.parts().navigation();
     QString given;
-    QObject::connect(&nav, &HomeNavigation::passwordNeeded, &nav,
-                     [&] { QTimer::singleShot(0, &nav, [&] { nav.providePassword(given); }); });
+    VaultPasswordPrompt& prompt = *nav.passwordPrompt();
+    QObject::connect(&prompt, &VaultPasswordPrompt::opened, &nav,
+                     [&] { QTimer::singleShot(0, &nav, [&] { prompt.answer(given); }); });
+    // A wrong password is said in the dialog, which stays open: the user then cancels.
+    QStringList rejected;
+    QObject::connect(&prompt, &VaultPasswordPrompt::rejected, &nav, [&](const QString& key) {
+        rejected << key;
+        QTimer::singleShot(0, &nav, [&] { prompt.answer(QString()); });
+    });
 
     struct Case {
         const char* name;
@@ -485,12 +492,13 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
         bool unlocked;
         QStringList calls;
         QString message;
+        QStringList rejected;
     };
     for (const Case& c : std::initializer_list<Case>{
              {"biometrics", true, true, true, "", true, {"cached", "biometrics", "authenticate", "biometricUnlock"}, ""},
              {"no cached key", false, true, true, "right-password", true, {"cached", "password"}, ""},
              {"refused biometrics", true, true, false, "right-password", true, {"cached", "biometrics", "authenticate", "password"}, ""},
-             {"wrong password", false, false, false, "guess", false, {"cached", "password"}, "error: Wrong password"},
+             {"wrong password", false, false, false, "guess", false, {"cached", "password"}, "", {"vaultWrongPassword"}},
              {"cancelled", false, false, false, "", false, {"cached"}, ""},
          }) {
         rig.home().setVaultUnlocked(false);
@@ -498,12 +506,14 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
         parts.vault = {c.cached, c.biometrics, c.authenticates, QStringLiteral("right-password"), {}};
         given = c.password;
         rig.shown.clear();
+        rejected.clear();
         TaskWaiter::wait(nav.unlockVaultAsync());
         // The reload the unlock started ends here, not in the store of the next test.
         rig.waitForNotes();
         EXPECT_EQ(rig.home().state().isVaultUnlocked, c.unlocked) << c.name;
         EXPECT_EQ(parts.vault.calls, c.calls) << c.name;
         EXPECT_EQ(rig.messages().isEmpty() ? QString() : rig.messages().last(), c.message) << c.name;
+        EXPECT_EQ(rejected, c.rejected) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // A locked project while its vault is closed, on the home screen over real repositories
 // and the real transcription queue: a recording into it asks for the password first and
-// goes into it (sealed as it is written) or, cancelled, to the inbox with a word saying
-// so; with the vault closed again nothing of it is listed or found; a new transcript of
+// goes into it (sealed as it is written), or to the inbox with a word saying so when the
+// user chose that; cancelled, nothing is recorded; with the vault closed again nothing of it is listed or found; a new transcript of
 // one of its call notes keeps the call's header, or, while the vault is closed, is not
 // written at all.
 #include <QTest>
@@ -49,37 +49,52 @@ protected:
 };
 
 TEST_F(LockedProjectNotesTest, ARecordingIntoItAsksForTheVaultFirst) {
+    using Unlock = VaultPasswordPrompt::Unlock;
     const QString toInbox = "info: This project is locked, so new notes go to the Inbox.";
     struct Case {
         const char* name;
-        bool opens;
+        Unlock answer;
     };
-    for (const Case& c : {Case{"cancelled", false}, Case{"unlocked", true}}) {
+    // Cancelled: nothing is recorded at all, neither here nor in the inbox.
+    rig.vault.unlocked = false;
+    rig.answerRecordingUnlock = [] { return Unlock::cancelled; };
+    show(secret.id);
+    const auto rows = [this] { return std::get<long long>(rig.database.scalar("SELECT count(*) FROM notes")); };
+    const long long before = rows();
+    TaskWaiter::wait(rig.screen().startRecording());
+    EXPECT_EQ(rig.unlocksAsked, 1);
+    EXPECT_FALSE(rig.screen().isLocalRecording());
+    EXPECT_FALSE(TaskWaiter::wait(rig.recorder.isRecording()));
+    EXPECT_EQ(rows(), before);
+    EXPECT_TRUE(rig.messages().isEmpty()) << rig.messages().join(" | ").toStdString();
+
+    for (const Case& c : {Case{"inbox chosen", Unlock::alternative}, Case{"unlocked", Unlock::opened}}) {
         SCOPED_TRACE(c.name);
+        const bool opens = c.answer == Unlock::opened;
         rig.vault.unlocked = false;
         rig.home().setVaultUnlocked(false);
         rig.unlocksAsked = 0;
-        rig.answerUnlock = [&c] { return c.opens; };
+        rig.answerRecordingUnlock = [&c] { return c.answer; };
         rig.shown.clear();
         show(secret.id);
         rig.startRecording();
         rig.stopRecording();
         EXPECT_EQ(rig.unlocksAsked, 1);
-        EXPECT_EQ(rig.messages().contains(toInbox), !c.opens) << rig.messages().join(" | ").toStdString();
-        EXPECT_EQ(rig.messages().contains("info: Saved to Inbox"), !c.opens);
+        EXPECT_EQ(rig.messages().contains(toInbox), !opens) << rig.messages().join(" | ").toStdString();
+        EXPECT_EQ(rig.messages().contains("info: Saved to Inbox"), !opens);
 
         Note note = newest();
-        EXPECT_EQ(note.projectId, c.opens ? std::optional<QString>(secret.id) : std::nullopt);
+        EXPECT_EQ(note.projectId, opens ? std::optional<QString>(secret.id) : std::nullopt);
         transcribe(note);
         note = newest();
-        // Opened: sealed as it is written. Cancelled: a plain inbox note.
+        // Opened: sealed as it is written. The inbox: a plain note.
         ASSERT_TRUE(note.transcriptRaw);
-        EXPECT_EQ(VaultCipher::isEncrypted(note.transcriptRaw), c.opens);
+        EXPECT_EQ(VaultCipher::isEncrypted(note.transcriptRaw), opens);
         EXPECT_EQ(rig.vault.decryptText(note.transcriptRaw), QString("buy milk and bread"));
     }
 
     // Closed again: the project's list is empty, and the search lists only the inbox note
-    // (the one recorded while cancelled), not even a note of the project stored in clear.
+    // (the one recorded into the inbox), not even a note of the project stored in clear.
     rig.home().lockVault();
     rig.addNote("clear", 3, QString("milk written in clear"), secret.id);
     rig.waitForNotes();

@@ -10,7 +10,9 @@
 
 #include "core/helpers/share_exception.h"
 #include "core/services/export/project_export_service.h"
+#include "core/services/security/sealed_value.h"
 #include "core/services/security/vault_service.h"
+#include "core/widgets/vault_password_form.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/widgets/snackbar_queue.h"
 #include "fakes/in_memory_secure_storage.h"
@@ -67,12 +69,25 @@ protected:
         return {};
     }
     Note stored(const QString& id) { return *awaitTask(t.db().getNoteById(id)); }
-    // Answers the next password request of `c` with `password`.
+    // Answers the next password request of `c` with `password`. A wrong one is said in the
+    // dialog (kept in `rejections`), where the user then cancels.
     void answerPasswordWith(ProjectsScreenController& c, const QString& password) {
-        QObject::connect(&c, &ProjectsScreenController::passwordNeeded, &c,
-                         [&c, password](const QString&) { QTimer::singleShot(0, &c, [&c, password] { c.providePassword(password); }); },
+        VaultPasswordPrompt* prompt = c.passwordPrompt();
+        const auto later = [prompt](QString text) { QTimer::singleShot(0, prompt, [prompt, text] { prompt->answer(text); }); };
+        QObject::connect(prompt, &VaultPasswordPrompt::opened, prompt, [later, password] { later(password); },
+                         Qt::SingleShotConnection);
+        const auto wrong = std::make_shared<QMetaObject::Connection>(QObject::connect(
+            prompt, &VaultPasswordPrompt::rejected, prompt,
+            [this, later](const QString& key) {
+                rejections << key;
+                later(QString());
+            },
+            Qt::SingleShotConnection));
+        // This answer's question ends with the dialog.
+        QObject::connect(prompt, &VaultPasswordPrompt::closed, prompt, [wrong] { QObject::disconnect(*wrong); },
                          Qt::SingleShotConnection);
     }
+    QStringList rejections;
 
     TestDatabase t;
     std::shared_ptr<InMemorySecureStorage> storage = std::make_shared<InMemorySecureStorage>();
@@ -111,11 +126,11 @@ TEST_F(ProjectsScreenControllerTest, TileCountsMatchTheStore) {
 
 TEST_F(ProjectsScreenControllerTest, LockingSetsTheVaultUpOnceAndRemovingTheLockAsksForThePasswordWhenLocked) {
     auto c = make();
-    QSignalSpy asked(c.get(), &ProjectsScreenController::passwordNeeded);
+    QSignalSpy asked(c->passwordPrompt(), &VaultPasswordPrompt::opened);
     answerPasswordWith(*c, "secret1");
     awaitTask(c->lockProjectTask("work"));
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0], "setup");
+    EXPECT_EQ(asked[0][0], int(VaultPasswordForm::Setup));
     EXPECT_TRUE(tileOf(*c, "project", "work")["locked"].toBool());
     EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").title));
     EXPECT_TRUE(VaultCipher::isEncrypted(stored("gone").title));  // trashed from the project
@@ -123,13 +138,14 @@ TEST_F(ProjectsScreenControllerTest, LockingSetsTheVaultUpOnceAndRemovingTheLock
     vault.lock();
     answerPasswordWith(*c, "wrong!");
     awaitTask(c->removeLockTask("work"));
-    EXPECT_EQ(messages.text(), "Wrong password");
+    EXPECT_EQ(rejections, QStringList{"vaultWrongPassword"});
     EXPECT_TRUE(tileOf(*c, "project", "work")["locked"].toBool());
+    EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").title));
 
     answerPasswordWith(*c, "secret1");
     awaitTask(c->removeLockTask("work"));
     EXPECT_EQ(asked.count(), 3);
-    EXPECT_EQ(asked[2][0], "unlock");
+    EXPECT_EQ(asked[2][0], int(VaultPasswordForm::Unlock));
     EXPECT_FALSE(tileOf(*c, "project", "work")["locked"].toBool());
     EXPECT_EQ(stored("w1").title, "T");
     EXPECT_EQ(stored("gone").title, "T");
@@ -330,6 +346,59 @@ TEST_F(ProjectsScreenControllerTest, AnArchiveThatCannotBeWrittenIsToldInThePage
     EXPECT_EQ(messages.text(), lookupL10n("ja").exportProjectError("quillora_Home_1700000000000.zip を書き込めません"));
 }
 
+// The lock flag and the sealed texts travel between devices, the vault does not. Where
+// this device has no vault, or another one, removing the lock (or deleting the project,
+// which removes it first) says so in the page's language and leaves every row as it was:
+// the project locked and its texts sealed for the vault that can open them.
+TEST_F(ProjectsScreenControllerTest, ALockFromAnotherDevicesVaultStaysAndSaysSo) {
+    const QByteArray foreignKey(32, 'k');
+    const auto sealed = [&](const QString& text) { return "QU_ENC:" + SealedValue::seal(foreignKey, text); };
+    t.execute("UPDATE projects SET is_locked = 1 WHERE id = 'work'");
+    t.execute("UPDATE notes SET title = ?, transcript_raw = ? WHERE id = 'w1'", {sealed("Plan"), sealed("secret words")});
+    t.execute("UPDATE notes SET title = ? WHERE id = 'w2'", {sealed("Second")});
+    const auto rows = [&] {
+        QStringList all;
+        for (const char* id : {"w1", "w2", "w3", "gone"}) {
+            const Note n = stored(id);
+            all << n.title.value_or("-") + "|" + n.transcriptRaw.value_or("-") + "|" + n.projectId.value_or("-");
+        }
+        all << QString::number(std::get<long long>(t.scalar("SELECT is_locked FROM projects WHERE id = 'work'")));
+        all << std::get<QString>(t.scalar("SELECT coalesce(group_concat(updated_at), '') FROM notes"));
+        return all;
+    };
+    L10nScope german(QStringLiteral("de"));
+    ProjectsScreenController::Dependencies d = deps();
+    d.l10n = &german;
+    struct Case {
+        const char* name;
+        QString vaultPassword;  // empty: no vault on this device
+    };
+    for (const Case& c : {Case{"no vault here", ""}, Case{"another vault here", "mine-123"}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.vaultPassword.isEmpty()) {
+            awaitTask(vault.setUp(c.vaultPassword));
+            vault.lock();
+        }
+        ProjectsScreenController page(d, QString());
+        awaitTask(page.load());
+        const QStringList before = rows();
+        QSignalSpy asked(page.passwordPrompt(), &VaultPasswordPrompt::opened);
+        for (bool deleting : {false, true}) {
+            answerPasswordWith(page, c.vaultPassword);
+            messages.showMessage("-");
+            awaitTask(deleting ? page.deleteProjectTask("work") : page.removeLockTask("work"));
+            EXPECT_EQ(messages.text(), lookupL10n("de").vaultLockOtherDevice()) << deleting;
+            EXPECT_EQ(rows(), before) << deleting;
+            EXPECT_TRUE(awaitTask(t.db().getProjectById("work")).has_value());
+            EXPECT_TRUE(page.project("work")["locked"].toBool());
+        }
+        // No new vault is offered for the project; a vault of this device is opened first.
+        EXPECT_EQ(vault.isUnlocked(), !c.vaultPassword.isEmpty());
+        EXPECT_EQ(asked.count(), c.vaultPassword.isEmpty() ? 0 : 1);
+        EXPECT_EQ(awaitTask(vault.isSetUp()), !c.vaultPassword.isEmpty());
+    }
+}
+
 // A locked project's synthesis, its view and its export while the vault is closed ask for
 // the password first; cancelled, nothing is sent to the model or written, and the page
 // says that the project is locked.
@@ -355,7 +424,7 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsNotesWaitForThePassword) {
     answerPasswordWith(c, "secret1");
     awaitTask(c.lockProjectTask("work"));
     vault.lock();
-    QSignalSpy passwords(&c, &ProjectsScreenController::passwordNeeded);
+    QSignalSpy passwords(c.passwordPrompt(), &VaultPasswordPrompt::opened);
     const auto synthesisNotes = [&] {
         return int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'")));
     };

@@ -307,7 +307,7 @@ TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndS
     const ProjectModel secret = rig.addProject("Secret", QStringLiteral("🔒"), true);
     rig.vault.unlocked = false;
     rig.addNote("visible", 30, QString("Buy milk for the office."));
-    rig.unlockWith = [this] { return parts.parts().navigation().unlockVaultAsync(); };
+    rig.recordingUnlockWith = [this] { return parts.parts().navigation().unlockForRecordingAsync(); };
     ASSERT_TRUE(show());
     rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
     rig.waitForNotes();
@@ -357,6 +357,102 @@ TEST_P(HomeSelectionScreenTest, ARecordingInALockedProjectAsksForThePasswordAndS
     EXPECT_EQ(rig.listedIds(), QStringList{"visible"});
     EXPECT_EQ(find(AppKeys::noteCard(id)), nullptr);
     picture("locked_project_search_after_lock");
+}
+
+// The vault dialog of the home screen, opened from the locked project's view and from the
+// record button: framed and centred on the window like every dialog, its texts drawn and
+// fitting, its password field wider than the text it holds. A wrong password and Enter
+// keep it open with "Wrong password" and record nothing; cancelled, nothing is recorded
+// either; only the dialog's own "Record to Inbox" starts a recording, into the inbox.
+TEST_P(HomeSelectionScreenTest, TheVaultDialogIsFramedAndAWrongPasswordKeepsItOpen) {
+    const ProjectModel secret = rig.addProject(userTexts().project, QStringLiteral("🔒"), true);
+    rig.vault.unlocked = false;
+    rig.recordingUnlockWith = [this] { return parts.parts().navigation().unlockForRecordingAsync(); };
+    ASSERT_TRUE(show());
+    rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));
+    const L10n& texts = rig.l10n.current();
+
+    const auto expectFramed = [&](const char* from) {
+        SCOPED_TRACE(from);
+        QQuickItem* field = find("vaultPassword");
+        ASSERT_TRUE(field);
+        // The popup's own item: centred on the window and no wider than a dialog.
+        QQuickItem* frame = field;
+        while (frame->parentItem() && frame->parentItem() != view.contentItem() &&
+               frame->parentItem()->parentItem() != view.contentItem())
+            frame = frame->parentItem();
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        EXPECT_NEAR(box.center().x(), view.width() / 2.0, 2.0);
+        EXPECT_NEAR(box.center().y(), view.height() / 2.0, 24.0);
+        EXPECT_GE(box.width(), 300.0);
+        EXPECT_LE(box.width(), 440.0);
+        const QRectF input = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        EXPECT_TRUE(box.contains(input)) << "the field is outside the dialog";
+        const QFontMetricsF metrics(field->property("font").value<QFont>());
+        const double room = field->width() - field->property("leftPadding").toDouble() - field->property("rightPadding").toDouble();
+        EXPECT_GT(room, metrics.horizontalAdvance(texts.vaultPasswordHint()));
+        for (const char* button : {"vaultPasswordSubmit", "vaultPasswordCancel", "vaultPasswordAlternative"}) {
+            QQuickItem* b = find(button);
+            if (!b && button == std::string("vaultPasswordAlternative")) continue;  // offered on the record path only
+            ASSERT_TRUE(b) << button;
+            EXPECT_TRUE(box.contains(b->mapRectToScene(QRectF(0, 0, b->width(), b->height())))) << button;
+        }
+    };
+
+    // From the locked project's own button.
+    click("lockedProjectUnlockButton");
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") != nullptr; }));
+    QTest::qWait(400);
+    expectFramed("unlock button");
+    EXPECT_EQ(find("vaultPasswordAlternative"), nullptr);
+    picture("vault_dialog");
+    click("vaultPasswordCancel");
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") == nullptr; }));
+
+    // From the record button: a wrong password and Enter.
+    QTest::qWait(400);
+    click("recordButton");
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") != nullptr; }));
+    QTest::qWait(400);
+    expectFramed("record button");
+    ASSERT_TRUE(find("vaultPasswordAlternative"));
+    EXPECT_EQ(find("vaultPasswordAlternative")->property("text").toString(), texts.vaultRecordToInbox());
+    click("vaultPassword");
+    type(QStringLiteral("guess"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* error = find("vaultPasswordError");
+        return error && error->property("text").toString() == texts.vaultWrongPassword();
+    })) << "no wrong-password line";
+    QTest::qWait(300);
+    EXPECT_TRUE(find("vaultPassword")) << "the dialog closed";
+    EXPECT_FALSE(rig.screen().isLocalRecording());
+    EXPECT_FALSE(rig.vault.unlocked);
+    picture("vault_dialog_wrong_password");
+
+    // Cancelled: nothing recorded.
+    click("vaultPasswordCancel");
+    ASSERT_TRUE(eventually([&] { return find("vaultPassword") == nullptr; }));
+    QTest::qWait(300);
+    EXPECT_FALSE(rig.screen().isLocalRecording());
+    EXPECT_EQ(std::get<long long>(rig.database.scalar("SELECT count(*) FROM notes")), 0);
+
+    // The inbox, chosen in the dialog: the recording starts, for the inbox.
+    QTest::qWait(300);
+    click("recordButton");
+    ASSERT_TRUE(eventually([&] { return find("vaultPasswordAlternative") != nullptr; }));
+    QTest::qWait(400);
+    click("vaultPasswordAlternative");
+    ASSERT_TRUE(eventually([&] { return rig.screen().isLocalRecording(); })) << rig.messages().join(" | ").toStdString();
+    EXPECT_FALSE(rig.vault.unlocked);
+    EXPECT_TRUE(rig.messages().contains("info: " + texts.vaultLockedNewNotesToInbox())) << rig.messages().join(" | ").toStdString();
+    QTest::qWait(400);
+    rig.stopRecording();
+    const Note recorded = *TaskWaiter::wait(rig.database.db().getNoteById(
+        std::get<QString>(rig.database.scalar("SELECT id FROM notes ORDER BY rowid DESC LIMIT 1"))));
+    EXPECT_EQ(recorded.projectId, std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HomeSelectionScreenTest, ::testing::Values("en", "hu", "de", "zh"),
