@@ -152,7 +152,8 @@ int SqlConnection::updateColumns(const TableSchema& table, const ColumnMap& colu
     args << whereArgs;
     QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.name()), sets.join(", "));
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    return execute(sql, args);
+    // As for inserts: the same columns and condition, the same prepared statement.
+    return executeReused(sql, args);
 }
 
 void SqlConnection::transaction(const std::function<void()>& work) const {

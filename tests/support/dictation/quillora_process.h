@@ -29,6 +29,7 @@ public:
     std::optional<Line> firstLine(const QString& text) const;
     int countLines(const QString& text) const;
     bool isRunning() const { return process_.state() == QProcess::Running; }
+    qint64 processId() const { return process_.processId(); }
     // Asks the program to end, then ends it; the exit code, or none when it had to be killed.
     std::optional<int> stop();
     // Ends the program at once with SIGKILL, as a crash or a power cut would.

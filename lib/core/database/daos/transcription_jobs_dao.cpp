@@ -20,13 +20,22 @@ void TranscriptionJobsDao::updateTranscriptionJobStatus(const SqlConnection& db,
     db.update(DatabaseSchema::transcriptionJobs(), update, QStringLiteral("id = ?"), {id});
 }
 
+namespace {
+// rowid breaks ties of jobs queued within the same second: the later insert is newer.
+const QString kNewestOfNote =
+    QStringLiteral(" FROM transcription_jobs WHERE note_id = ? ORDER BY created_at DESC, rowid DESC LIMIT 1");
+}  // namespace
+
 std::optional<TranscriptionJob> TranscriptionJobsDao::getTranscriptionJobByNoteId(const SqlConnection& db,
                                                                                   const QString& noteId) {
-    // rowid breaks ties of jobs queued within the same second: the later insert is newer.
-    return db.selectOne(DatabaseSchema::transcriptionJobs(),
-                        QStringLiteral("SELECT * FROM transcription_jobs WHERE note_id = ? "
-                                       "ORDER BY created_at DESC, rowid DESC LIMIT 1"),
-                        {noteId});
+    return db.selectOne(DatabaseSchema::transcriptionJobs(), QStringLiteral("SELECT *") + kNewestOfNote, {noteId});
+}
+
+std::optional<QString> TranscriptionJobsDao::getNewestJobStatus(const SqlConnection& db, const QString& noteId) {
+    static const QString sql = QStringLiteral("SELECT status") + kNewestOfNote;
+    const std::optional<SqlValue> status = db.scalarReused(sql, {noteId});
+    if (!status) return std::nullopt;
+    return fromSql<QString>(*status);
 }
 
 QList<TranscriptionJob> TranscriptionJobsDao::getPendingTranscriptionJobs(const SqlConnection& db) {

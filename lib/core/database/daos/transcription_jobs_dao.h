@@ -21,6 +21,9 @@ public:
     static void updateTranscriptionJobStatus(const SqlConnection& db, const QString& id, const QString& status,
                                              const std::optional<QString>& errorMessage, const QDateTime& now);
     static std::optional<TranscriptionJob> getTranscriptionJobByNoteId(const SqlConnection& db, const QString& noteId);
+    // The status alone of the same row, by a statement kept prepared on the connection:
+    // every enqueue asks it.
+    static std::optional<QString> getNewestJobStatus(const SqlConnection& db, const QString& noteId);
     static QList<TranscriptionJob> getPendingTranscriptionJobs(const SqlConnection& db);
     static int cleanupOldTranscriptionJobs(const SqlConnection& db, const QDateTime& now);
     static int resetStuckTranscriptionJobs(const SqlConnection& db);

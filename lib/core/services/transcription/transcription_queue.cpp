@@ -82,8 +82,8 @@ TranscriptionJobsCompanion jobRow(const QString& id, const QString& noteId, cons
 // Inserts the job unless the note's newest stored job is still unfinished (left by an
 // earlier run that has not resumed yet).
 bool insertJobUnlessPending(const SqlConnection& db, const TranscriptionJobsCompanion& row) {
-    const std::optional<TranscriptionJob> newest = TranscriptionJobsDao::getTranscriptionJobByNoteId(db, row.noteId.value());
-    if (newest && (newest->status == QLatin1String("queued") || newest->status == QLatin1String("processing"))) return false;
+    const std::optional<QString> newest = TranscriptionJobsDao::getNewestJobStatus(db, row.noteId.value());
+    if (newest == QLatin1String("queued") || newest == QLatin1String("processing")) return false;
     TranscriptionJobsDao::createTranscriptionJob(db, row);
     return true;
 }

@@ -16,6 +16,10 @@ AbstractButton {
     ToolTip.text: l10n.t.translatorTitle
     ToolTip.delay: 500
 
+    // Whether the sweep may turn: shown (a page pushed over this one hides it) in the
+    // active window, not minimised.
+    readonly property bool sweeping: visible && Window.active && Window.visibility !== Window.Minimized
+
     background: Item {
         Rectangle {
             anchors.centerIn: parent
@@ -31,16 +35,15 @@ AbstractButton {
             border.width: button.visualFocus ? 2 : 1
             border.color: AppTheme.alpha(AppTheme.primary, 0.7)
         }
+        // Painted once; the turn is the item's rotation, so a frame of it repaints nothing.
         Canvas {
             id: sweep
             anchors.fill: parent
-            property real angle: 0
-            onAngleChanged: requestPaint()
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
                 const r = width / 2
-                const g = ctx.createConicalGradient(r, r, angle)
+                const g = ctx.createConicalGradient(r, r, 0)
                 g.addColorStop(0, AppTheme.alpha(AppTheme.primary, 0.55))
                 g.addColorStop(0.25, AppTheme.alpha(AppTheme.primary, 0))
                 g.addColorStop(1, AppTheme.alpha(AppTheme.primary, 0))
@@ -49,9 +52,14 @@ AbstractButton {
                 ctx.arc(r, r, r - 1, 0, 2 * Math.PI)
                 ctx.fill()
             }
-            NumberAnimation on angle {
-                from: 0; to: 2 * Math.PI; duration: 2500; loops: Animation.Infinite
-                running: button.visible
+            // Every frame of the turn redraws the whole window, so it turns only while
+            // someone can be looking: its window active and its page on top. Elsewhere it
+            // rests where it stood, still drawn, and goes on from there.
+            NumberAnimation on rotation {
+                id: sweepTurn
+                from: 360; to: 0; duration: 2500; loops: Animation.Infinite
+                running: true
+                paused: !button.sweeping
             }
         }
     }
