@@ -9,8 +9,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/daos/notes_dao.h"
+#include "core/database/daos/projects_tags_dao.h"
 #include "core/database/daos/settings_dao.h"
 #include "core/services/security/crypto_error.h"
+#include "core/services/security/locked_texts.h"
 #include "core/services/security/sealed_value.h"
 #include "core/services/security/secure_random.h"
 #include "core/services/security/secure_storage.h"
@@ -28,11 +30,6 @@ void logLine(const QString& line) { qInfo().noquote() << line; }
 
 QString marker() { return QString::fromLatin1(VaultCipher::encryptionMarker); }
 int markerLength() { return int(qstrlen(VaultCipher::encryptionMarker)); }
-
-// The four text columns a locked note keeps sealed, in the order they are handled.
-struct SealedColumns {
-    std::optional<QString> title, transcriptRaw, transcriptClean, summaryShort;
-};
 
 // Notes tied to a locked project through their project or the project they were
 // trashed from.
@@ -123,13 +120,25 @@ QCoro::Task<void> VaultService::setUp(QString password) {
     co_await afterUnlock();
 }
 
-QCoro::Task<bool> VaultService::unlock(QString password) {
+QCoro::Task<std::optional<QByteArray>> VaultService::provenKey(QString password) {
     const std::optional<QString> saltText = co_await db_.getSetting(QString::fromLatin1(saltKey));
-    if (!saltText) co_return false;
+    if (!saltText) co_return std::nullopt;
     const std::optional<QByteArray> salt = StrictBase64::decode(*saltText);
     if (!salt) throw CryptoError("The stored vault salt is not valid Base64");
     const QByteArray key = co_await deriveKeyOffLoop(password, *salt);
-    if (!co_await matchesStoredVerifier(key)) co_return false;
+    if (!co_await matchesStoredVerifier(key)) co_return std::nullopt;
+    co_return key;
+}
+
+QCoro::Task<bool> VaultService::provesPassword(QString password) {
+    if (!isUnlocked()) co_return co_await unlock(password);
+    co_return (co_await provenKey(password)).has_value();
+}
+
+QCoro::Task<bool> VaultService::unlock(QString password) {
+    const std::optional<QByteArray> proven = co_await provenKey(password);
+    if (!proven) co_return false;
+    const QByteArray key = *proven;
     hold(key);
     co_await cacheKey(key);
     co_await afterUnlock();
@@ -137,17 +146,16 @@ QCoro::Task<bool> VaultService::unlock(QString password) {
 }
 
 QCoro::Task<bool> VaultService::changePassword(QString current, QString next) {
-    const std::optional<QString> saltText = co_await db_.getSetting(QString::fromLatin1(saltKey));
-    if (!saltText) co_return false;
-    const std::optional<QByteArray> salt = StrictBase64::decode(*saltText);
-    if (!salt) throw CryptoError("The stored vault salt is not valid Base64");
-    const QByteArray oldKey = co_await deriveKeyOffLoop(current, *salt);
-    if (!co_await matchesStoredVerifier(oldKey)) co_return false;
+    const std::optional<QByteArray> proven = co_await provenKey(current);
+    if (!proven) co_return false;
+    const QByteArray oldKey = *proven;
     const QByteArray newSalt = SecureRandom::bytes(saltSize);
     const QByteArray newKey = co_await deriveKeyOffLoop(next, newSalt);
     const QDateTime now = db_.now();
     const QString markedSql = QStringLiteral("SELECT * FROM notes WHERE ") +
                               anyColumn(QStringLiteral("substr(%1, 1, 7) = '") + marker() + QStringLiteral("'"));
+    const QString markedSynthesisSql =
+        QStringLiteral("SELECT * FROM projects WHERE substr(synthesis_text, 1, 7) = '") + marker() + QStringLiteral("'");
     auto moveTexts = [=](const SqlConnection& c) {
         c.transaction([&] {
             auto reseal = [&](const std::optional<QString>& value) -> std::optional<QString> {
@@ -165,6 +173,11 @@ QCoro::Task<bool> VaultService::changePassword(QString current, QString next) {
                 fields.summaryShort = reseal(note.summaryShort);
                 if (fields.title || fields.transcriptRaw || fields.transcriptClean || fields.summaryShort)
                     NotesDao::updateNoteFields(c, note.id, fields, now);
+            }
+            for (const Project& project : c.select(DatabaseSchema::projects(), markedSynthesisSql)) {
+                ProjectUpdate update;
+                update.synthesisText = reseal(project.synthesisText);
+                if (update.synthesisText) ProjectsTagsDao::updateProject(c, project.id, update, now);
             }
             SettingsDao::setSetting(c, QString::fromLatin1(saltKey), StrictBase64::encode(newSalt));
             SettingsDao::setSetting(c, QString::fromLatin1(verifierKey), computeVerifier(newKey));
@@ -231,33 +244,8 @@ QCoro::Task<int> VaultService::rewrite(QList<Note> notes, Direction direction) {
     int written = 0;
     for (const Note& note : notes) {
         if (!isUnlocked()) break;  // locked meanwhile: the next unlock goes on from here
-        SealedColumns next;
-        bool handled = false;
-        auto handle = [&](const std::optional<QString>& value, std::optional<QString>& out) {
-            if (!value) return;
-            if (direction == Direction::seal && !value->isEmpty() && !isEncrypted(value)) {
-                out = encryptText(value);
-            } else if (direction == Direction::open && isEncrypted(value)) {
-                out = decryptText(value);
-            } else {
-                return;
-            }
-            handled = handled || out.has_value();
-        };
-        handle(note.title, next.title);
-        handle(note.transcriptRaw, next.transcriptRaw);
-        handle(note.transcriptClean, next.transcriptClean);
-        handle(note.summaryShort, next.summaryShort);
-        if (!handled) continue;
-
         NoteFieldsUpdate fields;
-        fields.title = next.title;
-        fields.summaryShort = next.summaryShort;
-        fields.transcriptRaw = next.transcriptRaw;
-        // A raw transcript written alone clears the clean one; keep it as it is.
-        fields.transcriptClean = next.transcriptClean ? next.transcriptClean
-                                 : next.transcriptRaw ? note.transcriptClean
-                                                      : std::nullopt;
+        if (!LockedTexts::setStoredTexts(*this, note, direction == Direction::seal, fields)) continue;
         try {
             co_await db_.updateNoteFields(note.id, fields);
         } catch (const std::exception& e) {
@@ -278,6 +266,21 @@ QCoro::Task<void> VaultService::rewriteProject(QString projectId, Direction dire
         throw VaultWorkInterrupted(e.what());
     }
     co_await rewrite(notes, direction);
+    co_await rewriteSynthesis(projectId, direction == Direction::seal);
+}
+
+QCoro::Task<bool> VaultService::rewriteSynthesis(QString projectId, bool sealed) {
+    try {
+        const std::optional<Project> project = co_await db_.getProjectById(projectId);
+        if (!project || !isUnlocked()) co_return false;
+        ProjectUpdate update;
+        update.synthesisText = LockedTexts::changed(*this, project->synthesisText, sealed);
+        if (!update.synthesisText) co_return false;
+        co_await db_.updateProject(projectId, update);
+    } catch (const std::exception& e) {
+        throw VaultWorkInterrupted(e.what());
+    }
+    co_return true;
 }
 
 QCoro::Task<void> VaultService::encryptProjectNotes(QString projectId) {
@@ -323,6 +326,16 @@ QCoro::Task<int> VaultService::sweep() {
     }
     int written = co_await rewrite(toSeal, Direction::seal);
     written += co_await rewrite(toOpen, Direction::open);
+    QList<Project> projects;
+    try {
+        projects = co_await db_.getAllProjects();
+    } catch (const std::exception& e) {
+        throw VaultWorkInterrupted(e.what());
+    }
+    for (const Project& project : projects)
+        if (VaultCipher::isEncrypted(project.synthesisText) != project.isLocked && project.synthesisText &&
+            !project.synthesisText->isEmpty())
+            co_await rewriteSynthesis(project.id, project.isLocked);
     co_return written;
 }
 

@@ -166,17 +166,24 @@ QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
     co_return co_await ask(vault.unlockWithBiometric);
 }
 
+QCoro::Task<std::optional<QString>> HomeNavigation::askPassword() {
+    auto alive = alive_;
+    awaitingPassword_ = true;
+    emit passwordNeeded();
+    const QString password = co_await qCoro(this, &HomeNavigation::passwordAnswered);
+    if (!*alive || password.isEmpty()) co_return std::nullopt;
+    co_return password;
+}
+
 QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {
     auto alive = alive_;
     bool unlocked = co_await unlockWithoutPassword();
     if (!*alive) co_return false;
     if (!unlocked) {
-        awaitingPassword_ = true;
-        emit passwordNeeded();
-        const QString password = co_await qCoro(this, &HomeNavigation::passwordAnswered);
-        if (!*alive || password.isEmpty()) co_return false;
+        const std::optional<QString> password = co_await askPassword();
+        if (!*alive || !password) co_return false;
         try {
-            if (deps_.vault.unlock) unlocked = co_await deps_.vault.unlock(password);
+            if (deps_.vault.unlock) unlocked = co_await deps_.vault.unlock(*password);
         } catch (...) {
             log(QStringLiteral("Vault unlock failed: ") + exceptionText(std::current_exception()));
         }

@@ -66,6 +66,8 @@ public:
     // True when the vault is open at the end (biometrics or the password dialog); false
     // when the user cancelled or gave a wrong password (which it says).
     QCoro::Task<bool> unlockVaultAsync();
+    // The unlock dialog alone: the password typed, or none when it was cancelled.
+    QCoro::Task<std::optional<QString>> askPassword();
     QCoro::Task<void> applyProjectsResult(QVariant result);
 
 signals:
