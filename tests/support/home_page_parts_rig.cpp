@@ -1,10 +1,12 @@
 #include "support/home_page_parts_rig.h"
 
 #include "core/services/llm_service.h"
+#include "core/storage/app_storage_directory_resolver.h"
 
 namespace quillora::test {
 
-HomePagePartsRig::HomePagePartsRig(HomeTestRig& rig) : rig(rig), styles(rig.database.db()) {
+HomePagePartsRig::HomePagePartsRig(HomeTestRig& rig)
+    : rig(rig), styles(rig.database.db()), exports(rig.notes, rig.projects, AppStorageDirectoryResolver::instance()) {
     llm.listen();
     llmSettings->anthropicKey = QStringLiteral("test-key");
 }
@@ -74,6 +76,19 @@ HomePageParts& HomePagePartsRig::parts() {
     project.database = &rig.database.db();
     project.snackbars = &rig.snackbars;
     project.texts = texts;
+    project.exports = &exports;
+    project.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
+    project.shareText = [this](QString text, QString) -> QCoro::Task<void> {
+        sharedTexts << text;
+        co_return;
+    };
+    project.askVaultPassword = [this]() { return parts_->navigation().askPassword(); };
+    project.provePassword = [this](QString password) -> QCoro::Task<bool> {
+        vault.calls << QStringLiteral("prove");
+        const bool right = password == vault.password;
+        if (right) rig.vault.unlocked = true;
+        co_return right;
+    };
 
     parts_ = std::make_unique<HomePageParts>(std::move(selection), std::move(navigation), std::move(project),
                                              HomePageParts::MenuHooks{});

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "core/services/export/project_export_service.h"
 #include "core/services/llm/fake_llm_settings.h"
 #include "features/home/screens/home_page_parts.h"
 #include "features/notes/services/writing_style_repository.h"
@@ -38,6 +39,9 @@ public:
     LoopbackHttpServer llm;
     std::shared_ptr<FakeLlmSettings> llmSettings = std::make_shared<FakeLlmSettings>();
     WritingStyleRepository styles;
+    // The project export over the rig's store; texts shared are recorded in `sharedTexts`.
+    ProjectExportService exports;
+    QStringList sharedTexts;
     QList<Push> pushes;
     // False makes the navigator refuse every push.
     bool pushAccepted = true;

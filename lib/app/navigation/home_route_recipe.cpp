@@ -137,6 +137,11 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     project.shareFile = [](QString path, QString subject) { return ShareUtils::shareFile(path, subject); };
     project.lockedExports = LockedExportRegistry::system();
     project.texts = texts;
+    project.askVaultPassword = [unlocker]() -> QCoro::Task<std::optional<QString>> {
+        if (!*unlocker) return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        return (*unlocker)->navigation().askPassword();
+    };
+    project.provePassword = [vault](QString password) { return vault->provesPassword(password); };
 
     // The menu's imports and synthesis are the page's own.
     HomePageParts::MenuHooks hooks;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/database/sql_connection.h"
+#include "core/services/backup/database_backup_service.h"
 #include "fakes/fake_vault_service.h"
 #include "features/notes/services/notes_repository.h"
 #include "l10n/l10n_delegate.h"
@@ -174,6 +176,53 @@ TEST_F(NotesRepositoryTest, MovingANoteDropsItsCachedLockState) {
     EXPECT_EQ(stored("n").title, "QU_ENC:neddih");
     awaitTask(repo.moveToProject("n", std::nullopt));
     EXPECT_FALSE(stored("n").projectId);
+}
+
+// A note that enters a locked project while the vault is open is sealed by the move
+// itself, so a backup taken right after holds no clear text of it; leaving the project
+// opens it again.
+TEST_F(NotesRepositoryTest, AMoveIntoALockedProjectSealsTheNoteAtOnceAndInABackupMadeRightAfter) {
+    QTemporaryDir backups;
+    DatabaseBackupService backup(t.db(), {[&backups] { return backups.path(); }, {}});
+    const auto backedUp = [&](const QString& id) {
+        const QString file = awaitTask(backup.exportDatabase());
+        SqlConnection copy = SqlConnection::open(file);
+        QStringList texts;
+        copy.query("SELECT title, transcript_raw, transcript_clean, summary_short FROM notes WHERE id = ?", {id},
+                   [&](const Statement& row) {
+                       for (const char* column : {"title", "transcript_raw", "transcript_clean", "summary_short"}) {
+                           const SqlValue value = row.column(QString::fromLatin1(column));
+                           texts << (std::holds_alternative<std::monostate>(value) ? QString("-") : fromSql<QString>(value));
+                       }
+                   });
+        QFile::remove(file);
+        return texts;
+    };
+    vault.unlocked = true;
+    awaitTask(repo.saveNote(note("n", QString("open"))));
+    t.execute("UPDATE notes SET transcript_clean = 'Clean words' WHERE id = 'n'");
+    // Its lock state is known from an earlier edit: the move must not trust it.
+    awaitTask(repo.updateTitle("n", "Title"));
+
+    awaitTask(repo.moveToProject("n", QString("locked")));
+    const Note sealed = stored("n");
+    EXPECT_EQ(sealed.projectId, "locked");
+    EXPECT_EQ(sealed.title, "QU_ENC:eltiT");
+    EXPECT_EQ(sealed.transcriptRaw, "QU_ENC:sdroW");
+    EXPECT_EQ(sealed.transcriptClean, "QU_ENC:sdrow naelC");
+    EXPECT_EQ(sealed.summaryShort, "QU_ENC:muS");
+    EXPECT_EQ(backedUp("n"), (QStringList{"QU_ENC:eltiT", "QU_ENC:sdroW", "QU_ENC:sdrow naelC", "QU_ENC:muS"}));
+    // Readers still see it opened.
+    EXPECT_EQ(awaitTask(repo.getNoteById("n"))->transcript, "Clean words");
+
+    awaitTask(repo.moveToProject("n", std::nullopt));
+    EXPECT_EQ(backedUp("n"), (QStringList{"Title", "Words", "Clean words", "Sum"}));
+
+    // With the vault closed nothing can be sealed: the move alone is written.
+    vault.unlocked = false;
+    awaitTask(repo.moveToProject("n", QString("locked")));
+    EXPECT_EQ(stored("n").projectId, "locked");
+    EXPECT_EQ(stored("n").title, "Title");
 }
 
 TEST_F(NotesRepositoryTest, DeletesOnlyRecordingsInsideTheRecordingsFolders) {

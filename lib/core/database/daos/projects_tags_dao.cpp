@@ -37,6 +37,7 @@ int ProjectsTagsDao::updateProject(const SqlConnection& db, const QString& id, c
     if (update.color) c.color = *update.color;
     if (update.icon) c.icon = *update.icon;
     if (update.isLocked) c.isLocked = *update.isLocked;
+    if (update.synthesisText) c.synthesisText = update.synthesisText;
     c.updatedAt = now;
     return db.update(DatabaseSchema::projects(), c, kByIdWhere, {id});
 }

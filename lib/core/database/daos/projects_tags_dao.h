@@ -19,6 +19,8 @@ struct ProjectUpdate {
     std::optional<QString> color;
     std::optional<QString> icon;
     std::optional<bool> isLocked;
+    // The last synthesis in another form (sealed or opened); its time stays.
+    std::optional<QString> synthesisText;
 };
 
 // Projects, tags and note-tag links. Usage counts follow the links; removed links and

@@ -120,7 +120,7 @@ QString ProjectExportService::archiveFileName(const QString& projectName, qint64
 }
 
 QByteArray ProjectExportService::_projectToJson(const ProjectModel& p) {
-    return OrderedJson::object({
+    OrderedJson::Members members{
         {QStringLiteral("id"), OrderedJson::string(p.id)},
         {QStringLiteral("name"), OrderedJson::string(p.name)},
         {QStringLiteral("description"), ArchiveJson::string(p.description)},
@@ -132,7 +132,11 @@ QByteArray ProjectExportService::_projectToJson(const ProjectModel& p) {
         {QStringLiteral("updatedAt"), ArchiveJson::dateTime(p.updatedAt)},
         {QStringLiteral("synthesisText"), ArchiveJson::string(p.synthesisText)},
         {QStringLiteral("synthesizedAt"), ArchiveJson::dateTime(p.synthesizedAt)},
-    });
+    };
+    // Only a locked project says so: the archives of all others keep their form, and
+    // the import makes the project locked again, its sealed texts with it.
+    if (p.isLocked) members.append({QStringLiteral("isLocked"), ArchiveJson::boolean(true)});
+    return OrderedJson::object(members);
 }
 
 QByteArray ProjectExportService::_noteToJson(const VoiceNote& n) {
@@ -169,7 +173,19 @@ QCoro::Task<ProjectExportResult> ProjectExportService::exportProject(QString pro
 QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString projectId, bool includeAudio) {
     const auto project = co_await projects_.getProjectById(projectId);
     if (!project) co_return ProjectExportResult::failure(texts().projectNotFound());
-    const QList<VoiceNote> notes = co_await notes_.getNotesByProject(projectId);
+    // A locked project's texts leave as they are stored: sealed, never opened for the copy.
+    ProjectModel described = *project;
+    QList<VoiceNote> notes;
+    if (project->isLocked) {
+        notes = co_await notes_.getStoredNotesByProject(projectId);
+        bool sealed = notes_.sealForCopy(described.synthesisText);
+        for (VoiceNote& note : notes)
+            for (std::optional<QString>* text : {&note.title, &note.transcript, &note.summary})
+                sealed = notes_.sealForCopy(*text) && sealed;
+        if (!sealed) co_return ProjectExportResult::failure(texts().vaultProjectLocked());
+    } else {
+        notes = co_await notes_.getNotesByProject(projectId);
+    }
 
     const QDateTime time = now();
     ProjectExportMetadata metadata;
@@ -188,7 +204,7 @@ QCoro::Task<ProjectExportResult> ProjectExportService::_exportProject(QString pr
             audio.append({audioPrefix + lastPathComponent(*note.audioPath), *note.audioPath});
     }
     QList<QPair<QString, QByteArray>> documents{{metadataMember, metadata.toJson()},
-                                                {projectMember, _projectToJson(*project)},
+                                                {projectMember, _projectToJson(described)},
                                                 {notesMember, OrderedJson::array(noteDocuments)}};
 
     auto encoding = QtConcurrent::run(encodeArchive, documents, audio, time);
@@ -243,6 +259,7 @@ ProjectExportService::ImportedProject ProjectExportService::_projectFromJson(con
     ArchiveJson::optionalBool(json, QStringLiteral("isArchived"));
     ArchiveJson::optionalString(json, QStringLiteral("synthesisText"));
     ArchiveJson::optionalDateTime(json, QStringLiteral("synthesizedAt"));
+    p.isLocked = ArchiveJson::optionalBool(json, QStringLiteral("isLocked")).value_or(false);
     return p;
 }
 
@@ -344,6 +361,12 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
         projectId = newId();
         co_await projects_.createProject(imported.name, imported.color, imported.icon, imported.description,
                                          projectId);
+        // Locked before its first note is stored: each one is saved as a locked note.
+        if (imported.isLocked) {
+            ProjectUpdate lock;
+            lock.isLocked = true;
+            co_await projects_.updateProject(projectId, lock);
+        }
         projectName = imported.name;
     }
 

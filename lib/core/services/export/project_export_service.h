@@ -39,8 +39,8 @@ public:
         std::function<QDateTime()> clock;
         // What reading an archive may inflate.
         ZipArchiveReader::Limits archiveLimits;
-        // Told the path of a locked project's archive before it is written: the archive
-        // holds the notes in clear, so it must be found again if it is never deleted.
+        // Told the path of a locked project's archive before it is written: its texts are
+        // sealed, its recordings are not, so it must be found again if it is never deleted.
         std::function<void(const QString& path)> lockedArchiveStarting;
     };
 
@@ -68,6 +68,7 @@ private:
         std::optional<QString> description;
         QString color;
         QString icon;
+        bool isLocked = false;
     };
 
     QCoro::Task<ProjectExportResult> _exportProject(QString projectId, bool includeAudio);

@@ -12,6 +12,7 @@
 #include "core/database/daos/projects_tags_dao.h"
 #include "core/database/daos/settings_dao.h"
 #include "core/services/security/crypto_error.h"
+#include "core/services/security/locked_texts.h"
 #include "core/services/security/sealed_value.h"
 #include "core/services/security/secure_random.h"
 #include "core/services/security/secure_storage.h"
@@ -29,11 +30,6 @@ void logLine(const QString& line) { qInfo().noquote() << line; }
 
 QString marker() { return QString::fromLatin1(VaultCipher::encryptionMarker); }
 int markerLength() { return int(qstrlen(VaultCipher::encryptionMarker)); }
-
-// The four text columns a locked note keeps sealed, in the order they are handled.
-struct SealedColumns {
-    std::optional<QString> title, transcriptRaw, transcriptClean, summaryShort;
-};
 
 // Notes tied to a locked project through their project or the project they were
 // trashed from.
@@ -137,13 +133,25 @@ QCoro::Task<void> VaultService::setUp(QString password) {
     co_await afterUnlock();
 }
 
-QCoro::Task<bool> VaultService::unlock(QString password) {
+QCoro::Task<std::optional<QByteArray>> VaultService::provenKey(QString password) {
     const std::optional<QString> saltText = co_await db_.getSetting(QString::fromLatin1(saltKey));
-    if (!saltText) co_return false;
+    if (!saltText) co_return std::nullopt;
     const std::optional<QByteArray> salt = StrictBase64::decode(*saltText);
     if (!salt) throw CryptoError("The stored vault salt is not valid Base64");
     const QByteArray key = co_await deriveKeyOffLoop(password, *salt);
-    if (!co_await matchesStoredVerifier(key)) co_return false;
+    if (!co_await matchesStoredVerifier(key)) co_return std::nullopt;
+    co_return key;
+}
+
+QCoro::Task<bool> VaultService::provesPassword(QString password) {
+    if (!isUnlocked()) co_return co_await unlock(password);
+    co_return (co_await provenKey(password)).has_value();
+}
+
+QCoro::Task<bool> VaultService::unlock(QString password) {
+    const std::optional<QByteArray> proven = co_await provenKey(password);
+    if (!proven) co_return false;
+    const QByteArray key = *proven;
     hold(key);
     co_await cacheKey(key);
     co_await afterUnlock();
@@ -151,17 +159,16 @@ QCoro::Task<bool> VaultService::unlock(QString password) {
 }
 
 QCoro::Task<bool> VaultService::changePassword(QString current, QString next) {
-    const std::optional<QString> saltText = co_await db_.getSetting(QString::fromLatin1(saltKey));
-    if (!saltText) co_return false;
-    const std::optional<QByteArray> salt = StrictBase64::decode(*saltText);
-    if (!salt) throw CryptoError("The stored vault salt is not valid Base64");
-    const QByteArray oldKey = co_await deriveKeyOffLoop(current, *salt);
-    if (!co_await matchesStoredVerifier(oldKey)) co_return false;
+    const std::optional<QByteArray> proven = co_await provenKey(current);
+    if (!proven) co_return false;
+    const QByteArray oldKey = *proven;
     const QByteArray newSalt = SecureRandom::bytes(saltSize);
     const QByteArray newKey = co_await deriveKeyOffLoop(next, newSalt);
     const QDateTime now = db_.now();
     const QString markedSql = QStringLiteral("SELECT * FROM notes WHERE ") +
                               anyColumn(QStringLiteral("substr(%1, 1, 7) = '") + marker() + QStringLiteral("'"));
+    const QString markedSynthesisSql =
+        QStringLiteral("SELECT * FROM projects WHERE substr(synthesis_text, 1, 7) = '") + marker() + QStringLiteral("'");
     auto moveTexts = [=](const SqlConnection& c) {
         c.transaction([&] {
             auto reseal = [&](const std::optional<QString>& value) -> std::optional<QString> {
@@ -179,6 +186,11 @@ QCoro::Task<bool> VaultService::changePassword(QString current, QString next) {
                 fields.summaryShort = reseal(note.summaryShort);
                 if (fields.title || fields.transcriptRaw || fields.transcriptClean || fields.summaryShort)
                     NotesDao::updateNoteFields(c, note.id, fields, now);
+            }
+            for (const Project& project : c.select(DatabaseSchema::projects(), markedSynthesisSql)) {
+                ProjectUpdate update;
+                update.synthesisText = reseal(project.synthesisText);
+                if (update.synthesisText) ProjectsTagsDao::updateProject(c, project.id, update, now);
             }
             SettingsDao::setSetting(c, QString::fromLatin1(saltKey), StrictBase64::encode(newSalt));
             SettingsDao::setSetting(c, QString::fromLatin1(verifierKey), computeVerifier(newKey));
@@ -245,26 +257,8 @@ QCoro::Task<int> VaultService::rewrite(QList<Note> notes, Direction direction) {
     int written = 0;
     for (const Note& note : notes) {
         if (!isUnlocked()) break;  // locked meanwhile: the next unlock goes on from here
-        SealedColumns next;
-        bool handled = false;
-        auto handle = [&](const std::optional<QString>& value, std::optional<QString>& out) {
-            if (!value) return;
-            if (direction == Direction::seal && !value->isEmpty() && !isEncrypted(value)) {
-                out = encryptText(value);
-            } else if (direction == Direction::open && isEncrypted(value)) {
-                out = decryptText(value);
-            } else {
-                return;
-            }
-            handled = handled || out.has_value();
-        };
-        handle(note.title, next.title);
-        handle(note.transcriptRaw, next.transcriptRaw);
-        handle(note.transcriptClean, next.transcriptClean);
-        handle(note.summaryShort, next.summaryShort);
-        if (!handled) continue;
-
-        const NoteFieldsUpdate fields = fieldsWriting(note, next);
+        NoteFieldsUpdate fields;
+        if (!LockedTexts::setStoredTexts(*this, note, direction == Direction::seal, fields)) continue;
         try {
             co_await db_.updateNoteFields(note.id, fields);
         } catch (const std::exception& e) {
@@ -285,6 +279,21 @@ QCoro::Task<void> VaultService::rewriteProject(QString projectId, Direction dire
         throw VaultWorkInterrupted(e.what());
     }
     co_await rewrite(notes, direction);
+    co_await rewriteSynthesis(projectId, direction == Direction::seal);
+}
+
+QCoro::Task<bool> VaultService::rewriteSynthesis(QString projectId, bool sealed) {
+    try {
+        const std::optional<Project> project = co_await db_.getProjectById(projectId);
+        if (!project || !isUnlocked()) co_return false;
+        ProjectUpdate update;
+        update.synthesisText = LockedTexts::changed(*this, project->synthesisText, sealed);
+        if (!update.synthesisText) co_return false;
+        co_await db_.updateProject(projectId, update);
+    } catch (const std::exception& e) {
+        throw VaultWorkInterrupted(e.what());
+    }
+    co_return true;
 }
 
 QCoro::Task<void> VaultService::encryptProjectNotes(QString projectId) {
@@ -332,11 +341,25 @@ QCoro::Task<VaultService::LockRemoval> VaultService::removeProjectLock(QString p
                 if (outcome != LockRemoval::removed) return;
                 if (handled) plain.append({note, next});
             }
+            // The project's last synthesis was drawn from those notes and is sealed with them.
+            ProjectUpdate update;
+            if (const auto project = ProjectsTagsDao::getProjectById(c, projectId);
+                project && isEncrypted(project->synthesisText)) {
+                if (!key.isEmpty())
+                    update.synthesisText = SealedValue::open(key, project->synthesisText->mid(markerLength()),
+                                                             [](const QString& reason) {
+                                                                 logLine(QStringLiteral("[Vault] Decryption failed: ") +
+                                                                         reason);
+                                                             });
+                if (!update.synthesisText) {
+                    outcome = LockRemoval::otherVault;
+                    return;
+                }
+            }
             for (const auto& [note, next] : plain) {
                 NotesDao::updateNoteFields(c, note.id, fieldsWriting(note, next), now);
                 if (written) written(note.id);
             }
-            ProjectUpdate update;
             update.isLocked = false;
             ProjectsTagsDao::updateProject(c, projectId, update, now);
         });
@@ -370,6 +393,16 @@ QCoro::Task<int> VaultService::sweep() {
     }
     int written = co_await rewrite(toSeal, Direction::seal);
     written += co_await rewrite(toOpen, Direction::open);
+    QList<Project> projects;
+    try {
+        projects = co_await db_.getAllProjects();
+    } catch (const std::exception& e) {
+        throw VaultWorkInterrupted(e.what());
+    }
+    for (const Project& project : projects)
+        if (VaultCipher::isEncrypted(project.synthesisText) != project.isLocked && project.synthesisText &&
+            !project.synthesisText->isEmpty())
+            co_await rewriteSynthesis(project.id, project.isLocked);
     co_return written;
 }
 

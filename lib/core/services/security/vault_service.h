@@ -49,6 +49,9 @@ public:
     // True and unlocked when the password proves against the stored verifier; a wrong
     // password leaves the vault as it was. Throws on a corrupt salt.
     QCoro::Task<bool> unlock(QString password);
+    // True when the password proves against the stored verifier. A closed vault is
+    // unlocked by it (as `unlock`); an open one stays as it is, whatever the answer.
+    QCoro::Task<bool> provesPassword(QString password);
     // Proves `current`, then moves every text marked under the old key to a key made
     // from `next`, with the new salt and verifier, in one transaction: a failure leaves
     // the old password in force and every text as it was. False for a wrong `current`.
@@ -113,11 +116,15 @@ private:
     enum class Direction { seal, open };
 
     QCoro::Task<QByteArray> deriveKeyOffLoop(QString password, QByteArray salt);
+    // The key of `password` when it proves against the stored verifier; throws on a corrupt salt.
+    QCoro::Task<std::optional<QByteArray>> provenKey(QString password);
     QCoro::Task<bool> matchesStoredVerifier(QByteArray key);
     QCoro::Task<void> cacheKey(QByteArray key);
     QCoro::Task<void> afterUnlock();
     QCoro::Task<int> rewrite(QList<Note> notes, Direction direction);
     QCoro::Task<void> rewriteProject(QString projectId, Direction direction);
+    // The project's last synthesis sealed or opened like its notes; true when it was written.
+    QCoro::Task<bool> rewriteSynthesis(QString projectId, bool sealed);
     void hold(QByteArray key);
     static QString computeVerifier(const QByteArray& key);
 

@@ -15,6 +15,7 @@
 #include "features/home/screens/notes_list_model.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
+#include "features/notes/services/readable_note.h"
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
 
@@ -671,6 +672,10 @@ QCoro::Task<HomeController::MergeOutcome> HomeController::mergeSelection() {
     }
 }
 
+std::optional<QString> HomeController::readable(const std::optional<QString>& text) const {
+    return deps_.vault ? readableText(*deps_.vault, text) : text;
+}
+
 QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId) {
     QPointer<HomeController> self(this);
     try {
@@ -693,7 +698,14 @@ QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId
         if (!response.hasText())
             co_return response.errorMessage() ? SynthesisResult::failed(response)
                                               : SynthesisResult::failed(QStringLiteral("Unknown error"));
-        co_await deps_.database->saveProjectSynthesis(projectId, *response.content());
+        QString stored = *response.content();
+        // Drawn from sealed notes, it is sealed like them.
+        if (project && project->isLocked) {
+            const std::optional<QString> sealed = deps_.vault->encryptText(stored);
+            if (!sealed) throw std::runtime_error("the vault closed before the synthesis could be sealed");
+            stored = *sealed;
+        }
+        co_await deps_.database->saveProjectSynthesis(projectId, stored);
         if (self) co_await refresh();
         co_return SynthesisResult::success(*response.content());
     } catch (...) {

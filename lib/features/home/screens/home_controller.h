@@ -154,6 +154,8 @@ public:
     // A locked project while the vault is closed answers `locked` without a model call;
     // a marked text is never sent.
     QCoro::Task<SynthesisResult> synthesizeProject(QString projectId);
+    // A stored text of a locked project (its synthesis) opened while the vault is open.
+    std::optional<QString> readable(const std::optional<QString>& text) const;
 
     // The project of a new note made from the shown list: the shown project, unless it is
     // a pseudo list or a locked project while the vault is closed (a note written there

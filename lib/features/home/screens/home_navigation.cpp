@@ -6,6 +6,7 @@
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
+#include "core/widgets/vault_password_form.h"
 #include "features/home/screens/home_controller.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
@@ -155,6 +156,10 @@ QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
     if (vault.authenticate) authenticate = [&vault, reason]() { return vault.authenticate(reason); };
     if (!co_await ask(authenticate)) co_return false;
     co_return co_await ask(vault.unlockWithBiometric);
+}
+
+QCoro::Task<std::optional<QString>> HomeNavigation::askPassword() {
+    co_return co_await prompt_->ask(VaultPasswordForm::Unlock);
 }
 
 QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {

@@ -72,6 +72,8 @@ public:
     // The same before a recording into the shown locked project, whose dialog also offers
     // to record into the inbox instead (answered as `alternative`).
     QCoro::Task<VaultPasswordPrompt::Unlock> unlockForRecordingAsync();
+    // The unlock dialog alone: the password typed, or none when it was cancelled.
+    QCoro::Task<std::optional<QString>> askPassword();
     QCoro::Task<void> applyProjectsResult(QVariant result);
 
 private:

@@ -7,6 +7,7 @@
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
 #include "l10n/l10n.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/shown_error_text.h"
 
 namespace quillora {
@@ -40,6 +41,20 @@ void HomeProjectActions::exportCurrentProject() {
 void HomeProjectActions::shareAsText() { shareAsTextAsync(); }
 
 QCoro::Task<void> HomeProjectActions::shareAsTextAsync() {
+    auto alive = alive_;
+    const std::optional<ProjectModel> shown = currentProject();
+    // A locked project's text is its notes in clear: it goes only with the password.
+    if (shown && shown->isLocked) {
+        const UnencryptedCopyConsent::Say say = [this, alive](const QString& text, const QString& kind) {
+            if (*alive && deps_.snackbars) deps_.snackbars->show({text, kind, messageMs, {}, {}, {}});
+        };
+        const std::function<L10n()> language = [this, alive] { return *alive ? texts() : lookupL10n(QStringLiteral("en")); };
+        const bool allowed =
+            co_await UnencryptedCopyConsent::obtain(deps_.askVaultPassword, deps_.provePassword, say, language);
+        if (!allowed || !*alive) co_return;
+        // The password may have opened the vault: the page shows the notes it hid.
+        if (deps_.home->hasVaultKey() && !deps_.home->isVaultUnlocked()) deps_.home->setVaultUnlocked(true);
+    }
     ProjectExportService* exports = deps_.exports;
     const std::function<QCoro::Task<QString>()> contentType = deps_.exportContentType;
     const auto shareText = deps_.shareText;
@@ -81,7 +96,7 @@ QCoro::Task<void> HomeProjectActions::exportAsZipAsync() {
         } catch (...) {
             failure = std::current_exception();
         }
-        // A locked project's archive holds its notes in clear: it lives only while shared.
+        // A locked project's archive carries its texts sealed but not its recordings: it lives only while shared.
         if (project.isLocked) lockedExports.discard(path);
         if (failure) std::rethrow_exception(failure);
         co_return saved;

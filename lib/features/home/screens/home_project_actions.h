@@ -8,6 +8,7 @@
 
 #include "features/notes/models/project_model.h"
 #include "features/notes/services/locked_export_registry.h"
+#include "features/notes/services/unencrypted_copy_consent.h"
 
 namespace quillora {
 
@@ -32,9 +33,12 @@ public:
         std::function<QCoro::Task<void>(QString text, QString subject)> shareText;
         // Answers where the file was saved; empty when the user cancelled.
         std::function<QCoro::Task<QStringList>(QString path, QString subject)> shareFile;
-        // Where a locked project's archive, its notes in clear, is listed until it goes.
+        // Where a locked project's archive (its recordings unsealed) is listed until it goes.
         LockedExportRegistry lockedExports{QString()};
         std::function<const L10n&()> texts;
+        // The vault's password asked, and proved, before a locked project leaves as text.
+        UnencryptedCopyConsent::Ask askVaultPassword;
+        UnencryptedCopyConsent::Prove provePassword;
     };
 
     static constexpr int messageMs = 2000;

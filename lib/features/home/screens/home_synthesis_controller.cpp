@@ -1,5 +1,6 @@
 #include "features/home/screens/home_synthesis_controller.h"
 
+#include "core/services/security/vault_cipher.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
 #include "features/notes/services/notes_repository.h"
@@ -58,7 +59,10 @@ void HomeSynthesisController::sayError(const QString& text) {
 void HomeSynthesisController::viewStoredSynthesis() {
     const std::optional<ProjectModel> project = currentProject(deps_.home->state());
     if (!project || project->synthesisText.value_or(QString()).isEmpty()) return;
-    showResult(*project->synthesisText);
+    const QString text = deps_.home->readable(project->synthesisText).value_or(QString());
+    // Still sealed: the vault closed, or another vault sealed it.
+    if (VaultCipher::isEncrypted(text)) return sayError(deps_.texts().vaultProjectLocked());
+    showResult(text);
 }
 
 void HomeSynthesisController::regenerate() { doSynthesis(); }

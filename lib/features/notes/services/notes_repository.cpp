@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core/database/daos/notes_dao.h"
+#include "core/services/security/locked_texts.h"
 #include "features/notes/services/readable_note.h"
 
 namespace quillora {
@@ -91,6 +92,20 @@ QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotesGlobal() {
     co_return co_await shown(std::move(rows));
 }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getEveryNote() { co_return toNotes(co_await db_.getAllNotesGlobal()); }
+QCoro::Task<QList<VoiceNote>> NotesRepository::getStoredNotesByProject(QString projectId) {
+    QList<VoiceNote> notes;
+    for (const Note& row : co_await db_.getNotesByProject(projectId)) notes << VoiceNote::fromDb(row);
+    co_return notes;
+}
+
+bool NotesRepository::sealForCopy(std::optional<QString>& text) const {
+    if (!text || text->isEmpty() || VaultCipher::isEncrypted(text)) return true;
+    const std::optional<QString> sealed = vault_.encryptText(text);
+    if (!sealed) return false;
+    text = sealed;
+    return true;
+}
+
 QCoro::Task<QList<VoiceNote>> NotesRepository::getNotesCreatedAfter(QDateTime time) {
     QList<Note> rows = co_await db_.getNotesCreatedAfter(time);
     co_return co_await shown(std::move(rows));
@@ -235,9 +250,20 @@ QCoro::Task<void> NotesRepository::moveToProject(QString id, std::optional<QStri
     NoteFieldsUpdate f;
     f.projectId = projectId;
     f.clearProjectId = !projectId.has_value();
+    // The texts take the state of the project they now lie in with the same write, so no
+    // copy of the store (a backup, a sync push) ever holds a locked note in clear. With
+    // the vault closed nothing can be sealed now; its next unlock does it.
+    bool locked = false;
+    if (vault_.hasKey()) {
+        lockedNotes_.remove(id);
+        locked = co_await isInLockedProject(id, projectId);
+        if (const std::optional<Note> row = co_await db_.getNoteById(id))
+            LockedTexts::setStoredTexts(vault_, *row, locked, f);
+    }
     co_await update(id, f);
     // The note may have entered or left a locked project.
     lockedNotes_.remove(id);
+    if (vault_.hasKey()) lockedNotes_.insert(id, locked);
 }
 
 QCoro::Task<void> NotesRepository::setKeepAudioForever(QString id, bool keep) {

@@ -44,6 +44,13 @@ public:
     // Every note, those a closed vault hides included (their texts as stored), for the
     // housekeeping that must know every recording; never for anything that shows notes.
     QCoro::Task<QList<VoiceNote>> getEveryNote();
+    // The project's notes of getNotesByProject with their texts as stored (a closed vault
+    // hides none), for a copy of a locked project that carries its texts sealed.
+    QCoro::Task<QList<VoiceNote>> getStoredNotesByProject(QString projectId);
+    // A locked project's text as a copy of it carries it: a marked one as stored, one
+    // still in clear (written while the vault was closed) sealed now. False, and the text
+    // unchanged, when it is in clear and the vault holds no key.
+    bool sealForCopy(std::optional<QString>& text) const;
     QCoro::Task<QList<VoiceNote>> getNotesCreatedAfter(QDateTime time);
     QCoro::Task<QList<VoiceNote>> searchNotes(QString query);
     QCoro::Task<QList<VoiceNote>> searchNotesInContext(QString query, std::optional<QString> context);

@@ -5,13 +5,19 @@
 
 namespace quillora {
 
+// A text of a locked project (a note's, a synthesis) opened under the vault's key while
+// the vault is unlocked; otherwise, and when it does not open, the text as stored.
 // A note of a locked project with its texts opened under the vault's key while the vault
 // is unlocked; otherwise, and for a text that does not open, the note as stored.
+inline std::optional<QString> readableText(const VaultCipher& vault, std::optional<QString> text) {
+    if (!vault.hasKey() || !VaultCipher::isEncrypted(text)) return text;
+    if (auto opened = vault.decryptText(text)) return opened;
+    return text;
+}
+
 inline VoiceNote readableNote(const VaultCipher& vault, VoiceNote note) {
-    if (!vault.hasKey()) return note;
     for (std::optional<QString> VoiceNote::*field : {&VoiceNote::title, &VoiceNote::transcript, &VoiceNote::summary})
-        if (VaultCipher::isEncrypted(note.*field))
-            if (const auto text = vault.decryptText(note.*field)) note.*field = text;
+        note.*field = readableText(vault, note.*field);
     return note;
 }
 

@@ -12,6 +12,8 @@
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/synthesis_notes.h"
 #include "features/notes/services/projects_repository.h"
+#include "features/notes/services/readable_note.h"
+#include "features/notes/services/unencrypted_copy_consent.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "l10n/shown_error_text.h"
@@ -315,6 +317,25 @@ QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel projec
     co_return false;
 }
 
+QCoro::Task<bool> ProjectsScreenController::consentToClearCopy() {
+    QPointer<ProjectsScreenController> self(this);
+    VaultService* vault = deps_.vault;
+    if (!vault) co_return false;
+    const UnencryptedCopyConsent::Ask ask = [self]() -> QCoro::Task<std::optional<QString>> {
+        if (!self) co_return std::nullopt;
+        co_return co_await self->prompt_->ask(VaultPasswordForm::Unlock);
+    };
+    const UnencryptedCopyConsent::Prove prove = [vault](QString password) { return vault->provesPassword(password); };
+    const UnencryptedCopyConsent::Say say = [self](const QString& text, const QString& kind) {
+        if (self) self->say(text, kind);
+    };
+    const std::function<L10n()> texts = [self] { return self ? self->texts() : lookupL10n(QStringLiteral("en")); };
+    const bool allowed = co_await UnencryptedCopyConsent::obtain(ask, prove, say, texts);
+    if (!self) co_return false;
+    if (allowed && deps_.vaultUnlocked) deps_.vaultUnlocked(true);
+    co_return allowed;
+}
+
 void ProjectsScreenController::lockProject(const QString& id) { lockProjectTask(id); }
 void ProjectsScreenController::removeLock(const QString& id) { removeLockTask(id); }
 
@@ -372,7 +393,7 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
         } catch (...) {
             failure = std::current_exception();
         }
-        // The archive of a locked project holds its notes in clear: it lives only while shared.
+        // A locked project's archive carries its texts sealed but not its recordings: it lives only while shared.
         if (target->isLocked) lockedExports.discard(path);
         if (failure) std::rethrow_exception(failure);
         // A cancelled save wrote nothing and says nothing.
@@ -384,12 +405,20 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
     }
 }
 
-void ProjectsScreenController::shareAsText(const QString& id) {
+void ProjectsScreenController::shareAsText(const QString& id) { shareAsTextTask(id); }
+
+QCoro::Task<void> ProjectsScreenController::shareAsTextTask(QString id) {
     QPointer<ProjectsScreenController> self(this);
-    [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
+    co_await [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
         const auto target = self->find(id);
         if (!target) co_return;
-        if (!co_await self->openProjectNotes(*target) || !self) co_return;
+        // A locked project's text is its notes in clear: it goes only with the password.
+        bool allowed = false;
+        if (target->isLocked)
+            allowed = co_await self->consentToClearCopy();
+        else
+            allowed = co_await self->openProjectNotes(*target);
+        if (!allowed || !self) co_return;
         const L10n l = self->texts();
         emit self->busyStarted(l.exportingProject());
         try {
@@ -463,8 +492,14 @@ QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
                     self->say(self->texts().noNotesToSynthesize(), QStringLiteral("error"));
                     co_return;
                 }
-                last = co_await self->deps_.notes->createSynthesisNote(id, target->name, *target->synthesisText,
-                                                                self->texts());
+                const std::optional<QString> stored = target->synthesisText;
+                const QString text =
+                    (self->deps_.vault ? readableText(*self->deps_.vault, stored) : stored).value_or(QString());
+                if (VaultCipher::isEncrypted(text)) {
+                    self->say(self->texts().vaultProjectLocked(), QStringLiteral("error"));
+                    co_return;
+                }
+                last = co_await self->deps_.notes->createSynthesisNote(id, target->name, text, self->texts());
                 if (!self) co_return;
             }
             emit self->openNote(last->id);

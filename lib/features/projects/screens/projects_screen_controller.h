@@ -92,6 +92,7 @@ public:
     Q_INVOKABLE void viewSynthesis(const QString& id);
     Q_INVOKABLE void exportZip(const QString& id, bool includeAudio);
     Q_INVOKABLE void shareAsText(const QString& id);
+    QCoro::Task<void> shareAsTextTask(QString id);
 
     // Locking asks for a password through `passwordPrompt` when the vault needs one.
     // Removing a lock opens every sealed text first; where this device's vault cannot
@@ -134,6 +135,9 @@ private:
     // the vault's password while the vault is closed; false, with the locked message, when
     // it stays closed.
     QCoro::Task<bool> openProjectNotes(ProjectModel project);
+    // Before a locked project's notes leave as clear text: the warning and the password,
+    // asked also while the vault is open; false when cancelled or wrong.
+    QCoro::Task<bool> consentToClearCopy();
     QCoro::Task<void> change(std::function<QCoro::Task<void>()> work, QString confirmation);
     QVariantMap tile(const QString& kind, const std::optional<ProjectModel>& project, const QString& id,
                      const QString& name, const QString& icon, quint32 color, int count) const;

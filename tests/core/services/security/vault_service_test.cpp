@@ -320,6 +320,52 @@ TEST_F(VaultServiceTest, ALockRemovalTheStoreStopsPartWayLeavesTheProjectLockedA
     EXPECT_EQ(locked("p"), 1);
 }
 
+// A project's last synthesis is drawn from its notes: it is sealed and opened with them,
+// moves to a new password with them and is swept like them.
+TEST_F(VaultServiceTest, AProjectsSynthesisIsSealedAndOpenedWithItsNotes) {
+    const auto synthesis = [&](const QString& project) {
+        return fromSql<QString>(t.scalar("SELECT synthesis_text FROM projects WHERE id = ?", {project}));
+    };
+    awaitTask(t.db().saveProjectSynthesis("p", "The whole story"));
+    awaitTask(t.db().saveProjectSynthesis("o", "Open story"));
+    awaitTask(vault.setUp(password));
+
+    awaitTask(vault.lockProject("p"));
+    EXPECT_TRUE(VaultCipher::isEncrypted(synthesis("p")));
+    EXPECT_EQ(vault.decryptText(synthesis("p")), "The whole story");
+    EXPECT_EQ(synthesis("o"), "Open story");
+
+    ASSERT_TRUE(awaitTask(vault.changePassword(password, "brand new")));
+    vault.lock();
+    ASSERT_TRUE(awaitTask(vault.unlock("brand new")));
+    EXPECT_EQ(vault.decryptText(synthesis("p")), "The whole story");
+
+    // Stored in clear while the vault was closed: the next unlock seals it.
+    vault.lock();
+    awaitTask(t.db().saveProjectSynthesis("p", "Written while closed"));
+    ASSERT_TRUE(awaitTask(vault.unlock("brand new")));
+    EXPECT_EQ(vault.decryptText(synthesis("p")), "Written while closed");
+    EXPECT_TRUE(VaultCipher::isEncrypted(synthesis("p")));
+
+    awaitTask(vault.removeProjectLock("p"));
+    EXPECT_EQ(synthesis("p"), "Written while closed");
+}
+
+// Proving the password before a clear copy is made: a closed vault opens with the right
+// one; an open vault stays open whatever is typed.
+TEST_F(VaultServiceTest, ProvingThePasswordOpensAClosedVaultAndLeavesAnOpenOneAsItIs) {
+    awaitTask(vault.setUp(password));
+    EXPECT_FALSE(awaitTask(vault.provesPassword("nope")));
+    EXPECT_TRUE(vault.isUnlocked());
+    EXPECT_TRUE(awaitTask(vault.provesPassword(password)));
+    EXPECT_TRUE(vault.isUnlocked());
+    vault.lock();
+    EXPECT_FALSE(awaitTask(vault.provesPassword("nope")));
+    EXPECT_FALSE(vault.isUnlocked());
+    EXPECT_TRUE(awaitTask(vault.provesPassword(password)));
+    EXPECT_TRUE(vault.isUnlocked());
+}
+
 // A second process locks (or unlocks) a project and is killed after a few notes: a lock
 // is finished by the next unlock in this process; a removal left nothing behind. Either
 // way every note reads as it was.

@@ -517,6 +517,50 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
     }
 }
 
+// The home menu's "Share as text" of a locked project: the warning that the copy is not
+// encrypted, then the password, also while the vault is open; cancelled or wrong,
+// nothing is shared.
+TEST_F(HomePagePartsTest, ALockedProjectsTextIsSharedOnlyAfterThePassword) {
+    const ProjectModel secret = rig.addProject("Secret", QStringLiteral("🔒"), true);
+    rig.vault.unlocked = true;
+    rig.addNote("s", 1, QString("The launch code is 1234."), secret.id);
+    rig.home().setVaultUnlocked(true);
+    TaskWaiter::wait(rig.home().refresh());
+    rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
+    rig.waitForNotes();
+    ASSERT_TRUE(parts.parts().projectActions().currentProject());
+    HomeNavigation& nav = parts.parts().navigation();
+    QString given;
+    int asked = 0;
+    VaultPasswordPrompt& prompt = *nav.passwordPrompt();
+    QObject::connect(&prompt, &VaultPasswordPrompt::opened, &nav, [&] {
+        ++asked;
+        QTimer::singleShot(0, &nav, [&] { prompt.answer(given); });
+    });
+    const QString warning = "warning: " + rig.l10n.current().lockedProjectCopyUnencrypted();
+
+    for (const QString& typed : {QString(), QString("guess"), QString("right-password")}) {
+        SCOPED_TRACE(typed.toStdString());
+        given = typed;
+        asked = 0;
+        rig.shown.clear();
+        parts.sharedTexts.clear();
+        TaskWaiter::wait(parts.parts().projectActions().shareAsTextAsync());
+        EXPECT_EQ(asked, 1);
+        ASSERT_FALSE(rig.messages().isEmpty());
+        EXPECT_EQ(rig.messages().first(), warning);
+        const bool right = typed == "right-password";
+        EXPECT_EQ(parts.sharedTexts.size(), right ? 1 : 0);
+        if (right) {
+            EXPECT_TRUE(parts.sharedTexts[0].contains("The launch code is 1234."));
+        }
+        if (typed == "guess") {
+            EXPECT_EQ(rig.messages().last(), "error: Wrong password");
+        }
+        EXPECT_TRUE(rig.vault.unlocked);
+    }
+}
+
 TEST(HomeLayoutTest, TheRecordingAreaFollowsTheWindowAndTheLiveTranscript) {
     struct Case {
         double available;

@@ -337,6 +337,15 @@ TEST_F(HomeSynthesisTest, ALockedProjectIsSynthesisedOnlyOnceTheVaultOpens) {
     EXPECT_FALSE(server.requests().first().body.contains("QU_ENC:"));
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(synthesis().shownResult()->text(), "Summed up.");
+
+    // Drawn from sealed notes, the stored synthesis is sealed too; its view opens it.
+    const QString stored =
+        fromSql<QString>(rig.database.scalar("SELECT synthesis_text FROM projects WHERE id = ?", {secret.id}));
+    EXPECT_TRUE(VaultCipher::isEncrypted(stored)) << stored.toStdString();
+    EXPECT_EQ(rig.vault.decryptText(stored), "Summed up.");
+    synthesis().viewStoredSynthesis();
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(synthesis().shownResult()->text(), "Summed up.");
 }
 
 TEST_F(HomeSynthesisTest, TheNewestStoredSynthesisNoteIsTheOneViewed) {

@@ -58,6 +58,18 @@ protected:
         d.messages = &messages;
         return d;
     }
+    // Those and the export service, transcripts as the text to share, and a share sheet
+    // that appends what it is given to `shared`.
+    ProjectsScreenController::Dependencies textShareDeps(ProjectExportService& exports, QStringList& shared) {
+        ProjectsScreenController::Dependencies d = deps();
+        d.exports = &exports;
+        d.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
+        d.shareText = [&shared](QString text, QString) -> QCoro::Task<void> {
+            shared << text;
+            co_return;
+        };
+        return d;
+    }
     std::unique_ptr<ProjectsScreenController> make(const QString& selected = QString()) {
         auto c = std::make_unique<ProjectsScreenController>(deps(), selected);
         awaitTask(c->load());
@@ -240,6 +252,67 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
     EXPECT_EQ(shared.size(), 1);
 }
 
+// A locked project's notes as one text leave in clear: the page says so and asks for the
+// password, also while the vault is open. Cancelled or wrong, nothing is shared, the
+// vault stays as it was and the notes stay sealed.
+TEST_F(ProjectsScreenControllerTest, ALockedProjectsTextIsSharedOnlyAfterThePasswordAndIsSaidToBeUnencrypted) {
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    QStringList shared;
+    ProjectsScreenController c(textShareDeps(exports, shared), QString());
+    awaitTask(c.load());
+    answerPasswordWith(c, "secret1");
+    awaitTask(c.lockProjectTask("work"));
+    ASSERT_TRUE(vault.isUnlocked());
+
+    const QString warning = lookupL10n("en").lockedProjectCopyUnencrypted();
+    EXPECT_TRUE(warning.contains("not encrypted"));
+    struct Case {
+        const char* typed;
+        bool closedBefore;
+        bool shares;
+        QString lastSaid;
+    };
+    const QList<Case> cases{{"", false, false, warning},
+                            {"wrong", false, false, "Wrong password"},
+                            {"secret1", false, true, "Project exported successfully"},
+                            {"wrong", true, false, "Wrong password"},
+                            {"secret1", true, true, "Project exported successfully"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.typed) + (k.closedBefore ? " (vault closed)" : " (vault open)"));
+        if (k.closedBefore) vault.lock();
+        shared.clear();
+        bool answered = false;
+        VaultPasswordPrompt* prompt = c.passwordPrompt();
+        QSignalSpy asked(prompt, &VaultPasswordPrompt::opened);
+        QSignalSpy shown(&messages, &SnackbarQueue::shown);
+        const QString typed = QString::fromLatin1(k.typed);
+        QObject::connect(prompt, &VaultPasswordPrompt::opened, &c, [&] {
+            QTimer::singleShot(0, &c, [&] {
+                prompt->answer(typed);
+                answered = true;
+            });
+        }, Qt::SingleShotConnection);
+
+        c.shareAsText("work");
+        // The gtest checks of the waits: QTRY's failures would not reach gtest.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        const int said = typed.isEmpty() ? 1 : 2;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() >= said; }, 5000)) << shown.count();
+        EXPECT_EQ(shown.count(), said);
+        ASSERT_EQ(asked.count(), 1);
+        EXPECT_EQ(asked[0][0].toInt(), int(VaultPasswordForm::Unlock));
+        EXPECT_EQ(shown[0][0], warning);
+        EXPECT_EQ(shown[0][1], "warning");
+        EXPECT_EQ(shown.last()[0], k.lastSaid);
+        ASSERT_EQ(shared.size(), k.shares ? 1 : 0);
+        if (k.shares) {
+            EXPECT_TRUE(shared[0].contains("words"));
+        }
+        EXPECT_EQ(vault.isUnlocked(), !k.closedBefore || k.shares);
+        EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").transcriptRaw));
+    }
+}
+
 TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsShared) {
     QTemporaryDir temp;
     const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));
@@ -406,18 +479,12 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsNotesWaitForThePassword) {
     int asked = 0;
     QStringList exported;
     ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
-    ProjectsScreenController::Dependencies d = deps();
+    ProjectsScreenController::Dependencies d = textShareDeps(exports, exported);
     d.synthesize = [&](QString id) -> QCoro::Task<SynthesisResult> {
         ++asked;
         // What the model would be given: the project's notes as the repository reads them now.
         for (const VoiceNote& note : co_await notes.getNotesByProject(id)) exported << note.transcript.value_or("");
         co_return SynthesisResult::success("The whole story");
-    };
-    d.exports = &exports;
-    d.exportContentType = []() -> QCoro::Task<QString> { co_return QStringLiteral("transcript"); };
-    d.shareText = [&](QString text, QString) -> QCoro::Task<void> {
-        exported << text;
-        co_return;
     };
     ProjectsScreenController c(d, QString());
     awaitTask(c.load());

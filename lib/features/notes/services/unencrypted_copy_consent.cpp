@@ -1,0 +1,21 @@
+#include "features/notes/services/unencrypted_copy_consent.h"
+
+#include "l10n/shown_error_text.h"
+
+namespace quillora {
+
+QCoro::Task<bool> UnencryptedCopyConsent::obtain(Ask ask, Prove prove, Say say, std::function<L10n()> texts) {
+    if (!ask || !prove) co_return false;
+    say(texts().lockedProjectCopyUnencrypted(), QStringLiteral("warning"));
+    try {
+        const std::optional<QString> password = co_await ask();
+        if (!password || password->isEmpty()) co_return false;
+        if (co_await prove(*password)) co_return true;
+        say(texts().vaultWrongPassword(), QStringLiteral("error"));
+    } catch (...) {
+        say(shownErrorText(texts(), std::current_exception()), QStringLiteral("error"));
+    }
+    co_return false;
+}
+
+}  // namespace quillora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "l10n/l10n.h"
+
+namespace quillora {
+
+// Before a copy of a locked project leaves the device in clear (its notes as one text,
+// on the clipboard or in a file): the person is told that the copy is not encrypted and
+// proves the vault's password, also while the vault is open. A cancelled dialog or a
+// wrong password stops the copy and changes nothing.
+class UnencryptedCopyConsent {
+public:
+    // The password dialog; none when cancelled.
+    using Ask = std::function<QCoro::Task<std::optional<QString>>()>;
+    // True when the password proves against the vault (VaultService::provesPassword).
+    using Prove = std::function<QCoro::Task<bool>(QString password)>;
+    // A message for the page on top: the text and its kind ("warning", "error").
+    using Say = std::function<void(const QString& text, const QString& kind)>;
+
+    // True when the copy may be made. `texts` is read after each wait, so the words are
+    // those of the language shown at that moment.
+    static QCoro::Task<bool> obtain(Ask ask, Prove prove, Say say, std::function<L10n()> texts);
+};
+
+}  // namespace quillora
