@@ -14,8 +14,12 @@ set(QUILLORA_SANITIZE_ONLY "" CACHE STRING
 # Frame pointers give whole stacks in the reports at little cost. -O1 with line tables
 # (after the build type's own flags, so it wins) compiles in about two thirds of the time
 # of a release build and still names every frame's file and line.
+# UBSan's dynamic-type check (vptr) is left out: GCC 12 miscompiles it inside coroutines,
+# where the check reads a temporary it never set (the compiler warns "may be used
+# uninitialized") and reports a null or invalid object, then the instrumented code itself
+# reads through that null pointer and crashes; the same source passes without the check.
 set(_quillora_sanitizers -fsanitize=address,undefined)
-set(_quillora_sanitize_compile ${_quillora_sanitizers} -fno-omit-frame-pointer -O1 -g1)
+set(_quillora_sanitize_compile ${_quillora_sanitizers} -fno-sanitize=vptr -fno-omit-frame-pointer -O1 -g1)
 
 if(QUILLORA_SANITIZE)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
