@@ -31,6 +31,11 @@ void logLine(const QString& line) { qInfo().noquote() << line; }
 QString marker() { return QString::fromLatin1(VaultCipher::encryptionMarker); }
 int markerLength() { return int(qstrlen(VaultCipher::encryptionMarker)); }
 
+// The four text columns a locked note keeps sealed, in the order they are handled.
+struct SealedColumns {
+    std::optional<QString> title, transcriptRaw, transcriptClean, summaryShort;
+};
+
 // Notes tied to a locked project through their project or the project they were
 // trashed from.
 const QString lockedIds = QStringLiteral("(SELECT id FROM projects WHERE is_locked = 1)");
