@@ -33,7 +33,7 @@ HomeNavigation::HomeNavigation(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
 HomeNavigation::~HomeNavigation() {
-    *alive_ = false;
+    guard_.end();
     if (awaitingPassword_) emit passwordAnswered(QString());
 }
 
@@ -55,16 +55,16 @@ QCoro::Task<void> HomeNavigation::reloadNotes() {
 void HomeNavigation::openNote(const QString& noteId) { openNoteAsync(noteId); }
 
 QCoro::Task<void> HomeNavigation::openNoteAsync(QString noteId) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (deps_.player && deps_.player->state().isPlaying) co_await deps_.player->stop();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     std::optional<VoiceNote> fresh;
     try {
         fresh = co_await deps_.notes->getNoteById(noteId);
     } catch (...) {
         log(QStringLiteral("Note not read: ") + exceptionText(std::current_exception()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!fresh) {
         // Deleted elsewhere since the list was read.
         co_await reloadNotes();
@@ -114,7 +114,7 @@ void HomeNavigation::onPageClosed(const QString& route, const QVariant& result) 
 }
 
 QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     HomeController* home = deps_.home;
     // The projects page may have made, renamed or deleted projects: the menu and the
     // chip need them as they are now, whatever the page answered.
@@ -139,7 +139,7 @@ QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
         } catch (...) {
             log(QStringLiteral("Last use not stamped: ") + exceptionText(std::current_exception()));
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     home->setProjectFilter(id, text("name"), text("icon"));
     co_await home->refresh();
@@ -167,20 +167,20 @@ QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
 }
 
 QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     bool unlocked = co_await unlockWithoutPassword();
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (!unlocked) {
         awaitingPassword_ = true;
         emit passwordNeeded();
         const QString password = co_await qCoro(this, &HomeNavigation::passwordAnswered);
-        if (!*alive || password.isEmpty()) co_return false;
+        if (!alive || password.isEmpty()) co_return false;
         try {
             if (deps_.vault.unlock) unlocked = co_await deps_.vault.unlock(password);
         } catch (...) {
             log(QStringLiteral("Vault unlock failed: ") + exceptionText(std::current_exception()));
         }
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (!unlocked) {
             if (deps_.snackbars)
                 deps_.snackbars->show({texts().vaultWrongPassword(), QStringLiteral("error"), 2000, {}, {}, {}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
@@ -81,7 +82,7 @@ private:
 
     Dependencies deps_;
     bool awaitingPassword_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -14,7 +14,7 @@ namespace quillora {
 HomeProjectActions::HomeProjectActions(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
-HomeProjectActions::~HomeProjectActions() { *alive_ = false; }
+HomeProjectActions::~HomeProjectActions() { guard_.end(); }
 
 void HomeProjectActions::say(const QString& text, bool error) {
     if (!deps_.snackbars) return;
@@ -93,7 +93,7 @@ QCoro::Task<void> HomeProjectActions::exportAsZipAsync() {
 // The page is busy from the start until the export is made; a failure to make or to send
 // it is said, a sent one is reported, and nothing of the page is touched once it is gone.
 QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport send) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     const QString subject = project->icon + QLatin1Char(' ') + project->name;
@@ -101,7 +101,7 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
     try {
         auto making = make(*project);
         const MadeExport made = co_await making;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         if (!made.success || !made.made) {
             say(made.error.value_or(texts().unknownError()), true);
@@ -109,12 +109,12 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
         }
         auto sending = send(*made.made, subject, *project);
         const std::optional<QStringList> saved = co_await sending;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         // A file is named where it was saved; a cancelled save wrote nothing and says nothing.
         if (!saved) say(texts().exportProjectSuccess());
         else if (!saved->isEmpty()) say(texts().fileSavedTo(saved->join(QStringLiteral(", "))));
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         say(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[Home] Project export")), true);
     }
@@ -131,7 +131,7 @@ void HomeProjectActions::saveContext(const QString& text) { saveContextAsync(tex
 void HomeProjectActions::clearContext() { clearContextAsync(); }
 
 QCoro::Task<void> HomeProjectActions::saveContextAsync(QString text) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     const QString trimmed = text.trimmed();
@@ -147,11 +147,11 @@ QCoro::Task<void> HomeProjectActions::saveContextAsync(QString text) {
         co_return;
     }
     co_await home->refresh();
-    if (*alive) say(texts().contextSaved());
+    if (alive) say(texts().contextSaved());
 }
 
 QCoro::Task<void> HomeProjectActions::clearContextAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     HomeController* home = deps_.home;
@@ -162,7 +162,7 @@ QCoro::Task<void> HomeProjectActions::clearContextAsync() {
         co_return;
     }
     co_await home->refresh();
-    if (*alive) say(texts().contextCleared());
+    if (alive) say(texts().contextCleared());
 }
 
 }  // namespace quillora
