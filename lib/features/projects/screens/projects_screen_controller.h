@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -140,6 +141,8 @@ private:
     QList<ProjectModel> userProjects_;
     int trashCount_ = 0;
     bool waitingForPassword_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora
