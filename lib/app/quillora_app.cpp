@@ -30,6 +30,8 @@
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "core/widgets/desktop_title_bar_controller.h"
+#include "features/notes/services/note_model_work.h"
+#include "features/notes/services/note_model_work_provider.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/onboarding/diagnostics/onboarding_diagnostics.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
@@ -73,11 +75,14 @@ QuilloraApp::QuilloraApp(ProviderContainer& container, L10nScope& l10n, Onboardi
     connect(lifecycle_.get(), &AppLifecycleObserver::resumed, this, &QuilloraApp::onResumed);
     connect(lifecycle_.get(), &AppLifecycleObserver::paused, this, &QuilloraApp::onPaused);
     connect(&l10n_, &L10nScope::languageChanged, this, &QuilloraApp::applyTexts);
-    // Reminders and project archive failures speak the interface's language of the moment.
+    // Reminders, project archive failures and the outcomes of note work that outlived its
+    // page speak the interface's language of the moment.
     QPointer<L10nScope> scope(&l10n_);
     auto texts = [scope] { return scope ? scope->current() : lookupL10n(QStringLiteral("en")); };
     container_.read(notificationServiceProvider).setTexts(texts);
     container_.read(projectExportServiceProvider).setTexts(texts);
+    container_.read(noteModelWorkProvider).setTexts(texts);
+    container_.read(noteModelWorkProvider).setMessageHost(&navigator_->snackbars());
     g_current = this;
     // Every share of the screens goes through the one sheet of this container, so a save
     // dialog given to the container is the one every export asks.
@@ -96,13 +101,14 @@ QObject* QuilloraApp::onboarding() const { return onboardingNavigator_.get(); }
 
 QList<RouteDefinition> QuilloraApp::onboardingRoutes() {
     QList<RouteDefinition> routes = RouteTable::standard();
-    QPointer<QuilloraApp> self(this);
+    const LifeToken alive = guard_.token();
+    QuilloraApp* const self = this;
     routes.append({onboardingRoute, QStringLiteral("qrc:/features/onboarding/screens/onboarding_screen.qml"), {},
-                   [self](RouteContext& context) -> QVariantMap {
+                   [alive, self](RouteContext& context) -> QVariantMap {
                        auto* screen = OnboardingScreenFactory::createScreen(context.container, context.navigator,
                                                                             context.view, context.pageScope);
-                       if (self)
-                           QObject::connect(screen, &OnboardingScreenController::finished, self.data(),
+                       if (alive)
+                           QObject::connect(screen, &OnboardingScreenController::finished, self,
                                             &QuilloraApp::onOnboardingComplete);
                        return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(screen)}};
                    }});
@@ -127,7 +133,7 @@ void QuilloraApp::start(QWindow* window) {
 }
 
 QCoro::Task<void> QuilloraApp::_loadLocale() {
-    QPointer<QuilloraApp> self(this);
+    const LifeToken alive = guard_.token();
     std::optional<QString> stored;
     OnboardingDecision decision;
     try {
@@ -140,7 +146,7 @@ QCoro::Task<void> QuilloraApp::_loadLocale() {
         // system's language is the safe choice; the failure is printed, nothing is lost.
         Logger::print(QStringLiteral("[ONBOARD] status check failed: ") + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     const QString code = stored && !stored->isEmpty() ? languageOf(*stored)
                                                       : resolveLocaleList(L10nScope::systemLocales());
     showOnboarding_ = decision.needsOnboarding;

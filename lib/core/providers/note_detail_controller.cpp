@@ -28,7 +28,7 @@ NoteDetailController::NoteDetailController(QString noteId, Services services, QO
     QTimer::singleShot(0, this, [this] { load(); });
 }
 
-NoteDetailController::~NoteDetailController() { *alive_ = false; }
+NoteDetailController::~NoteDetailController() { guard_.end(); }
 
 template <class T>
 VoiceNote NoteDetailController::changedNote(std::optional<T> VoiceNoteChanges::*field, T value) const {
@@ -43,12 +43,12 @@ void NoteDetailController::apply(const NoteDetailStateChanges& changes) {
 }
 
 QCoro::Task<void> NoteDetailController::load() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     std::exception_ptr failure;
     try {
         auto reading = services_.notes->getNoteById(noteId_);
         std::optional<VoiceNote> note = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (!note) {
             const QString error = (texts_ ? texts_() : lookupL10n(QStringLiteral("en"))).noteNotFound();
             apply({.isLoading = false, .error = error});
@@ -65,12 +65,12 @@ QCoro::Task<void> NoteDetailController::load() {
         co_await std::move(tags);
         co_await std::move(task);
         co_await std::move(settings);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         apply({.isLoading = false});
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure) {
         printError("loading data", exceptionText(failure));
         const QString text = shownErrorText(texts_ ? texts_() : lookupL10n(QStringLiteral("en")), failure);
@@ -81,36 +81,36 @@ QCoro::Task<void> NoteDetailController::load() {
 
 QCoro::Task<void> NoteDetailController::loadProject(QString projectId) {
     if (projectId.isEmpty()) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto reading = services_.projects->getProjectById(projectId);
         const std::optional<ProjectModel> project = co_await reading;
-        if (*alive && project) apply({.project = project});
+        if (alive && project) apply({.project = project});
     } catch (...) {
         printError("loading project", exceptionText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> NoteDetailController::loadTags(QString noteId) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto readingTags = services_.tags->getTagsForNote(noteId);
         QList<TagModel> tags = co_await readingTags;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         auto readingAll = services_.tags->getAllTags();
         QList<TagModel> all = co_await readingAll;
-        if (*alive) apply({.tags = std::move(tags), .allTags = std::move(all)});
+        if (alive) apply({.tags = std::move(tags), .allTags = std::move(all)});
     } catch (...) {
         printError("loading tags", exceptionText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> NoteDetailController::loadTask(QString noteId) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto reading = services_.tasks->getTaskForNote(noteId);
         const std::optional<Task> task = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         // A task deleted elsewhere (another page, the tasks screen, sync) must not linger.
         if (task)
             apply({.task = task});
@@ -122,11 +122,11 @@ QCoro::Task<void> NoteDetailController::loadTask(QString noteId) {
 }
 
 QCoro::Task<void> NoteDetailController::loadSettings() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto reading = services_.settings->getSummaryFirst();
         const bool summaryFirst = co_await reading;
-        if (*alive) apply({.summaryFirst = summaryFirst});
+        if (alive) apply({.summaryFirst = summaryFirst});
     } catch (...) {
         printError("loading settings", exceptionText(std::current_exception()));
     }
@@ -180,14 +180,14 @@ QCoro::Task<void> NoteDetailController::reloadTask() {
 }
 
 QCoro::Task<bool> NoteDetailController::succeeded(const char* verb, QCoro::Task<void> call) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         co_await call;
     } catch (...) {
         printError(verb, exceptionText(std::current_exception()));
         co_return false;
     }
-    co_return *alive;
+    co_return alive.alive();
 }
 
 QCoro::Task<bool> NoteDetailController::saveTitle(QString text) {
@@ -251,12 +251,12 @@ QCoro::Task<bool> NoteDetailController::toggleArchive() {
 
 QCoro::Task<bool> NoteDetailController::moveToProject(std::optional<QString> projectId) {
     if (!state_.note) co_return false;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     std::optional<ProjectModel> project;
     try {
         auto moving = services_.notes->moveToProject(state_.note->id, projectId);
         co_await moving;
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (projectId) {
             auto reading = services_.projects->getProjectById(*projectId);
             project = co_await reading;
@@ -265,7 +265,7 @@ QCoro::Task<bool> NoteDetailController::moveToProject(std::optional<QString> pro
         printError("moving to project", exceptionText(std::current_exception()));
         co_return false;
     }
-    if (!*alive || !state_.note) co_return false;
+    if (!alive || !state_.note) co_return false;
     VoiceNoteChanges noteChanges;
     if (projectId)
         noteChanges.projectId = projectId;
@@ -310,7 +310,7 @@ QCoro::Task<bool> NoteDetailController::removeTag(TagModel tag) {
 
 QCoro::Task<QList<TagModel>> NoteDetailController::addTagsByNames(QStringList names) {
     if (!state_.note) co_return QList<TagModel>();
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     QList<TagModel> added;
     try {
         auto adding = services_.tags->addTagsByNames(state_.note->id, names);
@@ -319,7 +319,7 @@ QCoro::Task<QList<TagModel>> NoteDetailController::addTagsByNames(QStringList na
         printError("adding tags", exceptionText(std::current_exception()));
         co_return QList<TagModel>();
     }
-    if (!*alive) co_return QList<TagModel>();
+    if (!alive) co_return QList<TagModel>();
     apply({.tags = state_.tags + added});
     co_return added;
 }
@@ -337,7 +337,7 @@ QCoro::Task<bool> NoteDetailController::completeTask() {
     if (!state_.note || !state_.task) co_return false;
     auto call = services_.tasks->completeTask(state_.task->id);
     auto outcome = succeeded("completing task", std::move(call));
-    if (!co_await outcome || !*alive_) co_return false;
+    if (!co_await outcome) co_return false;
     auto reloading = reloadTask();
     co_await reloading;
     co_return true;
@@ -347,7 +347,7 @@ QCoro::Task<bool> NoteDetailController::uncompleteTask() {
     if (!state_.note || !state_.task) co_return false;
     auto call = services_.tasks->uncompleteTask(state_.task->id);
     auto outcome = succeeded("uncompleting task", std::move(call));
-    if (!co_await outcome || !*alive_) co_return false;
+    if (!co_await outcome) co_return false;
     auto reloading = reloadTask();
     co_await reloading;
     co_return true;

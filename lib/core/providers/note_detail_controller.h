@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -105,7 +106,7 @@ private:
     Services services_;
     NoteDetailState state_;
     std::function<L10n()> texts_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

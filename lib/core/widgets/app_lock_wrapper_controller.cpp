@@ -45,12 +45,12 @@ QCoro::Task<bool> AppLockWrapperController::lockWanted() {
 }
 
 QCoro::Task<void> AppLockWrapperController::checkLockStatus() {
-    QPointer<AppLockWrapperController> self(this);
+    const LifeToken alive = guard_.token();
     const bool wanted = co_await lockWanted();
-    if (!self) co_return;
+    if (!alive) co_return;
     const SettingReader readBiometric = settings_.useBiometric;
     const bool biometric = co_await readBiometric();
-    if (!self) co_return;
+    if (!alive) co_return;
     locked_ = wanted;
     useBiometric_ = biometric;
     loading_ = false;
@@ -68,9 +68,9 @@ void AppLockWrapperController::onPhaseChanged(AppLifecycleObserver::Phase phase)
 }
 
 QCoro::Task<void> AppLockWrapperController::checkLockOnResume() {
-    QPointer<AppLockWrapperController> self(this);
+    const LifeToken alive = guard_.token();
     const bool wanted = co_await lockWanted();
-    if (!self || !wanted || locked_) co_return;
+    if (!alive || !wanted || locked_) co_return;
     locked_ = true;
     emit changed();
 }

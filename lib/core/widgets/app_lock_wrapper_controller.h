@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -63,6 +64,8 @@ private:
     bool locked_ = false;
     bool useBiometric_ = true;
     bool wasPaused_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

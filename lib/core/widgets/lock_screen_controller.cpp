@@ -16,15 +16,15 @@ void LockScreenController::authenticate() { authenticateTask(); }
 
 QCoro::Task<void> LockScreenController::authenticateTask() {
     if (authenticating_) co_return;
-    QPointer<LockScreenController> self(this);
+    const LifeToken alive = guard_.token();
     authenticating_ = true;
     errorText_.clear();
     emit changed();
     try {
         const QString reason = texts().lockScreenUnlockReason(co_await lock_.getBiometricTypeName());
-        if (!self) co_return;
+        if (!alive) co_return;
         const bool ok = co_await lock_.authenticateWithBiometrics(reason, useBiometric_);
-        if (!self) co_return;
+        if (!alive) co_return;
         if (ok) {
             authenticating_ = false;
             emit changed();
@@ -34,7 +34,7 @@ QCoro::Task<void> LockScreenController::authenticateTask() {
         errorText_ = texts().appLockAuthFailed();
     } catch (const std::exception& e) {
         const QString shown = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[LockScreen] Authentication"));
-        if (!self) co_return;
+        if (!alive) co_return;
         errorText_ = texts().lockScreenError(shown);
     }
     authenticating_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <QPointer>
@@ -40,6 +41,8 @@ private:
     bool useBiometric_;
     bool authenticating_ = false;
     QString errorText_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

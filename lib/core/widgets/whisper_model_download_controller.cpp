@@ -36,7 +36,7 @@ WhisperModelDownloadController::WhisperModelDownloadController(Dependencies deps
     if (deps_.l10n) connect(deps_.l10n, &L10nScope::languageChanged, this, &WhisperModelDownloadController::textsChanged);
 }
 
-WhisperModelDownloadController::~WhisperModelDownloadController() { *alive_ = false; }
+WhisperModelDownloadController::~WhisperModelDownloadController() { guard_.end(); }
 
 L10n WhisperModelDownloadController::texts() const {
     return deps_.l10n ? deps_.l10n->current() : lookupL10n(QStringLiteral("en"));
@@ -169,7 +169,7 @@ void WhisperModelDownloadController::chooseAndDownload(const QString& modelName)
 }
 
 QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperModel model) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     // An engine that cannot run would fail every later recording: the previous one stays.
     if (deps_.whisperRuntimeAvailable && !deps_.whisperRuntimeAvailable()) {
         emit message(texts().whisperRuntimeUnavailable(), QStringLiteral("error"), 6000);
@@ -182,14 +182,14 @@ QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperMo
     std::optional<QString> failure;
     try {
         if (deps_.settings) co_await deps_.settings->setWhisperLocalModel(WhisperModels::name(model));
-        if (*alive && deps_.settingsController)
+        if (alive && deps_.settingsController)
             co_await deps_.settingsController->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
-        else if (*alive && deps_.settings)
+        else if (alive && deps_.settings)
             co_await deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
     } catch (...) {
         failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[WhisperDownload] Choosing the model"));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure) {
         running_ = false;
         emit progressChanged();
@@ -209,11 +209,11 @@ void WhisperModelDownloadController::download(const QString& modelName) {
 }
 
 QCoro::Task<bool> WhisperModelDownloadController::ask(QString kind, QString title, QString text, QString confirm) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     asking_ = true;
     emit questionRequested(kind, title, text, confirm, texts().cancel());
     const bool proceed = co_await qCoro(this, &WhisperModelDownloadController::answered);
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     asking_ = false;
     co_return proceed && shown_;
 }
@@ -223,13 +223,13 @@ void WhisperModelDownloadController::answer(bool proceed) {
 }
 
 QCoro::Task<bool> WhisperModelDownloadController::runDownload(WhisperModel model) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     running_ = true;
     emit progressChanged();
     bool done = false;
     bool wifiOnly = true;
     if (deps_.settings) wifiOnly = co_await deps_.settings->getWifiOnlyDownload();
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     const bool wifi = deps_.isOnWifi ? deps_.isOnWifi() : true;
     const bool mobile = deps_.isOnMobileData ? deps_.isOnMobileData() : false;
     const bool mobileOnly = mobile && !wifi;
@@ -237,13 +237,13 @@ QCoro::Task<bool> WhisperModelDownloadController::runDownload(WhisperModel model
     if (go && wifiOnly && mobileOnly)
         go = co_await ask(QStringLiteral("wifi"), texts().whisperDownloadMobileTitle(), wifiWarningText(model, texts()),
                           texts().whisperDownloadContinue());
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (go && deps_.l10n)
         go = co_await ask(QStringLiteral("confirm"), confirmationTitle(model, texts()),
                           confirmationText(model, mobileOnly, texts()), texts().download());
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (go) done = co_await runProgress(model);
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     running_ = false;
     emit progressChanged();
     emit finished(done);
@@ -251,7 +251,7 @@ QCoro::Task<bool> WhisperModelDownloadController::runDownload(WhisperModel model
 }
 
 QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     model_ = model;
     received_ = 0;
     total_.reset();
@@ -268,9 +268,9 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
     try {
         if (!deps_.downloads || !deps_.bridge) throw std::runtime_error("No model downloader");
         // A named callback: a lambda temporary inside a co_await is destroyed twice by this compiler.
-        QPointer<WhisperModelDownloadController> self(this);
-        ModelDownloadService::Progress onProgress = [self](qint64 r, std::optional<qint64> t, std::optional<double> f) {
-            if (!self || !self->progressOpen_) return;
+        WhisperModelDownloadController* const self = this;
+        ModelDownloadService::Progress onProgress = [alive, self](qint64 r, std::optional<qint64> t, std::optional<double> f) {
+            if (!alive || !self->progressOpen_) return;
             self->received_ = r;
             self->total_ = t;
             self->fraction_ = f;
@@ -281,7 +281,7 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
         Logger::print(QStringLiteral("[WhisperDownload] Download failed: ") + exceptionText(std::current_exception()));
         failure = shownErrorText(texts(), std::current_exception());
     }
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     // Cancelled: the cancel closed the dialog already.
     if (!progressOpen_) co_return false;
     if (failure) {

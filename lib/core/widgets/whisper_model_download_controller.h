@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -133,7 +134,7 @@ private:
     std::optional<QString> error_;
     bool asking_ = false;
     bool shown_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -9,7 +9,7 @@ namespace quillora {
 LoginController::LoginController(CloudAuthSession& auth, bool configured, QObject* parent)
     : QObject(parent), auth_(auth), configured_(configured) {}
 
-LoginController::~LoginController() { *alive_ = false; }
+LoginController::~LoginController() { guard_.end(); }
 
 void LoginController::setLocaleName(const QString& name) {
     if (name == localeName_) return;
@@ -38,7 +38,7 @@ QCoro::Task<void> LoginController::_sendCode(QString email) {
     if (sending_) co_return;
     sending_ = true;
     setError(QString());
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     QString failure;
     try {
         auto sendingCode = auth_.sendOtpCode(address);
@@ -46,7 +46,7 @@ QCoro::Task<void> LoginController::_sendCode(QString email) {
     } catch (...) {
         failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[LOGIN] Sending the code"));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     sending_ = false;
     if (failure.isEmpty()) sentTo_ = address;
     setError(failure);
@@ -61,7 +61,7 @@ QCoro::Task<void> LoginController::_verifyCode(QString code) {
     if (verifying_) co_return;
     verifying_ = true;
     setError(QString());
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     QString failure;
     try {
         auto checking = auth_.verifyOtpCode(sentTo_, typed);
@@ -74,7 +74,7 @@ QCoro::Task<void> LoginController::_verifyCode(QString code) {
     } catch (...) {
         failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[LOGIN] Checking the code"));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     verifying_ = false;
     if (failure.isEmpty()) {
         emit changed();

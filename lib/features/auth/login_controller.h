@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -65,7 +66,7 @@ private:
     QString errorText_;
     QString sentTo_;
     QString localeName_ = QStringLiteral("en");
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

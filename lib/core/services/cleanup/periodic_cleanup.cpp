@@ -10,7 +10,7 @@ PeriodicCleanup::PeriodicCleanup(TimerScheduler& timers, Clock clock, HoursSourc
     : timers_(timers), clock_(std::move(clock)), hours_(std::move(hours)), log_(std::move(tag)) {}
 
 PeriodicCleanup::~PeriodicCleanup() {
-    *alive_ = false;
+    guard_.end();
     stopPeriodicCleanup();
 }
 
@@ -38,22 +38,22 @@ QCoro::Task<void> PeriodicCleanup::performCleanupNow() {
         co_return;
     }
     passRunning_ = true;
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         int hours = 24;
         if (hours_) hours = co_await hours_();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (hours > 0) {
             // Elapsed hours, so a daylight-saving change does not stretch or shorten them.
             const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
             co_await pass(now.addSecs(-static_cast<qint64>(hours) * 3600));
         }
     } catch (const std::exception& e) {
-        if (*alive) log_.debug(QStringLiteral("Pass failed: ") + QString::fromUtf8(e.what()));
+        if (alive) log_.debug(QStringLiteral("Pass failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        if (*alive) log_.debug(QStringLiteral("Pass failed"));
+        if (alive) log_.debug(QStringLiteral("Pass failed"));
     }
-    if (*alive) passRunning_ = false;
+    if (alive) passRunning_ = false;
 }
 
 }  // namespace quillora

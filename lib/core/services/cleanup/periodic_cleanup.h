@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QDateTime>
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ private:
     std::shared_ptr<TimerHandle> timer_;
     bool passRunning_ = false;
     // False once the object is gone: a pass still waiting on the store then ends quietly.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -30,7 +30,7 @@ CloudAuthService::CloudAuthService(Dependencies deps, QObject* parent)
     });
 }
 
-CloudAuthService::~CloudAuthService() { *alive_ = false; }
+CloudAuthService::~CloudAuthService() { guard_.end(); }
 
 void CloudAuthService::requireInitialized() const {
     if (!initialized_) throw CloudAuthException(CloudAuthException::Kind::notConfigured, notInitializedMessage);
@@ -49,11 +49,11 @@ QCoro::Task<void> CloudAuthService::initialize() {
         Logger::print(QStringLiteral("[CLOUD_AUTH] Supabase not configured, skipping init"));
         co_return;
     }
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto loading = store_.loadSession();
         session_ = co_await loading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         initialized_ = true;
         Logger::print(QStringLiteral("[CLOUD_AUTH] Supabase initialized"));
     } catch (const std::exception& e) {
@@ -87,11 +87,11 @@ QCoro::Task<void> CloudAuthService::sendOtpCode(QString email) {
 
 QCoro::Task<void> CloudAuthService::verifyOtpCode(QString email, QString code) {
     requireInitialized();
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const QJsonObject body{{"type", "email"}, {"email", email}, {"token", code}};
     auto verifying = http_.post(QStringLiteral("verify"), {}, body);
     const QJsonObject answer = co_await verifying;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const auto session = CloudSession::fromTokenAnswer(answer, QDateTime::currentDateTimeUtc());
     if (!session)
         throw CloudAuthException(CloudAuthException::Kind::malformed,
@@ -139,7 +139,7 @@ void CloudAuthService::dropSession() {
 
 QCoro::Task<bool> CloudAuthService::refreshSession() {
     if (!initialized_ || !session_ || refreshing_) co_return false;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     refreshing_ = true;
     const QString refreshToken = session_->refreshToken;
     bool renewed = false;
@@ -147,7 +147,7 @@ QCoro::Task<bool> CloudAuthService::refreshSession() {
         auto renewing = http_.post(QStringLiteral("token"), {{"grant_type", "refresh_token"}},
                                    QJsonObject{{"refresh_token", refreshToken}});
         const QJsonObject answer = co_await renewing;
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         const auto session = CloudSession::fromTokenAnswer(answer, QDateTime::currentDateTimeUtc());
         if (!session)
             throw CloudAuthException(CloudAuthException::Kind::malformed,
@@ -159,7 +159,7 @@ QCoro::Task<bool> CloudAuthService::refreshSession() {
             renewed = true;
         }
     } catch (const CloudAuthException& e) {
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (e.kind() == CloudAuthException::Kind::network) {
             Logger::print(QStringLiteral("[CLOUD_AUTH] Temporary auth network error: ") + textOf(e));
             refreshTimer_.start(retryDelay);
@@ -173,7 +173,7 @@ QCoro::Task<bool> CloudAuthService::refreshSession() {
             co_return false;
         }
     } catch (const std::exception& e) {
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         Logger::print(QStringLiteral("[CLOUD_AUTH] Session renewal failed: ") + textOf(e));
         refreshTimer_.start(retryDelay);
     }
@@ -194,13 +194,13 @@ QCoro::Task<void> CloudAuthService::runAccountSwitch() {
 
 QCoro::Task<void> CloudAuthService::signOut() {
     if (!initialized_) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const QString token = session_ ? session_->accessToken : QString();
     const bool hadSession = session_.has_value();
     dropSession();
     auto clearing = runAccountSwitch();
     co_await clearing;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     store_.clearCodeVerifier();
     try {
         store_.setLastUserId(QString());
@@ -213,7 +213,7 @@ QCoro::Task<void> CloudAuthService::signOut() {
         auto leaving = http_.post(QStringLiteral("logout"), {{"scope", "local"}}, QJsonObject(), token);
         co_await leaving;
     } catch (const std::exception& e) {
-        if (*alive) Logger::print(QStringLiteral("[CLOUD_AUTH] signOut failed: ") + textOf(e));
+        if (alive) Logger::print(QStringLiteral("[CLOUD_AUTH] signOut failed: ") + textOf(e));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QDateTime>
 #include <QTimer>
 #include <chrono>
@@ -84,7 +85,7 @@ private:
     QDateTime refreshAt_;
     bool refreshing_ = false;
     AccountSwitch accountSwitch_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

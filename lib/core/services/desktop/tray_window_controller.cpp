@@ -41,7 +41,7 @@ TrayWindowController::TrayWindowController(const DesktopServiceDependencies& dep
     : deps_(deps), dictationState_(std::move(dictationState)), quit_(std::move(quit)) {}
 
 TrayWindowController::~TrayWindowController() {
-    *alive_ = false;
+    guard_.end();
     if (tooltipTimer_) tooltipTimer_->cancel();
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<bool> TrayWindowController::loadSettings() {
     };
     // A settings change reloads these while the store answers; the service may be torn
     // down (the application quitting) before it does.
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     bool autoCopy = false, autoPaste = false, soundNotification = false, useLightIcons = false, tagAudioEvents = false;
     // A switch flipped in the menu while the store answered is newer than what was read:
     // read again rather than put the older positions back.
@@ -65,7 +65,7 @@ QCoro::Task<bool> TrayWindowController::loadSettings() {
         soundNotification = co_await read(QStringLiteral("desktop_sound_notification"), false);
         useLightIcons = co_await read(QStringLiteral("desktop_light_icons"), false);
         tagAudioEvents = co_await read(QStringLiteral("desktop_tag_audio_events"), false);
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         if (_flips == flips) break;
     }
     _autoCopy = autoCopy;

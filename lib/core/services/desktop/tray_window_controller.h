@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -80,7 +81,7 @@ private:
     std::function<void()> quit_;
     Logger log_{QStringLiteral("DESKTOP")};
     std::shared_ptr<TimerHandle> tooltipTimer_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
     DesktopState trayState_ = DesktopState::ready;
     bool microphoneMissing_ = false;
 

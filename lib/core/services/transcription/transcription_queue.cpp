@@ -142,7 +142,7 @@ TranscriptionQueue::TranscriptionQueue(Dependencies dependencies, QObject* paren
     qRegisterMetaType<TranscriptionStatus>();
 }
 
-TranscriptionQueue::~TranscriptionQueue() { *_alive = false; }
+TranscriptionQueue::~TranscriptionQueue() { guard_.end(); }
 
 void TranscriptionQueue::_publish(const QString& noteId, TranscriptionJobStatus status, std::optional<QString> error,
                                   std::optional<QString> provider) {
@@ -155,8 +155,8 @@ void TranscriptionQueue::_announceIfIdle() {
 
 QCoro::Task<void> TranscriptionQueue::stop() {
     _stopped = true;
-    const std::shared_ptr<bool> alive = _alive;
-    while (*alive && !isIdle()) co_await qCoro(this, &TranscriptionQueue::idle);
+    const LifeToken alive = guard_.token();
+    while (alive && !isIdle()) co_await qCoro(this, &TranscriptionQueue::idle);
 }
 
 QSet<QString> TranscriptionQueue::getQueuedNoteIds() const {
@@ -180,20 +180,20 @@ QCoro::Task<void> TranscriptionQueue::init(TranscriptionNoteStore* notes) {
     if (_initialised) co_return;
     _initialised = true;
     _initialising = true;
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     const auto settled = qScopeGuard([this, alive] {
-        if (!*alive) return;
+        if (!alive) return;
         _initialising = false;
         _announceIfIdle();
     });
 
     const int reset = co_await _deps.database->resetStuckTranscriptionJobs();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (reset > 0) kLog.debug(QStringLiteral("Reset %1 stuck job(s) to queued").arg(reset));
     co_await _deps.database->cleanupOldTranscriptionJobs();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const QList<TranscriptionJob> pending = co_await _deps.database->getPendingTranscriptionJobs();
-    if (!*alive) co_return;
+    if (!alive) co_return;
 
     _jobs.clear();
     for (const TranscriptionJob& row : pending) {
@@ -240,14 +240,14 @@ QCoro::Task<bool> TranscriptionQueue::_enqueue(NoteToTranscribe note, EnqueueOpt
         auto refusing = _refuse(QStringLiteral("Refused %1: already in the queue").arg(note.id), newNote, stored);
         co_return co_await refusing;
     }
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     const Reservation reservation(_reservedNoteIds, note.id, [this, alive] {
-        if (*alive) _announceIfIdle();
+        if (alive) _announceIfIdle();
     });
 
     if (options.isAutoTranscribe) {
         const int limit = co_await _deps.settings->getAutoTranscribeMaxMinutes();
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
         const qint64 minutes = note.durationMicros / kMicrosPerMinute;
         if (limit >= 1 && minutes >= limit) {
             const QString why = QStringLiteral("Refused %1: %2 min is over the automatic limit of %3 min")
@@ -293,7 +293,7 @@ QCoro::Task<bool> TranscriptionQueue::_enqueue(NoteToTranscribe note, EnqueueOpt
         insertFailure = std::current_exception();
     }
     if (insertFailure) {
-        if (*alive) {
+        if (alive) {
             auto ending = _endEarlyEngine(job.id);
             co_await ending;
         }
@@ -301,7 +301,7 @@ QCoro::Task<bool> TranscriptionQueue::_enqueue(NoteToTranscribe note, EnqueueOpt
     }
     TraceMarks::mark("queue: job stored");
     if (stored) stored();
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     if (!created) {
         auto ending = _endEarlyEngine(job.id);
         co_await ending;
@@ -355,21 +355,21 @@ void TranscriptionQueue::_startWorker() {
 QCoro::Task<void> TranscriptionQueue::_processNext() {
     if (_stopped || _busy || _jobs.isEmpty()) co_return;
     _busy = true;
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     while (!_jobs.isEmpty() && !_stopped) {
         const Job job = _jobs.first();
         co_await _runJob(job);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         _jobs.removeIf([&job](const Job& j) { return j.id == job.id; });
         for (const Job& waiting : _jobs) _publish(waiting.noteId, TranscriptionJobStatus::queued);
     }
     _busy = false;
     if (_jobs.isEmpty()) emit drained();
-    if (*alive) _announceIfIdle();
+    if (alive) _announceIfIdle();
 }
 
 QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     std::exception_ptr failure;
     QString language = job.language;
     bool started = false;
@@ -396,14 +396,14 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
         failure = std::current_exception();
     }
     if (!started && engine) discardEngineRun(std::move(*engine));
-    if (!*alive) co_return;
+    if (!alive) co_return;
 
     if (started) {
         _publish(job.noteId, TranscriptionJobStatus::processing);
         kLog.debug(QStringLiteral("Started %1").arg(job.noteId));
         try {
             const Transcribed transcribed = co_await _performTranscription(job, language, std::move(*engine));
-            if (!*alive) co_return;
+            if (!alive) co_return;
             const QString& text = transcribed.text;
             const QString completed = statusText(TranscriptionJobStatus::completed);
             const bool stepsFollow = _notes && !text.isEmpty() && !job.skipAiProcessing && _postProcessor;
@@ -417,18 +417,18 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
                 if (stepsFollow) {
                     const TranscriptionPostProcessor::Job aiJob{job.id, job.noteId, job.audioPath};
                     const TranscriptionPostProcessor::Announce announce = [this, alive, noteId = job.noteId](TranscriptionJobStatus s) {
-                        if (*alive) _publish(noteId, s);
+                        if (alive) _publish(noteId, s);
                     };
                     co_await _postProcessor->process(aiJob, text, language, announce);
-                    if (!*alive) co_return;
+                    if (!alive) co_return;
                 }
                 co_await _copyToClipboardIfEnabled(job, text);
-                if (!*alive) co_return;
+                if (!alive) co_return;
             }
             if (!completing) completing.emplace(_deps.database->updateTranscriptionJobStatus(job.id, completed));
             co_await std::move(*completing);
             TraceMarks::mark("queue: completed stored");
-            if (*alive) {
+            if (alive) {
                 _publish(job.noteId, TranscriptionJobStatus::completed);
                 kLog.debug(QStringLiteral("Completed %1").arg(job.noteId));
             }
@@ -436,7 +436,7 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
             failure = std::current_exception();
         }
     }
-    if (!failure || !*alive) co_return;
+    if (!failure || !alive) co_return;
 
     logFailure(job.noteId, failure);
     const QString payload = failurePayload(failure);
@@ -444,7 +444,7 @@ QCoro::Task<void> TranscriptionQueue::_runJob(Job job) {
 }
 
 QCoro::Task<void> TranscriptionQueue::_markFailed(Job job, QString payload) {
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     try {
         const QString failed = statusText(TranscriptionJobStatus::failed);
         co_await _deps.database->updateTranscriptionJobStatus(job.id, failed, payload);
@@ -452,7 +452,7 @@ QCoro::Task<void> TranscriptionQueue::_markFailed(Job job, QString payload) {
         // The row stays queued or processing and runs again at the next start.
         kLog.error(QStringLiteral("Could not record the failure of %1: %2").arg(job.noteId, Logger::sanitize(QString::fromUtf8(e.what()))));
     }
-    if (*alive) _publish(job.noteId, TranscriptionJobStatus::failed, payload);
+    if (alive) _publish(job.noteId, TranscriptionJobStatus::failed, payload);
 }
 
 // An engine started early that its job will not use finishes on its own, unless the queue
@@ -483,24 +483,24 @@ QCoro::Task<std::optional<TranscriptionResult>> TranscriptionQueue::_startEngine
 
 QCoro::Task<TranscriptionQueue::Transcribed> TranscriptionQueue::_performTranscription(
     Job job, QString language, QCoro::Task<std::optional<TranscriptionResult>> engine) {
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     // Read while the engine works, so that its answer waits for one round trip to the store,
     // not three: the note's call header is written before the recording is queued.
     QCoro::Task<bool> filtering = _deps.settings->getFilterBracketedText();
     std::optional<QCoro::Task<std::optional<TranscriptionNoteStore::Note>>> reading;
     if (_notes) reading.emplace(_notes->getNote(job.noteId));
     const std::optional<TranscriptionResult> result = co_await engine;
-    if (!*alive) co_return Transcribed{};
+    if (!alive) co_return Transcribed{};
     if (!result) co_return Transcribed{QString(), QStringLiteral("none")};
 
     QString text = result->text;
     const bool filter = co_await filtering;
-    if (!*alive) co_return Transcribed{};
+    if (!alive) co_return Transcribed{};
     if (filter && !text.isEmpty() && !hasSpeakerLabels(text)) text = SettingsService::filterBracketedText(text);
 
     if (!_notes || text.isEmpty()) co_return Transcribed{text, std::nullopt};
     const std::optional<TranscriptionNoteStore::Note> note = co_await std::move(*reading);
-    if (!*alive) co_return Transcribed{};
+    if (!alive) co_return Transcribed{};
     // Its sealed transcript cannot be read for a call header, and a text written now would
     // be stored in clear: the job fails and can run again once the vault is open.
     if (note && note->locked) {
@@ -518,17 +518,17 @@ QCoro::Task<TranscriptionQueue::Transcribed> TranscriptionQueue::_performTranscr
 }
 
 QCoro::Task<void> TranscriptionQueue::_copyToClipboardIfEnabled(Job job, QString text) {
-    const std::shared_ptr<bool> alive = _alive;
+    const LifeToken alive = guard_.token();
     ClipboardCopyRule::Inputs inputs;
     inputs.jobAsksForCopy = job.copyToClipboard;
     if (!inputs.jobAsksForCopy) inputs.copyAfterTranscription = co_await _deps.settings->getCopyToClipboardAfterTranscription();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!inputs.jobAsksForCopy && !inputs.copyAfterTranscription) {
         const std::optional<TranscriptionNoteStore::Note> note = co_await _notes->getNote(job.noteId);
         inputs.noteInScratchpad = note && note->projectId == SystemProjectIds::scratchpad;
         if (inputs.noteInScratchpad) inputs.quickNotesAutoCopy = co_await _deps.settings->getQuickNotesAutoCopy();
     }
-    if (!*alive || !ClipboardCopyRule::shouldCopy(inputs) || text.isEmpty()) co_return;
+    if (!alive || !ClipboardCopyRule::shouldCopy(inputs) || text.isEmpty()) co_return;
     try {
         _deps.copyToClipboard(text);
         TraceMarks::mark("queue: clipboard set");

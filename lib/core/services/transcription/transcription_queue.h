@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include "core/database/tables/notes_table.h"
 #include "core/services/transcription/transcription_result.h"
 #include "core/services/transcription/transcription_status.h"
@@ -157,7 +158,7 @@ private:
     bool _initialised = false;
     bool _initialising = false;
     bool _stopped = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

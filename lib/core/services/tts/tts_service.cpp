@@ -59,7 +59,7 @@ TtsService::TtsService(std::shared_ptr<TtsSettings> settings, TtsServiceOptions 
 }
 
 TtsService::~TtsService() {
-    alive_.reset();
+    guard_.end();
     dispose();
 }
 
@@ -67,10 +67,10 @@ TtsService::~TtsService() {
 
 QCoro::Task<TtsProvider> TtsService::getProvider() {
     if (provider_) co_return *provider_;
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     auto reading = settings_->getTtsProvider();
     const QString preference = co_await reading;
-    if (life.expired()) co_return TtsProvider::none;
+    if (!life) co_return TtsProvider::none;
 
     std::optional<TtsProvider> choice;
     QString key;
@@ -81,7 +81,7 @@ QCoro::Task<TtsProvider> TtsService::getProvider() {
         const bool eleven = preference == QLatin1String("elevenlabs");
         auto readingKey = keyOf(eleven ? settings_->getElevenLabsApiKey() : settings_->getOpenAIApiKey());
         key = co_await readingKey;
-        if (life.expired()) co_return TtsProvider::none;
+        if (!life) co_return TtsProvider::none;
         if (!key.isEmpty()) {
             choice = eleven ? TtsProvider::elevenlabs : TtsProvider::openai;
             kLog.debug(eleven ? QStringLiteral(" TTS provider: ElevenLabs (user preference)")
@@ -91,14 +91,14 @@ QCoro::Task<TtsProvider> TtsService::getProvider() {
     if (!choice) {
         auto readingEleven = keyOf(settings_->getElevenLabsApiKey());
         key = co_await readingEleven;
-        if (life.expired()) co_return TtsProvider::none;
+        if (!life) co_return TtsProvider::none;
         if (!key.isEmpty()) {
             choice = TtsProvider::elevenlabs;
             kLog.debug(QStringLiteral(" TTS provider: ElevenLabs"));
         } else {
             auto readingOpenAI = keyOf(settings_->getOpenAIApiKey());
             key = co_await readingOpenAI;
-            if (life.expired()) co_return TtsProvider::none;
+            if (!life) co_return TtsProvider::none;
             if (!key.isEmpty()) {
                 choice = TtsProvider::openai;
                 kLog.debug(QStringLiteral(" TTS provider: OpenAI"));
@@ -134,10 +134,10 @@ QCoro::Task<TtsService::Attempt> TtsService::speakRequest(QString text, std::opt
     if (disposed_ || text.trimmed().isEmpty()) co_return Attempt{false, requests_};
     const quint64 request = ++requests_;
     lastFailure_.reset();
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     auto choosing = getProvider();
     const TtsProvider provider = co_await choosing;
-    if (life.expired() || !isLatest(request)) co_return Attempt{false, request};
+    if (!life || !isLatest(request)) co_return Attempt{false, request};
 
     if (isCloudTtsProvider(provider)) {
         auto speaking = speakWithCloud(request, provider, std::move(text));
@@ -146,24 +146,24 @@ QCoro::Task<TtsService::Attempt> TtsService::speakRequest(QString text, std::opt
     }
     auto stopping = stopCurrentPlayback();
     co_await stopping;
-    if (life.expired() || !isLatest(request)) co_return Attempt{false, request};
+    if (!life || !isLatest(request)) co_return Attempt{false, request};
     auto speaking = speakWithSystem(request, std::move(text), std::move(language));
     const bool started = co_await speaking;
     co_return Attempt{started, request};
 }
 
 QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provider, QString text) {
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     const QString key = providerKey_;
     std::optional<QString> written;
     try {
         auto stopping = stopCurrentPlayback();
         co_await stopping;
-        if (life.expired() || !isLatest(request)) co_return false;
+        if (!life || !isLatest(request)) co_return false;
 
         auto readingVoice = settings_->getTtsVoiceId();
         const std::optional<QString> storedVoice = co_await readingVoice;
-        if (life.expired() || !isLatest(request)) co_return false;
+        if (!life || !isLatest(request)) co_return false;
         const bool eleven = provider == TtsProvider::elevenlabs;
         QString voice = storedVoice.value_or(QString());
         if (voice.isEmpty()) voice = eleven ? defaultElevenLabsVoice : defaultOpenAIVoice;
@@ -171,12 +171,12 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
         if (eleven) {
             auto readingModel = settings_->getTtsModelId();
             modelId = co_await readingModel;
-            if (life.expired() || !isLatest(request)) co_return false;
+            if (!life || !isLatest(request)) co_return false;
         }
 
         auto synthesizing = synthesizer_->synthesize(SpeechRequest{provider, key, voice, modelId, text});
         const std::optional<QByteArray> audio = co_await synthesizing;
-        if (life.expired()) co_return false;
+        if (!life) co_return false;
         if (!audio || audio->isEmpty()) {
             kLog.warning(QStringLiteral(" TTS returned empty audio"));
             noteFailure(request, TtsError(TtsFailureCause::noSpeech, QStringLiteral("No audio"), ttsProviderName(provider)));
@@ -189,7 +189,7 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
         loadedDuration_.reset();
         auto loading = player_->load(*written);
         co_await loading;
-        if (life.expired()) {
+        if (!life) {
             removeFile(*written);
             co_return false;
         }
@@ -202,11 +202,11 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
         playStartedAt_ = std::chrono::steady_clock::now();
         auto playing = player_->play();
         co_await playing;
-        if (life.expired()) co_return false;
+        if (!life) co_return false;
         kLog.debug(QStringLiteral(" TTS playback started (%1 bytes)").arg(audio->size()));
         co_return true;
     } catch (const std::exception& e) {
-        if (life.expired()) co_return false;
+        if (!life) co_return false;
         kLog.error(QStringLiteral(" TTS error: ") + SecretRedactor::redact(textOf(e), {key}));
         const auto* known = dynamic_cast<const TtsError*>(&e);
         noteFailure(request, known ? *known : TtsError(TtsFailureCause::other, QStringLiteral("Playback failed")));
@@ -219,38 +219,38 @@ QCoro::Task<bool> TtsService::speakWithCloud(quint64 request, TtsProvider provid
 }
 
 QCoro::Task<bool> TtsService::speakWithSystem(quint64 request, QString text, std::optional<QString> language) {
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     loadedDuration_.reset();
     playerAnswered_ = true;
     try {
         SystemSpeechEngine* engine = systemEngine();
         auto stopping = engine->stop();
         co_await stopping;
-        if (life.expired() || !isLatest(request)) co_return false;
+        if (!life || !isLatest(request)) co_return false;
         if (language && !language->isEmpty() && *language != QLatin1String("auto")) {
             const QString tag = LanguageMapper::toLocaleId(LanguageMapper::toIso1(*language)).replace(QLatin1Char('_'), QLatin1Char('-'));
             try {
                 auto checking = engine->isLanguageAvailable(tag);
                 const bool available = co_await checking;
-                if (life.expired() || !isLatest(request)) co_return false;
+                if (!life || !isLatest(request)) co_return false;
                 if (available) {
                     auto selecting = engine->setLanguage(tag);
                     co_await selecting;
                 }
             } catch (const std::exception& e) {
-                if (life.expired()) co_return false;
+                if (!life) co_return false;
                 kLog.debug(QStringLiteral(" System TTS language ") + tag + QStringLiteral(" unavailable: ") + textOf(e));
             }
-            if (life.expired() || !isLatest(request)) co_return false;
+            if (!life || !isLatest(request)) co_return false;
         }
         engine->setAwaitSpeakCompletion(true);
         auto speaking = engine->speak(text);
         const int answer = co_await speaking;
-        if (life.expired()) co_return false;
+        if (!life) co_return false;
         if (answer != 1) noteFailure(request, TtsError(TtsFailureCause::engineFailed, QStringLiteral("Never started")));
         co_return answer == 1;
     } catch (const std::exception& e) {
-        if (life.expired()) co_return false;
+        if (!life) co_return false;
         kLog.error(QStringLiteral(" System TTS failed: ") + textOf(e));
         const auto* known = dynamic_cast<const TtsError*>(&e);
         noteFailure(request, known ? *known : TtsError(TtsFailureCause::engineFailed, textOf(e)));
@@ -275,7 +275,7 @@ SystemSpeechEngine* TtsService::systemEngine() {
 // ---- long texts ----
 
 QCoro::Task<bool> TtsService::speakLong(QString text) {
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     stopLongReading_ = false;
     if (text.size() < longTextThreshold) {
         auto speaking = speak(std::move(text));
@@ -288,7 +288,7 @@ QCoro::Task<bool> TtsService::speakLong(QString text) {
         if (stopLongReading_) break;
         auto speaking = speakRequest(chunk, std::nullopt);
         const Attempt attempt = co_await speaking;
-        if (life.expired()) co_return anyStarted || attempt.started;
+        if (!life) co_return anyStarted || attempt.started;
         // A stop or a newer request has taken over: the reading ends with it.
         const bool overtaken = requests_ != attempt.request;
         if (!attempt.started) {
@@ -298,13 +298,13 @@ QCoro::Task<bool> TtsService::speakLong(QString text) {
         anyStarted = true;
         auto waiting = waitForChunk(attempt.request);
         co_await waiting;
-        if (life.expired() || requests_ != attempt.request) break;
+        if (!life || requests_ != attempt.request) break;
     }
     co_return anyStarted;
 }
 
 QCoro::Task<void> TtsService::waitForChunk(quint64 request) {
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     const auto spokenAt = std::chrono::steady_clock::now();
     const auto stillMine = [this, request] { return !stopLongReading_ && requests_ == request; };
     while (stillMine()) {
@@ -318,7 +318,7 @@ QCoro::Task<void> TtsService::waitForChunk(quint64 request) {
         }
         auto sleeping = QCoro::sleepFor(options_.pollInterval);
         co_await sleeping;
-        if (life.expired()) co_return;
+        if (!life) co_return;
     }
 }
 
@@ -332,20 +332,20 @@ QCoro::Task<void> TtsService::stopSpeaking() {
 }
 
 QCoro::Task<void> TtsService::stopCurrentPlayback() {
-    const std::weak_ptr<bool> life = alive_;
+    const LifeToken life = guard_.token();
     try {
         if (player_ && playerPlaying_) {
             auto stopping = player_->stop();
             co_await stopping;
-            if (life.expired()) co_return;
+            if (!life) co_return;
         }
         if (engine_) {
             auto stopping = engine_->stop();
             co_await stopping;
-            if (life.expired()) co_return;
+            if (!life) co_return;
         }
     } catch (const std::exception& e) {
-        if (life.expired()) co_return;
+        if (!life) co_return;
         kLog.debug(QStringLiteral(" Error stopping TTS: ") + textOf(e));
     }
     setSpeaking(false, true);

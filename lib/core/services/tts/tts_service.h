@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -115,7 +116,7 @@ private:
     bool stopLongReading_ = false;
     bool disposed_ = false;
     // Coroutines that outlive the service look at this before touching it again.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

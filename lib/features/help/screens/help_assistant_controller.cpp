@@ -58,7 +58,8 @@ QCoro::Task<void> HelpAssistantController::_send(QString question) {
     setSending(true);
     emit scrollToBottomRequested();
 
-    QPointer<HelpAssistantController> self(this);
+    const LifeToken alive = guard_.token();
+    HelpAssistantController* const self = this;
     std::shared_ptr<LLMService> llm = deps_.llm;  // kept alive while the answer is awaited
     std::optional<LLMProvider> provider;
     std::optional<ChatResponse> response;
@@ -66,7 +67,7 @@ QCoro::Task<void> HelpAssistantController::_send(QString question) {
     try {
         auto available = llm->getAvailableProvider();
         provider = co_await available;
-        if (provider && self) {
+        if (provider && alive) {
             auto chat = llm->chatWithTools(history(self->entries_));
             response = co_await chat;
         }
@@ -74,7 +75,7 @@ QCoro::Task<void> HelpAssistantController::_send(QString question) {
         Logger::print(QStringLiteral("[HelpAssistant] The question failed: ") + QString::fromUtf8(e.what()));
         thrown = std::current_exception();
     }
-    if (!self) co_return;  // the page was closed: the answer is dropped
+    if (!alive) co_return;  // the page was closed: the answer is dropped
 
     const L10n& t = deps_.texts();
     if (thrown) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -81,6 +82,8 @@ private:
     Dependencies deps_;
     QList<Entry> entries_;
     bool isSending_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

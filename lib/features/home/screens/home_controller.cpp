@@ -97,14 +97,14 @@ std::optional<VoiceNote> HomeController::noteAt(int row) const {
 // Loading ------------------------------------------------------------------------------
 
 QCoro::Task<void> HomeController::_initializeData() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     // The list's first rows and the view preferences need no project: they are asked for
     // now, queued behind the projects, so that all of it is in before the first frame.
     auto projects = _loadProjects();
     std::optional<FirstRows> firstRows = _askForFirstRows();
     auto preferences = _loadPreferences();
     co_await projects;
-    if (!self) co_return;
+    if (!alive) co_return;
     // The loaders catch their own failures, so one failing does not stop the others.
     auto notes = _loadNotes(std::move(firstRows));
     auto tags = _loadTags();
@@ -115,13 +115,13 @@ QCoro::Task<void> HomeController::_initializeData() {
     co_await preferences;
     co_await pending;
     co_await highlights;
-    if (self) emit initialLoadFinished();
+    if (alive) emit initialLoadFinished();
 }
 
 QCoro::Task<void> HomeController::refresh() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     co_await _loadProjects();
-    if (!self) co_return;
+    if (!alive) co_return;
     auto notes = loadNotes();
     auto tags = _loadTags();
     auto pending = _loadPendingTasksCount();
@@ -133,10 +133,10 @@ QCoro::Task<void> HomeController::refresh() {
 }
 
 QCoro::Task<void> HomeController::_loadProjects() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
-        if (!self) co_return;
+        if (!alive) co_return;
         QHash<QString, ProjectModel> map;
         for (const ProjectModel& project : projects) map.insert(project.id, project);
         publish({.projectsMap = map});
@@ -148,37 +148,37 @@ QCoro::Task<void> HomeController::_loadProjects() {
 }
 
 QCoro::Task<void> HomeController::_loadTags() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         const QList<TagModel> tags = co_await deps_.tags->getAllTags();
-        if (self) publish({.allTags = tags});
+        if (alive) publish({.allTags = tags});
     } catch (...) {
         log(QStringLiteral("Error loading tags: ") + errorText());
     }
 }
 
 QCoro::Task<void> HomeController::_loadPendingTasksCount() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         const int count = co_await deps_.tasks->getPendingTasksCount();
-        if (self) publish({.pendingTasksCount = count});
+        if (alive) publish({.pendingTasksCount = count});
     } catch (...) {
         log(QStringLiteral("Error loading tasks count: ") + errorText());
     }
 }
 
 QCoro::Task<void> HomeController::_loadNoteIdsWithTasks() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         const QSet<QString> ids = co_await deps_.tasks->getNoteIdsWithTasks();
-        if (self) publish({.noteIdsWithTasks = ids});
+        if (alive) publish({.noteIdsWithTasks = ids});
     } catch (...) {
         log(QStringLiteral("Error loading note task IDs: ") + errorText());
     }
 }
 
 QCoro::Task<void> HomeController::_loadPreferences() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     // All four asked for at once: they come back together, one turn of the event loop.
     auto expandedRead = _readPreference(deps_.settings->getNotesExpanded());
     auto compactRead = _readPreference(deps_.settings->getCompactView());
@@ -188,7 +188,7 @@ QCoro::Task<void> HomeController::_loadPreferences() {
     const std::optional<bool> compact = co_await std::move(compactRead);
     const std::optional<bool> global = co_await std::move(globalRead);
     const std::optional<bool> bubble = co_await std::move(bubbleRead);
-    if (!self) co_return;
+    if (!alive) co_return;
     // One that failed keeps its default; the list need not wait for it.
     preferencesLoaded_ = true;
     publish({.globalSearch = global, .notesExpanded = expanded, .isCompactView = compact,
@@ -207,20 +207,20 @@ QCoro::Task<std::optional<bool>> HomeController::_readPreference(QCoro::Task<boo
 QCoro::Task<void> HomeController::loadNotes() { return _loadNotes(std::nullopt); }
 
 QCoro::Task<void> HomeController::_loadNotes(std::optional<FirstRows> firstRows) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     const quint64 generation = ++reloadGeneration_;
     log(QStringLiteral("loadNotes called, currentProjectId=") + state_.currentProjectId.value_or(QStringLiteral("null")));
     publish({.isLoading = true});
     try {
         // The all-notes list can be long: it shows its first rows before it has read all.
         if (state_.searchQuery.isEmpty() && !state_.currentProjectId && state_.selectedTagIds.isEmpty()) {
-            if (!co_await _loadAllNotesInPages(generation, std::move(firstRows)) || !self) co_return;
+            if (!co_await _loadAllNotesInPages(generation, std::move(firstRows)) || !alive) co_return;
         } else {
             QList<VoiceNote> notes = co_await _fetchNotesByCurrentFilter();
-            if (!self) co_return;
+            if (!alive) co_return;
             log(QStringLiteral("loadNotes fetched ") + QString::number(notes.size()) + QStringLiteral(" notes"));
             if (!state_.selectedTagIds.isEmpty()) notes = co_await _filterNotesByTags(std::move(notes));
-            if (!self) co_return;
+            if (!alive) co_return;
             notes = _decryptNotesIfNeeded(std::move(notes));
             // A newer reload started while this one waited: its result is the one to show.
             if (generation != reloadGeneration_) co_return;
@@ -228,7 +228,7 @@ QCoro::Task<void> HomeController::_loadNotes(std::optional<FirstRows> firstRows)
         }
     } catch (...) {
         log(QStringLiteral("Error loading notes: ") + errorText());
-        if (self && generation == reloadGeneration_) publish({.isLoading = false});
+        if (alive && generation == reloadGeneration_) publish({.isLoading = false});
         co_return;
     }
     co_await _loadNoteIdsWithTasks();
@@ -265,16 +265,16 @@ HomeController::FirstRows HomeController::_askForFirstRows() const {
 }
 
 QCoro::Task<bool> HomeController::_loadAllNotesInPages(quint64 generation, std::optional<FirstRows> firstRows) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     // Rows read before the vault opened or closed answer another question.
     if (firstRows && firstRows->withKey != deps_.vault->hasKey()) firstRows.reset();
     if (!firstRows) firstRows = _askForFirstRows();
     ActiveNotesPage page = _allNotesQuery();
     QList<VoiceNote> notes = co_await std::move(firstRows->pinned);
-    if (!self || generation != reloadGeneration_) co_return false;
+    if (!alive || generation != reloadGeneration_) co_return false;
     page.limit = firstPageRows;
     QList<VoiceNote> rows = co_await std::move(firstRows->page);
-    if (!self || generation != reloadGeneration_) co_return false;
+    if (!alive || generation != reloadGeneration_) co_return false;
     notes += rows;
     // The first rows are shown at once; the rest follow behind them, appended.
     publish({.notes = _decryptNotesIfNeeded(notes), .isLoading = false});
@@ -283,7 +283,7 @@ QCoro::Task<bool> HomeController::_loadAllNotesInPages(quint64 generation, std::
         page.afterId = rows.constLast().id;
         page.limit = laterPageRows;
         rows = co_await deps_.notes->getActiveNotesPage(page);
-        if (!self || generation != reloadGeneration_) co_return false;
+        if (!alive || generation != reloadGeneration_) co_return false;
         QList<VoiceNote> shown = state_.notes;
         shown += _decryptNotesIfNeeded(rows);
         publish({.notes = std::move(shown)});
@@ -542,7 +542,7 @@ std::optional<QString> HomeController::projectIdForNewNote() const {
 }
 
 QCoro::Task<std::optional<VoiceNote>> HomeController::createNoteFromRecording(QString audioPath, int seconds) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         VoiceNote note;
         note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -556,7 +556,7 @@ QCoro::Task<std::optional<VoiceNote>> HomeController::createNoteFromRecording(QS
             if (project != state_.projectsMap.constEnd() && project->isLocked) deps_.notes->markNoteAsLocked(note.id);
         }
         co_await deps_.notes->saveNote(note);
-        if (!self) co_return note;
+        if (!alive) co_return note;
         addNoteToState(note);
         co_return note;
     } catch (...) {
@@ -566,7 +566,7 @@ QCoro::Task<std::optional<VoiceNote>> HomeController::createNoteFromRecording(QS
 }
 
 QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceNote note) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     // The services outlive the page; the page may close while this awaits them, so its
     // members are not read after the first wait.
     SettingsService* settings = deps_.settings;
@@ -589,7 +589,7 @@ QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceN
         if (!accepted) co_return AutoTranscribeResult::alreadyQueued;
         // A job answered at once by its engine and store can end before the enqueue returns:
         // its end is announced already, and marking it now would leave it marked for good.
-        if (self && queue->isNoteInQueue(note.id)) addTranscribingNote(note.id);
+        if (alive && queue->isNoteInQueue(note.id)) addTranscribingNote(note.id);
         co_return AutoTranscribeResult::enqueued;
     } catch (...) {
         log(QStringLiteral("Error auto-transcribing: ") + errorText());
@@ -598,10 +598,10 @@ QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceN
 }
 
 QCoro::Task<bool> HomeController::deleteNote(QString noteId) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         co_await deps_.notes->moveToTrash(noteId);
-        if (self) removeNoteFromState(noteId);
+        if (alive) removeNoteFromState(noteId);
         co_return true;
     } catch (...) {
         log(QStringLiteral("Error deleting note: ") + errorText());
@@ -610,10 +610,10 @@ QCoro::Task<bool> HomeController::deleteNote(QString noteId) {
 }
 
 QCoro::Task<bool> HomeController::permanentlyDeleteNote(QString noteId) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         co_await deps_.notes->permanentlyDelete(noteId);
-        if (self) removeNoteFromState(noteId);
+        if (alive) removeNoteFromState(noteId);
         co_return true;
     } catch (...) {
         log(QStringLiteral("Error permanently deleting note: ") + errorText());
@@ -624,17 +624,17 @@ QCoro::Task<bool> HomeController::permanentlyDeleteNote(QString noteId) {
 // Bulk operations ----------------------------------------------------------------------
 
 QCoro::Task<bool> HomeController::moveNotesToProject(QStringList noteIds, std::optional<QString> projectId) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     QSet<QString> listed;
     for (const VoiceNote& note : state_.notes) listed.insert(note.id);
     try {
         for (const QString& id : noteIds) {
             if (!listed.contains(id)) continue;
             co_await deps_.notes->moveToProject(id, projectId);
-            if (!self) co_return true;
+            if (!alive) co_return true;
         }
         co_await loadNotes();
-        if (!self) co_return true;
+        if (!alive) co_return true;
         clearSelection();
         co_return true;
     } catch (...) {
@@ -649,14 +649,14 @@ QCoro::Task<std::optional<VoiceNote>> HomeController::mergeSelectedNotes() {
 }
 
 QCoro::Task<HomeController::MergeOutcome> HomeController::mergeSelection() {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     if (state_.selectedNoteIds.size() < 2) co_return MergeOutcome{};
     QList<VoiceNote> chosen;
     for (const VoiceNote& note : state_.notes)
         if (state_.selectedNoteIds.contains(note.id)) chosen << note;
     try {
         const VoiceNote merged = co_await deps_.merge->mergeNotes(chosen);
-        if (!self) co_return MergeOutcome{merged};
+        if (!alive) co_return MergeOutcome{merged};
         QList<VoiceNote> notes = state_.notes;
         for (const VoiceNote& note : chosen)
             notes.removeIf([&note](const VoiceNote& listed) { return listed.id == note.id; });
@@ -677,7 +677,7 @@ std::optional<QString> HomeController::readable(const std::optional<QString>& te
 }
 
 QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId) {
-    QPointer<HomeController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         // The store's flag, not the list's map, which may predate a lock made elsewhere.
         const std::optional<ProjectModel> project = co_await deps_.projects->getProjectById(projectId);
@@ -706,7 +706,7 @@ QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId
             stored = *sealed;
         }
         co_await deps_.database->saveProjectSynthesis(projectId, stored);
-        if (self) co_await refresh();
+        if (alive) co_await refresh();
         co_return SynthesisResult::success(*response.content());
     } catch (...) {
         const QString error = errorText();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -247,6 +248,8 @@ private:
     bool firstViewReady_ = false;
     // Reloads overlap; only the newest one may publish its notes.
     quint64 reloadGeneration_ = 0;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

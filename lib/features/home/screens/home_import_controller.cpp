@@ -30,7 +30,7 @@ HomeImportController::HomeImportController(Dependencies dependencies, QObject* p
     if (!deps_.clock) deps_.clock = [] { return QDateTime::currentDateTime(); };
 }
 
-HomeImportController::~HomeImportController() { *alive_ = false; }
+HomeImportController::~HomeImportController() { guard_.end(); }
 
 void HomeImportController::say(const QString& text, bool error) {
     deps_.snackbars->show({text, error ? QStringLiteral("error") : QStringLiteral("info"), messageMs, {}, {}, {}});
@@ -52,9 +52,9 @@ void HomeImportController::importAudio() { importAudioFiles(); }
 
 QCoro::Task<std::optional<HomeImportController::Counts>> HomeImportController::importAudioFiles() {
     if (isImporting_ || !deps_.audioImport) co_return std::nullopt;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<QStringList> files = co_await deps_.audioImport->pickAudioFiles();
-    if (!*alive || !files || files->isEmpty()) co_return std::nullopt;
+    if (!alive || !files || files->isEmpty()) co_return std::nullopt;
     co_return co_await importFiles(*files, true, QStringLiteral("[IMPORT] "));
 }
 
@@ -67,11 +67,11 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importSharedFile
 
 QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStringList files, bool checkExtension,
                                                                            QString logTag) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     // Every dependency is taken now: the page may go while the files are copied.
     const Dependencies deps = deps_;
     const std::optional<QString> projectId = co_await projectForNewNotes();
-    if (!*alive) co_return Counts{};
+    if (!alive) co_return Counts{};
     isImporting_ = true;
     emit importingChanged();
     emit progressStarted(deps.texts().importingAudio(static_cast<int>(files.size())));
@@ -133,13 +133,13 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
         }
     }
 
-    if (*alive) {
+    if (alive) {
         isImporting_ = false;
         emit importingChanged();
         emit progressEnded();
     }
     co_await deps.home->loadNotes();
-    if (!*alive) co_return counts;
+    if (!alive) co_return counts;
     if (counts.failed == 0)
         say(deps.texts().importedNotes(counts.imported), false);
     else
@@ -154,7 +154,7 @@ void HomeImportController::importText(const QString& text) { saveTextNote(text);
 QCoro::Task<bool> HomeImportController::saveTextNote(QString text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) co_return false;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const Dependencies deps = deps_;
     VoiceNote note;
     note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -165,17 +165,17 @@ QCoro::Task<bool> HomeImportController::saveTextNote(QString text) {
     note.syncStatus = QStringLiteral("local_only");
     note.transcriptionProvider = QString::fromLatin1(kTextNoteProvider);
     note.projectId = co_await projectForNewNotes();
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     try {
         co_await deps.notes->saveNote(note);
     } catch (...) {
         Logger::print(QStringLiteral("[IMPORT] Saving the text failed: ") + exceptionText(std::current_exception()));
         // The dialog comes back with what was typed, so nothing is lost.
-        if (*alive) emit textImportRequested(text, deps.texts().errorSaving(shownErrorText(deps.texts(), std::current_exception())));
+        if (alive) emit textImportRequested(text, deps.texts().errorSaving(shownErrorText(deps.texts(), std::current_exception())));
         co_return false;
     }
     co_await deps.home->loadNotes();
-    if (*alive) say(deps.texts().importedNotes(1), false);
+    if (alive) say(deps.texts().importedNotes(1), false);
     co_return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -81,7 +82,7 @@ private:
 
     Dependencies deps_;
     bool isImporting_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -33,7 +33,7 @@ QCoro::Task<bool> ask(const std::function<QCoro::Task<bool>()>& step) {
 HomeNavigation::HomeNavigation(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
-HomeNavigation::~HomeNavigation() { *alive_ = false; }
+HomeNavigation::~HomeNavigation() { guard_.end(); }
 
 bool HomeNavigation::push(const QString& route, const QVariantMap& arguments) {
     if (!deps_.push) return false;
@@ -53,16 +53,16 @@ QCoro::Task<void> HomeNavigation::reloadNotes() {
 void HomeNavigation::openNote(const QString& noteId) { openNoteAsync(noteId); }
 
 QCoro::Task<void> HomeNavigation::openNoteAsync(QString noteId) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (deps_.player && deps_.player->state().isPlaying) co_await deps_.player->stop();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     std::optional<VoiceNote> fresh;
     try {
         fresh = co_await deps_.notes->getNoteById(noteId);
     } catch (...) {
         log(QStringLiteral("Note not read: ") + exceptionText(std::current_exception()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!fresh) {
         // Deleted elsewhere since the list was read.
         co_await reloadNotes();
@@ -112,7 +112,7 @@ void HomeNavigation::onPageClosed(const QString& route, const QVariant& result) 
 }
 
 QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     HomeController* home = deps_.home;
     // The projects page may have made, renamed or deleted projects: the menu and the
     // chip need them as they are now, whatever the page answered.
@@ -137,7 +137,7 @@ QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
         } catch (...) {
             log(QStringLiteral("Last use not stamped: ") + exceptionText(std::current_exception()));
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     home->setProjectFilter(id, text("name"), text("icon"));
     co_await home->refresh();
@@ -172,9 +172,9 @@ QCoro::Task<VaultPasswordPrompt::Unlock> HomeNavigation::unlockForRecordingAsync
 
 QCoro::Task<VaultPasswordPrompt::Unlock> HomeNavigation::unlockOffering(QString alternative) {
     using Unlock = VaultPasswordPrompt::Unlock;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const bool withoutPassword = co_await unlockWithoutPassword();
-    if (!*alive) co_return Unlock::cancelled;
+    if (!alive) co_return Unlock::cancelled;
     if (!withoutPassword) {
         VaultPasswordPrompt::Check check = deps_.vault.unlock;
         if (!check) check = [](QString) -> QCoro::Task<bool> { co_return false; };
@@ -182,13 +182,13 @@ QCoro::Task<VaultPasswordPrompt::Unlock> HomeNavigation::unlockOffering(QString 
         try {
             answer = co_await prompt_->unlock(check, alternative);
         } catch (...) {
-            if (!*alive) co_return Unlock::cancelled;
+            if (!alive) co_return Unlock::cancelled;
             const QString text = texts().error(
                 loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Vault unlock")));
             if (deps_.snackbars) deps_.snackbars->show({text, QStringLiteral("error"), 4000, {}, {}, {}});
             co_return Unlock::cancelled;
         }
-        if (!*alive || answer != Unlock::opened) co_return *alive ? answer : Unlock::cancelled;
+        if (!alive || answer != Unlock::opened) co_return alive ? answer : Unlock::cancelled;
     }
     deps_.home->setVaultUnlocked(true);
     co_return Unlock::opened;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
@@ -85,7 +86,7 @@ private:
 
     Dependencies deps_;
     VaultPasswordPrompt* prompt_ = new VaultPasswordPrompt(this);
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -15,7 +15,7 @@ namespace quillora {
 HomeProjectActions::HomeProjectActions(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
-HomeProjectActions::~HomeProjectActions() { *alive_ = false; }
+HomeProjectActions::~HomeProjectActions() { guard_.end(); }
 
 void HomeProjectActions::say(const QString& text, bool error) {
     if (!deps_.snackbars) return;
@@ -41,17 +41,17 @@ void HomeProjectActions::exportCurrentProject() {
 void HomeProjectActions::shareAsText() { shareAsTextAsync(); }
 
 QCoro::Task<void> HomeProjectActions::shareAsTextAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> shown = currentProject();
     // A locked project's text is its notes in clear: it goes only with the password.
     if (shown && shown->isLocked) {
         const UnencryptedCopyConsent::Say say = [this, alive](const QString& text, const QString& kind) {
-            if (*alive && deps_.snackbars) deps_.snackbars->show({text, kind, messageMs, {}, {}, {}});
+            if (alive && deps_.snackbars) deps_.snackbars->show({text, kind, messageMs, {}, {}, {}});
         };
-        const std::function<L10n()> language = [this, alive] { return *alive ? texts() : lookupL10n(QStringLiteral("en")); };
+        const std::function<L10n()> language = [this, alive] { return alive ? texts() : lookupL10n(QStringLiteral("en")); };
         const bool allowed =
             co_await UnencryptedCopyConsent::obtain(deps_.askVaultPassword, deps_.provePassword, say, language);
-        if (!allowed || !*alive) co_return;
+        if (!allowed || !alive) co_return;
         // The password may have opened the vault: the page shows the notes it hid.
         if (deps_.home->hasVaultKey() && !deps_.home->isVaultUnlocked()) deps_.home->setVaultUnlocked(true);
     }
@@ -108,7 +108,7 @@ QCoro::Task<void> HomeProjectActions::exportAsZipAsync() {
 // The page is busy from the start until the export is made; a failure to make or to send
 // it is said, a sent one is reported, and nothing of the page is touched once it is gone.
 QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport send) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     const QString subject = project->icon + QLatin1Char(' ') + project->name;
@@ -116,7 +116,7 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
     try {
         auto making = make(*project);
         const MadeExport made = co_await making;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         if (!made.success || !made.made) {
             say(made.error.value_or(texts().unknownError()), true);
@@ -124,12 +124,12 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
         }
         auto sending = send(*made.made, subject, *project);
         const std::optional<QStringList> saved = co_await sending;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         // A file is named where it was saved; a cancelled save wrote nothing and says nothing.
         if (!saved) say(texts().exportProjectSuccess());
         else if (!saved->isEmpty()) say(texts().fileSavedTo(saved->join(QStringLiteral(", "))));
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         say(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[Home] Project export")), true);
     }
@@ -146,7 +146,7 @@ void HomeProjectActions::saveContext(const QString& text) { saveContextAsync(tex
 void HomeProjectActions::clearContext() { clearContextAsync(); }
 
 QCoro::Task<void> HomeProjectActions::saveContextAsync(QString text) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     const QString trimmed = text.trimmed();
@@ -162,11 +162,11 @@ QCoro::Task<void> HomeProjectActions::saveContextAsync(QString text) {
         co_return;
     }
     co_await home->refresh();
-    if (*alive) say(texts().contextSaved());
+    if (alive) say(texts().contextSaved());
 }
 
 QCoro::Task<void> HomeProjectActions::clearContextAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
     HomeController* home = deps_.home;
@@ -177,7 +177,7 @@ QCoro::Task<void> HomeProjectActions::clearContextAsync() {
         co_return;
     }
     co_await home->refresh();
-    if (*alive) say(texts().contextCleared());
+    if (alive) say(texts().contextCleared());
 }
 
 }  // namespace quillora

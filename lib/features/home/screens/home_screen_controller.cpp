@@ -70,18 +70,18 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
     // Jobs already in the queue show their mark from the first frame on.
     const QSet<QString> queued = deps_.queue->getQueuedNoteIds();
     if (!queued.isEmpty()) {
-        QPointer<HomeScreenController> self(this);
-        QTimer::singleShot(0, this, [self, queued] {
-            if (!self) return;
-            for (const QString& id : queued) self->deps_.home->addTranscribingNote(id);
+        QTimer::singleShot(0, this, [alive = guard_.token(), this, queued] {
+            if (!alive) return;
+            for (const QString& id : queued) deps_.home->addTranscribingNote(id);
         });
     }
     connections_ << connect(deps_.queue, &TranscriptionQueue::statusStream, this, &HomeScreenController::onQueueStatus);
 
     recorderAlive_ = deps_.recorder;
-    QPointer<HomeScreenController> self(this);
-    deps_.recorder->recordingStoppedCallback = [self](std::optional<QString> path, int seconds) {
-        if (self) self->onRecorderStopped(std::move(path), seconds);
+    const LifeToken alive = guard_.token();
+    HomeScreenController* const self = this;
+    deps_.recorder->recordingStoppedCallback = [alive, self](std::optional<QString> path, int seconds) {
+        if (alive) self->onRecorderStopped(std::move(path), seconds);
     };
     connections_ << connect(deps_.recorder, &AudioRecorderService::realtimeStateChanged, this,
                             &HomeScreenController::onRealtimeState);
@@ -99,10 +99,10 @@ HomeScreenController::HomeScreenController(Dependencies dependencies, QObject* p
     }
     if (deps_.desktop) {
         log(QStringLiteral("Initializing desktop recording listener"));
-        deps_.desktop->onRecordingError = [self](const QString& title, const QString& message) {
+        deps_.desktop->onRecordingError = [alive, self](const QString& title, const QString& message) {
             log(QStringLiteral("Microphone error callback: ") + title + QStringLiteral(" - ") + message);
-            QTimer::singleShot(0, [self, title, message] {
-                if (!self) {
+            QTimer::singleShot(0, [alive, self, title, message] {
+                if (!alive) {
                     log(QStringLiteral("Not mounted, skipping snackbar"));
                     return;
                 }
@@ -208,7 +208,7 @@ void HomeScreenController::toggleRecording() {
 }
 
 void HomeScreenController::onMiniRecordTap() {
-    auto run = [](QPointer<HomeScreenController> self) -> QCoro::Task<void> {
+    auto run = [](LifeToken alive, HomeScreenController* self) -> QCoro::Task<void> {
         if (self->deps_.home->state().isFloatingBubbleRecording && self->deps_.bubble) {
             co_await self->deps_.bubble->stopRecording();
         } else if (self->isDesktopRecording_ && self->deps_.desktop) {
@@ -219,29 +219,30 @@ void HomeScreenController::onMiniRecordTap() {
             if (self->deps_.home->state().notesExpanded) {
                 self->deps_.home->toggleNotesExpanded();
                 co_await sleep(220);
-                if (!self) co_return;
+                if (!alive) co_return;
             }
             co_await self->startRecording();
         }
     };
-    run(this);
+    run(guard_.token(), this);
 }
 
 QCoro::Task<void> HomeScreenController::startRecording() {
-    QPointer<HomeScreenController> self(this);
+    const LifeToken alive = guard_.token();
+    HomeScreenController* const self = this;
     if (deps_.player && deps_.player->state().currentlyPlayingId) {
         co_await deps_.player->stop();
-        if (!self) co_return;
+        if (!alive) co_return;
     }
     // The shown project locked and the vault closed: the password first. The recording
     // starts once the vault is open, or for the inbox when the user chose that (and the
     // page says so); cancelled, nothing is recorded.
     // Named: g++ 12 destroys a temporary coroutine argument of this kind twice.
-    const std::function<void()> diverted = [self] {
-        if (self) self->showMessage(self->texts().vaultLockedNewNotesToInbox(), false);
+    const std::function<void()> diverted = [alive, self] {
+        if (alive) self->showMessage(self->texts().vaultLockedNewNotesToInbox(), false);
     };
     const bool proceed = co_await LockedProjectGate::beforeRecording(*deps_.home, deps_.openVaultForRecording, diverted);
-    if (!self || !proceed) co_return;
+    if (!alive || !proceed) co_return;
     isStopping_ = false;
     pendingRecordingPath_.reset();
     isRealtimeActive_ = false;
@@ -251,14 +252,14 @@ QCoro::Task<void> HomeScreenController::startRecording() {
     try {
         recorder->realtimeDisabled = co_await deps_.settings->getCallRecordingRootMode();
         const std::optional<QString> path = co_await recorder->startRecording();
-        if (!self) co_return;
+        if (!alive) co_return;
         if (!path) {
             showMessage(recorderFailureText(texts(), recorder->lastFailure.value_or(RecorderFailure::permissionDenied)), true);
             co_return;
         }
         pendingRecordingPath_ = path;
     } catch (...) {
-        if (self) showMessage(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Recording start"))), true);
+        if (alive) showMessage(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Recording start"))), true);
         co_return;
     }
     setLocalRecording(true);
@@ -267,7 +268,7 @@ QCoro::Task<void> HomeScreenController::startRecording() {
 QCoro::Task<void> HomeScreenController::stopRecording() {
     if (isStopping_) co_return;
     isStopping_ = true;
-    QPointer<HomeScreenController> self(this);
+    const LifeToken alive = guard_.token();
     AudioRecorderService* recorder = deps_.recorder;
     std::optional<QString> path;
     try {
@@ -275,7 +276,7 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
     } catch (...) {
         log(QStringLiteral("stop failed: ") + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     recordingTimer_.stop();
     const std::chrono::seconds duration = localDuration_;
     if (!path) path = pendingRecordingPath_;
@@ -301,7 +302,7 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
     note.projectId = kind == ViewKind::normal ? deps_.home->projectIdForNewNote() : std::nullopt;
     try {
         co_await deps_.notes->saveNote(note);
-        if (!self) co_return;
+        if (!alive) co_return;
         if (kind == ViewKind::normal) {
             deps_.home->addNoteToState(note);
             showMessage(texts().savedWithDuration(note.durationString()), false);
@@ -310,11 +311,11 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
             showMessage(texts().savedToInbox(), false);
         }
         const AutoTranscribeResult result = co_await deps_.home->autoTranscribeIfEnabled(note);
-        if (!self) co_return;
+        if (!alive) co_return;
         if (result == AutoTranscribeResult::enqueued) showMessage(texts().postRecordingTranscribing(), false);
         else if (result == AutoTranscribeResult::noApiKey) showMessage(texts().autoTranscribeMissingKey(), true);
     } catch (...) {
-        if (!self) co_return;
+        if (!alive) co_return;
         showMessage(texts().errorSaving(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Saving the recording"))), true);
     }
     setLocalRecording(false);
@@ -357,17 +358,17 @@ void HomeScreenController::onRecorderStopped(std::optional<QString> path, int se
 QCoro::Task<void> HomeScreenController::handleRecordingStopped(std::optional<QString> path, int seconds) {
     if (isStopping_) co_return;
     isStopping_ = true;
-    QPointer<HomeScreenController> self(this);
+    const LifeToken alive = guard_.token();
     recordingTimer_.stop();
     if (!path) path = pendingRecordingPath_;
     pendingRecordingPath_.reset();
     if (path) {
         const std::optional<VoiceNote> note = co_await deps_.home->createNoteFromRecording(*path, seconds);
-        if (!self) co_return;
+        if (!alive) co_return;
         if (note) {
             showMessage(texts().savedWithDuration(minutesAndSeconds(std::chrono::seconds(seconds))), false);
             const AutoTranscribeResult result = co_await deps_.home->autoTranscribeIfEnabled(*note);
-            if (!self) co_return;
+            if (!alive) co_return;
             if (result == AutoTranscribeResult::noApiKey) showMessage(texts().autoTranscribeMissingKey(), true);
         }
     }
@@ -401,14 +402,14 @@ void HomeScreenController::onQueueStatus(const TranscriptionStatus& status) {
 }
 
 QCoro::Task<void> HomeScreenController::patchFromStore(QString noteId, TranscriptionJobStatus status) {
-    QPointer<HomeScreenController> self(this);
+    const LifeToken alive = guard_.token();
     std::optional<VoiceNote> note;
     try {
         note = co_await deps_.notes->getNoteById(noteId);
     } catch (...) {
         log(QStringLiteral("reading the note failed: ") + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     if (status != TranscriptionJobStatus::completed) {
         if (note) deps_.home->updateNoteInState(*note);
         co_return;
@@ -433,9 +434,9 @@ void HomeScreenController::onDesktopRecordingState(bool recording) {
 }
 
 QCoro::Task<void> HomeScreenController::reloadLater() {
-    QPointer<HomeScreenController> self(this);
+    const LifeToken alive = guard_.token();
     co_await sleep(reloadAfterExternalRecordingMs);
-    if (!self || isLocalRecording_) co_return;
+    if (!alive || isLocalRecording_) co_return;
     log(QStringLiteral("Refresh after desktop recording"));
     co_await deps_.home->loadNotes();
 }
@@ -544,17 +545,17 @@ void HomeScreenController::togglePlayback(const QString& noteId) {
     for (const VoiceNote& note : deps_.home->state().notes)
         if (note.id == noteId && note.hasAudio()) audioPath = *note.audioPath;
     if (audioPath.isEmpty()) return;
-    auto run = [](QPointer<HomeScreenController> self, PlayerNotifier* player, QString id, QString path) -> QCoro::Task<void> {
+    auto run = [](LifeToken alive, HomeScreenController* self, PlayerNotifier* player, QString id, QString path) -> QCoro::Task<void> {
         try {
             co_await player->togglePlayback(id, path);
         } catch (...) {
-            if (self) self->showMessage(self->texts().errorPlayback(loggedErrorText(self->texts(), std::current_exception(), QStringLiteral("[HOME] Playback"))), true);
+            if (alive) self->showMessage(self->texts().errorPlayback(loggedErrorText(self->texts(), std::current_exception(), QStringLiteral("[HOME] Playback"))), true);
         }
     };
     // Named values: a temporary handed straight to a coroutine is not safe with this compiler.
-    QPointer<HomeScreenController> self(this);
+    const LifeToken alive = guard_.token();
     PlayerNotifier* player = deps_.player;
-    auto playing = run(self, player, noteId, audioPath);
+    auto playing = run(alive, this, player, noteId, audioPath);
     Q_UNUSED(playing);
 }
 

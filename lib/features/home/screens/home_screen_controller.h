@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -188,6 +189,8 @@ private:
     QTimer desktopTimer_;
     QList<QMetaObject::Connection> connections_;
     std::optional<QString> lastPlayerError_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

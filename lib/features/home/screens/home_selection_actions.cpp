@@ -41,7 +41,7 @@ HomeSelectionActions::HomeSelectionActions(Dependencies dependencies, QObject* p
 
 HomeSelectionActions::~HomeSelectionActions() {
     // Actions waiting for the view resume, see the page gone, and end.
-    *alive_ = false;
+    guard_.end();
     if (awaitingConfirmation_) emit confirmationAnswered(false);
     if (awaitingStyle_) emit styleAnswered(QString());
 }
@@ -83,11 +83,11 @@ QCoro::Task<void> HomeSelectionActions::stopPlaybackOf(QSet<QString> noteIds) {
 // Questions to the view ----------------------------------------------------------------
 
 QCoro::Task<bool> HomeSelectionActions::ask(QString title, QString message, QString confirmText, QString tone) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     awaitingConfirmation_ = true;
     emit confirmationRequested(title, message, confirmText, tone);
     const bool confirmed = co_await qCoro(this, &HomeSelectionActions::confirmationAnswered);
-    co_return *alive && confirmed;
+    co_return alive && confirmed;
 }
 
 void HomeSelectionActions::answerConfirmation(bool confirmed) {
@@ -97,7 +97,7 @@ void HomeSelectionActions::answerConfirmation(bool confirmed) {
 }
 
 QCoro::Task<std::optional<WritingStyle>> HomeSelectionActions::pickStyle() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     awaitingStyle_ = true;
     emit stylePickerRequested();
     // Read once per opening, so a style edited in the settings since shows up.
@@ -106,13 +106,13 @@ QCoro::Task<std::optional<WritingStyle>> HomeSelectionActions::pickStyle() {
         styles = co_await deps_.styles->getStylesForPicker();
     } catch (...) {
         // The picker keeps its progress and stays closable; the user hears why.
-        if (*alive) say(texts().rewriteError(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Loading the writing styles"))), true);
+        if (alive) say(texts().rewriteError(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Loading the writing styles"))), true);
     }
-    if (!*alive) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (awaitingStyle_) emit stylesLoaded(WritingStylePickerRows::from(styles));
     QString chosen;
     if (awaitingStyle_) chosen = co_await qCoro(this, &HomeSelectionActions::styleAnswered);
-    if (!*alive || chosen.isEmpty()) co_return std::nullopt;
+    if (!alive || chosen.isEmpty()) co_return std::nullopt;
     for (const WritingStyle& style : styles)
         if (style.id == chosen) co_return style;
     co_return std::nullopt;
@@ -184,17 +184,17 @@ VoiceNote HomeSelectionActions::rewritePlaceholder(const VoiceNote& source, cons
 }
 
 QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!hasTranscript(note)) {
         say(texts().rewriteNoTranscript(), true);
         co_return;
     }
     const std::optional<WritingStyle> style = co_await pickStyle();
-    if (!*alive || !style) co_return;
+    if (!alive || !style) co_return;
     std::unique_ptr<LLMService> llm = deps_.makeLlm ? deps_.makeLlm() : nullptr;
     std::optional<LLMProvider> provider;
     if (llm) provider = co_await llm->getAvailableProvider();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!provider) {
         say(texts().configureLlmApiKey(), true);
         co_return;
@@ -206,12 +206,12 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
     try {
         co_await notes->saveNote(placeholder);
     } catch (...) {
-        if (*alive) say(texts().rewriteError(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Storing the rewrite placeholder"))), true);
+        if (alive) say(texts().rewriteError(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Storing the rewrite placeholder"))), true);
         co_return;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     co_await reloadList();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     say(texts().rewritingInStyle());
 
     // The page may go while the model writes; the placeholder is settled either way.
@@ -234,9 +234,9 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
             log(QStringLiteral("Rewrite placeholder not deleted: ") + exceptionText(std::current_exception()));
         }
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     co_await home->loadNotes();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure)
         say(texts().rewriteError(failure->isEmpty() ? texts().unknownError() : *failure), true);
     else
@@ -248,7 +248,7 @@ QCoro::Task<void> HomeSelectionActions::rewriteNoteInStyle(VoiceNote note) {
 void HomeSelectionActions::mergeSelected() { mergeSelectedAsync(); }
 
 QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const QList<VoiceNote> chosen = selectedNotes();
     if (chosen.size() < 2) {
         say(texts().mergeNeedsTwoNotes(), true);
@@ -273,12 +273,12 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
         say(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Reading the merge setting"))), true);
         co_return;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const QString message = dropRecordings ? texts().mergeNotesDeleteRecordings() : texts().mergeNotesJoinRecordings();
     const bool merge = co_await ask(texts().mergeNotesTitle(), message, texts().merge(), kAccent);
     if (!merge) co_return;
     co_await stopPlaybackOf(ids);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     emit busyStarted(texts().mergingNotes());
     HomeController::MergeOutcome outcome;
     std::optional<QString> thrown;
@@ -289,7 +289,7 @@ QCoro::Task<void> HomeSelectionActions::mergeSelectedAsync() {
     } catch (...) {
         thrown = texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Merge")));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     emit busyEnded();
     if (thrown) {
         say(*thrown, true);
@@ -324,14 +324,14 @@ QCoro::Task<void> HomeSelectionActions::moveSelectedAsync() {
 void HomeSelectionActions::moveTo(const QString& target) { moveToAsync(target); }
 
 QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     // The sheet answers once per opening; a dismissed sheet answers nothing.
     if (!pendingMove_ || answer.isEmpty()) co_return;
     const PendingMove move = *pendingMove_;
     pendingMove_.reset();
     const std::optional<QString> target = answer == kNoProject ? std::nullopt : std::optional<QString>(answer);
     const bool moved = co_await deps_.home->moveNotesToProject(move.ids, target);
-    if (!*alive || !moved) co_return;
+    if (!alive || !moved) co_return;
     // Named as the store has it now: a project made since the list was read counts too.
     QString name = texts().noProjectLabel();
     if (target) {
@@ -343,7 +343,7 @@ QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
         } catch (...) {
             log(QStringLiteral("Projects not read: ") + exceptionText(std::current_exception()));
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     say(QStringLiteral("%1 %2 (%3)").arg(texts().movedTo(), name).arg(move.count));
 }
@@ -353,19 +353,19 @@ QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
 void HomeSelectionActions::shareSelected() { shareSelectedAsync(); }
 
 QCoro::Task<void> HomeSelectionActions::shareSelectedAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const QList<VoiceNote> chosen = selectedNotes();
     if (chosen.isEmpty()) co_return;
     try {
         const QString contentType = co_await deps_.settings->getExportContentType();
         const QStringList saved = co_await deps_.shareNotes(chosen, contentType, texts());
-        if (!*alive) co_return;
+        if (!alive) co_return;
         deps_.home->clearSelection();
         if (!saved.isEmpty()) say(texts().fileSavedTo(saved.join(QStringLiteral(", "))));
     } catch (const ShareException& e) {
-        if (*alive) say(e.text(texts()), true);
+        if (alive) say(e.text(texts()), true);
     } catch (...) {
-        if (*alive) say(texts().errorSharing(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Sharing"))), true);
+        if (alive) say(texts().errorSharing(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Sharing"))), true);
     }
 }
 
@@ -374,7 +374,7 @@ QCoro::Task<void> HomeSelectionActions::shareSelectedAsync() {
 void HomeSelectionActions::deleteSelected() { deleteSelectedAsync(); }
 
 QCoro::Task<void> HomeSelectionActions::deleteSelectedAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const HomeState& state = deps_.home->state();
     if (state.selectedNoteIds.isEmpty()) co_return;
     const bool trashView = state.currentProjectId == kTrashView;
@@ -410,7 +410,7 @@ QCoro::Task<void> HomeSelectionActions::deleteSelectedAsync() {
             ok = co_await home->permanentlyDeleteNote(id);
         else
             ok = co_await home->deleteNote(id);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (ok) {
             ++deleted;
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QVariantList>
 #include <functional>
@@ -122,7 +123,7 @@ private:
         int count = 0;
     };
     std::optional<PendingMove> pendingMove_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -22,16 +22,16 @@ void HomeStartupChecks::run() {
 QCoro::Task<void> HomeStartupChecks::runAsync() {
     if (ran_) co_return;
     ran_ = true;
-    QPointer<HomeStartupChecks> self(this);
+    const LifeToken alive = guard_.token();
     try {
         auto waiting = onTop();
-        if (!co_await waiting || !self) co_return;
+        if (!co_await waiting || !alive) co_return;
         auto offering = _checkGroqProviderPicker();
         co_await offering;
-        if (!self) co_return;
+        if (!alive) co_return;
         // The picker's own way to the settings may still be open above the home page.
         auto waitingAgain = onTop();
-        if (!co_await waitingAgain || !self) co_return;
+        if (!co_await waitingAgain || !alive) co_return;
         auto checking = _checkTranscriptionConfig();
         co_await checking;
     } catch (...) {
@@ -47,52 +47,52 @@ QCoro::Task<bool> HomeStartupChecks::onTop() {
 }
 
 QCoro::Task<void> HomeStartupChecks::_checkGroqProviderPicker() {
-    QPointer<HomeStartupChecks> self(this);
+    const LifeToken alive = guard_.token();
     if (groqPickerChecked_) co_return;
     auto asking = deps_.hasAnyApiKey();
     const bool hasKey = co_await asking;
-    if (!self || hasKey) co_return;
+    if (!alive || hasKey) co_return;
     auto checkingFlag = deps_.onboarding->shouldShowGroqProviderPicker();
     const bool due = co_await checkingFlag;
-    if (!self || !due) co_return;
+    if (!alive || !due) co_return;
     groqPickerChecked_ = true;
     auto marking = deps_.onboarding->markGroqProviderPickerShown();
     co_await marking;
-    if (!self || !deps_.makePicker) co_return;
+    if (!alive || !deps_.makePicker) co_return;
     GroqProviderPickerController* picker = deps_.makePicker(this);
     if (!picker) co_return;
     picker_ = picker;
     emit pickerChanged();
     co_await qCoro(picker, &GroqProviderPickerController::closed);
-    if (!self) co_return;
+    if (!alive) co_return;
     picker_ = nullptr;
     emit pickerChanged();
     picker->deleteLater();
 }
 
 QCoro::Task<void> HomeStartupChecks::_checkTranscriptionConfig() {
-    QPointer<HomeStartupChecks> self(this);
+    const LifeToken alive = guard_.token();
     // The picker has priority: while it is still due the user has not been asked yet.
     auto checkingFlag = deps_.onboarding->shouldShowGroqProviderPicker();
     const bool pickerDue = co_await checkingFlag;
-    if (!self || pickerDue) co_return;
+    if (!alive || pickerDue) co_return;
     auto asking = deps_.hasAnyApiKey();
     const bool hasKey = co_await asking;
-    if (!self || hasKey) co_return;
+    if (!alive || hasKey) co_return;
     auto checkingConfig = deps_.isTranscriptionConfigured();
     const bool configured = co_await checkingConfig;
-    if (!self || configured) co_return;
+    if (!alive || configured) co_return;
     notConfiguredShown_ = true;
     emit notConfiguredChanged();
     const bool open = co_await qCoro(this, &HomeStartupChecks::notConfiguredAnswered);
-    if (!self) co_return;
+    if (!alive) co_return;
     notConfiguredShown_ = false;
     emit notConfiguredChanged();
     if (!open || !deps_.openSettings) co_return;
     const QString section = QStringLiteral("transcription");
     auto opening = deps_.openSettings(section);
     co_await opening;
-    if (!self || !deps_.refresh) co_return;
+    if (!alive || !deps_.refresh) co_return;
     auto refreshing = deps_.refresh();
     co_await refreshing;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,8 @@ private:
     bool ran_ = false;
     bool groqPickerChecked_ = false;
     bool notConfiguredShown_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

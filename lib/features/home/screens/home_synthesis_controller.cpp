@@ -26,7 +26,7 @@ QCoro::Task<void> saveSynthesis(NotesRepository* notes, QString projectId, QStri
 HomeSynthesisController::HomeSynthesisController(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
-HomeSynthesisController::~HomeSynthesisController() { *alive_ = false; }
+HomeSynthesisController::~HomeSynthesisController() { guard_.end(); }
 
 SynthesisResultSheetController* HomeSynthesisController::shownResult() const { return result_.data(); }
 
@@ -34,9 +34,9 @@ void HomeSynthesisController::synthesizeCurrentProject() { synthesizeCurrentProj
 
 QCoro::Task<void> HomeSynthesisController::synthesizeCurrentProjectAsync() {
     if (!deps_.home->state().currentProjectId) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const bool open = co_await LockedProjectGate::openShownProject(*deps_.home, deps_.openVault);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!open) {
         sayError(deps_.texts().vaultProjectLocked());
         co_return;
@@ -70,12 +70,12 @@ void HomeSynthesisController::regenerate() { doSynthesis(); }
 QCoro::Task<void> HomeSynthesisController::doSynthesis() {
     const std::optional<QString> projectId = deps_.home->state().currentProjectId;
     if (!projectId || isSynthesizing_) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     isSynthesizing_ = true;
     emit synthesizingChanged();
     emit progressStarted(deps_.texts().synthesizing());
     const SynthesisResult result = co_await deps_.home->synthesizeProject(*projectId);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     isSynthesizing_ = false;
     emit synthesizingChanged();
     emit progressEnded();

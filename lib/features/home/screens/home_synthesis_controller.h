@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -71,7 +72,7 @@ private:
     Dependencies deps_;
     bool isSynthesizing_ = false;
     QPointer<SynthesisResultSheetController> result_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

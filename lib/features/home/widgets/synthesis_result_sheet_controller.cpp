@@ -16,7 +16,7 @@ SynthesisResultSheetController::SynthesisResultSheetController(Dependencies depe
       projectName_(std::move(projectName)),
       text_(std::move(text)) {}
 
-SynthesisResultSheetController::~SynthesisResultSheetController() { *alive_ = false; }
+SynthesisResultSheetController::~SynthesisResultSheetController() { guard_.end(); }
 
 QString SynthesisResultSheetController::textHtml() const {
     QString body = text_.toHtmlEscaped();
@@ -28,7 +28,7 @@ void SynthesisResultSheetController::saveAsNote() { save(); }
 
 QCoro::Task<bool> SynthesisResultSheetController::save() {
     if (isSaving_ || !deps_.saveAsNote) co_return false;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     isSaving_ = true;
     emit savingChanged();
     bool saved = false;
@@ -40,7 +40,7 @@ QCoro::Task<bool> SynthesisResultSheetController::save() {
         Logger::print(QStringLiteral("[SynthesisResult] Saving as note failed: ") + exceptionText(std::current_exception()));
         failure = shownErrorText(deps_.texts(), std::current_exception());
     }
-    if (!*alive) co_return saved;
+    if (!alive) co_return saved;
     isSaving_ = false;
     emit savingChanged();
     if (!shown_) co_return saved;

@@ -28,7 +28,7 @@ TagFilterSheetController::TagFilterSheetController(Dependencies dependencies, QO
     });
 }
 
-TagFilterSheetController::~TagFilterSheetController() { *alive_ = false; }
+TagFilterSheetController::~TagFilterSheetController() { guard_.end(); }
 
 int TagFilterSheetController::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
@@ -100,7 +100,7 @@ void TagFilterSheetController::apply() { applyFilter(); }
 
 QCoro::Task<bool> TagFilterSheetController::applyFilter() {
     if (isApplying_) co_return false;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const QStringList chosen = selection_;
     isApplying_ = true;
     emit applyingChanged();
@@ -110,14 +110,14 @@ QCoro::Task<bool> TagFilterSheetController::applyFilter() {
         } catch (...) {
             Logger::print(QStringLiteral("[HOME] Recording the tags' use failed: ") + exceptionText(std::current_exception()));
             const QString failure = shownErrorText(deps_.texts(), std::current_exception());
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
             isApplying_ = false;
             emit applyingChanged();
             // The filter stays as it was and the sheet stays open with the choice.
             if (deps_.snackbars) deps_.snackbars->show({deps_.texts().error(failure), QStringLiteral("error"), 2000, {}, {}, {}});
             co_return false;
         }
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
     }
     deps_.home->clearTagFilters();
     for (const QString& id : chosen) deps_.home->toggleTagFilter(id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
@@ -77,7 +78,7 @@ private:
     QList<TagModel> shown_;
     bool isApplying_ = false;
     bool sheetShown_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -34,7 +34,7 @@ namespace quillora {
 
 // g++ 12 destroys the temporaries of a full expression that holds co_await twice: every
 // coroutine here is started in a statement of its own and awaited in the next. After a
-// wait, `alive` tells whether this object still exists and `mounted_` whether its page
+// wait, the guard's token `alive` tells whether this object still exists and `mounted_` whether its page
 // is still shown; messages and field changes need both.
 
 
@@ -48,8 +48,8 @@ NoteDetailPageController::NoteDetailPageController(Dependencies dependencies, Ro
             return lookupL10n(QStringLiteral("en"));
         };
     // The note's controller outlives the page: once the page is gone it falls back to English.
-    deps_.controller->setTexts([page = QPointer<NoteDetailPageController>(this)] {
-        return page ? page->l10n() : lookupL10n(QStringLiteral("en"));
+    deps_.controller->setTexts([alive = guard_.token(), page = this] {
+        return alive ? page->l10n() : lookupL10n(QStringLiteral("en"));
     });
     elapsedTimer_.setInterval(1000);
     quickTimer_.setInterval(1000);
@@ -81,7 +81,7 @@ NoteDetailPageController::NoteDetailPageController(Dependencies dependencies, Ro
 }
 
 NoteDetailPageController::~NoteDetailPageController() {
-    *alive_ = false;
+    guard_.end();
     if (mounted_) close();
 }
 
@@ -140,10 +140,10 @@ void NoteDetailPageController::setSummaryField(const QString& text) {
 }
 
 QCoro::Task<std::optional<VoiceNote>> NoteDetailPageController::readNote() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto reading = deps_.notes->getNoteById(route_.noteId);
     std::optional<VoiceNote> note = co_await reading;
-    if (!*alive) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (note) note = readableNote(*deps_.vault, *note);
     co_return note;
 }
@@ -177,9 +177,9 @@ void NoteDetailPageController::subscribe() {
         });
     }
     if (deps_.recorder) {
-        QPointer<NoteDetailPageController> self(this);
-        deps_.recorder->recordingStoppedCallback = [self](std::optional<QString> path, int seconds) {
-            if (!self || !self->mounted_ || !self->state().isQuickRecording) return;
+        deps_.recorder->recordingStoppedCallback = [alive = guard_.token(), self = this](std::optional<QString> path,
+                                                                                         int seconds) {
+            if (!alive || !self->mounted_ || !self->state().isQuickRecording) return;
             self->quickTimer_.stop();
             self->deps_.controller->setQuickRecording(false);
             self->deps_.controller->setQuickRecordingDuration(std::chrono::seconds(0));
@@ -195,18 +195,18 @@ void NoteDetailPageController::subscribe() {
 }
 
 QCoro::Task<void> NoteDetailPageController::loadLabels() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto readingModel = deps_.settings->getWhisperLocalModel();
         const QString model = co_await readingModel;
-        if (!*alive || !mounted_) co_return;
+        if (!alive || !mounted_) co_return;
         localModelLabel_ = model;
         auto readingProvider = deps_.settings->getTranscriptionProvider();
         const TranscriptionProvider provider = co_await readingProvider;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         auto readingElevenLabs = deps_.settings->getElevenLabsModel();
         const QString elevenLabsModel = co_await readingElevenLabs;
-        if (!*alive || !mounted_) co_return;
+        if (!alive || !mounted_) co_return;
         speakersSupported_ =
             provider == TranscriptionProvider::elevenlabs && elevenLabsModel == QLatin1String("scribe_v2");
         emit changed();
@@ -217,7 +217,7 @@ QCoro::Task<void> NoteDetailPageController::loadLabels() {
 }
 
 QCoro::Task<void> NoteDetailPageController::initialCheck() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const bool processing = deps_.queue && deps_.queue->isNoteProcessing(route_.noteId);
     const bool waiting = deps_.queue && deps_.queue->isNoteInQueue(route_.noteId);
     if (processing || waiting) {
@@ -233,11 +233,11 @@ QCoro::Task<void> NoteDetailPageController::initialCheck() {
     }
     auto reading = readNote();
     const std::optional<VoiceNote> note = co_await reading;
-    if (!*alive || !mounted_ || !note) co_return;
+    if (!alive || !mounted_ || !note) co_return;
     deps_.controller->updateNote(*note);
     auto reloading = deps_.controller->reloadTags();
     co_await reloading;
-    if (!*alive || !mounted_) co_return;
+    if (!alive || !mounted_) co_return;
     refillFields(true, true, true);
 }
 
@@ -292,12 +292,12 @@ void NoteDetailPageController::back() {
 void NoteDetailPageController::togglePin() { togglePinAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::togglePinAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!hasNote()) co_return;
     const bool wasPinned = shownNote()->isPinned;
     auto toggling = deps_.controller->togglePin();
     const bool ok = co_await toggling;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (ok)
         say(wasPinned ? l10n().noteUnpinned() : l10n().notePinned());
     else
@@ -307,12 +307,12 @@ QCoro::Task<void> NoteDetailPageController::togglePinAsync() {
 void NoteDetailPageController::toggleArchive() { toggleArchiveAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::toggleArchiveAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!hasNote()) co_return;
     const bool archived = !shownNote()->isArchived;
     auto toggling = deps_.controller->toggleArchive();
     const bool ok = co_await toggling;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) {
         sayError(l10n().errorSaving(QString()));
         co_return;
@@ -338,14 +338,14 @@ QCoro::Task<void> NoteDetailPageController::openMoveSheetAsync() {
 void NoteDetailPageController::moveTo(const QString& target) { moveToAsync(target); }
 
 QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!hasNote() || target.isEmpty()) co_return;
     const std::optional<QString> projectId =
         target == QLatin1String("__inbox__") ? std::nullopt : std::optional<QString>(target);
     if (projectId == shownNote()->projectId) co_return;
     auto moving = deps_.controller->moveToProject(projectId);
     const bool ok = co_await moving;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (ok)
         say(l10n().noteMoved());
     else
@@ -355,10 +355,10 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
 void NoteDetailPageController::restore() { restoreAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::restoreAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto restoring = deps_.controller->restoreFromTrash();
     const bool restored = co_await restoring;
-    if (!*alive || !restored) co_return;
+    if (!alive || !restored) co_return;
     say(l10n().restoredFromTrash());
     if (mounted_) emit closeRequested(false);
 }
@@ -366,7 +366,7 @@ QCoro::Task<void> NoteDetailPageController::restoreAsync() {
 void NoteDetailPageController::deleteNote() { deleteNoteAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!hasNote()) co_return;
     if (shownNote()->trashedAt) {
         emit confirmPermanentDeleteRequested();
@@ -374,7 +374,7 @@ QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
     }
     auto trashing = deps_.controller->moveToTrash();
     const bool ok = co_await trashing;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) {
         // Nothing moved: the page stays, so the user can try again.
         sayError(l10n().errorSaving(QString()));
@@ -387,10 +387,10 @@ QCoro::Task<void> NoteDetailPageController::deleteNoteAsync() {
 void NoteDetailPageController::confirmPermanentDelete() { confirmPermanentDeleteAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::confirmPermanentDeleteAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto deleting = deps_.controller->permanentlyDelete();
     const bool ok = co_await deleting;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!ok) {
         sayError(l10n().errorSaving(QString()));
         co_return;
@@ -403,24 +403,24 @@ void NoteDetailPageController::deleteAudio() { emit confirmDeleteAudioRequested(
 void NoteDetailPageController::confirmDeleteAudio() { confirmDeleteAudioAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::confirmDeleteAudioAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const auto note = shownNote();
     try {
         if (note && note->hasAudio()) {
             if (deps_.player) {
                 auto stopping = deps_.player->stop();
                 co_await stopping;
-                if (!*alive) co_return;
+                if (!alive) co_return;
             }
-            if (!*alive) co_return;
+            if (!alive) co_return;
             QFile file(*note->audioPath);
             if (file.exists() && !file.remove()) throw FileSystemException(file.errorString());
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Deleting the recording"))));
+        if (alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Deleting the recording"))));
         co_return;
     }
-    if (!*alive || !mounted_) co_return;
+    if (!alive || !mounted_) co_return;
     say(l10n().audioDeleted());
     emit changed();
 }
@@ -432,20 +432,20 @@ void NoteDetailPageController::share() { shareAsync(); }
 QCoro::Task<void> NoteDetailPageController::shareAsync() {
     const auto note = shownNote();
     if (!note) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto reading = deps_.settings->getExportContentType();
         const QString type = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         auto sharing = ShareUtils::shareNote(*note, type);
         const QStringList saved = co_await sharing;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         // A note without text shares its recording, which is named where it was saved.
         if (!saved.isEmpty()) say(l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
     } catch (const ShareException& e) {
-        if (*alive) sayError(e.text(l10n()));
+        if (alive) sayError(e.text(l10n()));
     } catch (...) {
-        if (*alive) sayError(l10n().errorSharing(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing"))));
+        if (alive) sayError(l10n().errorSharing(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing"))));
     }
 }
 
@@ -453,33 +453,28 @@ void NoteDetailPageController::exportAs(const QString& extension) { exportAsAsyn
 
 QCoro::Task<void> NoteDetailPageController::exportAsAsync(QString extension) {
     const auto note = shownNote();
-    if (!note || !deps_.exporter) co_return;
-    auto alive = alive_;
+    if (!note || !deps_.work || !deps_.work->exporter()) co_return;
+    const LifeToken alive = guard_.token();
+    NoteModelWork* work = deps_.work;
     // A note that is stored encrypted lies in a locked project: its file must not stay.
     auto reading = deps_.notes->getNoteById(note->id);
     bool locked = false;
     try {
         const std::optional<VoiceNote> stored = co_await reading;
-        if (!*alive) co_return;
         locked = stored && isNoteEncrypted(*stored);
     } catch (...) {
         locked = true;
     }
-    try {
-        auto exporting = deps_.exporter->exportAsFile(*note, extension, locked, l10n());
-        const QStringList saved = co_await exporting;
-        if (!*alive) co_return;
-        if (!saved.isEmpty()) say(l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
-    } catch (...) {
-        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Export"))));
-    }
+    auto exporting = work->exportAsFile(*note, extension, locked);
+    const std::optional<NoteModelWork::Told> told = co_await exporting;
+    if (told) report(alive, this, work, *told);
 }
 
 void NoteDetailPageController::exportToDocs() {
     const auto note = shownNote();
-    if (!note || !deps_.exporter) return;
+    if (!note || !deps_.work || !deps_.work->exporter()) return;
     try {
-        if (deps_.exporter->exportToDocs(*note, l10n()) == NoteExporter::DocsOutcome::opened)
+        if (deps_.work->exporter()->exportToDocs(*note, l10n()) == NoteExporter::DocsOutcome::opened)
             say(l10n().contentCopiedPasteInDocs());
         else
             sayError(l10n().cannotOpenBrowser());

@@ -20,6 +20,8 @@
 #include "features/notes/models/tag_model.h"
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/note_exporter.h"
+#include "features/notes/services/note_model_work.h"
+#include "core/utils/life_guard.h"
 #include "l10n/l10n.h"
 
 namespace quillora {
@@ -114,9 +116,8 @@ public:
         PlayerNotifier* player = nullptr;
         TtsService* tts = nullptr;
         HomeListHooks* home = nullptr;
-        // The page's own language-model client.
-        std::shared_ptr<LLMService> llm;
-        std::shared_ptr<NoteExporter> exporter;
+        // Owns the model work and exports the page starts, which outlive the page.
+        NoteModelWork* work = nullptr;
         std::function<void(const QString&)> copyText;
         std::function<L10n()> l10n;
         std::function<QDateTime()> now;
@@ -239,6 +240,8 @@ public:
     QCoro::Task<void> saveFieldAsync(EditableField field);
     // The provider the AI actions use; without one it tells the user to configure a key.
     QCoro::Task<std::optional<LLMProvider>> configuredProvider();
+    // The same for asking about the transcript, which must not be empty.
+    QCoro::Task<std::optional<LLMProvider>> providerForTranscript();
     QCoro::Task<void> summarizeAsync();
     QCoro::Task<void> generateTagsAsync();
     QCoro::Task<void> applySuggestedTagsAsync(QStringList names);
@@ -316,8 +319,6 @@ public:
 
     // The due label's key ("today", "tomorrow", "overdue") or the day; also its colour kind.
     static QVariantMap dueLabel(const QDateTime& due, const QDateTime& now, const L10n& l10n);
-    // The generated title without the quotes around it.
-    static QString stripTitleQuotes(const QString& text);
 
 signals:
     void changed();
@@ -372,14 +373,12 @@ private:
     struct EditPath;
     static const EditPath& editPath(EditableField field);
     void startFieldEdit(EditableField field);
-    // An action that asks the model about the transcript: its own step, run with the
-    // provider while the note's `busy` flag is up. Without a transcript or a provider it
-    // says why and does nothing; a thrown failure is said as an error.
-    using TranscriptStep = QCoro::Task<void> (NoteDetailPageController::*)(
-        LLMProvider provider, std::shared_ptr<bool> alive, NoteDetailController* controller);
-    QCoro::Task<void> askAboutTranscript(void (NoteDetailController::*busy)(bool), TranscriptStep step);
-    QCoro::Task<void> summarizeWith(LLMProvider provider, std::shared_ptr<bool> alive, NoteDetailController* controller);
-    QCoro::Task<void> generateTagsWith(LLMProvider, std::shared_ptr<bool> alive, NoteDetailController*);
+    // An outcome of work the page started: said by the page while it is shown, else put
+    // on the window's message bar by the work's owner. `page` is read only while alive.
+    static void report(const LifeToken& alive, NoteDetailPageController* page, NoteModelWork* work,
+                       const NoteModelWork::Told& told);
+    static QCoro::Task<void> titleAfterSummary(LifeToken alive, NoteDetailPageController* page, NoteModelWork* work,
+                                               NoteDetailController* controller, QString transcript, QString language);
     // Awaits a change of the note's tags and reloads them; a failure is said and nothing is
     // reloaded. True when the change was stored and the page still stands.
     QCoro::Task<bool> storeTagChange(QCoro::Task<void> change);
@@ -391,7 +390,6 @@ private:
     void subscribe();
     QCoro::Task<void> initialCheck();
     QCoro::Task<void> loadLabels();
-    QCoro::Task<void> maybeAutoGenerateTitle(QString transcript);
     // What saving a quick recording needs, none of it owned by the page.
     struct RecordingPart {
         AudioRecorderService* recorder = nullptr;
@@ -402,7 +400,7 @@ private:
     };
     RecordingPart recorderPart() const;
     // Stops the recorder when no path is given, then stores the note and queues it.
-    static QCoro::Task<void> finishRecording(RecordingPart part, QPointer<NoteDetailPageController> page,
+    static QCoro::Task<void> finishRecording(RecordingPart part, LifeToken alive, NoteDetailPageController* page,
                                              std::optional<QString> path, std::chrono::seconds duration);
     QCoro::Task<void> handleStoppedRecording(std::optional<QString> path, std::chrono::seconds duration);
     QCoro::Task<void> stopQuickRecording();
@@ -436,7 +434,8 @@ private:
     // From the tag dialog's opening to its "Done" or its closing without.
     // Shared with the tag makings started from it, which may end after it.
     std::shared_ptr<TagSelectorSession> tagSession_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Last, so that it ends before the members that its tokens' holders might touch.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

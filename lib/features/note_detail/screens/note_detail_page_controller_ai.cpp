@@ -14,6 +14,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/models/writing_style_texts.h"
 #include "features/note_detail/screens/home_list_hooks.h"
+#include "features/notes/services/note_model_work.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
@@ -27,20 +28,6 @@ namespace quillora {
 namespace {
 
 
-QString fallbackModelLabel(LLMProvider provider) {
-    switch (provider) {
-    case LLMProvider::anthropic:
-        return QStringLiteral("Claude 3.5 Haiku");
-    case LLMProvider::openai:
-        return QStringLiteral("GPT-4o Mini");
-    case LLMProvider::gemini:
-        return QStringLiteral("Gemini 2.0 Flash");
-    case LLMProvider::groq:
-        return QStringLiteral("Llama 3.3 70B");
-    }
-    return QString();
-}
-
 QVariantList tagRows(const QList<TagModel>& tags) {
     QVariantList out;
     for (const TagModel& tag : tags)
@@ -51,18 +38,7 @@ QVariantList tagRows(const QList<TagModel>& tags) {
     return out;
 }
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
-
 }  // namespace
-
-QString NoteDetailPageController::stripTitleQuotes(const QString& text) {
-    QString title = text.trimmed();
-    qsizetype start = 0;
-    while (start < title.size() && isQuote(title[start])) ++start;
-    qsizetype end = title.size();
-    while (end > start && isQuote(title[end - 1])) --end;
-    return title.mid(start, end - start);
-}
 
 // ---------------------------------------------------------------------------------------
 // Editing
@@ -139,7 +115,7 @@ void NoteDetailPageController::cancelFieldEdit(EditableField field) {
 
 QCoro::Task<void> NoteDetailPageController::saveFieldAsync(EditableField field) {
     if (!hasNote()) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const EditPath& path = editPath(field);
     const QString text = (this->*path.field).trimmed();
     if (text == path.stored(*this)) {
@@ -148,7 +124,7 @@ QCoro::Task<void> NoteDetailPageController::saveFieldAsync(EditableField field) 
     }
     auto saving = (deps_.controller->*path.save)(text);
     const bool saved = co_await saving;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!saved) {
         sayError(path.failedText(l10n()));
         co_return;
@@ -182,44 +158,39 @@ void NoteDetailPageController::copyText(const QString& text) {
 }
 
 void NoteDetailPageController::shareText(const QString& text) {
-    auto alive = alive_;
-    [](QString text, std::shared_ptr<bool> alive, QPointer<NoteDetailPageController> self) -> QCoro::Task<void> {
+    [](QString text, LifeToken alive, NoteDetailPageController* self) -> QCoro::Task<void> {
         try {
             co_await ShareUtils::shareText(text, QString());
         } catch (...) {
-            if (*alive && self) self->sayError(self->l10n().errorSharing(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing the text"))));
+            if (alive) self->sayError(self->l10n().errorSharing(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing the text"))));
         }
-    }(text, alive, QPointer<NoteDetailPageController>(this));
+    }(text, guard_.token(), this);
 }
 
 QCoro::Task<std::optional<LLMProvider>> NoteDetailPageController::configuredProvider() {
-    auto alive = alive_;
-    auto finding = deps_.llm->getAvailableProvider();
+    const LifeToken alive = guard_.token();
+    auto finding = deps_.work->availableProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (!provider) sayError(l10n().configureLlmApiKey());
     co_return provider;
 }
 
-QCoro::Task<void> NoteDetailPageController::askAboutTranscript(void (NoteDetailController::*busy)(bool),
-                                                               TranscriptStep step) {
+QCoro::Task<std::optional<LLMProvider>> NoteDetailPageController::providerForTranscript() {
     if (!hasTranscript()) {
         sayError(l10n().transcribeFirst());
-        co_return;
+        co_return std::nullopt;
     }
-    auto alive = alive_;
-    NoteDetailController* controller = deps_.controller;
     auto finding = configuredProvider();
-    const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive || !provider) co_return;
-    (controller->*busy)(true);
-    try {
-        auto asking = (this->*step)(*provider, alive, controller);
-        co_await asking;
-    } catch (...) {
-        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Asking the model about the transcript"))));
-    }
-    (controller->*busy)(false);
+    co_return co_await finding;
+}
+
+void NoteDetailPageController::report(const LifeToken& alive, NoteDetailPageController* page, NoteModelWork* work,
+                                      const NoteModelWork::Told& told) {
+    if (alive && page->mounted_)
+        page->say(told.text, told.kind);
+    else
+        work->tell(told);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -227,57 +198,35 @@ QCoro::Task<void> NoteDetailPageController::askAboutTranscript(void (NoteDetailC
 
 void NoteDetailPageController::summarize() { summarizeAsync(); }
 
+// The work itself belongs to the model work service: it stores the summary and the title
+// when the page has gone meanwhile, and this coroutine only follows it.
 QCoro::Task<void> NoteDetailPageController::summarizeAsync() {
-    constexpr TranscriptStep step = &NoteDetailPageController::summarizeWith;
-    auto asking = askAboutTranscript(&NoteDetailController::setSummarizing, step);
-    co_await asking;
-}
-
-// Runs on after the page has gone: the summary is stored all the same.
-QCoro::Task<void> NoteDetailPageController::summarizeWith(LLMProvider provider, std::shared_ptr<bool> alive,
-                                                          NoteDetailController* controller) {
-    const QString text = transcript();
-    const std::optional<QString> context = state().project ? state().project->context : std::nullopt;
-    auto asking = deps_.llm->summarize(text, language(), context);
-    const LLMResponse answer = co_await asking;
-    if (!answer.hasText()) {
-        if (*alive) sayError(l10n().error(answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError()));
-        co_return;
-    }
-    // Stored even when the page has gone meanwhile.
-    auto saving = controller->saveSummary(*answer.content());
-    const bool saved = co_await saving;
-    if (!*alive) co_return;
-    if (mounted_) {
-        summaryField_ = answer.content()->trimmed();
+    const LifeToken alive = guard_.token();
+    NoteModelWork* work = deps_.work;
+    NoteDetailController* controller = deps_.controller;
+    auto finding = providerForTranscript();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!alive || !provider) co_return;
+    const NoteModelWork::SummaryRequest request{transcript(), language(),
+                                                state().project ? state().project->context : std::nullopt, *provider};
+    auto asking = work->summarize(controller, request);
+    const NoteModelWork::SummaryOutcome outcome = co_await asking;
+    if (alive && mounted_ && outcome.summary) {
+        summaryField_ = *outcome.summary;
         emit fieldsChanged();
     }
-    if (saved || controller->state().note->summary == answer.content()->trimmed()) {
-        say(l10n().summarizationComplete(answer.modelName().value_or(fallbackModelLabel(provider))));
-        maybeAutoGenerateTitle(text);
-    } else {
-        sayError(l10n().errorSaving(QString()));
-    }
+    report(alive, this, work, outcome.told);
+    if (outcome.complete) titleAfterSummary(alive, this, work, controller, request.transcript, request.language);
 }
 
-QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString transcript) {
-    auto alive = alive_;
-    try {
-        auto reading = deps_.settings->getAutoGenerateTitle();
-        const bool on = co_await reading;
-        if (!*alive || !on || !hasNote() || shownNote()->title.has_value()) co_return;
-        auto asking = deps_.llm->generateTitle(transcript, language());
-        const LLMResponse answer = co_await asking;
-        if (!*alive || !mounted_ || !answer.hasText()) co_return;
-        const QString title = stripTitleQuotes(*answer.content());
-        auto saving = deps_.controller->saveTitle(title);
-        co_await saving;
-        if (!*alive || !mounted_) co_return;
-        titleField_ = title;
-        emit fieldsChanged();
-    } catch (...) {
-        Logger::print(QStringLiteral("[AutoTitle] Error: ") + exceptionText(std::current_exception()));
-    }
+QCoro::Task<void> NoteDetailPageController::titleAfterSummary(LifeToken alive, NoteDetailPageController* page,
+                                                              NoteModelWork* work, NoteDetailController* controller,
+                                                              QString transcript, QString language) {
+    auto titling = work->autoTitle(controller, transcript, language);
+    const std::optional<QString> title = co_await titling;
+    if (!title || !alive || !page->mounted_) co_return;
+    page->titleField_ = *title;
+    emit page->fieldsChanged();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,35 +235,34 @@ QCoro::Task<void> NoteDetailPageController::maybeAutoGenerateTitle(QString trans
 void NoteDetailPageController::generateTags() { generateTagsAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::generateTagsAsync() {
-    constexpr TranscriptStep step = &NoteDetailPageController::generateTagsWith;
-    auto asking = askAboutTranscript(&NoteDetailController::setGeneratingTags, step);
-    co_await asking;
-}
-
-QCoro::Task<void> NoteDetailPageController::generateTagsWith(LLMProvider, std::shared_ptr<bool> alive,
-                                                             NoteDetailController*) {
+    const LifeToken alive = guard_.token();
+    NoteModelWork* work = deps_.work;
+    NoteDetailController* controller = deps_.controller;
+    auto finding = providerForTranscript();
+    const std::optional<LLMProvider> provider = co_await finding;
+    if (!alive || !provider) co_return;
     QStringList vocabulary;
     for (const TagModel& tag : state().allTags) vocabulary << tag.name;
-    auto asking = deps_.llm->generateTags(transcript(), vocabulary, language());
-    const LLMResponse answer = co_await asking;
-    if (!*alive) co_return;
-    if (!answer.hasText()) {
-        sayError(answer.errorMessage() ? answer.errorText(l10n()) : l10n().noTagsGenerated());
-    } else if (const QStringList names = answer.extractTags(); names.isEmpty()) {
-        sayError(l10n().noTagsGenerated());
-    } else if (mounted_) {
-        emit tagSuggestionsRequested(tagRows(state().allTags), names);
+    auto asking = work->proposeTags(controller, transcript(), vocabulary, language());
+    const NoteModelWork::TagsOutcome outcome = co_await asking;
+    if (outcome.failure) {
+        report(alive, this, work, *outcome.failure);
+    } else if (alive && mounted_) {
+        emit tagSuggestionsRequested(tagRows(state().allTags), outcome.names);
+    } else {
+        // The names wait for the user's choice, which a closed page cannot ask for.
+        work->tell({work->texts().closedBeforeChoice()});
     }
 }
 
 void NoteDetailPageController::applySuggestedTags(const QStringList& names) { applySuggestedTagsAsync(names); }
 
 QCoro::Task<void> NoteDetailPageController::applySuggestedTagsAsync(QStringList names) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (names.isEmpty() || !mounted_) co_return;
     auto adding = deps_.controller->addTagsByNames(names);
     const QList<TagModel> added = co_await adding;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     say(l10n().tagsGenerated() + QStringLiteral(" (%1)").arg(added.size()));
 }
 
@@ -328,17 +276,17 @@ void NoteDetailPageController::openTagSelector() {
 }
 
 QCoro::Task<void> NoteDetailPageController::openTagSelectorAsync(QStringList selected) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     QList<TagModel> all;
     try {
         auto reading = deps_.tags->getAllTags();
         all = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the tags"))));
+        if (alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the tags"))));
         co_return;
     }
-    if (!*alive || !mounted_) co_return;
+    if (!alive || !mounted_) co_return;
     emit tagSelectorRequested(tagRows(all), selected);
 }
 
@@ -352,17 +300,17 @@ QCoro::Task<bool> NoteDetailPageController::setTagsFromSelectorAsync(QStringList
 }
 
 QCoro::Task<bool> NoteDetailPageController::storeTagChange(QCoro::Task<void> change) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         co_await change;
-        if (!*alive) co_return false;
+        if (!alive) co_return false;
     } catch (...) {
-        if (*alive) sayError(l10n().errorSaving(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the tags"))));
+        if (alive) sayError(l10n().errorSaving(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the tags"))));
         co_return false;
     }
     auto reloading = deps_.controller->reloadTags();
     co_await reloading;
-    co_return *alive;
+    co_return alive.alive();
 }
 
 void NoteDetailPageController::createTagFromSelector(const QString& name, const QStringList& selectedIds) {
@@ -371,11 +319,11 @@ void NoteDetailPageController::createTagFromSelector(const QString& name, const 
 
 QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag(
     QString name, std::shared_ptr<TagSelectorSession> session) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         auto creating = deps_.tags->createTag(name);
         const TagModel tag = co_await creating;
-        if (!*alive) co_return std::nullopt;
+        if (!alive) co_return std::nullopt;
         if (session && session->cancelled) {
             // Its dialog was left while it was stored, and took back what it knew of: this
             // one goes too, before it reaches the note.
@@ -391,7 +339,7 @@ QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag
         if (session) session->createdIds << tag.id;
         co_return tag;
     } catch (...) {
-        if (*alive) sayError(l10n().tagNotCreated(name, loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Creating a tag"))));
+        if (alive) sayError(l10n().tagNotCreated(name, loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Creating a tag"))));
     }
     co_return std::nullopt;
 }
@@ -399,11 +347,11 @@ QCoro::Task<std::optional<TagModel>> NoteDetailPageController::createSelectorTag
 QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString name, QStringList selectedIds) {
     const QString trimmed = name.trimmed();
     if (!hasNote() || trimmed.isEmpty()) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::shared_ptr<TagSelectorSession> session = tagSession_;
     auto creating = createSelectorTag(trimmed, session);
     const std::optional<TagModel> tag = co_await creating;
-    if (!*alive || !tag) co_return;
+    if (!alive || !tag) co_return;
     auto linking = deps_.tags->addTagToNote(shownNote()->id, tag->id);
     auto storing = storeTagChange(std::move(linking));
     if (!co_await storing || !mounted_) co_return;
@@ -420,7 +368,7 @@ void NoteDetailPageController::finishTagSelector(const QStringList& selectedIds,
 
 QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList selectedIds, QString typed) {
     if (!hasNote()) co_return false;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     // A name typed but not yet created is what the user means to add: an existing tag
     // of that name (in any case) is ticked, a new one is made.
     const QString name = typed.trimmed();
@@ -430,9 +378,9 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
             auto reading = deps_.tags->getAllTags();
             for (const TagModel& existing : co_await reading)
                 if (existing.name.compare(name, Qt::CaseInsensitive) == 0) tag = existing;
-            if (!*alive) co_return false;
+            if (!alive) co_return false;
         } catch (...) {
-            if (*alive) sayError(l10n().tagNotCreated(name, loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Finding a tag"))));
+            if (alive) sayError(l10n().tagNotCreated(name, loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Finding a tag"))));
             co_return false;
         }
         if (!tag) {
@@ -441,7 +389,7 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
             tag = co_await creating;
         }
         // Not made: the dialog stays open with what the user typed and ticked.
-        if (!*alive || !tag) co_return false;
+        if (!alive || !tag) co_return false;
         if (!selectedIds.contains(tag->id)) selectedIds << tag->id;
     }
     if (!co_await setTagsFromSelectorAsync(selectedIds)) co_return false;
@@ -463,11 +411,11 @@ QCoro::Task<void> NoteDetailPageController::cancelTagSelectorAsync() {
 }
 
 QCoro::Task<void> NoteDetailPageController::takeBackSelectorTags(std::shared_ptr<TagSelectorSession> session) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto restoring = deps_.tags->setTagsForNote(shownNote()->id, session->originalIds);
     co_await restoring;
     for (const QString& id : session->createdIds) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         auto deleting = deps_.tags->deleteTagIfUnused(id);
         co_await deleting;
     }
@@ -492,25 +440,25 @@ QCoro::Task<void> NoteDetailPageController::rewriteAsync() {
         sayError(l10n().rewriteNoTranscript());
         co_return;
     }
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     QVariantList rows;
     try {
         auto reading = deps_.styles->getStylesForPicker();
         const QList<WritingStyle> styles = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         rows = WritingStylePickerRows::from(styles);
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the writing styles"))));
+        if (alive) sayError(l10n().rewriteError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the writing styles"))));
         co_return;
     }
-    if (*alive && mounted_) emit stylePickerRequested(rows);
+    if (alive && mounted_) emit stylePickerRequested(rows);
 }
 
 void NoteDetailPageController::rewriteWithStyle(const QString& styleId) { rewriteWithStyleAsync(styleId); }
 
 QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleId) {
     if (!hasTranscript() || !mounted_) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     std::optional<WritingStyle> style;
     try {
         auto reading = deps_.styles->getStylesForPicker();
@@ -518,66 +466,43 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
         for (const WritingStyle& candidate : styles)
             if (candidate.id == styleId) style = candidate;
     } catch (...) {
-        if (*alive) sayError(l10n().rewriteError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the writing styles"))));
+        if (alive) sayError(l10n().rewriteError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the writing styles"))));
         co_return;
     }
-    if (!*alive || !style) co_return;
+    if (!alive || !style) co_return;
     auto finding = configuredProvider();
     const std::optional<LLMProvider> provider = co_await finding;
-    if (!*alive || !provider) co_return;
+    if (!alive || !provider) co_return;
     const VoiceNote source = *shownNote();
     VoiceNote placeholder;
     placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    placeholder.title = QStringLiteral("%1 %2: %3").arg(style->icon, WritingStyleTexts::name(*style, l10n()),
-                                                        source.title && !source.title->isEmpty()
-                                                                                         ? *source.title
-                                                                                         : displayTitle());
+    const QString styleIcon = style->icon;
+    const QString styleName = WritingStyleTexts::name(*style, l10n());
+    placeholder.title = QStringLiteral("%1 %2: %3").arg(styleIcon, styleName,
+                                                        source.title && !source.title->isEmpty() ? *source.title
+                                                                                                 : displayTitle());
     placeholder.transcript = l10n().rewritingInStyle();
     placeholder.createdAt = deps_.now();
     placeholder.isTranscribed = true;
     placeholder.transcriptionProvider = QStringLiteral("rewrite");
     placeholder.projectId = source.projectId;
-    NotesRepository* notes = deps_.notes;
+    // From here the rewrite is the model work service's: it is stored, or its placeholder
+    // taken back, when the page has gone meanwhile.
+    NoteModelWork* work = deps_.work;
     NoteDetailController* controller = deps_.controller;
-    try {
-        auto inserting = notes->saveNote(placeholder);
-        co_await inserting;
-    } catch (...) {
-        Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not stored: ") + exceptionText(std::current_exception()));
-        if (*alive) sayError(l10n().rewriteError(shownErrorText(l10n(), std::current_exception())));
+    auto inserting = work->storePlaceholder(placeholder);
+    const std::optional<NoteModelWork::Told> refused = co_await inserting;
+    if (refused) {
+        report(alive, this, work, *refused);
         co_return;
     }
-    if (*alive) say(l10n().rewritingInStyle());
-    controller->setRewriting(true);
-    std::optional<QString> failure;
-    try {
-        auto asking = deps_.llm->rewriteInStyle(*source.transcript, style->outputLanguage, source.transcriptionLanguage,
-                                                style->contextText, style->stylePrompt);
-        const LLMResponse answer = co_await asking;
-        if (answer.hasText()) {
-            auto writing = notes->updateTranscript(placeholder.id, *answer.content());
-            co_await writing;
-            if (*alive && mounted_) {
-                say(l10n().rewriteComplete());
-                emit rewriteResultRequested(*answer.content(), style->icon, WritingStyleTexts::name(*style, l10n()));
-            }
-        } else {
-            failure = answer.errorMessage() ? answer.errorText(l10n()) : l10n().unknownError();
-        }
-    } catch (...) {
-        failure = loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Rewrite"));
-    }
-    if (failure) {
-        try {
-            auto deleting = notes->deleteNote(placeholder.id);
-            co_await deleting;
-        } catch (...) {
-            Logger::print(QStringLiteral("[NoteDetail] Rewrite placeholder not deleted: ") +
-                          exceptionText(std::current_exception()));
-        }
-        if (*alive) sayError(l10n().rewriteError(*failure));
-    }
-    controller->setRewriting(false);
+    if (alive) say(l10n().rewritingInStyle());
+    const NoteModelWork::RewriteRequest request{*source.transcript, style->outputLanguage, source.transcriptionLanguage,
+                                                style->contextText, style->stylePrompt};
+    auto rewriting = work->rewrite(controller, placeholder.id, request);
+    const NoteModelWork::RewriteOutcome outcome = co_await rewriting;
+    report(alive, this, work, outcome.told);
+    if (outcome.text && alive && mounted_) emit rewriteResultRequested(*outcome.text, styleIcon, styleName);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -590,55 +515,43 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
         sayError(l10n().noTranscriptForTask());
         co_return;
     }
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const QString noteId = shownNote()->id;
     try {
         auto reading = deps_.tasks->getTaskForNote(noteId);
         const std::optional<Task> existing = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (existing) {
             sayError(l10n().taskAlreadyExists());
             co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().errorCreatingTask(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[TASK] Checking for an existing task"))));
+        if (alive) sayError(l10n().errorCreatingTask(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[TASK] Checking for an existing task"))));
         co_return;
     }
     if (!mounted_) co_return;
     taskProgress_ = true;
     emit changed();
-    ParsedTask proposal;
-    std::optional<QString> failure;
-    try {
-        Logger::print(QStringLiteral("[TASK] Generating task from transcript..."));
-        auto generating = deps_.tasks->generateTaskFromNote(transcript());
-        proposal = co_await generating;
-        if (!*alive) co_return;
-        Logger::print(QStringLiteral("[TASK] Generated: hasTask=%1, title=%2")
-                          .arg(proposal.hasTask ? QStringLiteral("true") : QStringLiteral("false"),
-                               proposal.title.value_or(QString())));
-    } catch (...) {
-        Logger::print(QStringLiteral("[TASK] Error: ") + exceptionText(std::current_exception()));
-        failure = shownErrorText(l10n(), std::current_exception());
+    NoteModelWork* work = deps_.work;
+    auto searching = work->searchTask(transcript());
+    const NoteModelWork::TaskSearch search = co_await searching;
+    if (!alive) {
+        // Told even when the page has gone: the user started it and waited.
+        work->tell(search.failure.value_or(NoteModelWork::Told{work->texts().closedBeforeChoice()}));
+        co_return;
     }
-    if (!*alive) co_return;
     taskProgress_ = false;
     emit changed();
-    if (failure) {
-        // Told even when the page has gone: the user started it and waited.
-        const QString text = l10n().errorCreatingTask(*failure);
-        if (mounted_) {
-            sayError(text);
-        } else {
-            emit message(text, QStringLiteral("error"), QString());
-            if (deps_.snackbars) deps_.snackbars->showMessage(text, QStringLiteral("error"), 2000);
-        }
+    if (search.failure) {
+        report(alive, this, work, *search.failure);
         co_return;
     }
     if (!mounted_) {
         Logger::print(QStringLiteral("[TASK] Widget not mounted after generation"));
+        work->tell({work->texts().closedBeforeChoice()});
         co_return;
     }
+    ParsedTask proposal = search.proposal;
     // The dialog opens empty when no task came back, and says why, so that an unanswered
     // model is not mistaken for a note without a task.
     QString notice, noticeKind;
@@ -680,7 +593,7 @@ void NoteDetailPageController::confirmTask(const QString& title, const QVariant&
 QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std::optional<QString> notes,
                                                              std::optional<QDateTime> dueDate) {
     if (!hasNote() || !mounted_) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const std::optional<Task> existing = state().task;
     try {
         if (existing) {
@@ -691,9 +604,9 @@ QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std:
             co_await creating;
         }
     } catch (...) {
+        if (!alive) co_return;
         const QString failure = loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[TASK] Saving the task"));
-        if (*alive && !existing) sayError(l10n().errorCreatingTask(failure));
-        if (*alive && existing) sayError(l10n().errorSaving(failure));
+        sayError(existing ? l10n().errorSaving(failure) : l10n().errorCreatingTask(failure));
         co_return;
     }
     auto reloading = deps_.controller->reloadTask();
@@ -702,7 +615,7 @@ QCoro::Task<void> NoteDetailPageController::confirmTaskAsync(QString title, std:
         auto refreshing = deps_.home->refreshTaskHighlights();
         co_await refreshing;
     }
-    if (*alive) say(existing ? l10n().taskUpdated() : l10n().taskCreated());
+    if (alive) say(existing ? l10n().taskUpdated() : l10n().taskCreated());
 }
 
 void NoteDetailPageController::deleteTask() {
@@ -712,15 +625,15 @@ void NoteDetailPageController::deleteTask() {
 void NoteDetailPageController::confirmDeleteTask() { confirmDeleteTaskAsync(); }
 
 QCoro::Task<void> NoteDetailPageController::confirmDeleteTaskAsync() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto deleting = deps_.controller->deleteTask();
-    if (!co_await deleting || !*alive || !mounted_) co_return;
+    if (!co_await deleting || !alive || !mounted_) co_return;
     if (deps_.home) {
         auto refreshing = deps_.home->refreshTaskHighlights();
         co_await refreshing;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
-    if (*alive) say(l10n().deleted());
+    if (alive) say(l10n().deleted());
 }
 
 void NoteDetailPageController::toggleTaskComplete() { toggleTaskCompleteAsync(); }
@@ -728,15 +641,15 @@ void NoteDetailPageController::toggleTaskComplete() { toggleTaskCompleteAsync();
 QCoro::Task<void> NoteDetailPageController::toggleTaskCompleteAsync() {
     const auto& task = state().task;
     if (!task) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (task->isCompleted) {
         auto reopening = deps_.controller->uncompleteTask();
         co_await reopening;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         co_return;
     }
     auto completing = deps_.controller->completeTask();
-    if (!co_await completing || !*alive || !mounted_) co_return;
+    if (!co_await completing || !alive || !mounted_) co_return;
     say(l10n().taskCompleted(), QStringLiteral("success"), l10n().undo());
 }
 

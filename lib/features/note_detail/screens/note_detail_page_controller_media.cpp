@@ -53,12 +53,12 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
         co_return;
     }
     if (!deps_.queue) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     // Opened while the vault was open, which has closed since: the note's sealed transcript
     // can be neither read for its call header nor written again until it opens.
     auto hiding = deps_.notes->isHiddenByVault(note->id);
     const bool hidden = co_await hiding;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (hidden) {
         sayError(l10n().vaultProjectLocked());
         co_return;
@@ -71,30 +71,30 @@ QCoro::Task<void> NoteDetailPageController::retranscribeAsync(bool withSpeakers)
     try {
         auto enqueuing = deps_.queue->enqueue(job, options);
         accepted = co_await enqueuing;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().transcriptionError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Transcription start"))));
+        if (alive) sayError(l10n().transcriptionError(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Transcription start"))));
         co_return;
     }
-    if (!*alive || !accepted) co_return;
+    if (!alive || !accepted) co_return;
     if (deps_.home) deps_.home->addTranscribingNote(note->id);
     say(l10n().transcriptionQueued());
 }
 
 QCoro::Task<std::optional<double>> NoteDetailPageController::processingSeconds() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (processingClock_.isValid()) co_return double(processingClock_.elapsed()) / 1000.0;
     // Opened while the job was already under way: the job's own times tell.
     if (!deps_.database) co_return std::nullopt;
     auto reading = deps_.database->getTranscriptionJobByNoteId(route_.noteId);
     const std::optional<TranscriptionJob> job = co_await reading;
-    if (!*alive) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (!job || !job->startedAt || !job->completedAt) co_return std::nullopt;
     co_return double(job->startedAt->secsTo(*job->completedAt));
 }
 
 QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus status) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     switch (status.status) {
     case TranscriptionJobStatus::processing:
         processingClock_.start();
@@ -106,7 +106,7 @@ QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus sta
         if (status.provider && status.provider != QLatin1String("none")) lastProvider_ = status.provider;
         auto reading = readNote();
         const auto note = co_await reading;
-        if (!*alive || !mounted_ || !note) co_return;
+        if (!alive || !mounted_ || !note) co_return;
         deps_.controller->updateNote(*note);
         refillFields(true, true, false);
         break;
@@ -119,7 +119,7 @@ QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus sta
     case TranscriptionJobStatus::summarized: {
         auto reading = readNote();
         const auto note = co_await reading;
-        if (!*alive || !mounted_ || !note) co_return;
+        if (!alive || !mounted_ || !note) co_return;
         deps_.controller->updateNote(*note);
         refillFields(false, false, true);
         break;
@@ -135,20 +135,20 @@ QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus sta
         std::optional<double> seconds;
         try {
             seconds = co_await timing;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         } catch (...) {
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         processingClock_.invalidate();
         auto reading = readNote();
         const auto note = co_await reading;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         deps_.controller->resetProcessingState();
         if (!mounted_ || !note) co_return;
         deps_.controller->updateNote(*note);
         auto reloading = deps_.controller->reloadTags();
         co_await reloading;
-        if (!*alive || !mounted_) co_return;
+        if (!alive || !mounted_) co_return;
         refillFields(true, true, true);
         QString text = l10n().transcribedIn(QString::number(seconds.value_or(0.0), 'f', 1));
         const std::optional<QString> provider = status.provider && !status.provider->isEmpty() &&
@@ -181,10 +181,10 @@ QCoro::Task<void> NoteDetailPageController::toggleReadAloudAsync() {
         co_await stopping;
         co_return;
     }
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto deciding = deps_.tts->getProvider();
     co_await deciding;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (hasTranscript() && hasSummary()) {
         if (mounted_) emit readAloudChoiceRequested();
         co_return;
@@ -195,7 +195,7 @@ QCoro::Task<void> NoteDetailPageController::toggleReadAloudAsync() {
     }
     auto reading = readAloudAsync(hasTranscript() ? QStringLiteral("transcript") : QStringLiteral("summary"));
     co_await reading;
-    if (!*alive) co_return;
+    if (!alive) co_return;
 }
 
 void NoteDetailPageController::readAloud(const QString& which) { readAloudAsync(which); }
@@ -204,7 +204,7 @@ QCoro::Task<void> NoteDetailPageController::readAloudAsync(QString which) {
     if (!mounted_ || !deps_.tts) co_return;
     const QString text = which == QLatin1String("transcript") ? transcript() : summary();
     if (text.isEmpty()) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     ttsLoading_ = true;
     emit changed();
     auto speaking = deps_.tts->speakLong(text);
@@ -215,7 +215,7 @@ QCoro::Task<void> NoteDetailPageController::readAloudAsync(QString which) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (*alive && mounted_) {
+    if (alive && mounted_) {
         ttsLoading_ = false;
         emit changed();
         // A stop or a newer request leaves no failure behind, and a shut-down service has
@@ -249,17 +249,17 @@ void NoteDetailPageController::skip(qint64 deltaMs) { seek(sliderValue() + delta
 void NoteDetailPageController::shareAudio() {
     const auto note = shownNote();
     if (!note) return;
-    [](QPointer<NoteDetailPageController> self, VoiceNote note) -> QCoro::Task<void> {
+    [](LifeToken alive, NoteDetailPageController* self, VoiceNote note) -> QCoro::Task<void> {
         try {
             auto sharing = ShareUtils::shareNoteAudio(note);
             const QStringList saved = co_await sharing;
-            if (self && !saved.isEmpty()) self->say(self->l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
+            if (alive && !saved.isEmpty()) self->say(self->l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
         } catch (const ShareException& e) {
-            if (self) self->sayError(e.text(self->l10n()));
+            if (alive) self->sayError(e.text(self->l10n()));
         } catch (...) {
-            if (self) self->sayError(self->l10n().error(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Audio sharing"))));
+            if (alive) self->sayError(self->l10n().error(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Audio sharing"))));
         }
-    }(QPointer<NoteDetailPageController>(this), *note);
+    }(guard_.token(), this, *note);
 }
 
 void NoteDetailPageController::toggleQuickRecording() { toggleQuickRecordingAsync(); }
@@ -271,28 +271,28 @@ QCoro::Task<void> NoteDetailPageController::toggleQuickRecordingAsync() {
         co_await stopping;
         co_return;
     }
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (deps_.player && deps_.player->isPlaying()) {
         try {
             auto stopping = deps_.player->stop();
             co_await stopping;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         } catch (...) {
             Logger::print(QStringLiteral("[NoteDetail] Failed to stop audio before quick recording: ") +
                           exceptionText(std::current_exception()));
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     std::optional<QString> path;
     try {
         auto starting = deps_.recorder->startRecording(std::nullopt, false);
         path = co_await starting;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     } catch (...) {
-        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Quick recording start"))));
+        if (alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Quick recording start"))));
         co_return;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!path) {
         sayError(recorderFailureText(l10n(), deps_.recorder->lastFailure.value_or(RecorderFailure::permissionDenied)));
         co_return;
@@ -314,13 +314,13 @@ QCoro::Task<void> NoteDetailPageController::stopQuickRecording() {
     deps_.controller->setQuickRecordingDuration(std::chrono::seconds(0));
     // From here on nothing depends on the page: a recording stopped because the page
     // closed is still saved and queued.
-    auto finishing = finishRecording(recorderPart(), QPointer<NoteDetailPageController>(this), std::nullopt, counted);
+    auto finishing = finishRecording(recorderPart(), guard_.token(), this, std::nullopt, counted);
     co_await finishing;
 }
 
 QCoro::Task<void> NoteDetailPageController::handleStoppedRecording(std::optional<QString> path,
                                                                    std::chrono::seconds duration) {
-    auto finishing = finishRecording(recorderPart(), QPointer<NoteDetailPageController>(this), path, duration);
+    auto finishing = finishRecording(recorderPart(), guard_.token(), this, path, duration);
     co_await finishing;
 }
 
@@ -329,7 +329,8 @@ NoteDetailPageController::RecordingPart NoteDetailPageController::recorderPart()
     return RecordingPart{deps_.recorder, deps_.notes, deps_.home, deps_.now(), shown ? shown->projectId : std::nullopt};
 }
 
-QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, QPointer<NoteDetailPageController> page,
+QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, LifeToken alive,
+                                                            NoteDetailPageController* page,
                                                             std::optional<QString> path, std::chrono::seconds duration) {
     if (!path) {
         try {
@@ -353,14 +354,14 @@ QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, 
         auto saving = part.notes->saveNote(note);
         co_await saving;
     } catch (...) {
-        if (page) page->sayError(page->l10n().errorSaving(loggedErrorText(page->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the quick recording"))));
+        if (alive) page->sayError(page->l10n().errorSaving(loggedErrorText(page->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Saving the quick recording"))));
         co_return;
     }
-    if (page) page->say(page->l10n().savedWithDuration(note.durationString()));
+    if (alive) page->say(page->l10n().savedWithDuration(note.durationString()));
     if (!part.home) co_return;
     auto queuing = part.home->autoTranscribeIfEnabled(note);
     const AutoTranscribeResult answer = co_await queuing;
-    if (page && answer == AutoTranscribeResult::noApiKey)
+    if (alive && answer == AutoTranscribeResult::noApiKey)
         page->sayError(page->l10n().autoTranscribeMissingKey());
 }
 

@@ -207,50 +207,50 @@ void NoteDetailPageController::chooseMenuEntry(const QString& value) {
 void NoteDetailPageController::walk(int direction) { walkAsync(direction); }
 
 QCoro::Task<void> NoteDetailPageController::stopAudioBeforeWalk() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     if (deps_.player) {
         auto stopping = deps_.player->stop();
         co_await stopping;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     if (deps_.tts && deps_.tts->isSpeaking()) {
         auto stopping = deps_.tts->stopSpeaking();
         co_await stopping;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
 }
 
 QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
     if (!mounted_) co_return;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto stopping = stopAudioBeforeWalk();
     co_await stopping;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const QString filter = route_.projectFilter.value_or(QString());
     QList<VoiceNote> notes;
     try {
         if (filter == QLatin1String("__trash__")) {
             auto reading = deps_.notes->getTrashedNotes();
             notes = co_await reading;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         } else if (filter == QLatin1String("__archive__")) {
             auto reading = deps_.notes->getArchivedNotes();
             notes = co_await reading;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         } else if (filter.isEmpty()) {
             auto reading = deps_.notes->getActiveNotes();
             notes = co_await reading;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         } else {
             auto reading = deps_.notes->getNotesByProject(filter);
             notes = co_await reading;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         }
     } catch (...) {
-        if (*alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the notes"))));
+        if (alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the notes"))));
         co_return;
     }
-    if (!*alive || !mounted_) co_return;
+    if (!alive || !mounted_) co_return;
     qsizetype index = -1;
     for (qsizetype i = 0; i < notes.size(); ++i)
         if (notes[i].id == route_.noteId) index = i;

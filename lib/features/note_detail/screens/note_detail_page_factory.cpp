@@ -1,5 +1,4 @@
 #include "features/note_detail/screens/note_detail_page_factory.h"
-#include "core/providers/llm_clients.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,8 +7,9 @@
 #include "core/providers/note_detail_controller.h"
 #include "core/providers/note_detail_provider.h"
 #include "core/providers/provider_container.h"
-#include "core/services/llm_service.h"
 #include "core/services/security/vault_service.h"
+#include "features/notes/services/note_model_work.h"
+#include "features/notes/services/note_model_work_provider.h"
 #include "features/notes/services/player_notifier_provider.h"
 
 namespace quillora {
@@ -32,9 +32,9 @@ NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, No
     d.player = &c.read(playerNotifierProvider);
     d.tts = &c.read(ttsServiceProvider);
     d.home = home;
-    // The page's own client, as every user of the models has.
-    d.llm = LlmClients::make(c);
-    d.exporter = std::make_shared<NoteExporter>(NoteExporter::systemPlatform());
+    d.work = &c.read(noteModelWorkProvider);
+    // The window's bar, where work that outlives the page tells how it ended.
+    if (snackbars) d.work->setMessageHost(snackbars);
     d.copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     };

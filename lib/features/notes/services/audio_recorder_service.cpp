@@ -39,8 +39,8 @@ QString platformErrorText(const RecorderPlatformError& error) {
     return error.fullText();
 }
 
-QCoro::Task<MethodResponse> answerRecordingCall(QPointer<AudioRecorderService> service, MethodCall call) {
-    if (!service) co_return MethodResponse::success();
+QCoro::Task<MethodResponse> answerRecordingCall(LifeToken alive, AudioRecorderService* service, MethodCall call) {
+    if (!alive) co_return MethodResponse::success();
     co_return service->handleRecordingCall(call);
 }
 
@@ -479,8 +479,9 @@ void AudioRecorderService::onRecordingStopped(std::optional<QString> path, int d
 
 void AudioRecorderService::setRecordingChannel(MethodChannel* channel) {
     if (!channel) return;
-    QPointer<AudioRecorderService> self(this);
-    channel->setMethodCallHandler([self](MethodCall call) { return answerRecordingCall(self, std::move(call)); });
+    channel->setMethodCallHandler([alive = guard_.token(), self = this](MethodCall call) {
+        return answerRecordingCall(alive, self, std::move(call));
+    });
 }
 
 MethodResponse AudioRecorderService::handleRecordingCall(const MethodCall& call) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -132,6 +133,9 @@ Q_SIGNALS:
     void _pcmFinished();
     void _levelTestStartSettled();
     void _levelTestStopFinished();
+private:
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

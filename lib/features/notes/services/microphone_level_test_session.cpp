@@ -8,10 +8,10 @@ MicrophoneLevelTestSession::MicrophoneLevelTestSession(AudioRecorderPlatform* re
     : QObject(parent), recorder_(recorder) {
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, [this]() -> QCoro::Task<void> {
-        QPointer<MicrophoneLevelTestSession> self(this);
+        const LifeToken alive = guard_.token();
         if (!recorder_) co_return;
         const double current = co_await recorder_->currentAmplitude();
-        if (!self || ended_ || !recorder_) co_return;
+        if (!alive || ended_ || !recorder_) co_return;
         Q_EMIT amplitude(current, recorder_->maxAmplitude());
     });
     timer_.start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -27,6 +28,8 @@ private:
     QPointer<AudioRecorderPlatform> recorder_;
     QTimer timer_;
     bool ended_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

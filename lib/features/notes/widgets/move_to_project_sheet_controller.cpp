@@ -20,10 +20,10 @@ MoveToProjectSheetController::MoveToProjectSheetController(Dependencies dependen
     load();
 }
 
-MoveToProjectSheetController::~MoveToProjectSheetController() { *alive_ = false; }
+MoveToProjectSheetController::~MoveToProjectSheetController() { guard_.end(); }
 
 QCoro::Task<void> MoveToProjectSheetController::load() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     QList<ProjectModel> loaded;
     try {
         const QList<ProjectModel> all = co_await deps_.projects->getAllProjects();
@@ -37,7 +37,7 @@ QCoro::Task<void> MoveToProjectSheetController::load() {
         Logger::print(QStringLiteral("[HOME] Loading the projects for the move sheet failed: ") +
                       exceptionText(std::current_exception()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!loaded.isEmpty()) {
         beginInsertRows(QModelIndex(), 0, static_cast<int>(loaded.size()) - 1);
         projects_ = std::move(loaded);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QList>
 #include <memory>
@@ -65,7 +66,7 @@ private:
     QList<ProjectModel> projects_;
     bool isLoading_ = true;
     bool answered_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

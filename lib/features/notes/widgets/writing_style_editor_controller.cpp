@@ -1,8 +1,9 @@
 #include "features/notes/widgets/writing_style_editor_controller.h"
 
-#include <QPointer>
 #include <exception>
 
+#include "core/utils/exception_text.h"
+#include "core/utils/logger.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/shown_error_text.h"
@@ -44,12 +45,12 @@ QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
     if (name.isEmpty() || prompt.isEmpty() || saving_) co_return false;
     saving_ = true;
     emit changed();
-    QPointer<WritingStyleEditorController> self(this);
+    const LifeToken alive = guard_.token();
     const QString context = contextText_.trimmed();
     const std::optional<QString> contextOrNone = context.isEmpty() ? std::nullopt : std::optional<QString>(context);
     const std::optional<QString> language =
         outputLanguage_.isEmpty() ? std::nullopt : std::optional<QString>(outputLanguage_);
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         if (style_) {
             WritingStyleEdit edit;
@@ -67,13 +68,17 @@ QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
             co_await creating;
         }
     } catch (...) {
-        failure = failureText(QStringLiteral("[WritingStyles] Saving a style"));
+        failure = std::current_exception();
     }
-    if (!self) co_return !failure;
+    if (!alive) {
+        // The editor has gone; what became of the style is only logged.
+        if (failure) Logger::print(QStringLiteral("[WritingStyles] Saving a style: ") + exceptionText(failure));
+        co_return !failure;
+    }
     saving_ = false;
     emit changed();
     if (failure) {
-        emit failed(*failure);
+        emit failed(failureText(failure, QStringLiteral("[WritingStyles] Saving a style")));
         co_return false;
     }
     emit saved();
@@ -81,24 +86,23 @@ QCoro::Task<bool> WritingStyleEditorController::saveAsync() {
     co_return true;
 }
 
-QString WritingStyleEditorController::failureText(const QString& what) const {
-    return loggedErrorText(texts_ ? texts_() : lookupL10n(QStringLiteral("en")), std::current_exception(), what);
+QString WritingStyleEditorController::failureText(std::exception_ptr failure, const QString& what) const {
+    return loggedErrorText(texts_ ? texts_() : lookupL10n(QStringLiteral("en")), failure, what);
 }
 
 QCoro::Task<bool> WritingStyleEditorController::deleteAsync() {
     if (!canDelete()) co_return false;
-    QPointer<WritingStyleEditorController> self(this);
+    const LifeToken alive = guard_.token();
     // Said on the sheet like a failed save: a task started from a button has no caller
     // that would see the exception.
     try {
         auto deleting = styles_.deleteStyle(style_->id);
         co_await deleting;
     } catch (...) {
-        const QString failure = failureText(QStringLiteral("[WritingStyles] Deleting a style"));
-        if (self) emit failed(failure);
+        if (alive) emit failed(failureText(std::current_exception(), QStringLiteral("[WritingStyles] Deleting a style")));
         co_return false;
     }
-    if (self) {
+    if (alive) {
         emit deleted();
         emit finished(true);
     }

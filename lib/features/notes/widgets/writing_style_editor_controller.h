@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -63,7 +64,7 @@ signals:
 
 private:
     // The text of the failure being handled, logged with its raw message under `what`.
-    QString failureText(const QString& what) const;
+    QString failureText(std::exception_ptr failure, const QString& what) const;
 
     WritingStyleRepository& styles_;
     std::function<L10n()> texts_;
@@ -75,6 +76,8 @@ private:
     QString outputLanguage_;
     QString icon_;
     bool saving_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -57,7 +57,7 @@ QObject* OnboardingScreenController::keyCaptureObject() const { return keyCaptur
 QObject* OnboardingScreenController::whisperDialogsObject() const { return deps_.whisperDialogs; }
 
 QCoro::Task<void> OnboardingScreenController::start() {
-    QPointer<OnboardingScreenController> self(this);
+    const LifeToken alive = guard_.token();
     bool offered = false;
     try {
         if (deps_.demoOffered) {
@@ -67,7 +67,7 @@ QCoro::Task<void> OnboardingScreenController::start() {
     } catch (...) {
         log(QStringLiteral("configuration check failed: ") + exceptionText(std::current_exception()));
     }
-    if (!self || !shown()) co_return;
+    if (!alive || !shown()) co_return;
     showDemoCard_ = offered;
     emit changed();
 }
@@ -115,13 +115,13 @@ void OnboardingScreenController::openAiSettings() {
 }
 
 QCoro::Task<void> OnboardingScreenController::openSettingsAsync(OnboardingAction action) {
-    QPointer<OnboardingScreenController> self(this);
+    const LifeToken alive = guard_.token();
     if (!deps_.openSettings) co_return;
     auto opening = deps_.openSettings();
     deps_.diagnostics->recordResponse(action);
     co_await opening;
     // Whatever was set there, closing the settings moves the pages on.
-    if (self && shown()) nextPage();
+    if (alive && shown()) nextPage();
 }
 
 void OnboardingScreenController::setWhisperDialogs(WhisperModelDownloadController* dialogs) {
@@ -163,13 +163,13 @@ QCoro::Task<void> OnboardingScreenController::leave(bool completed) {
     OnboardingDiagnostics& diagnostics = *deps_.diagnostics;
     auto storing = completed ? deps_.service->completeOnboarding() : deps_.service->skipOnboarding();
     auto watched = diagnostics.monitor(operation, std::move(storing), page_);
-    QPointer<OnboardingScreenController> self(this);
+    const LifeToken alive = guard_.token();
     // The home screen does not wait for the flag: a flag that cannot be stored only
     // brings the pages back at the next start.
     emit finished();
     diagnostics.recordResponse(action);
     diagnostics.recordPageResponse();
-    if (self) presses_.clear();
+    if (alive) presses_.clear();
     try {
         co_await std::move(watched);
     } catch (...) {
@@ -199,7 +199,7 @@ void OnboardingScreenController::showMessage(const QString& text, const QString&
 
 QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
     if (importingDemo_ || !showDemoCard_ || !deps_.demoImport) co_return;
-    QPointer<OnboardingScreenController> self(this);
+    const LifeToken alive = guard_.token();
     importingDemo_ = true;
     emit changed();
     deps_.diagnostics->recordResponse(OnboardingAction::importDemo);
@@ -213,14 +213,14 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
         auto watched = deps_.diagnostics->monitor(OnboardingAsyncOperation::demoDownload, std::move(fetching), page_,
                                                   std::chrono::seconds(30));
         const int status = co_await std::move(watched);
-        if (!self || !shown()) co_return;
+        if (!alive || !shown()) co_return;
         if (status != 200) {
             setDemoDialog(QString());
             showError(l10n ? l10n->current().onboardingDemoDownloadFailed(QString::number(status)) : QString::number(status));
         } else {
             auto installing = import->install();
             const DemoDatabaseImport::Result result = co_await installing;
-            if (!self || !shown()) co_return;
+            if (!alive || !shown()) co_return;
             switch (result.outcome) {
             case DemoDatabaseImport::Outcome::invalidFormat:
                 setDemoDialog(QString());
@@ -234,7 +234,7 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
                 // The old store is closed: from here the only way on is a restart.
                 auto marking = deps_.service->completeOnboarding();
                 co_await marking;
-                if (!self || !shown()) co_return;
+                if (!alive || !shown()) co_return;
                 setDemoDialog(QStringLiteral("imported"));
                 break;
             }
@@ -242,7 +242,7 @@ QCoro::Task<void> OnboardingScreenController::importDemoAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !shown()) co_return;
+    if (!alive || !shown()) co_return;
     if (failure) {
         log(QStringLiteral("demo import failed: ") + ArchiveErrorText::of(failure));
         setDemoDialog(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -142,6 +143,8 @@ private:
     bool importingDemo_ = false;
     QString demoDialog_;
     bool left_ = false;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

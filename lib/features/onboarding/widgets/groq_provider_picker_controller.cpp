@@ -64,7 +64,7 @@ void GroqProviderPickerController::resumed() {
 }
 
 QCoro::Task<void> GroqProviderPickerController::closeAfterSave() {
-    QPointer<GroqProviderPickerController> self(this);
+    const LifeToken alive = guard_.token();
     // Long enough to read "saved" on the button.
     if (options_.wait) {
         auto waiting = options_.wait(closeDelayMs);
@@ -75,7 +75,7 @@ QCoro::Task<void> GroqProviderPickerController::closeAfterSave() {
         timer.start(closeDelayMs);
         co_await timer;
     }
-    if (self) close();
+    if (alive) close();
 }
 
 void GroqProviderPickerController::openOwnProvider() {
@@ -89,7 +89,7 @@ void GroqProviderPickerController::skip() {
 }
 
 QCoro::Task<void> GroqProviderPickerController::openOwnProviderAsync() {
-    QPointer<GroqProviderPickerController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         if (options_.onOpenOwnProvider) {
             auto opening = options_.onOpenOwnProvider();
@@ -100,11 +100,11 @@ QCoro::Task<void> GroqProviderPickerController::openOwnProviderAsync() {
         Logger::print(QStringLiteral("[GROQ_PICKER] onOpenOwnProvider threw: ") + exceptionText(std::current_exception()));
         co_return;
     }
-    if (self) close();
+    if (alive) close();
 }
 
 QCoro::Task<void> GroqProviderPickerController::skipAsync() {
-    QPointer<GroqProviderPickerController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         if (options_.onSkip) {
             auto skipping = options_.onSkip();
@@ -115,7 +115,7 @@ QCoro::Task<void> GroqProviderPickerController::skipAsync() {
         Logger::print(QStringLiteral("[GROQ_PICKER] onSkip threw: ") + exceptionText(std::current_exception()));
         co_return;
     }
-    if (self) close();
+    if (alive) close();
 }
 
 }  // namespace quillora

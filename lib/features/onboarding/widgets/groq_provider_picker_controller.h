@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -72,6 +73,8 @@ private:
     Options options_;
     std::unique_ptr<GroqKeyCapture> keyCapture_;
     bool open_ = true;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -92,7 +92,7 @@ QVariantMap ProjectsScreenController::tile(const QString& kind, const std::optio
 }
 
 QCoro::Task<void> ProjectsScreenController::load() {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     loading_ = true;
     emit changed();
     try {
@@ -100,23 +100,23 @@ QCoro::Task<void> ProjectsScreenController::load() {
         ProjectsRepository& projects = *deps_.projects;
         NotesRepository& notes = *deps_.notes;
         const QList<ProjectModel> all = co_await projects.getAllProjects();
-        if (!self) co_return;
+        if (!alive) co_return;
         const int inbox = co_await projects.getInboxCount();
-        if (!self) co_return;
+        if (!alive) co_return;
         const int archive = co_await projects.getArchiveCount();
-        if (!self) co_return;
+        if (!alive) co_return;
         const int trashed = co_await notes.countTrashedNotes();
-        if (!self) co_return;
+        if (!alive) co_return;
         const auto trash = co_await projects.getTrashProject();
-        if (!self) co_return;
+        if (!alive) co_return;
         const auto scratchpad = co_await projects.getScratchpadProject();
-        if (!self) co_return;
+        if (!alive) co_return;
         const int scratchpadCount = scratchpad ? co_await projects.getNotesCountForProject(scratchpad->id) : 0;
-        if (!self) co_return;
+        if (!alive) co_return;
         const auto calls = co_await projects.getCallsProject();
-        if (!self) co_return;
+        if (!alive) co_return;
         const int callsCount = calls ? co_await projects.getNotesCountForProject(calls->id) : 0;
-        if (!self) co_return;
+        if (!alive) co_return;
 
         userProjects_.clear();
         for (const ProjectModel& p : all)
@@ -148,7 +148,7 @@ QCoro::Task<void> ProjectsScreenController::load() {
         }
         tileRows_.setRows(rows);
     } catch (const std::exception&) {
-        if (!self) co_return;
+        if (!alive) co_return;
         say(texts().errorLoading(caughtText(texts(), "Loading")), QStringLiteral("error"));
     }
     loading_ = false;
@@ -163,13 +163,13 @@ QVariantMap ProjectsScreenController::project(const QString& id) const {
 }
 
 QCoro::Task<void> ProjectsScreenController::change(std::function<QCoro::Task<void>()> work, QString confirmation) {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         co_await work();
-        if (!self) co_return;
+        if (!alive) co_return;
         if (!confirmation.isEmpty()) say(confirmation, QStringLiteral("info"));
     } catch (const std::exception&) {
-        if (!self) co_return;
+        if (!alive) co_return;
         say(texts().error(caughtText(texts(), "Action")), QStringLiteral("error"));
     }
     co_await load();
@@ -221,14 +221,14 @@ void ProjectsScreenController::clearContext(const QString& id) {
 void ProjectsScreenController::deleteProject(const QString& id) { deleteProjectTask(id); }
 
 QCoro::Task<void> ProjectsScreenController::deleteProjectTask(QString id) {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     const auto target = find(id);
     if (!target) co_return;
     // A locked project's notes are opened first: without the project they would stay
     // sealed under a lock nobody can remove any more.
     if (target->isLocked) {
         const bool freed = co_await freeProject(id);
-        if (!self) co_return;
+        if (!alive) co_return;
         if (!freed) {
             co_await load();
             co_return;
@@ -240,34 +240,35 @@ QCoro::Task<void> ProjectsScreenController::deleteProjectTask(QString id) {
 }
 
 void ProjectsScreenController::emptyTrash() {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
+    ProjectsScreenController* const self = this;
     TrashCleanupService* trash = deps_.trash;
-    [](QPointer<ProjectsScreenController> self, TrashCleanupService* trash) -> QCoro::Task<void> {
+    [](LifeToken alive, ProjectsScreenController* self, TrashCleanupService* trash) -> QCoro::Task<void> {
         const int deleted = co_await trash->emptyTrash();
-        if (!self) co_return;
+        if (!alive) co_return;
         co_await self->load();
-        if (!self) co_return;
+        if (!alive) co_return;
         self->say(self->texts().trashEmptied() + QStringLiteral(" (") + QString::number(deleted) + QLatin1Char(')'),
                   QStringLiteral("info"));
-    }(self, trash);
+    }(alive, self, trash);
 }
 
 QCoro::Task<bool> ProjectsScreenController::openVault() {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     VaultService& vault = *deps_.vault;
     try {
         if (!co_await vault.isSetUp()) {
             const auto password = co_await prompt_->ask(VaultPasswordForm::Setup);
-            if (!self || !password) co_return false;
+            if (!alive || !password) co_return false;
             co_await vault.setUp(*password);
-            if (!self) co_return false;
+            if (!alive) co_return false;
             say(texts().vaultEnabled(), QStringLiteral("success"));
             co_return true;
         }
         const bool open = co_await unlockVault();
-        co_return open && self;
+        co_return open && alive;
     } catch (const std::exception&) {
-        if (self) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
+        if (alive) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
         co_return false;
     }
 }
@@ -281,34 +282,34 @@ QCoro::Task<bool> ProjectsScreenController::unlockVault() {
 
 QCoro::Task<bool> ProjectsScreenController::freeProject(QString id) {
     using Removal = VaultService::LockRemoval;
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     VaultService* vault = deps_.vault;
     try {
         Removal outcome = co_await vault->removeProjectLock(id);
         if (outcome == Removal::vaultLocked) {
             const bool open = co_await unlockVault();
-            if (!self || !open) co_return false;
+            if (!alive || !open) co_return false;
             outcome = co_await vault->removeProjectLock(id);
         }
-        if (!self) co_return false;
+        if (!alive) co_return false;
         if (outcome == Removal::otherVault) {
             say(texts().vaultLockOtherDevice(), QStringLiteral("error"));
             co_return false;
         }
         co_return outcome == Removal::removed;
     } catch (const VaultWorkInterrupted&) {
-        if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
+        if (alive) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
     } catch (const std::exception&) {
-        if (self) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
+        if (alive) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
     }
     co_return false;
 }
 
 QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel project) {
     if (!project.isLocked || (deps_.vault && deps_.vault->isUnlocked())) co_return true;
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     const bool open = deps_.vault && co_await openVault();
-    if (!self) co_return false;
+    if (!alive) co_return false;
     if (open && deps_.vault->isUnlocked()) {
         if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
         co_return true;
@@ -318,20 +319,21 @@ QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel projec
 }
 
 QCoro::Task<bool> ProjectsScreenController::consentToClearCopy() {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
+    ProjectsScreenController* const self = this;
     VaultService* vault = deps_.vault;
     if (!vault) co_return false;
-    const UnencryptedCopyConsent::Ask ask = [self]() -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
+    const UnencryptedCopyConsent::Ask ask = [alive, self]() -> QCoro::Task<std::optional<QString>> {
+        if (!alive) co_return std::nullopt;
         co_return co_await self->prompt_->ask(VaultPasswordForm::Unlock);
     };
     const UnencryptedCopyConsent::Prove prove = [vault](QString password) { return vault->provesPassword(password); };
-    const UnencryptedCopyConsent::Say say = [self](const QString& text, const QString& kind) {
-        if (self) self->say(text, kind);
+    const UnencryptedCopyConsent::Say say = [alive, self](const QString& text, const QString& kind) {
+        if (alive) self->say(text, kind);
     };
-    const std::function<L10n()> texts = [self] { return self ? self->texts() : lookupL10n(QStringLiteral("en")); };
+    const std::function<L10n()> texts = [alive, self] { return alive ? self->texts() : lookupL10n(QStringLiteral("en")); };
     const bool allowed = co_await UnencryptedCopyConsent::obtain(ask, prove, say, texts);
-    if (!self) co_return false;
+    if (!alive) co_return false;
     if (allowed && deps_.vaultUnlocked) deps_.vaultUnlocked(true);
     co_return allowed;
 }
@@ -340,26 +342,26 @@ void ProjectsScreenController::lockProject(const QString& id) { lockProjectTask(
 void ProjectsScreenController::removeLock(const QString& id) { removeLockTask(id); }
 
 QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
-    QPointer<ProjectsScreenController> self(this);
-    if (!co_await openVault() || !self) co_return;
+    const LifeToken alive = guard_.token();
+    if (!co_await openVault() || !alive) co_return;
     try {
         co_await deps_.vault->lockProject(id);
     } catch (const std::exception&) {
-        if (self) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
+        if (alive) say(texts().vaultWorkInterrupted(caughtText(texts(), "Vault work")), QStringLiteral("error"));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
-    if (!self) co_return;
+    if (!alive) co_return;
     if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
     co_await load();
 }
 
 QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     co_await freeProject(id);
-    if (!self) co_return;
+    if (!alive) co_return;
     co_await deps_.notes->refreshLockedNoteCache({});
-    if (!self) co_return;
+    if (!alive) co_return;
     if (deps_.vaultUnlocked) deps_.vaultUnlocked(deps_.vault->isUnlocked());
     co_await load();
 }
@@ -367,15 +369,15 @@ QCoro::Task<void> ProjectsScreenController::removeLockTask(QString id) {
 void ProjectsScreenController::exportZip(const QString& id, bool includeAudio) { exportZipTask(id, includeAudio); }
 
 QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool includeAudio) {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     const auto target = find(id);
     if (!target) co_return;
-    if (!co_await openProjectNotes(*target) || !self) co_return;
+    if (!co_await openProjectNotes(*target) || !alive) co_return;
     const L10n l = texts();
     emit busyStarted(l.exportingProject());
     try {
         const ProjectExportResult result = co_await deps_.exports->exportProject(id, includeAudio);
-        if (!self) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         if (!result.success || !result.filePath) {
             say(l.exportProjectError(result.error.value_or(l.unknownError())), QStringLiteral("error"));
@@ -397,9 +399,9 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
         if (target->isLocked) lockedExports.discard(path);
         if (failure) std::rethrow_exception(failure);
         // A cancelled save wrote nothing and says nothing.
-        if (self && !saved.isEmpty()) say(l.fileSavedTo(saved.join(QStringLiteral(", "))), QStringLiteral("info"));
+        if (alive && !saved.isEmpty()) say(l.fileSavedTo(saved.join(QStringLiteral(", "))), QStringLiteral("info"));
     } catch (const std::exception&) {
-        if (!self) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         say(l.exportProjectError(caughtText(l, "Archive export")), QStringLiteral("error"));
     }
@@ -408,8 +410,9 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
 void ProjectsScreenController::shareAsText(const QString& id) { shareAsTextTask(id); }
 
 QCoro::Task<void> ProjectsScreenController::shareAsTextTask(QString id) {
-    QPointer<ProjectsScreenController> self(this);
-    co_await [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
+    const LifeToken alive = guard_.token();
+    ProjectsScreenController* const self = this;
+    co_await [](LifeToken alive, ProjectsScreenController* self, QString id) -> QCoro::Task<void> {
         const auto target = self->find(id);
         if (!target) co_return;
         // A locked project's text is its notes in clear: it goes only with the password.
@@ -418,41 +421,41 @@ QCoro::Task<void> ProjectsScreenController::shareAsTextTask(QString id) {
             allowed = co_await self->consentToClearCopy();
         else
             allowed = co_await self->openProjectNotes(*target);
-        if (!allowed || !self) co_return;
+        if (!allowed || !alive) co_return;
         const L10n l = self->texts();
         emit self->busyStarted(l.exportingProject());
         try {
             const QString type = co_await self->deps_.exportContentType();
-            if (!self) co_return;
+            if (!alive) co_return;
             const ProjectTextExportResult result = co_await self->deps_.exports->exportProjectAsText(id, type, l);
-            if (!self) co_return;
+            if (!alive) co_return;
             emit self->busyEnded();
             if (!result.success || !result.text) {
                 self->say(result.error.value_or(l.unknownError()), QStringLiteral("error"));
                 co_return;
             }
             co_await self->deps_.shareText(*result.text, target->icon + QLatin1Char(' ') + target->name);
-            if (self) self->say(l.exportProjectSuccess(), QStringLiteral("info"));
+            if (alive) self->say(l.exportProjectSuccess(), QStringLiteral("info"));
         } catch (const std::exception&) {
-            if (!self) co_return;
+            if (!alive) co_return;
             emit self->busyEnded();
             self->say(caughtText(l, "Text export"), QStringLiteral("error"));
         }
-    }(self, id);
+    }(alive, self, id);
 }
 
 void ProjectsScreenController::synthesize(const QString& id) { synthesizeTask(id); }
 
 QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
-    QPointer<ProjectsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     const auto target = find(id);
     if (!target || !deps_.synthesize) co_return;
-    if (!co_await openProjectNotes(*target) || !self) co_return;
+    if (!co_await openProjectNotes(*target) || !alive) co_return;
     const L10n l = texts();
     emit busyStarted(l.synthesizing());
     try {
         const SynthesisResult result = co_await deps_.synthesize(id);
-        if (!self) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         if (result.isLocked()) {
             say(l.vaultProjectLocked(), QStringLiteral("error"));
@@ -460,14 +463,14 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
             say(l.noNotesToSynthesize(), QStringLiteral("error"));
         } else if (result.isSuccess() && result.synthesis()) {
             const VoiceNote note = co_await deps_.notes->createSynthesisNote(id, target->name, *result.synthesis(), l);
-            if (!self) co_return;
+            if (!alive) co_return;
             say(l.synthesisSavedAsNote(), QStringLiteral("info"));
             emit openNote(note.id);
         } else {
             say(result.errorMessage() ? result.errorText(l) : l.unknownError(), QStringLiteral("error"));
         }
     } catch (const std::exception&) {
-        if (!self) co_return;
+        if (!alive) co_return;
         emit busyEnded();
         say(caughtText(l, "Import"), QStringLiteral("error"));
     }
@@ -476,15 +479,16 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
 void ProjectsScreenController::viewSynthesis(const QString& id) { viewSynthesisTask(id); }
 
 QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
-    QPointer<ProjectsScreenController> self(this);
-    co_await [](QPointer<ProjectsScreenController> self, QString id) -> QCoro::Task<void> {
+    const LifeToken alive = guard_.token();
+    ProjectsScreenController* const self = this;
+    co_await [](LifeToken alive, ProjectsScreenController* self, QString id) -> QCoro::Task<void> {
         const auto target = self->find(id);
         if (!target) co_return;
         // Closed, the project's notes are hidden and a new synthesis note would be stored in clear.
-        if (!co_await self->openProjectNotes(*target) || !self) co_return;
+        if (!co_await self->openProjectNotes(*target) || !alive) co_return;
         try {
             const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
-            if (!self) co_return;
+            if (!alive) co_return;
             // The newest one: the list puts pinned notes first, so its order says nothing.
             std::optional<VoiceNote> last = SynthesisNotes::newest(notes);
             if (!last) {
@@ -500,13 +504,13 @@ QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
                     co_return;
                 }
                 last = co_await self->deps_.notes->createSynthesisNote(id, target->name, text, self->texts());
-                if (!self) co_return;
+                if (!alive) co_return;
             }
             emit self->openNote(last->id);
         } catch (const std::exception&) {
-            if (self) self->say(self->texts().error(caughtText(self->texts(), "Action")), QStringLiteral("error"));
+            if (alive) self->say(self->texts().error(caughtText(self->texts(), "Action")), QStringLiteral("error"));
         }
-    }(self, id);
+    }(alive, self, id);
 }
 
 }  // namespace quillora

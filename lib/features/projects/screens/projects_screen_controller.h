@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -151,6 +152,8 @@ private:
     int trashCount_ = 0;
     // A child: a wait it ends as it goes resumes into a page that already reads as gone.
     VaultPasswordPrompt* prompt_ = new VaultPasswordPrompt(this);
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

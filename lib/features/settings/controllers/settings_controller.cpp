@@ -33,7 +33,7 @@ SettingsController::SettingsController(SettingsService& settings, DesktopNotifie
 
 // The screens and the tray start writes that outlive them: the container may delete this
 // controller while the store still answers, and nothing of it may be touched then.
-SettingsController::~SettingsController() { *alive_ = false; }
+SettingsController::~SettingsController() { guard_.end(); }
 
 void SettingsController::setState(SettingsState next) {
     if (next == state_) return;
@@ -52,14 +52,14 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
     SettingsState after = state_;
     change(after);
     setState(after);
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     std::exception_ptr failure;
     try {
         co_await write();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !*alive) co_return;
+    if (!failure || !alive) co_return;
     SettingsState undone = state_;
     undone.undoChange(before, after);
     setState(std::move(undone));
@@ -69,13 +69,13 @@ QCoro::Task<void> SettingsController::update(Change change, Write write) {
 // ---- Loading ---------------------------------------------------------------------------
 
 QCoro::Task<void> SettingsController::loadSettings() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     SettingsService& settings = _settings;
     // The reads take a while; what the user changes meanwhile is newer than what they read.
     const SettingsState start = state_;
     try {
         const SettingsSnapshot s = co_await settings.loadSnapshot();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         SettingsState next = start;
         next.autoTranscribeImports = co_await settings.getAutoTranscribeImports();
         next.selectedElevenLabsModel = co_await settings.getElevenLabsModel();
@@ -96,7 +96,7 @@ QCoro::Task<void> SettingsController::loadSettings() {
         next.audioOutputDeviceId = co_await settings.getAudioOutputDeviceId();
         next.audioOutputDeviceLabel = co_await settings.getAudioOutputDeviceLabel();
 
-        if (!*alive) co_return;
+        if (!alive) co_return;
         next.elevenLabsKey = s.elevenLabsApiKey.value_or(QString());
         next.anthropicKey = s.anthropicApiKey.value_or(QString());
         next.openAIKey = s.openAIApiKey.value_or(QString());
@@ -149,7 +149,7 @@ QCoro::Task<void> SettingsController::loadSettings() {
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         print(QStringLiteral("[SettingsController] Error loading settings: ") + text);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         editState([&text](SettingsState& s) {
             s.isLoading = false;
             s.error = text;
@@ -270,10 +270,10 @@ QCoro::Task<void> SettingsController::setCoupledSwitch(bool pasteSwitch, bool on
         }
         std::rethrow_exception(failure);
     };
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto updating = update(std::move(change), std::move(write));
     co_await updating;
-    if (*alive) _notifyDesktopService();
+    if (alive) _notifyDesktopService();
 }
 
 void SettingsController::_notifyDesktopService() {
@@ -334,7 +334,7 @@ void SettingsController::toggleShowFirecrawlKey() {
 
 QCoro::Task<void> SettingsController::saveApiKeys() {
     const SettingsState edited = state_;
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     SettingsService& settings = _settings;
     co_await settings.setElevenLabsApiKey(edited.elevenLabsKey);
     co_await settings.setAnthropicApiKey(edited.anthropicKey);
@@ -342,7 +342,7 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
     co_await settings.setGeminiApiKey(edited.geminiKey);
     co_await settings.setGroqApiKey(edited.groqKey);
     co_await settings.setFirecrawlApiKey(edited.firecrawlKey);
-    if (!*alive) co_return;
+    if (!alive) co_return;
 
     if (state_.selectedProvider == TranscriptionProvider::none) {
         std::optional<TranscriptionProvider> chosen;
@@ -356,7 +356,7 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
         if (chosen) {
             auto choosing = setTranscriptionProvider(*chosen);
             co_await choosing;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         }
     }
 
@@ -393,9 +393,9 @@ QCoro::Task<void> SettingsController::storeApiKey(QString keyId, QString key) {
     for (const Slot& candidate : fields)
         if (keyId == QLatin1String(candidate.id)) slot = &candidate;
     if (!slot) throw std::invalid_argument("unknown API key field: " + keyId.toStdString());
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     co_await (_settings.*(slot->write))(key);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     editState([slot, &key](SettingsState& s) {
         s.*(slot->edited) = key;
         s.*(slot->saved) = key;
@@ -421,9 +421,9 @@ void SettingsController::revert() {
 }
 
 QCoro::Task<void> SettingsController::clearAllApiKeys() {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     co_await _settings.clearAll();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     editState([](SettingsState& s) {
         for (QString* key : {&s.elevenLabsKey, &s.anthropicKey, &s.openAIKey, &s.geminiKey, &s.groqKey,
                              &s.firecrawlKey, &s.originalElevenLabsKey, &s.originalAnthropicKey,
@@ -436,11 +436,11 @@ QCoro::Task<void> SettingsController::clearAllApiKeys() {
 // ---- The screens' entry points ---------------------------------------------------------
 
 QCoro::Task<void> SettingsController::reportFailures(QCoro::Task<void> task) {
-    auto alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         co_await std::move(task);
     } catch (...) {
-        if (*alive) {
+        if (alive) {
             reportFailure(std::current_exception());
         } else {
             print(QStringLiteral("[SettingsController] ") + exceptionText(std::current_exception()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <exception>
 #include <memory>
@@ -161,7 +162,7 @@ private:
 
     SettingsService& _settings;
     DesktopNotifier notifyDesktop_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
     SettingsState state_;
 };
 

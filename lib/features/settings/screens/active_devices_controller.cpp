@@ -9,7 +9,7 @@ namespace quillora {
 ActiveDevicesController::ActiveDevicesController(SyncMasterKeyService* keys, SettingsService& settings, QObject* parent)
     : QAbstractListModel(parent), keys_(keys), settings_(settings) {}
 
-ActiveDevicesController::~ActiveDevicesController() { *alive_ = false; }
+ActiveDevicesController::~ActiveDevicesController() { guard_.end(); }
 
 void ActiveDevicesController::setLocaleName(const QString& name) {
     if (name == localeName_) return;
@@ -68,7 +68,7 @@ QString ActiveDevicesController::confirmBody(int row) const {
 }
 
 QCoro::Task<void> ActiveDevicesController::_load() {
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     loading_ = true;
     emit changed();
     QList<SyncDeviceSlot> found;
@@ -77,14 +77,14 @@ QCoro::Task<void> ActiveDevicesController::_load() {
         auto listing = keys_->listDeviceSlots();
         auto identifying = settings_.getDesktopDeviceId();
         found = co_await listing;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         try {
             deviceId = co_await identifying;
         } catch (const std::exception&) {
             // Without its own id the list still shows; no entry is then marked as this device.
         }
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     beginResetModel();
     slots_ = found;
     thisDeviceId_ = deviceId;
@@ -95,12 +95,12 @@ QCoro::Task<void> ActiveDevicesController::_load() {
 
 QCoro::Task<void> ActiveDevicesController::_deactivate(int row) {
     if (!keys_ || row < 0 || row >= slots_.size()) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     const SyncDeviceSlot slot = slots_.at(row);
     const bool thisDevice = slot.deviceId == thisDeviceId_;
     auto releasing = keys_->releaseDeviceSlot(slot.deviceId);
     const bool released = co_await releasing;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const L10n l10n = lookupL10n(localeName_);
     if (!released) {
         emit message(l10n.syncDeactivateFailed(), QStringLiteral("warning"));
@@ -109,7 +109,7 @@ QCoro::Task<void> ActiveDevicesController::_deactivate(int row) {
     if (thisDevice) {
         auto forgetting = keys_->forgetLocalKey();
         co_await forgetting;
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     emit message(l10n.syncDeactivateSuccess(), QStringLiteral("success"));
     auto reloading = _load();

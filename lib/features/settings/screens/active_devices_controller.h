@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -62,7 +63,7 @@ private:
     QString thisDeviceId_;
     bool loading_ = true;
     QString localeName_ = QStringLiteral("en");
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

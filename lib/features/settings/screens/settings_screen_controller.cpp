@@ -287,9 +287,10 @@ ApiKeyWizardController* SettingsScreenController::makeKeyWizard(const QString& k
         KeyTest test = deps_.testKey;
         options.tester = [test, testAs](QString key) { return test(testAs, std::move(key)); };
     }
-    QPointer<SettingsScreenController> self(this);
-    options.keySaved = [self, keyId](const QString& key) {
-        if (!self) return;
+    const LifeToken alive = guard_.token();
+    SettingsScreenController* const self = this;
+    options.keySaved = [alive, self, keyId](const QString& key) {
+        if (!alive) return;
         // Tested and accepted: stored at once, as the wizard's "Save and test" says, so
         // the field shows it as saved; a failed write is reported by the controller.
         self->settings_.storeKey(keyId, key);
@@ -329,7 +330,7 @@ void SettingsScreenController::save() {
 
 QCoro::Task<void> SettingsScreenController::runSave() {
     if (!shown_ || saving_) co_return;
-    QPointer<SettingsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     SettingsController* settings = &settings_;
     const LocaleSwitch switchLocale = deps_.switchLocale;
     saving_ = true;
@@ -356,7 +357,7 @@ QCoro::Task<void> SettingsScreenController::runSave() {
                                                exceptionText(std::current_exception()));
         failure = shownErrorText(l10n_.current(), std::current_exception());
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     saving_ = false;
     emit busyChanged();
     if (!failure.isEmpty()) {
@@ -389,12 +390,13 @@ QCoro::Task<void> SettingsScreenController::runLeaveAnswer(QString choice) {
         co_return;
     }
     if (choice != QLatin1String("save")) co_return;
-    QPointer<SettingsScreenController> self(this);
+    const LifeToken alive = guard_.token();
+    SettingsScreenController* const self = this;
     auto saving = runSave();
     co_await saving;
     // Leaves after a failed save too: its message has been shown, and the edits stay
     // in the settings state for the next visit.
-    if (self) emit self->leaveApproved();
+    if (alive) emit self->leaveApproved();
 }
 
 // ---- Delete all keys and the recount ---------------------------------------------------
@@ -405,7 +407,7 @@ void SettingsScreenController::deleteAllKeys() {
 }
 
 QCoro::Task<void> SettingsScreenController::runDeleteAllKeys() {
-    QPointer<SettingsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     SettingsController* settings = &settings_;
     QString failure;
     try {
@@ -414,7 +416,7 @@ QCoro::Task<void> SettingsScreenController::runDeleteAllKeys() {
     } catch (...) {
         failure = loggedErrorText(l10n_.current(), std::current_exception(), QStringLiteral("[Settings] Deleting the API keys"));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     if (!failure.isEmpty()) {
         show(l10n_.current().error(failure), QStringLiteral("error"));
         co_return;
@@ -430,7 +432,7 @@ void SettingsScreenController::recalculateTagUsage() {
 
 QCoro::Task<void> SettingsScreenController::runRecount() {
     if (recounting_ || !deps_.recalculateTagUsage) co_return;
-    QPointer<SettingsScreenController> self(this);
+    const LifeToken alive = guard_.token();
     recounting_ = true;
     emit busyChanged();
     QString failure;
@@ -440,7 +442,7 @@ QCoro::Task<void> SettingsScreenController::runRecount() {
     } catch (...) {
         failure = loggedErrorText(l10n_.current(), std::current_exception(), QStringLiteral("[Settings] Recounting the tags"));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     recounting_ = false;
     emit busyChanged();
     if (failure.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -203,6 +204,8 @@ private:
     bool saving_ = false;
     bool recounting_ = false;
     bool wasLoading_ = true;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

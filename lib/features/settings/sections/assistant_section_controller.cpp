@@ -34,7 +34,7 @@ AssistantSectionController::AssistantSectionController(Dependencies deps,
     Q_UNUSED(loading);
 }
 
-AssistantSectionController::~AssistantSectionController() { *alive_ = false; }
+AssistantSectionController::~AssistantSectionController() { guard_.end(); }
 
 QString AssistantSectionController::effectiveProviderFor(const QString& preference, std::optional<TtsProvider> resolved) {
     if (preference == kElevenLabs || preference == kOpenAi) return preference;
@@ -71,7 +71,7 @@ void AssistantSectionController::syncPicker() {
 }
 
 QCoro::Task<void> AssistantSectionController::loadSettings() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     SettingsService* s = deps_.settings;
     try {
         if (!s) throw std::runtime_error("No settings store");
@@ -91,7 +91,7 @@ QCoro::Task<void> AssistantSectionController::loadSettings() {
         }
         std::optional<TtsProvider> resolved;
         if (deps_.resolvedProvider) resolved = co_await deps_.resolvedProvider();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         agents_ = agents;
         active_ = agents.isEmpty() ? 0 : std::clamp(active, 0, static_cast<int>(agents.size()) - 1);
         mode_ = mode;
@@ -101,7 +101,7 @@ QCoro::Task<void> AssistantSectionController::loadSettings() {
         elevenLabsKey_ = key;
         resolved_ = resolved;
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         Logger::print(QStringLiteral("[AssistantSection] Error loading settings: ") + exceptionText(std::current_exception()));
     }
     loading_ = false;
@@ -110,10 +110,10 @@ QCoro::Task<void> AssistantSectionController::loadSettings() {
     try {
         QString model;
         if (s) model = co_await s->getTtsModelId();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         modelId_ = model;
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     modelLoading_ = false;
     emit changed();
@@ -128,18 +128,18 @@ void AssistantSectionController::store(std::function<QCoro::Task<void>()> write)
 }
 
 QCoro::Task<void> AssistantSectionController::drainWrites() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     writing_ = true;
-    while (*alive && !writes_.isEmpty()) {
+    while (alive && !writes_.isEmpty()) {
         auto write = writes_.takeFirst();
         try {
             co_await write();
         } catch (...) {
-            if (*alive)
+            if (alive)
                 Logger::print(QStringLiteral("[AssistantSection] Storing failed: ") + exceptionText(std::current_exception()));
         }
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     writing_ = false;
     emit writesSettled();
 }
@@ -176,14 +176,14 @@ void AssistantSectionController::setTtsProvider(const QString& provider) {
 }
 
 QCoro::Task<void> AssistantSectionController::restoreVoiceFor(QString provider) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     SettingsService* s = deps_.settings;
     std::optional<QString> id, label;
     if (!provider.isEmpty()) {
         id = co_await s->getRememberedTtsVoiceId(provider);
         label = co_await s->getRememberedTtsVoiceLabel(provider);
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     // Chosen meanwhile (a tap in the list, or another provider): that choice stands.
     if (voiceId_ || effectiveProvider() != provider) co_return;
     voiceId_ = id;
@@ -220,23 +220,23 @@ void AssistantSectionController::togglePreview() {
 }
 
 QCoro::Task<bool> AssistantSectionController::playPreview() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!deps_.speech || !deps_.texts || previewBusy_) co_return false;
     previewBusy_ = true;
     emit changed();
     // The service reads the provider and the voice from the store when it speaks.
     co_await settled();
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     const QString sample = deps_.texts().ttsVoicePreviewSample();
     bool spoken = false;
     try {
         auto speaking = deps_.speech->speak(sample);
         spoken = co_await speaking;
     } catch (...) {
-        if (*alive)
+        if (alive)
             Logger::print(QStringLiteral("[AssistantSection] Voice sample failed: ") + exceptionText(std::current_exception()));
     }
-    if (!*alive) co_return spoken;
+    if (!alive) co_return spoken;
     previewBusy_ = false;
     emit changed();
     if (spoken) co_return spoken;

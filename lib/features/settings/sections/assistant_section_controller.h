@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -127,7 +128,7 @@ private:
     // Writes run one after another, in the order the changes were made.
     QList<std::function<QCoro::Task<void>()>> writes_;
     bool writing_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

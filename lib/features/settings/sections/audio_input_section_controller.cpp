@@ -38,7 +38,7 @@ AudioInputSectionController::AudioInputSectionController(AudioRecorderService& r
 
 AudioInputSectionController::~AudioInputSectionController() {
     release();
-    *alive_ = false;
+    guard_.end();
 }
 
 double AudioInputSectionController::levelOf(double dbfs) {
@@ -121,7 +121,7 @@ void AudioInputSectionController::loadDevices() {
 }
 
 QCoro::Task<void> AudioInputSectionController::runLoadDevices() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     loading_ = true;
     emit changed();
     QList<AudioInputDevice> devices;
@@ -130,7 +130,7 @@ QCoro::Task<void> AudioInputSectionController::runLoadDevices() {
     } catch (...) {
         devices.clear();
     }
-    if (!*alive || released_) co_return;
+    if (!alive || released_) co_return;
     devices_ = devices;
     loading_ = false;
     emit changed();
@@ -157,7 +157,7 @@ void AudioInputSectionController::startTest() {
 
 QCoro::Task<void> AudioInputSectionController::runStart() {
     if (busy() || released_) co_return;
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     const int generation = ++generation_;
     starting_ = true;
     error_.reset();
@@ -165,7 +165,7 @@ QCoro::Task<void> AudioInputSectionController::runStart() {
     emit changed();
     try {
         MicrophoneLevelTestSession* session = co_await recorder_.startMicrophoneLevelTest(selectedDevice());
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (released_ || generation != generation_) {
             if (session) co_await recorder_.stopMicrophoneLevelTest();
             co_return;
@@ -204,7 +204,7 @@ QCoro::Task<void> AudioInputSectionController::runStart() {
         testing_ = true;
         emit changed();
     } catch (...) {
-        if (!*alive || released_ || generation != generation_) co_return;
+        if (!alive || released_ || generation != generation_) co_return;
         starting_ = false;
         testing_ = false;
         error_ = l10n_.current().microphoneLevelUnavailable();
@@ -226,7 +226,7 @@ QCoro::Task<void> AudioInputSectionController::runStop(std::optional<QString> er
         }
         co_return;
     }
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     const int generation = ++generation_;
     const QList<QMetaObject::Connection> subscription = subscription_;
     subscription_.clear();
@@ -242,7 +242,7 @@ QCoro::Task<void> AudioInputSectionController::runStop(std::optional<QString> er
     } catch (...) {
         if (!pending) pending = l10n_.current().microphoneLevelUnavailable();
     }
-    if (!*alive || released_ || generation != generation_) co_return;
+    if (!alive || released_ || generation != generation_) co_return;
     testing_ = false;
     stopping_ = false;
     level_ = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -109,7 +110,7 @@ private:
     QList<QMetaObject::Connection> subscription_;
     std::optional<QString> storedId_;
     bool released_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -38,7 +38,7 @@ AudioOutputSectionController::AudioOutputSectionController(DeviceLister lister, 
     loadDevices();
 }
 
-AudioOutputSectionController::~AudioOutputSectionController() { *alive_ = false; }
+AudioOutputSectionController::~AudioOutputSectionController() { guard_.end(); }
 
 QCoro::Task<QList<AudioInputDevice>> AudioOutputSectionController::systemOutputs() {
     QList<AudioInputDevice> list;
@@ -102,7 +102,7 @@ void AudioOutputSectionController::loadDevices() {
 }
 
 QCoro::Task<void> AudioOutputSectionController::runLoadDevices() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     loading_ = true;
     emit changed();
     QList<AudioInputDevice> devices;
@@ -111,7 +111,7 @@ QCoro::Task<void> AudioOutputSectionController::runLoadDevices() {
     } catch (...) {
         devices.clear();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     devices_ = devices;
     loading_ = false;
     emit changed();

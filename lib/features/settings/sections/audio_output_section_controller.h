@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -59,7 +60,7 @@ private:
     L10nScope& l10n_;
     QList<AudioInputDevice> devices_;
     bool loading_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -100,11 +100,11 @@ QCoro::Task<void> ModelIdEditorController::request() {
     emit listChanged();
     QList<LLMModel> answer;
     if (source_.provider && discover_) {
-        QPointer<ModelIdEditorController> self(this);
+        const LifeToken alive = guard_.token();
         auto discovering = discover_(*source_.provider);
         answer = co_await discovering;
         // A refresh meanwhile made a newer request; its answer is the one to show.
-        if (!self || generation != generation_) co_return;
+        if (!alive || generation != generation_) co_return;
     } else {
         answer = LlmModelSelection::builtInModels(source_.listId);
     }

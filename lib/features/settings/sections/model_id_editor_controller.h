@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -93,6 +94,8 @@ private:
     bool answeredFromApi_ = false;
     int generation_ = 0;
     bool open_ = true;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -28,7 +28,7 @@ SyncSectionController::SyncSectionController(Dependencies deps, QObject* parent)
     connect(&ticker_, &QTimer::timeout, this, &SyncSectionController::changed);
 }
 
-SyncSectionController::~SyncSectionController() { *alive_ = false; }
+SyncSectionController::~SyncSectionController() { guard_.end(); }
 
 QDateTime SyncSectionController::now() const { return deps_.clock ? deps_.clock() : QDateTime::currentDateTime(); }
 
@@ -101,7 +101,7 @@ void SyncSectionController::keepReport(const std::optional<SyncReport>& report) 
 
 QCoro::Task<void> SyncSectionController::_refreshProbe() {
     if (probing_) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     do {
         probeAgain_ = false;
         probing_ = true;
@@ -113,10 +113,10 @@ QCoro::Task<void> SyncSectionController::_refreshProbe() {
             found.signedIn = true;
             auto asking = deps_.keys->hasRemoteKey();
             found.remoteKey = co_await asking;
-            if (!*alive) co_return;
+            if (!alive) co_return;
             auto loading = deps_.keys->loadFromKeychain();
             found.localKey = (co_await loading).has_value();
-            if (!*alive) co_return;
+            if (!alive) co_return;
         }
         probe_ = found;
         probing_ = false;
@@ -131,7 +131,7 @@ QCoro::Task<void> SyncSectionController::_refreshProbe() {
         if (!report_) {
             auto reading = deps_.engine->loadLastPersistedReport();
             const std::optional<SyncReport> stored = co_await reading;
-            if (!*alive) co_return;
+            if (!alive) co_return;
             keepReport(stored);
         }
     } while (probeAgain_);
@@ -139,7 +139,7 @@ QCoro::Task<void> SyncSectionController::_refreshProbe() {
 
 QCoro::Task<void> SyncSectionController::_runSync() {
     if (syncing_ || !deps_.engine) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     syncing_ = true;
     emit changed();
     SyncReport report;
@@ -152,7 +152,7 @@ QCoro::Task<void> SyncSectionController::_runSync() {
         thrown = std::current_exception();
         failure = loggedErrorText(lookupL10n(localeName_), thrown, QStringLiteral("[Sync] Syncing"));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     syncing_ = false;
     if (failure) {
         thrown_ = thrown;
@@ -165,7 +165,7 @@ QCoro::Task<void> SyncSectionController::_runSync() {
 
 QCoro::Task<void> SyncSectionController::_forceFullSync() {
     if (syncing_ || !deps_.engine) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     syncing_ = true;
     emit changed();
     SyncReport report;
@@ -178,7 +178,7 @@ QCoro::Task<void> SyncSectionController::_forceFullSync() {
     } catch (...) {
         failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Full sync"));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     syncing_ = false;
     if (failure) {
         emit changed();
@@ -197,7 +197,7 @@ void SyncSectionController::showReport(const SyncReport& report) {
 
 QCoro::Task<void> SyncSectionController::_setUp(QString passphrase) {
     if (passphrase.isEmpty() || !deps_.keys) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     std::optional<QString> failure;
     bool keyExists = false;
     try {
@@ -209,7 +209,7 @@ QCoro::Task<void> SyncSectionController::_setUp(QString passphrase) {
     } catch (...) {
         failure = loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Setting up"));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     const L10n l10n = lookupL10n(localeName_);
     if (failure) {
         emit message(l10n.syncSetupFailed(*failure), kWarning);
@@ -223,12 +223,12 @@ QCoro::Task<void> SyncSectionController::_setUp(QString passphrase) {
     emit message(l10n.syncEnabledMessage(), kSuccess);
     auto probing = _refreshProbe();
     co_await probing;
-    if (*alive) _runSync();
+    if (alive) _runSync();
 }
 
 QCoro::Task<void> SyncSectionController::_unlock(QString passphrase) {
     if (passphrase.isEmpty() || !deps_.keys) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     std::optional<QString> failure;
     try {
         auto unlocking = deps_.keys->unlockWithPassphrase(passphrase);
@@ -240,7 +240,7 @@ QCoro::Task<void> SyncSectionController::_unlock(QString passphrase) {
     } catch (...) {
         failure = lookupL10n(localeName_).syncUnlockFailed(loggedErrorText(lookupL10n(localeName_), std::current_exception(), QStringLiteral("[Sync] Unlocking")));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure) {
         emit message(*failure, kWarning);
         co_return;
@@ -248,15 +248,15 @@ QCoro::Task<void> SyncSectionController::_unlock(QString passphrase) {
     emit message(lookupL10n(localeName_).syncDeviceUnlockedMessage(), kSuccess);
     auto probing = _refreshProbe();
     co_await probing;
-    if (*alive) _runSync();
+    if (alive) _runSync();
 }
 
 QCoro::Task<void> SyncSectionController::_lockDevice() {
     if (!deps_.keys) co_return;
-    const auto alive = alive_;
+    const LifeToken alive = guard_.token();
     auto forgetting = deps_.keys->forgetLocalKey();
     co_await forgetting;
-    if (!*alive) co_return;
+    if (!alive) co_return;
     emit message(lookupL10n(localeName_).syncDeviceLockedMessage(), kInfo);
     auto probing = _refreshProbe();
     co_await probing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -116,7 +117,7 @@ private:
     std::exception_ptr thrown_;
     QTimer ticker_;
     QString localeName_ = QStringLiteral("en");
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -281,16 +281,16 @@ void TranscriptionSectionController::modelsChanged() {
 }
 
 QCoro::Task<void> TranscriptionSectionController::settleModels() {
-    QPointer<TranscriptionSectionController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         auto loading = settings_.loadSettings();
         co_await loading;
     } catch (...) {
-        if (self)
+        if (alive)
             emit message(texts().error(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[Settings] Reloading the models"))),
                          QStringLiteral("error"), 4000);
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     refreshLocalState();
     const std::optional<TranscriptionProvider> waiting = std::exchange(pending_, std::nullopt);
     if (!waiting) co_return;

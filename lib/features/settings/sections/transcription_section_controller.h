@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -139,6 +140,8 @@ private:
     bool whisperRuntime_ = true;
     bool parakeetInstalled_ = false;
     std::optional<TranscriptionProvider> pending_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -56,7 +56,7 @@ TtsVoicePickerController::TtsVoicePickerController(QNetworkAccessManager& networ
                                                    PlayerFactory player, QObject* parent)
     : QObject(parent), network_(network), base_(std::move(elevenLabsBase)), playerFactory_(std::move(player)) {}
 
-TtsVoicePickerController::~TtsVoicePickerController() { *alive_ = false; }
+TtsVoicePickerController::~TtsVoicePickerController() { guard_.end(); }
 
 QList<ElevenLabsVoice> TtsVoicePickerController::parseVoices(const QByteArray& body) {
     QJsonParseError error;
@@ -125,7 +125,7 @@ void TtsVoicePickerController::setParameters(const QString& provider, const std:
 }
 
 QCoro::Task<void> TtsVoicePickerController::fetchVoices() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     if (!apiKey_ || apiKey_->isEmpty()) {
         voices_.reset();
         error_.reset();
@@ -145,7 +145,7 @@ QCoro::Task<void> TtsVoicePickerController::fetchVoices() {
     QList<ElevenLabsVoice> list;
     try {
         std::unique_ptr<QNetworkReply> reply(co_await network_.get(request));
-        if (!*alive) co_return;
+        if (!alive) co_return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::OperationCanceledError) {
             const QString seconds = QString::number(timeoutMs_ / 1000.0, 'f', timeoutMs_ % 1000 ? 1 : 0);
@@ -165,7 +165,7 @@ QCoro::Task<void> TtsVoicePickerController::fetchVoices() {
             failure = Failure{QStringLiteral("ttsVoiceListUnreachable"), {}, reply->errorString()};
         }
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         failure = Failure{QStringLiteral("ttsVoiceListUnreachable"), {}, exceptionText(std::current_exception())};
     }
     // The key changed meanwhile: this answer belongs to a list nobody asks for any more.
@@ -249,14 +249,14 @@ void TtsVoicePickerController::togglePreview(const QString& voiceId) {
 }
 
 QCoro::Task<void> TtsVoicePickerController::playPreview(QString voiceId, QString url) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     AudioPlayerPlatform* p = player();
     const bool same = playingId_ == voiceId;
     try {
         if (p) co_await p->stop();
     } catch (...) {
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (same) {
         playingId_.reset();
         emit changed();
@@ -267,10 +267,10 @@ QCoro::Task<void> TtsVoicePickerController::playPreview(QString voiceId, QString
     try {
         if (!p) throw std::runtime_error("No audio player");
         co_await p->load(url);
-        if (!*alive || playingId_ != voiceId) co_return;
+        if (!alive || playingId_ != voiceId) co_return;
         co_await p->play();
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         Logger::print(QStringLiteral("[TtsVoicePicker] Preview playback error: ") + exceptionText(std::current_exception()));
         if (playingId_ == voiceId) playingId_.reset();
         emit changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -118,7 +119,7 @@ private:
     };
     std::optional<Failure> error_;
     std::optional<QString> playingId_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -21,7 +21,7 @@ void WritingStylesSectionController::load() {
 }
 
 QCoro::Task<void> WritingStylesSectionController::loadStyles() {
-    QPointer<WritingStylesSectionController> self(this);
+    const LifeToken alive = guard_.token();
     QList<WritingStyle> styles;
     QString error;
     try {
@@ -31,7 +31,7 @@ QCoro::Task<void> WritingStylesSectionController::loadStyles() {
         error = loggedErrorText(l10n_ ? l10n_->current() : lookupL10n(QStringLiteral("en")), std::current_exception(),
                                 QStringLiteral("[Settings] Reading the writing styles"));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     // A failed read keeps what was listed and says why, instead of an endless spinner.
     if (error.isEmpty()) styles_.setStyles(styles);
     loadError_ = error;
@@ -50,7 +50,7 @@ void WritingStylesSectionController::moveStyle(const QString& styleId, int delta
 }
 
 QCoro::Task<void> WritingStylesSectionController::storeOrder() {
-    QPointer<WritingStylesSectionController> self(this);
+    const LifeToken alive = guard_.token();
     QString error;
     try {
         const QStringList ids = styles_.ids();
@@ -59,10 +59,10 @@ QCoro::Task<void> WritingStylesSectionController::storeOrder() {
         error = loggedErrorText(l10n_ ? l10n_->current() : lookupL10n(QStringLiteral("en")), std::current_exception(),
                                 QStringLiteral("[Settings] Reordering the writing styles"));
     }
-    if (!self || error.isEmpty()) co_return;
+    if (!alive || error.isEmpty()) co_return;
     // What is listed must be what is stored: read it back and say why.
     co_await loadStyles();
-    if (!self) co_return;
+    if (!alive) co_return;
     loadError_ = error;
     emit loadingChanged();
 }

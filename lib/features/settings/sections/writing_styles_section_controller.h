@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -56,6 +57,8 @@ private:
     WritingStyleListModel styles_;
     bool loading_ = true;
     QString loadError_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

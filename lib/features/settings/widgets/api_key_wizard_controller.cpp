@@ -110,7 +110,7 @@ QCoro::Task<void> ApiKeyWizardController::runSaveAndTest() {
     result_ = Result::none;
     emit testChanged();
 
-    QPointer<ApiKeyWizardController> self(this);
+    const LifeToken alive = guard_.token();
     bool accepted = true;
     if (options_.tester) {
         try {
@@ -120,7 +120,7 @@ QCoro::Task<void> ApiKeyWizardController::runSaveAndTest() {
             accepted = false;  // a tester should not throw; a failure is no acceptance
         }
     }
-    if (!self || !open_) co_return;
+    if (!alive || !open_) co_return;
     testing_ = false;
     result_ = accepted ? Result::valid : Result::invalid;
     emit testChanged();
@@ -129,7 +129,7 @@ QCoro::Task<void> ApiKeyWizardController::runSaveAndTest() {
     if (options_.keySaved) options_.keySaved(key);
     auto pause = QCoro::sleepFor(options_.acceptedDelay);
     co_await pause;
-    if (!self || !open_) co_return;
+    if (!alive || !open_) co_return;
     finish(key);
 }
 

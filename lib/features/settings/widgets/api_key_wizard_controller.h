@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,8 @@ private:
     bool testing_ = false;
     Result result_ = Result::none;
     bool open_ = true;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -14,7 +14,7 @@ ParakeetModelManagerController::ParakeetModelManagerController(Dependencies deps
     refresh();
 }
 
-ParakeetModelManagerController::~ParakeetModelManagerController() { *alive_ = false; }
+ParakeetModelManagerController::~ParakeetModelManagerController() { guard_.end(); }
 
 ParakeetModelManagerController* ParakeetModelManagerController::forService(ParakeetService& service, L10nScope& l10n,
                                                                            QObject* parent) {
@@ -95,7 +95,7 @@ void ParakeetModelManagerController::install() {
 }
 
 QCoro::Task<void> ParakeetModelManagerController::runInstall() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     installing_ = true;
     error_ = nullptr;
     last_.reset();
@@ -103,14 +103,14 @@ QCoro::Task<void> ParakeetModelManagerController::runInstall() {
     try {
         if (!deps_.install) throw std::runtime_error("No installer");
         co_await deps_.install();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         refresh();
     } catch (...) {
         Logger::print(QStringLiteral("[Parakeet] Installation failed: ") + exceptionText(std::current_exception()));
-        if (!*alive) co_return;
+        if (!alive) co_return;
         error_ = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     installing_ = false;
     serviceBusy_ = false;
     emit changed();

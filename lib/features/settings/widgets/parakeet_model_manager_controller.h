@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QString>
 #include <exception>
@@ -83,7 +84,7 @@ private:
     // The failed install, worded in the language of the moment it is shown.
     std::exception_ptr error_;
     bool shown_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -74,7 +74,7 @@ WhisperModelManagerController::WhisperModelManagerController(SettingsService& se
     });
 }
 
-WhisperModelManagerController::~WhisperModelManagerController() { *alive_ = false; }
+WhisperModelManagerController::~WhisperModelManagerController() { guard_.end(); }
 
 const QList<WhisperModel>& WhisperModelManagerController::listed() {
     static const QList<WhisperModel> models = [] {
@@ -172,10 +172,10 @@ void WhisperModelManagerController::open() {
 }
 
 QCoro::Task<void> WhisperModelManagerController::init() {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     try {
         const QString stored = co_await settings_.getWhisperLocalModel();
-        if (!*alive) co_return;
+        if (!alive) co_return;
         // The engine's reading of the stored text, kept as stored when the sheet lists that
         // model. One it does not list (tiny, the quantised turbo) could be neither marked
         // nor fetched here: Small is chosen and stored instead, so that the marked row, the
@@ -189,13 +189,13 @@ QCoro::Task<void> WhisperModelManagerController::init() {
             log(QStringLiteral("Stored model ") + stored + QStringLiteral(" is not listed; choosing ") + replacement);
             auto storing = storeChoice(settings_, replacement);
             co_await storing;
-            if (!*alive) co_return;
+            if (!alive) co_return;
         }
         refreshDownloaded();
     } catch (...) {
-        if (*alive) log(QStringLiteral("Opening failed: ") + exceptionText(std::current_exception()));
+        if (alive) log(QStringLiteral("Opening failed: ") + exceptionText(std::current_exception()));
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     loading_ = false;
     if (!listed().isEmpty()) emit dataChanged(index(0), index(rowCount() - 1));
     emit stateChanged();
@@ -225,7 +225,7 @@ void WhisperModelManagerController::refreshDownloaded() {
 void WhisperModelManagerController::select(const QString& name) {
     const std::optional<WhisperModel> model = modelNamed(name);
     if (!model) return;
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     auto storing = storeChoice(settings_, name);
     Q_UNUSED(storing);
     const std::optional<WhisperModel> previous = modelNamed(selected_);
@@ -244,7 +244,7 @@ void WhisperModelManagerController::download(const QString& name) {
 }
 
 QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model) {
-    std::shared_ptr<bool> alive = alive_;
+    const LifeToken alive = guard_.token();
     const QString name = WhisperModels::name(model);
     transfers_.insert(model, Transfer{});
     rowChanged(model);
@@ -252,9 +252,9 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
     log(QStringLiteral("Starting download of ") + name);
     try {
         // A named callback: a lambda temporary inside a co_await is destroyed twice by this compiler.
-        ModelDownloadService::Progress onProgress = [self = QPointer<WhisperModelManagerController>(this), model](
-                                                        qint64 r, std::optional<qint64> t, std::optional<double> f) {
-            if (!self || !self->transfers_.contains(model)) return;
+        ModelDownloadService::Progress onProgress = [alive, self = this, model](qint64 r, std::optional<qint64> t,
+                                                                                 std::optional<double> f) {
+            if (!alive || !self->transfers_.contains(model)) return;
             Transfer& transfer = self->transfers_[model];
             transfer.received = r;
             if (t) transfer.total = t;
@@ -263,7 +263,7 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
         };
         const bool accepted = co_await downloads_.downloadModel(model, bridge_, std::move(onProgress));
         Q_UNUSED(accepted);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         log(QStringLiteral("Download completed for ") + name + QStringLiteral(", refreshing status..."));
         refreshDownloaded();
         const bool there = downloaded_.value(model, false);
@@ -278,14 +278,14 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
         }
     } catch (...) {
         const QString error = exceptionText(std::current_exception());
-        if (!*alive) co_return;
+        if (!alive) co_return;
         log(QStringLiteral("Download error for ") + name + QStringLiteral(": ") + error);
         // A failed transfer says its cause in the interface's language.
         const QString shownError = shownErrorText(l10n_.current(), std::current_exception());
         if (shown_) emit message(l10n_.current().modelManagerDownloadError(shownError), QStringLiteral("error"), 4000);
         refreshDownloaded();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     transfers_.remove(model);
     rowChanged(model);
     emit stateChanged();

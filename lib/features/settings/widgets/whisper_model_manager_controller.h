@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QHash>
 #include <QString>
@@ -101,7 +102,7 @@ private:
     QHash<WhisperModel, bool> downloaded_;
     QHash<WhisperModel, Transfer> transfers_;  // downloads started from this sheet
     bool shown_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

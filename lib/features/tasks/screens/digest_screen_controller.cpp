@@ -38,18 +38,18 @@ QVariantMap DigestScreenController::texts() const {
 QString DigestScreenController::errorText() const { return error_ ? shownErrorText(l10n(), error_) : QString(); }
 
 QCoro::Task<void> DigestScreenController::load() {
-    QPointer<DigestScreenController> self(this);
+    const LifeToken alive = guard_.token();
     loading_ = true;
     error_ = nullptr;
     emit changed();
     const QDateTime time = now();
     try {
         DigestData data = co_await DigestData::load(*deps_.notes, *deps_.tasks, time);
-        if (!self) co_return;
+        if (!alive) co_return;
         data_ = std::move(data);
         loadedAt_ = time;
     } catch (...) {
-        if (!self) co_return;
+        if (!alive) co_return;
         Logger::print(QStringLiteral("[Digest] Loading failed: ") + exceptionText(std::current_exception()));
         error_ = std::current_exception();
     }

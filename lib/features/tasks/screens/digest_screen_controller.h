@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <exception>
 
 #include <QDateTime>
@@ -81,6 +82,8 @@ private:
     std::exception_ptr error_;
     DigestData data_;
     QDateTime loadedAt_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

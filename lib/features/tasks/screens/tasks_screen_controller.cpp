@@ -54,19 +54,19 @@ void TasksScreenController::setFilter(int filter) {
 }
 
 QCoro::Task<void> TasksScreenController::load() {
-    QPointer<TasksScreenController> self(this);
+    const LifeToken alive = guard_.token();
     loading_ = true;
     emit changed();
     try {
         // A page closed meanwhile takes its dependencies with it: stop at once.
         const QList<Task> tasks = co_await deps_.tasks->getAllTasks();
-        if (!self) co_return;
+        if (!alive) co_return;
         const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
-        if (!self) co_return;
+        if (!alive) co_return;
         QList<TaskWithContext> entries;
         for (const Task& task : tasks) {
             const auto note = co_await deps_.notes->getNoteById(task.noteId);
-            if (!self) co_return;
+            if (!alive) co_return;
             entries << TaskWithContext{task, note};
         }
         projects_.clear();
@@ -74,7 +74,7 @@ QCoro::Task<void> TasksScreenController::load() {
         lists_ = TaskLists::split(entries, now());
         rebuildRows();
     } catch (const std::exception& e) {
-        if (!self) co_return;
+        if (!alive) co_return;
         say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
     }
     loading_ = false;
@@ -119,7 +119,8 @@ const TaskWithContext* TasksScreenController::find(const QString& taskId) const 
 }
 
 QCoro::Task<void> TasksScreenController::toggleTask(QString taskId) {
-    QPointer<TasksScreenController> self(this);
+    const LifeToken alive = guard_.token();
+    TasksScreenController* const self = this;
     const TaskWithContext* entry = find(taskId);
     if (!entry) co_return;
     const bool reopen = entry->task.isCompleted;
@@ -130,44 +131,44 @@ QCoro::Task<void> TasksScreenController::toggleTask(QString taskId) {
         else
             co_await tasks->completeTask(taskId);
     } catch (const std::exception& e) {
-        if (self) say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
+        if (alive) say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
         co_return;
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     co_await load();
-    if (!self || reopen || !deps_.messages) co_return;
+    if (!alive || reopen || !deps_.messages) co_return;
     SnackbarQueue::Message message{texts().taskCompleted(), QStringLiteral("success"), undoMs};
     message.actionText = texts().undo();
-    message.action = [self, tasks, taskId] {
-        [](QPointer<TasksScreenController> self, TasksRepository* tasks, QString taskId) -> QCoro::Task<void> {
+    message.action = [alive, self, tasks, taskId] {
+        [](LifeToken alive, TasksScreenController* self, TasksRepository* tasks, QString taskId) -> QCoro::Task<void> {
             try {
                 co_await tasks->uncompleteTask(taskId);
             } catch (const std::exception& e) {
-                if (self) self->say(self->texts().error(textOf(self->texts(), e)), QStringLiteral("error"));
+                if (alive) self->say(self->texts().error(textOf(self->texts(), e)), QStringLiteral("error"));
             }
-            if (self) co_await self->load();
-        }(self, tasks, taskId);
+            if (alive) co_await self->load();
+        }(alive, self, tasks, taskId);
     };
     deps_.messages->show(message);
 }
 
 QCoro::Task<void> TasksScreenController::deleteTaskTask(QString taskId) {
-    QPointer<TasksScreenController> self(this);
+    const LifeToken alive = guard_.token();
     try {
         co_await deps_.tasks->deleteTask(taskId);
     } catch (const std::exception& e) {
-        if (self) say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
+        if (alive) say(texts().error(textOf(texts(), e)), QStringLiteral("error"));
     }
-    if (self) co_await load();
+    if (alive) co_await load();
 }
 
 QCoro::Task<void> TasksScreenController::openTask(QString taskId) {
-    QPointer<TasksScreenController> self(this);
+    const LifeToken alive = guard_.token();
     const TaskWithContext* entry = find(taskId);
     if (!entry) co_return;
     const QString noteId = entry->task.noteId;
     const auto note = co_await deps_.notes->getNoteById(noteId);
-    if (self && note) emit openNote(note->id);
+    if (alive && note) emit openNote(note->id);
 }
 
 }  // namespace quillora

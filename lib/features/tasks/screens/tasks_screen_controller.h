@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -88,6 +89,8 @@ private:
     TaskLists lists_;
     QHash<QString, ProjectModel> projects_;
     KeyedRowsModel rows_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -51,7 +51,7 @@ QString ConversationHistoryController::subtitleOf(int turnCount, const QDateTime
 }
 
 QCoro::Task<void> ConversationHistoryController::_load() {
-    QPointer<ConversationHistoryController> self(this);
+    const LifeToken alive = guard_.token();
     if (!loading_) {
         loading_ = true;
         emit loadingChanged();
@@ -64,7 +64,7 @@ QCoro::Task<void> ConversationHistoryController::_load() {
         // Shown as the empty list: there is nothing the user could do about it here.
         kLog.warning(QStringLiteral("Loading conversations failed: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     beginResetModel();
     entries_ = std::move(loaded);
     loading_ = false;
@@ -74,16 +74,17 @@ QCoro::Task<void> ConversationHistoryController::_load() {
 }
 
 QCoro::Task<void> ConversationHistoryController::_delete(QString id) {
-    QPointer<ConversationHistoryController> self(this);
+    const LifeToken alive = guard_.token();
+    ConversationHistoryController* const self = this;
     try {
         auto remove = dao_.deleteConversation(id);
         co_await remove;
     } catch (const std::exception& e) {
         kLog.warning(QStringLiteral("Deleting a conversation failed: %1").arg(QString::fromUtf8(e.what())));
-        if (self) emit self->message(self->texts_().error(shownErrorText(self->texts_(), std::current_exception())), QStringLiteral("error"));
+        if (alive) emit self->message(self->texts_().error(shownErrorText(self->texts_(), std::current_exception())), QStringLiteral("error"));
         co_return;
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     auto reload = _load();
     co_await reload;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
@@ -56,6 +57,8 @@ private:
     std::function<const L10n&()> texts_;
     QList<ConversationWithCount> entries_;
     bool loading_ = true;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -103,7 +103,7 @@ QString TranslatorController::conversationTitle(const QString& languageA, const 
 // ---- pair and flags ----
 
 QCoro::Task<void> TranslatorController::_loadPair() {
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
     SettingsService* settings = deps_.settings;
     auto readPair = settings->getTranslatorPair();
     const TranslatorPair pair = co_await readPair;
@@ -113,7 +113,7 @@ QCoro::Task<void> TranslatorController::_loadPair() {
     const bool copy = co_await readCopy;
     auto readConfigured = settings->isTranslatorConfigured();
     const bool configured = co_await readConfigured;
-    if (!self) co_return;
+    if (!alive) co_return;
 
     if (configured) {
         languageA_ = pair.langA;
@@ -207,7 +207,7 @@ QCoro::Task<void> TranslatorController::_startTurn(TranslatorSide side) {
     if (!idle()) co_return;
     starting_ = true;
     emit stateChanged();
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
     auto stopRecording = deps_.stopRecording;
     std::optional<QString> path;
     std::exception_ptr thrown;
@@ -218,7 +218,7 @@ QCoro::Task<void> TranslatorController::_startTurn(TranslatorSide side) {
         kLog.warning(QStringLiteral("Starting the recording failed: %1").arg(QString::fromUtf8(e.what())));
         thrown = std::current_exception();
     }
-    if (!self) {
+    if (!alive) {
         if (path) discardRecording(stopRecording);
         co_return;
     }
@@ -240,7 +240,8 @@ QCoro::Task<void> TranslatorController::_startTurn(TranslatorSide side) {
 
 QCoro::Task<void> TranslatorController::_endTurn(TranslatorSide side) {
     if (recordingSide_ != side) co_return;
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
+    TranslatorController* const self = this;
     std::optional<QString> path;
     try {
         auto stop = deps_.stopRecording();
@@ -248,7 +249,7 @@ QCoro::Task<void> TranslatorController::_endTurn(TranslatorSide side) {
     } catch (const std::exception& e) {
         kLog.warning(QStringLiteral("Stopping the turn's recording failed: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (!self) {
+    if (!alive) {
         if (path) QFile::remove(*path);
         co_return;
     }
@@ -261,9 +262,9 @@ QCoro::Task<void> TranslatorController::_endTurn(TranslatorSide side) {
 
     const QString target = languageOf(otherSide(side));
     auto addedPending = std::make_shared<bool>(false);
-    TranslationPipelineService::PartialCallback onPartial = [self, side, addedPending](
+    TranslationPipelineService::PartialCallback onPartial = [alive, self, side, addedPending](
                                                                 const QString& text, const std::optional<QString>& language) {
-        if (!self || text.trimmed().isEmpty()) return;
+        if (!alive || text.trimmed().isEmpty()) return;
         if (self->autoDetect_) self->registerDetection(side, language);
         self->appendTurn(TranslatorTurn{side, text, QString(), true, std::nullopt});
         *addedPending = true;
@@ -271,7 +272,7 @@ QCoro::Task<void> TranslatorController::_endTurn(TranslatorSide side) {
     };
     auto translating = deps_.translateTurn(*path, onPartial, sttSourceFor(side), target);
     const TranslationTurnResult result = co_await translating;
-    if (!self) co_return;
+    if (!alive) co_return;
 
     const bool failed = result.error.has_value();
     if (autoDetect_ && !result.recognisedText.trimmed().isEmpty() && !failed)
@@ -289,12 +290,13 @@ QCoro::Task<void> TranslatorController::_endTurn(TranslatorSide side) {
         auto store = _persistTurn(side, result.recognisedText, result.translatedText, *path);
         co_await store;
     }
-    if (self) emit self->turnFinished();
+    if (alive) emit self->turnFinished();
 }
 
 QCoro::Task<void> TranslatorController::_persistTurn(TranslatorSide side, QString original, QString translated,
                                                      QString audioPath) {
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
+    TranslatorController* const self = this;
     ConversationsDao* dao = deps_.conversations;
     try {
         if (!conversationId_) {
@@ -303,7 +305,7 @@ QCoro::Task<void> TranslatorController::_persistTurn(TranslatorSide side, QStrin
             conversation.title = conversationTitle(languageA_, languageB_);
             auto create = dao->createConversation(conversation);
             co_await create;
-            if (self) self->conversationId_ = id;
+            if (alive) self->conversationId_ = id;
             else co_return;
         }
         ConversationTurnsCompanion turn =
@@ -316,7 +318,7 @@ QCoro::Task<void> TranslatorController::_persistTurn(TranslatorSide side, QStrin
     } catch (const std::exception& e) {
         // The turn stays on screen; the user learns it is not in the history.
         kLog.warning(QStringLiteral("Storing a turn failed: %1").arg(QString::fromUtf8(e.what())));
-        if (self) emit self->message(self->deps_.texts().error(shownErrorText(self->deps_.texts(), std::current_exception())), QStringLiteral("error"));
+        if (alive) emit self->message(self->deps_.texts().error(shownErrorText(self->deps_.texts(), std::current_exception())), QStringLiteral("error"));
     }
 }
 
@@ -378,22 +380,22 @@ TranslatorTurn TranslatorController::turnFromStored(const ConversationTurn& row)
 }
 
 QCoro::Task<void> TranslatorController::_loadConversation(QString id) {
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
     ConversationsDao* dao = deps_.conversations;
     auto read = dao->getConversationById(id);
     const std::optional<Conversation> conversation = co_await read;
-    if (!self) co_return;
+    if (!alive) co_return;
     if (!conversation) {
         auto drop = _dropDeletedConversation();
         co_await drop;
-        if (!self) co_return;
+        if (!alive) co_return;
         auto reload = _loadPair();
         co_await reload;
         co_return;
     }
     auto readTurns = dao->getTurns(id);
     const QList<ConversationTurn> rows = co_await readTurns;
-    if (!self) co_return;
+    if (!alive) co_return;
     QList<TranslatorTurn> turns;
     for (const ConversationTurn& row : rows) turns.append(turnFromStored(row));
     conversationId_ = id;
@@ -409,10 +411,10 @@ QCoro::Task<void> TranslatorController::_loadConversation(QString id) {
 
 QCoro::Task<void> TranslatorController::_dropDeletedConversation() {
     if (!conversationId_) co_return;
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
     auto read = deps_.conversations->getConversationById(*conversationId_);
     const std::optional<Conversation> conversation = co_await read;
-    if (!self || conversation) co_return;
+    if (!alive || conversation) co_return;
     // Its turns are gone from the store: the screen starts afresh rather than adding
     // to a conversation that no longer exists.
     conversationId_.reset();
@@ -436,7 +438,7 @@ void TranslatorController::speakText(const QString& text, const QString& sideNam
 }
 
 QCoro::Task<void> TranslatorController::_speak(QString text, QString language) {
-    QPointer<TranslatorController> self(this);
+    const LifeToken alive = guard_.token();
     const quint64 request = ++speechRequests_;
     bool spoken = false;
     try {
@@ -445,7 +447,7 @@ QCoro::Task<void> TranslatorController::_speak(QString text, QString language) {
     } catch (const std::exception& e) {
         kLog.warning(QStringLiteral("Reading the translation aloud failed: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (!self || spoken || request != speechRequests_) co_return;
+    if (!alive || spoken || request != speechRequests_) co_return;
     emit message(deps_.texts().translatorSpeechFailed(), QStringLiteral("error"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/life_guard.h"
 #include <QObject>
 #include <QList>
 #include <QString>
@@ -176,6 +177,8 @@ private:
     QString uiLanguage_;
     TranslatorTranscriptModel panelA_;
     TranslatorTranscriptModel panelB_;
+    // Last: ends the tokens of work still under way before the other members go.
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -23,6 +23,7 @@
 #include "features/notes/services/note_detail_format.h"
 #include "features/note_detail/screens/note_detail_page_controller.h"
 #include "features/notes/services/audio_recorder_service.h"
+#include "features/notes/services/note_model_work.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "servers/llm_provider_replies.h"
@@ -84,6 +85,9 @@ protected:
         pageTasks = std::make_unique<TasksRepository>(t.db(), reminders, std::make_unique<LLMService>(llmSettings, options()),
                                                       [this]() -> SettingsService& { return settings; });
         tasksRepository = pageTasks.get();
+        work = std::make_unique<NoteModelWork>(llm(), notes, *tasksRepository, settings, nullptr);
+        work->setTexts([this] { return lookupL10n(language); });
+        work->setMessageHost(&snackbars);
     }
 
     LLMServiceOptions options() {
@@ -114,7 +118,7 @@ protected:
         d.database = &t.db();
         d.recorder = recorder.get();
         d.home = &home;
-        d.llm = llm();
+        d.work = work.get();
         d.copyText = [this](const QString& text) { clipboard = text; };
         d.l10n = [this] { return lookupL10n(language); };
         d.now = [this] { return t.now(); };
@@ -179,6 +183,8 @@ protected:
     std::vector<std::unique_ptr<NoteDetailController>> controllers;
     std::vector<Said> said;
     QString clipboard;
+    // The owner of the pages' model work, which outlives every page.
+    std::unique_ptr<NoteModelWork> work;
 };
 
 TEST(NoteDetailFormat, SizesTimesAndTheSlider) {
@@ -743,6 +749,110 @@ TEST_F(NoteDetailPageTest, AFailedTaskSearchIsToldEvenWhenThePageClosedMeanwhile
     EXPECT_EQ(snackbars.text(), "Error creating task: The AI service sent an answer that could not be read.");
 }
 
+// The page's view model is deleted (its page closed and gone) while the model works: the
+// work goes on with its owner, stores what it should and tells the window's message bar.
+TEST_F(NoteDetailPageTest, ARewriteFinishesStoredAndToldWhenThePageIsDeletedMeanwhile) {
+    saveNote("n", {.title = QString("Call notes"), .transcript = QString("rough notes")});
+    const WritingStyle style = run(styles.createCustomStyle("Crisp", "Be brief", "✍️"));
+    auto reply = LlmProviderReplies::chat(LLMProvider::anthropic, "Crisp notes.");
+    reply.delayMs = 300;
+    server.respondAlways(reply);
+    auto p = page("n");
+    NoteDetailController* controller = controllers.back().get();
+    auto rewriting = p->rewriteWithStyleAsync(style.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->state().isRewriting; }, 5000));
+    p.reset();
+    run(std::move(rewriting));
+    EXPECT_FALSE(controller->state().isRewriting);
+    const QList<VoiceNote> all = run(notes.getAllNotes());
+    ASSERT_EQ(all.size(), 2) << "the rewrite was not stored";
+    const VoiceNote& rewritten = all.first().id == "n" ? all.last() : all.first();
+    EXPECT_EQ(rewritten.transcript, QString("Crisp notes."));
+    EXPECT_EQ(rewritten.title, QString("✍️ Crisp: Call notes"));
+    EXPECT_TRUE(snackbars.showing());
+    EXPECT_EQ(snackbars.text(), "Rewrite Complete");
+}
+
+TEST_F(NoteDetailPageTest, AFailedTaskSearchIsToldWhenThePageIsDeletedMeanwhile) {
+    // A wrongly typed answer makes the search throw.
+    auto reply = LlmProviderReplies::chat(LLMProvider::anthropic, R"({"hasTask": "yes", "task": "Call"})");
+    reply.delayMs = 300;
+    server.respondAlways(reply);
+    language = QStringLiteral("de");
+    saveNote("n", {.transcript = QString("call the bank")});
+    auto p = page("n");
+    auto searching = p->createTaskAsync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->taskProgress(); }, 5000));
+    p.reset();
+    run(std::move(searching));
+    ASSERT_TRUE(snackbars.showing()) << "the failure reached no message bar";
+    EXPECT_EQ(snackbars.kind(), "error");
+    EXPECT_EQ(snackbars.text(), QString::fromUtf8("Fehler beim Erstellen der Aufgabe: Der KI-Dienst hat eine Antwort "
+                                                  "gesendet, die nicht gelesen werden konnte."));
+    EXPECT_TRUE(run(tasks.getTaskForNote("n")) == std::nullopt);
+}
+
+// The summary, the title after it and the proposed tags, each with the page deleted while
+// its model answer is on the way.
+TEST_F(NoteDetailPageTest, SummaryTitleAndTagsOutliveTheirPage) {
+    struct Case {
+        const char* name;
+        // The answers to the model calls in order, and the one the page is deleted during.
+        QStringList answers;
+        int deletedDuring;
+        std::function<QCoro::Task<void>(NoteDetailPageController&)> start;
+        std::optional<QString> summary;
+        std::optional<QString> title;
+        // What the message bar says last (its start); empty: what the page said before.
+        QString told;
+    };
+    const std::vector<Case> cases{
+        {"summary", {"A short summary", "\"Budget talk\""}, 1,
+         [](NoteDetailPageController& p) { return p.summarizeAsync(); }, QString("A short summary"),
+         QString("Budget talk"), "Summarization complete ("},
+        {"title", {"A short summary", "'Budget talk'"}, 2,
+         [](NoteDetailPageController& p) { return p.summarizeAsync(); }, QString("A short summary"),
+         QString("Budget talk"), ""},
+        {"tags", {R"({"tags": ["budget", "q3"]})"}, 1,
+         [](NoteDetailPageController& p) { return p.generateTagsAsync(); }, std::nullopt, std::nullopt,
+         "The note was closed before you could choose: nothing was added"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("n%1").arg(++round);
+        saveNote(id, {.transcript = QString("we talked about the budget")});
+        int calls = 0;
+        server.setHandler([&](const LoopbackHttpServer::Request&) {
+            const int call = calls++;
+            auto reply = LlmProviderReplies::chat(LLMProvider::anthropic, c.answers.value(call));
+            if (call + 1 == c.deletedDuring) reply.delayMs = 300;
+            return reply;
+        });
+        snackbars.dismiss();
+        said.clear();
+        auto p = page(id);
+        NoteDetailController* controller = controllers.back().get();
+        auto working = c.start(*p);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls == c.deletedDuring; }, 5000));
+        p.reset();
+        run(std::move(working));
+        // The title is stored a moment after the summary's message.
+        QTest::qWaitFor([&] { return run(notes.getNoteById(id))->title == c.title; }, 5000);
+        const VoiceNote stored = *run(notes.getNoteById(id));
+        EXPECT_EQ(calls, c.answers.size());
+        EXPECT_EQ(stored.summary, c.summary);
+        EXPECT_EQ(stored.title, c.title);
+        EXPECT_TRUE(run(tags.getTagsForNote(id)).isEmpty());
+        EXPECT_FALSE(controller->state().isSummarizing);
+        EXPECT_FALSE(controller->state().isGeneratingTags);
+        if (!c.told.isEmpty()) {
+            EXPECT_TRUE(snackbars.showing());
+            EXPECT_TRUE(snackbars.text().startsWith(c.told)) << snackbars.text().toStdString();
+        }
+    }
+}
+
 // What the page catches is told in the interface's language by its kind; the store's own
 // words ("disk full") and the parser's stay in the log.
 TEST_F(NoteDetailPageTest, ACaughtFailureIsToldInTheInterfaceLanguageByItsKind) {
@@ -898,7 +1008,8 @@ TEST(NoteDetailPageQueueTest, AWaitingJobShowsWaitingThenTranscribingWithTheCoun
     d.vault = &rig.vault;
     d.queue = &rig.queue;
     d.database = &rig.database.db();
-    d.llm = unreachableLlm();
+    NoteModelWork work(unreachableLlm(), rig.notes, rig.tasks, rig.settings, nullptr);
+    d.work = &work;
     NoteDetailPageController page(std::move(d), {QStringLiteral("second")});
     page.open();
     EXPECT_TRUE(page.isTranscribing());

@@ -91,7 +91,9 @@ protected:
         d.database = &rig.database.db();
         d.player = &player_;
         d.home = &hooks_;
-        d.llm = unreachableLlm();
+        works_.push_back(std::make_unique<NoteModelWork>(unreachableLlm(), rig.notes, *d.tasks, rig.settings, nullptr));
+        works_.back()->setTexts([this] { return scope_.current(); });
+        d.work = works_.back().get();
         d.copyText = [](const QString&) {};
         d.l10n = [this] { return scope_.current(); };
         d.now = [this] { return rig.database.now(); };
@@ -192,6 +194,7 @@ protected:
     HomeControllerListHooks hooks_{rig.home()};
     L10nScope scope_{QString::fromLatin1(GetParam())};
     std::vector<std::unique_ptr<NoteDetailController>> controllers_;
+    std::vector<std::unique_ptr<NoteModelWork>> works_;
     std::vector<std::unique_ptr<NoteDetailPageController>> closedPages_;
     std::unique_ptr<NoteDetailPageController> page_;
     QStringList messages_;
