@@ -158,7 +158,7 @@ TEST_F(AppLockTest, TheLockScreenVerifiesOnceAtATimeAndReportsFailures) {
     EXPECT_TRUE(screen.authenticating());
     EXPECT_EQ(auth->lastReason, "Unlock Quillora with Device credentials");
     release = 1;
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.authenticating(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!screen.authenticating()); }, 2000));
     EXPECT_EQ(auth->requests, 1);
     EXPECT_EQ(screen.errorText(), "Authentication failed");
     EXPECT_EQ(unlocked.count(), 0);

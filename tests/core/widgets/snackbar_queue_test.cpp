@@ -20,7 +20,7 @@ TEST(SnackbarQueue, TheNewestMessageReplacesTheShownOneAndHidesAfterItsTime) {
     EXPECT_EQ(bar.text(), "Error saving: disk full");
     EXPECT_EQ(bar.kind(), "error");
     // The first message's longer time no longer applies.
-    QTRY_VERIFY_WITH_TIMEOUT(!bar.showing(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!bar.showing()); }, 2000));
     bar.showMessage("", "info");
     EXPECT_FALSE(bar.showing());
     EXPECT_EQ(shown.size(), 2);
@@ -59,7 +59,7 @@ TEST(SnackbarQueue, TheLeavingHookRunsOnceWhicheverWayTheMessageLeaves) {
         {"its action", [](SnackbarQueue& bar) { bar.triggerAction(); }},
         {"a dismissal", [](SnackbarQueue& bar) { bar.dismiss(); }},
         {"a newer message", [](SnackbarQueue& bar) { bar.showMessage("Saved", "info", 60000); }},
-        {"its time", [](SnackbarQueue& bar) { QTRY_VERIFY_WITH_TIMEOUT(!bar.showing(), 2000); }},
+        {"its time", [](SnackbarQueue& bar) { ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!bar.showing()); }, 2000)); }},
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);

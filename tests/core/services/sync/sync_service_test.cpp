@@ -93,7 +93,7 @@ TEST_F(SyncServiceTest, AGuardedRunWhileAnotherRunsIsSkipped) {
     QSignalSpy finished(device.service.get(), &SyncService::guardedRunFinished);
     LogCapture log;
     device.service->requestSync(std::chrono::milliseconds(1));
-    QTRY_VERIFY_WITH_TIMEOUT(device.service->isRunning(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(device.service->isRunning()); }, 5000));
     device.service->requestSync(std::chrono::milliseconds(1));
     ASSERT_TRUE(finished.wait(10000));
     if (finished.size() < 2) finished.wait(500);
@@ -124,7 +124,7 @@ TEST_F(SyncServiceTest, OneGuardCoversEveryRunAndADirectRunWaitsItsTurn) {
                      [&] { requestsAtEnd << int(server.requests().size()); });
     LogCapture log;
     device.service->requestSync(std::chrono::milliseconds(1));
-    QTRY_VERIFY_WITH_TIMEOUT(device.service->isRunning(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(device.service->isRunning()); }, 5000));
     // A direct run while the guarded one is in progress waits for it instead of overlapping it ...
     const SyncReport direct = device.sync();
     EXPECT_EQ(direct.error, std::nullopt);
@@ -133,7 +133,7 @@ TEST_F(SyncServiceTest, OneGuardCoversEveryRunAndADirectRunWaitsItsTurn) {
     EXPECT_EQ(requestsAtEnd[1], 10);
     // ... and a guarded request during a direct run is skipped.
     auto running = device.service->syncNow();
-    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() > 10, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(server.requests().size() > 10); }, 5000));
     device.service->requestSync(std::chrono::milliseconds(1));
     TaskWaiter::wait(std::move(running));
     QTest::qWait(50);

@@ -158,24 +158,25 @@ TEST_P(SharedWidgetsTest, DialogsAnswerAsTheirCallersExpect) {
     QSignalSpy answered(confirm, SIGNAL(answered(bool)));
     QSignalSpy dismissed(confirm, SIGNAL(dismissed()));
     QMetaObject::invokeMethod(confirm, "ask");
-    QTRY_VERIFY(confirm->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(confirm->property("opened").toBool()); }));
     ASSERT_TRUE(saveScreenshot(view_, QStringLiteral("shared_widgets_confirm_%1").arg(GetParam())));
     QTest::keyClick(&view_, Qt::Key_Return);
     ASSERT_EQ(answered.size(), 1);
     EXPECT_TRUE(answered[0][0].toBool());
-    QTRY_VERIFY(!confirm->property("visible").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!confirm->property("visible").toBool()); }));
 
     QMetaObject::invokeMethod(confirm, "ask");
-    QTRY_VERIFY(confirm->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(confirm->property("opened").toBool()); }));
     QTest::keyClick(&view_, Qt::Key_Escape);
-    QTRY_COMPARE(dismissed.size(), 1);
+    (void)QTest::qWaitFor([&] { return (dismissed.size()) == (1); });
+    ASSERT_EQ(dismissed.size(), 1);
     EXPECT_EQ(answered.size(), 1);
 
     QObject* input = find("input");
     ASSERT_TRUE(input);
     QSignalSpy submitted(input, SIGNAL(submitted(QString)));
     QMetaObject::invokeMethod(input, "ask", Q_ARG(QVariant, QVariant(QStringLiteral("  "))));
-    QTRY_VERIFY(input->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(input->property("opened").toBool()); }));
     EXPECT_FALSE(input->property("canConfirm").toBool());
     QTest::keyClick(&view_, Qt::Key_Return);
     EXPECT_EQ(submitted.size(), 0);
@@ -187,7 +188,7 @@ TEST_P(SharedWidgetsTest, DialogsAnswerAsTheirCallersExpect) {
     QObject* sheet = find("sheet");
     ASSERT_TRUE(sheet);
     QMetaObject::invokeMethod(sheet, "open");
-    QTRY_VERIFY(sheet->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(sheet->property("opened").toBool()); }));
     EXPECT_LE(sheet->property("width").toReal(), 640);
     ASSERT_TRUE(saveScreenshot(view_, QStringLiteral("shared_widgets_sheet_%1").arg(GetParam())));
 }

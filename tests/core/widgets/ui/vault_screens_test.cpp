@@ -104,7 +104,7 @@ TEST_P(VaultScreensTest, TheLockScreenShowsWhyItCouldNotUnlock) {
     ASSERT_TRUE(root);
     find("lock")->setProperty("visible", true);
     // Without local authentication on this system the request is refused.
-    QTRY_VERIFY_WITH_TIMEOUT(!lock_.errorText().isEmpty(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!lock_.errorText().isEmpty()); }, 3000));
     QTest::qWait(200);
     ASSERT_TRUE(saveScreenshot(view_, QStringLiteral("lock_screen_%1").arg(GetParam())));
     expectReadable(root);

@@ -81,11 +81,11 @@ TEST_F(HomeStartupChecksTest, AUserWithAKeyIsAskedNothing) {
 TEST_F(HomeStartupChecksTest, ThePickerComesOnceThenTheNoticeOpensTheTranscriptionSettings) {
     auto checks = make();
     auto running = checks->runAsync();
-    QTRY_VERIFY(checks->picker() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(checks->picker() != nullptr); }));
     EXPECT_EQ(flagWhenShown, "true");
     EXPECT_FALSE(checks->notConfiguredShown()) << "the notice waits for the picker";
     checks->picker()->skip();
-    QTRY_VERIFY(checks->notConfiguredShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(checks->notConfiguredShown()); }));
     EXPECT_EQ(checks->picker(), nullptr);
     checks->answerNotConfigured(true);
     awaitTask(std::move(running));
@@ -97,7 +97,7 @@ TEST_F(HomeStartupChecksTest, ThePickerComesOnceThenTheNoticeOpensTheTranscripti
     QSignalSpy pickers(again.get(), &HomeStartupChecks::pickerChanged);
     events.clear();
     auto second = again->runAsync();
-    QTRY_VERIFY(again->notConfiguredShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(again->notConfiguredShown()); }));
     again->answerNotConfigured(false);
     awaitTask(std::move(second));
     EXPECT_EQ(pickers.count(), 0);
@@ -113,16 +113,17 @@ TEST_F(HomeStartupChecksTest, EachQuestionWaitsUntilTheHomePageIsOnTop) {
     QTest::qWait(50);
     EXPECT_EQ(checks->picker(), nullptr) << "the picker opened over another page";
     onTop = true;
-    QTRY_VERIFY(checks->picker() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(checks->picker() != nullptr); }));
 
     // The picker is left while another page is on top: the notice waits again.
     onTop = false;
     checks->picker()->skip();
-    QTRY_COMPARE(checks->picker(), nullptr);
+    (void)QTest::qWaitFor([&] { return (checks->picker()) == (nullptr); });
+    ASSERT_EQ(checks->picker(), nullptr);
     QTest::qWait(50);
     EXPECT_FALSE(checks->notConfiguredShown()) << "the notice opened over another page";
     onTop = true;
-    QTRY_VERIFY(checks->notConfiguredShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(checks->notConfiguredShown()); }));
     checks->answerNotConfigured(false);
     awaitTask(std::move(running));
 }
@@ -181,7 +182,8 @@ TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {
         GroqProviderPickerController picker(o);
         QSignalSpy closed(&picker, &GroqProviderPickerController::closed);
         picker.shown();
-        QTRY_COMPARE(closed.count(), 1);
+        (void)QTest::qWaitFor([&] { return (closed.count()) == (1); });
+        ASSERT_EQ(closed.count(), 1);
         EXPECT_EQ(calls, QStringList{"save:" + key});
         EXPECT_EQ(waits, (QList<int>{300, 600}));
         EXPECT_EQ(picker.keyCapture().keyStatus(), "");

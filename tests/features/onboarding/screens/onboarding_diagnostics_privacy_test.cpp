@@ -81,7 +81,7 @@ TEST_F(OnboardingDiagnosticsPrivacyTest, ReportsNameControlsAndPagesButNoTypedTe
     controller->showPage(1);
     controller->keyCapture().setKeyText(kTypedKey);
     controller->submitKey();                          // Enter in the field
-    QTRY_VERIFY(!controller->keyCapture().isSaving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!controller->keyCapture().isSaving()); }));
     press(QStringLiteral("saveGroqKey"), 3);          // a save button that seems dead
     timers.advance(800);
     controller->keyCapture().setKeyText(kTypedWords + " " + kTypedKey);

@@ -142,7 +142,7 @@ TEST_F(OnboardingScreenControllerTest, WithoutASavedKeyContinueGoesThroughTheAiP
 TEST_F(OnboardingScreenControllerTest, ArrivingOnTheProviderPageTriesTheClipboardOnce) {
     clipboard = kKey;
     controller->showPage(1);
-    QTRY_VERIFY(controller->keyCapture().isSaved());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(controller->keyCapture().isSaved()); }));
     EXPECT_EQ(validated, QStringList{kKey});
     EXPECT_EQ(controller->keyCapture().keyText(), kKey);
 }
@@ -156,7 +156,7 @@ TEST_F(OnboardingScreenControllerTest, ComingBackToTheAppOnTheProviderPageLooksA
     controller->lifecycleChanged("paused");
     EXPECT_TRUE(validated.isEmpty());
     controller->lifecycleChanged("resumed");
-    QTRY_VERIFY(controller->keyCapture().isSaved());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(controller->keyCapture().isSaved()); }));
     clipboard = QStringLiteral("gsk_") + QString(50, 'n');  // a key copied later is not tried
     controller->lifecycleChanged("resumed");
     QTest::qWait(50);

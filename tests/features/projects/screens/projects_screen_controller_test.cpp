@@ -195,7 +195,8 @@ TEST_F(ProjectsScreenControllerTest, ASynthesisIsSavedAsANoteOnceAndViewingReuse
     EXPECT_EQ(int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'"))), 1);
 
     withModel.viewSynthesis("work");
-    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 2000);
+    (void)QTest::qWaitFor([&] { return (opened.count()) == (2); }, 2000);
+    ASSERT_EQ(opened.count(), 2);
     EXPECT_EQ(opened[1][0], opened[0][0]);
     EXPECT_EQ(int(std::get<long long>(t.scalar("SELECT count(*) FROM notes WHERE transcription_provider = 'synthesis'"))), 1);
 
@@ -212,7 +213,7 @@ TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
     t.execute("CREATE TRIGGER refuse BEFORE UPDATE ON projects BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     QSignalSpy changed(c.get(), &ProjectsScreenController::changed);
     ASSERT_TRUE(c->editProject("work", "Renamed", "W", "#22C55E"));
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !c->loading(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!shown.isEmpty() && !c->loading()); }, 3000));
     EXPECT_EQ(shown.last()[1], "error");
     // Told by its kind; the store's own words are for the log.
     const L10n en = lookupL10n("en");
@@ -237,7 +238,8 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
     QSignalSpy shown(&messages, &SnackbarQueue::shown);
 
     c.shareAsText("home");
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
+    (void)QTest::qWaitFor([&] { return (shown.count()) == (1); }, 3000);
+    ASSERT_EQ(shown.count(), 1);
     ASSERT_EQ(shared.size(), 1);
     EXPECT_TRUE(shared[0].startsWith("H Home\n")) << shared[0].toStdString();
     EXPECT_TRUE(shared[0].contains("words"));
@@ -246,7 +248,8 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
     // No note of the project has a summary: the service's own error, and nothing shared.
     contentType = "summary";
     c.shareAsText("home");
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 3000);
+    (void)QTest::qWaitFor([&] { return (shown.count()) == (2); }, 3000);
+    ASSERT_EQ(shown.count(), 2);
     EXPECT_EQ(shown.last()[1], "error");
     EXPECT_FALSE(shown.last()[0].toString().startsWith("Export failed"));
     EXPECT_EQ(shared.size(), 1);
@@ -381,9 +384,9 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     auto* page = new ProjectsScreenController(d, QString());
     awaitTask(page->load());
     page->exportZip("work", false);
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.path.isEmpty() && QFile::exists(seen.path), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!seen.path.isEmpty() && QFile::exists(seen.path)); }, 2000));
     delete page;
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(seen.path), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!QFile::exists(seen.path)); }, 2000));
     EXPECT_TRUE(registry.files().isEmpty());
     EXPECT_TRUE(shown.isEmpty());
 
@@ -506,7 +509,8 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsNotesWaitForThePassword) {
     EXPECT_EQ(messages.text(), "This project is locked");
     answerPasswordWith(c, "");
     c.shareAsText("work");
-    QTRY_COMPARE_WITH_TIMEOUT(passwords.count(), 3, 2000);
+    (void)QTest::qWaitFor([&] { return (passwords.count()) == (3); }, 2000);
+    ASSERT_EQ(passwords.count(), 3);
     QTest::qWait(50);
     EXPECT_TRUE(exported.isEmpty());
     EXPECT_EQ(passwords.count(), 3);

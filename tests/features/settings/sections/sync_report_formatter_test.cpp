@@ -29,7 +29,7 @@ TEST(SyncReportFormatterTest, TheLineNamesOnlyWhatHappened) {
     report.pushed = 3;
     report.deletedRemote = 1;
     EXPECT_EQ(SyncReportFormatter::format(en, report, kNow.addSecs(-90), kNow),
-              "synced 1 min ago \u00B7 3 pushed \u00B7 1 deletes sent");
+              "synced 1 min ago \u00B7 3 pushed \u00B7 1 delete sent");
     EXPECT_EQ(SyncReportFormatter::format(en, SyncReport{}, std::nullopt, kNow), "Up to date.");
     SyncReport pulled;
     pulled.pulled = 2;

@@ -95,7 +95,8 @@ TEST_F(Translator, TurnsInBothDirectionsAreShownTranslatedSpokenAndStoredTogethe
     QSignalSpy finished(controller.get(), &TranslatorController::turnFinished);
     controller->toggleTurn("a");
     // Shown at once, while the translation runs.
-    QTRY_COMPARE(panel("a"), QStringList{"Where is the station?"});
+    (void)QTest::qWaitFor([&] { return (panel("a")) == (QStringList{"Where is the station?"}); });
+    ASSERT_EQ(panel("a"), QStringList{"Where is the station?"});
     EXPECT_EQ(panel("b"), QStringList{"Translating…"});
     EXPECT_EQ(controller->busySideName(), "a");
     EXPECT_EQ(controller->statusA(), "Translating…");
@@ -137,14 +138,16 @@ TEST_F(Translator, ATranslationTheVoiceCouldNotSpeakIsSaid) {
 
     rig.speechWorks = false;
     turn("b", {"Al final de la calle.", "es", "At the end of the street.", {}});
-    QTRY_COMPARE(said, QStringList{"error: The translation could not be read aloud."});
+    (void)QTest::qWaitFor([&] { return (said) == (QStringList{"error: The translation could not be read aloud."}); });
+    ASSERT_EQ(said, QStringList{"error: The translation could not be read aloud."});
     // The turn itself is kept and shown.
     EXPECT_EQ(panel("a").last(), "At the end of the street.");
     EXPECT_EQ(stored().first().turnCount, 2);
 
     // A bubble read again fails the same way and is said again.
     controller->speakText("Hola", "b");
-    QTRY_COMPARE(said.size(), 2);
+    (void)QTest::qWaitFor([&] { return (said.size()) == (2); });
+    ASSERT_EQ(said.size(), 2);
 }
 
 TEST_F(Translator, FailedTurnsShowNoSpeechAndAreNeitherSpokenNorStored) {
@@ -256,7 +259,7 @@ TEST_F(Translator, ADeletedConversationIsNoLongerCurrent) {
     const QString second = conversations[0].conversation.id;
     awaitTask(dao().deleteConversation(second));
     controller->historyClosed(second);
-    QTRY_VERIFY(!controller->currentConversationId().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!controller->currentConversationId().has_value()); }));
 }
 
 TEST_F(Translator, LeavingMidTurnStopsAndDiscardsTheRecording) {
@@ -266,8 +269,10 @@ TEST_F(Translator, LeavingMidTurnStopsAndDiscardsTheRecording) {
     testerA.reset();
     testerB.reset();
     controller.reset();
-    QTRY_COMPARE(rig.stopped, 1);
-    QTRY_COMPARE(rig.filesOnDisk(), 0);
+    (void)QTest::qWaitFor([&] { return (rig.stopped) == (1); });
+    ASSERT_EQ(rig.stopped, 1);
+    (void)QTest::qWaitFor([&] { return (rig.filesOnDisk()) == (0); });
+    ASSERT_EQ(rig.filesOnDisk(), 0);
     EXPECT_TRUE(stored().isEmpty());
 }
 
@@ -275,7 +280,8 @@ TEST_F(Translator, LeavingWhileTranslatingDropsTheResult) {
     rig.answers.append({"Hello", {}, "Hola", {}, 200});
     controller->toggleTurn("a");
     controller->toggleTurn("a");
-    QTRY_COMPARE(rig.calls.size(), 1);
+    (void)QTest::qWaitFor([&] { return (rig.calls.size()) == (1); });
+    ASSERT_EQ(rig.calls.size(), 1);
     testerA.reset();
     testerB.reset();
     controller.reset();

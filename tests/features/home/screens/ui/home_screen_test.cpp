@@ -183,7 +183,7 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     click(find("homeSearchButton"));
     QQuickItem* field = find("homeSearchField");
     ASSERT_TRUE(field);
-    QTRY_VERIFY(field->hasActiveFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(field->hasActiveFocus()); }));
     // Typed as an input method commits it, so Chinese is typed the same way.
     const QString word = transcriptsIn(code())[2].left(code() == "zh" ? 4 : 8);
     QInputMethodEvent typing;
@@ -209,7 +209,7 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     // Leaving the search replaces the rows, so until the list has laid them out the card
     // found may be the outgoing one (index -1), deleted at the next turn of the loop.
     QPointer<QQuickItem> card;
-    QTRY_VERIFY((card = find(AppKeys::noteCard("n0"))) && card->property("index").toInt() >= 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool((card = find(AppKeys::noteCard("n0"))) && card->property("index").toInt() >= 0); }));
     EXPECT_FALSE(card->property("compact").toBool());
     const qreal tall = card->height();
     // The view switch sits in the header's menu.
@@ -219,7 +219,7 @@ TEST_P(HomeScreenTest, SearchNarrowsTheListAndTheCompactViewSwitches) {
     EXPECT_NE(find("homeMenu_import_text"), nullptr);
     EXPECT_EQ(find("homeMenu_floating"), nullptr);
     click(find("homeMenu_view_mode"));
-    QTRY_VERIFY(card && card->property("compact").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(card && card->property("compact").toBool()); }));
     EXPECT_LT(card->height(), tall);
     EXPECT_TRUE(TaskWaiter::wait(rig.settings.getCompactView()));
 }
@@ -234,13 +234,15 @@ TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
     };
     rig.home().toggleSearch();
     // Typed into the field, as a person searches, so the picture shows what was asked.
-    QTRY_VERIFY(find("homeSearchField") && find("homeSearchField")->hasActiveFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(find("homeSearchField") && find("homeSearchField")->hasActiveFocus()); }));
     for (const char key : {'q', 'q', 'z', 'z', 'x', 'x'}) QTest::keyClick(&view, key);
-    QTRY_COMPARE(rig.home().searchQuery(), QStringLiteral("qqzzxx"));
+    (void)QTest::qWaitFor([&] { return (rig.home().searchQuery()) == (QStringLiteral("qqzzxx")); });
+    ASSERT_EQ(rig.home().searchQuery(), QStringLiteral("qqzzxx"));
     QTest::qWait(HomeController::searchDebounceMs + 100);
     rig.waitForNotes();
     ASSERT_TRUE(rig.listedIds().isEmpty());
-    QTRY_COMPARE(shownTitle("notesNoMatchesState"), texts.noNotesMatch());
+    (void)QTest::qWaitFor([&] { return (shownTitle("notesNoMatchesState")) == (texts.noNotesMatch()); });
+    ASSERT_EQ(shownTitle("notesNoMatchesState"), texts.noNotesMatch());
     // Neither the first start's invitation nor its tips.
     const auto tipsShown = [&] {
         QQuickItem* tip = find("emptyStateTip_emptyStateTipRecord");
@@ -256,7 +258,8 @@ TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
     rig.home().setProjectFilter(QStringLiteral("__trash__"), texts.trash(), QString::fromUtf8("🗑️"));
     rig.waitForNotes();
     ASSERT_TRUE(rig.listedIds().isEmpty());
-    QTRY_COMPARE(shownTitle("trashEmptyState"), texts.trashIsEmpty());
+    (void)QTest::qWaitFor([&] { return (shownTitle("trashEmptyState")) == (texts.trashIsEmpty()); });
+    ASSERT_EQ(shownTitle("trashEmptyState"), texts.trashIsEmpty());
     EXPECT_FALSE(find("notesEmptyState"));
     EXPECT_FALSE(tipsShown());
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("trash_empty", size);
