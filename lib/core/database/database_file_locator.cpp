@@ -195,6 +195,14 @@ void DatabaseFileLocator::copyDatabaseFamily(const QString& source, const QStrin
     removeQuietly(migrating);
 }
 
+bool DatabaseFileLocator::noLegacyDatabase() const {
+    try {
+        return !findLegacyDatabase(options_.documentsDirectory());
+    } catch (const FileSystemException&) {
+        return false;
+    }
+}
+
 QString DatabaseFileLocator::getQuilloraDatabaseFile() const {
     const QString support = options_.supportDirectory();
     try {
@@ -209,12 +217,14 @@ QString DatabaseFileLocator::getQuilloraDatabaseFile() const {
 
     if (exists(database)) {
         // The migrating marker next to a database in place means the last rename of a
-        // verified copy happened and only the bookkeeping was cut short. Without it, no
-        // copy took place here, so no marker is claimed.
-        if (exists(migrating)) {
-            if (!exists(migrated)) createMigrationMarker(migrated, QStringLiteral("migrated"));
-            removeQuietly(migrating);
-        }
+        // verified copy happened and only the bookkeeping was cut short. A database found
+        // with no legacy file beside it is claimed too, so that losing it later is reported
+        // instead of being replaced by an empty one. While a legacy file may still be
+        // waiting, or the documents folder cannot be searched, nothing is claimed.
+        const bool wasMigrating = exists(migrating);
+        if (!exists(migrated) && (wasMigrating || noLegacyDatabase()))
+            createMigrationMarker(migrated, QStringLiteral("migrated"));
+        if (wasMigrating) removeQuietly(migrating);
         return database;
     }
 

@@ -36,6 +36,8 @@ private:
                             const QString& migrated, bool completedMarkerExists) const;
     void step(const QString& name) const;
     std::optional<QString> findLegacyDatabase(const QString& documents) const;
+    // True only when the documents folder was searched and holds no legacy database.
+    bool noLegacyDatabase() const;
 
     Options options_;
 };

@@ -57,7 +57,17 @@ const QList<Row> kRows{
     {"present, copy renamed but not marked", [](Folders& f) { write(f.d(), "copied"); write(f.g(), "migrating\n"); write(f.l(), "copied"); },
      nullptr, Returns::database, nullptr, "copied", true},
     {"present, no markers, no legacy", [](Folders& f) { write(f.d(), "fresh"); },
-     nullptr, Returns::database, nullptr, "fresh", false},
+     nullptr, Returns::database, nullptr, "fresh", true},
+    {"present, no markers, documents folder missing", [](Folders& f) {
+         write(f.d(), "fresh");
+         QDir(f.documents).removeRecursively();
+     }, nullptr, Returns::database, nullptr, "fresh", true},
+    {"present, no markers, only look-alikes in documents", [](Folders& f) {
+         write(f.d(), "fresh");
+         write(f.documents + "/Quillora.db", "case");
+         QDir().mkpath(f.documents + "/sub");
+         write(f.documents + "/sub/quillora.db", "nested");
+     }, nullptr, Returns::database, nullptr, "fresh", true},
     {"present, no markers, legacy present", [](Folders& f) { write(f.d(), "current"); write(f.l(), "old"); },
      nullptr, Returns::database, nullptr, "current", false},
     {"absent, copy interrupted before the move", [](Folders& f) {
@@ -153,6 +163,32 @@ DatabaseFileLocator locatorFor(const Folders& f) {
     options.supportDirectory = [&f] { return f.support; };
     options.documentsDirectory = [&f] { return f.documents; };
     return DatabaseFileLocator(options);
+}
+
+TEST(Locator, ADatabaseLostAfterAStartWithoutLegacyFileIsReportedNotRecreated) {
+    Folders f;
+    write(f.d(), "notes");
+    EXPECT_EQ(locatorFor(f).getQuilloraDatabaseFile(), f.d());
+    EXPECT_EQ(read(f.m()), "migrated\n");
+
+    QFile::remove(f.d());
+    try {
+        locatorFor(f).getQuilloraDatabaseFile();
+        ADD_FAILURE() << "a lost database was handed out to be created anew";
+    } catch (const FileSystemException& e) {
+        EXPECT_EQ(e.message(), "The migrated Quillora database and its recovery copy are missing");
+    }
+    EXPECT_FALSE(QFile::exists(f.d()));
+}
+
+TEST(Locator, NoMarkerWhileTheDocumentsFolderCannotBeSearched) {
+    Folders f;
+    write(f.d(), "notes");
+    DatabaseFileLocator::Options options;
+    options.supportDirectory = [&] { return f.support; };
+    options.documentsDirectory = [] { return QString(); };
+    EXPECT_EQ(DatabaseFileLocator(options).getQuilloraDatabaseFile(), f.d());
+    EXPECT_FALSE(QFile::exists(f.m()));
 }
 
 TEST(Locator, CopiesTheCompanionsThatExist) {

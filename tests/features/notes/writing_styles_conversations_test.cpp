@@ -41,6 +41,65 @@ TEST(WritingStyleRepository, UserStylesGoToTheEndAndBuiltInsStay) {
     EXPECT_EQ(awaitTask(repo.getStylesForPicker()).size(), 30);
 }
 
+QStringList pickerIds(WritingStyleRepository& repo) {
+    QStringList ids;
+    for (const WritingStyle& style : awaitTask(repo.getStylesForPicker())) ids << style.id;
+    return ids;
+}
+
+std::string listed(const QStringList& ids) { return ids.join(QStringLiteral(", ")).toStdString(); }
+
+// The settings list: built-in styles first, the user's after them, each group moved on its own.
+TEST(WritingStyleRepository, AMovedOrderOutlivesTheNextStartsAndKeepsUserStylesLast) {
+    struct Case {
+        const char* name;
+        int from;  // index in the list, counted from the end when negative
+        int to;
+    };
+    for (const Case& c : {Case{"user style up", -1, -2}, Case{"built-in style up", 1, 0},
+                          Case{"built-in style down to the last built-in place", 3, 28}}) {
+        SCOPED_TRACE(c.name);
+        TestDatabase t;
+        awaitTask(t.db().initBuiltInWritingStyles());
+        WritingStyleRepository repo(t.db());
+        const QStringList seeded = pickerIds(repo);
+        ASSERT_EQ(seeded.size(), 29);
+        awaitTask(repo.createCustomStyle("Alpha", "Prompt", "a"));
+        awaitTask(repo.createCustomStyle("Beta", "Prompt", "b"));
+        QStringList moved = pickerIds(repo);
+        const auto at = [&moved](int i) { return i < 0 ? int(moved.size()) + i : i; };
+        moved.move(at(c.from), at(c.to));
+        awaitTask(repo.reorderStyles(moved));
+        EXPECT_EQ(listed(pickerIds(repo)), listed(moved));
+
+        // Two more starts, then a new style: it goes after the moved ones.
+        awaitTask(t.db().initBuiltInWritingStyles());
+        awaitTask(t.db().initBuiltInWritingStyles());
+        const WritingStyle gamma = awaitTask(repo.createCustomStyle("Gamma", "Prompt", "c"));
+        moved << gamma.id;
+        EXPECT_EQ(listed(pickerIds(repo)), listed(moved));
+    }
+}
+
+TEST(WritingStyleRepository, MovingOnlyUserStylesLeavesTheBuiltInsToTheSeeding) {
+    TestDatabase t;
+    awaitTask(t.db().initBuiltInWritingStyles());
+    WritingStyleRepository repo(t.db());
+    awaitTask(repo.createCustomStyle("Alpha", "Prompt", "a"));
+    awaitTask(repo.createCustomStyle("Beta", "Prompt", "b"));
+    QStringList moved = pickerIds(repo);
+    moved.swapItemsAt(moved.size() - 1, moved.size() - 2);
+    awaitTask(repo.reorderStyles(moved));
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM app_settings")), 0);
+
+    // A built-in order that differs from the seeded one is put back while no built-in was moved.
+    t.execute("UPDATE writing_styles SET sort_order = 99 WHERE id = 'builtin-noir'");
+    awaitTask(t.db().initBuiltInWritingStyles());
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM writing_styles WHERE is_built_in = 1 AND sort_order > 51")),
+              0);
+    EXPECT_EQ(listed(pickerIds(repo)), listed(moved));
+}
+
 TEST(ConversationsDao, TurnsCountsAndDeletion) {
     TestDatabase t;
     ConversationsDao& dao = t.db().conversationsDao();

@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include "core/database/built_in_writing_styles.h"
+#include "core/database/daos/settings_dao.h"
+#include "core/database/daos/writing_styles_dao.h"
 #include "core/database/database_schema.h"
 
 namespace quillora {
@@ -85,6 +87,8 @@ void SystemSeedDao::ensureCallsProjectExists(const SqlConnection& db) {
 void SystemSeedDao::initBuiltInWritingStyles(const SqlConnection& db) {
     const auto& table = DatabaseSchema::writingStyles();
     QSet<QString> ids;
+    // An order the user gave the built-in styles outlives the start.
+    const bool orderMoved = SettingsDao::getSetting(db, WritingStylesDao::builtInOrderMovedKey()).has_value();
     for (const auto& style : BuiltInWritingStyles::all()) {
         ids.insert(style.id);
         const auto existing =
@@ -101,7 +105,7 @@ void SystemSeedDao::initBuiltInWritingStyles(const SqlConnection& db) {
             update.name = style.name;
             update.stylePrompt = style.stylePrompt;
             update.icon = style.icon;
-            update.sortOrder = qint64(style.sortOrder);
+            if (!orderMoved) update.sortOrder = qint64(style.sortOrder);
             db.update(table, update, QStringLiteral("id = ?"), {style.id});
         }
     }

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <algorithm>
+
 #include "core/database/app_database.h"
+#include "core/database/daos/settings_dao.h"
 
 namespace quillora {
 
@@ -13,12 +17,37 @@ QCoro::Task<QList<WritingStyle>> WritingStylesDao::getAllStyles() {
     });
 }
 
+// Built-in styles trade the sort orders they already hold, so they keep the range the
+// start-up seeding gives them; user styles follow right after the last built-in one.
+// Once a built-in style has moved, the seeding leaves the built-ins' orders alone.
 QCoro::Task<bool> WritingStylesDao::setSortOrders(QStringList orderedIds) {
     return db_.run([orderedIds](const SqlConnection& db) {
         db.transaction([&] {
-            for (int i = 0; i < orderedIds.size(); ++i)
-                db.execute(QStringLiteral("UPDATE writing_styles SET sort_order = ? WHERE id = ?"),
-                           {qint64(i), orderedIds.at(i)});
+            const auto all = db.select(AppDatabase::writingStyles(), QStringLiteral("SELECT * FROM writing_styles"));
+            QHash<QString, WritingStyle> byId;
+            qint64 lastBuiltIn = -1;
+            for (const WritingStyle& style : all) {
+                byId.insert(style.id, style);
+                if (style.isBuiltIn) lastBuiltIn = std::max(lastBuiltIn, style.sortOrder);
+            }
+            QList<WritingStyle> builtIns;
+            QList<WritingStyle> users;
+            for (const QString& id : orderedIds) {
+                const auto it = byId.constFind(id);
+                if (it != byId.constEnd()) (it->isBuiltIn ? builtIns : users) << *it;
+            }
+            QList<qint64> builtInOrders;
+            for (const WritingStyle& style : builtIns) builtInOrders << style.sortOrder;
+            std::sort(builtInOrders.begin(), builtInOrders.end());
+            const auto store = [&db](const WritingStyle& style, qint64 order) {
+                if (style.sortOrder == order) return false;
+                db.execute(QStringLiteral("UPDATE writing_styles SET sort_order = ? WHERE id = ?"), {order, style.id});
+                return true;
+            };
+            bool builtInMoved = false;
+            for (int i = 0; i < builtIns.size(); ++i) builtInMoved |= store(builtIns.at(i), builtInOrders.at(i));
+            for (int i = 0; i < users.size(); ++i) store(users.at(i), lastBuiltIn + 1 + i);
+            if (builtInMoved) SettingsDao::setSetting(db, builtInOrderMovedKey(), QStringLiteral("true"));
         });
         return true;
     });

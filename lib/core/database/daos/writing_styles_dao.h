@@ -18,8 +18,11 @@ public:
     explicit WritingStylesDao(AppDatabase& db) : db_(db) {}
 
     QCoro::Task<QList<WritingStyle>> getAllStyles();
-    // Gives the styles of `orderedIds` the sort orders 0, 1, 2, ... in one transaction.
+    // Stores the whole list order `orderedIds` in one transaction: built-in styles in
+    // the order given among themselves, user styles in the order given after all of them.
     QCoro::Task<bool> setSortOrders(QStringList orderedIds);
+    // Setting present once the user has moved a built-in style.
+    static QString builtInOrderMovedKey() { return QStringLiteral("writing_styles_built_in_order_moved"); }
     // Answers the new row id.
     QCoro::Task<qint64> insertStyle(WritingStylesCompanion style);
     QCoro::Task<int> updateStyle(QString id, WritingStylesCompanion style);
