@@ -16,8 +16,6 @@
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
-#include "core/services/transcription/whisper/whisper_model.h"
-#include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "core/widgets/whisper_model_download_controller.h"
 #include "features/home/screens/home_controller.h"
@@ -59,17 +57,6 @@ QCoro::Task<void> openSettingsAndWait(QPointer<Navigator> navigator, QString sec
     if (!section.isEmpty()) arguments.insert(QStringLiteral("section"), section);
     auto waiting = NavigatorPageWait::pushAndAwaitClose(*navigator, Routes::settings, arguments);
     co_await waiting;
-}
-
-// The local model counts only when its file is there and whole.
-QCoro::Task<bool> whisperModelPresent(WhisperBridge* bridge, QString modelName) {
-    try {
-        co_return WhisperModels::isWholeFile(bridge->getPath(WhisperModels::resolve(modelName)));
-    } catch (...) {
-        Logger::print(QStringLiteral("[HOME] Chyba pri kontrole Whisper modelu: ") +
-                      exceptionText(std::current_exception()));
-        co_return false;
-    }
 }
 
 }  // namespace
@@ -149,7 +136,8 @@ HomeStartupChecks* OnboardingScreenFactory::createHomeChecks(ProviderContainer& 
     SettingsService* settings = &container.read(settingsServiceProvider);
     WhisperBridge* bridge = &container.read(whisperBridgeProvider);
     d.isTranscriptionConfigured = [settings, bridge] {
-        return settings->isTranscriptionConfigured([bridge](QString model) { return whisperModelPresent(bridge, model); });
+        return settings->isTranscriptionConfigured(
+            [bridge](QString model) { return HomeStartupChecks::whisperModelPresent(*bridge, model); });
     };
     ProviderContainer* c = &container;
     QPointer<Navigator> nav(&navigator);

@@ -2,6 +2,10 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QFileInfo>
+
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_model.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/onboarding/services/onboarding_service.h"
@@ -11,6 +15,17 @@ namespace quillora {
 
 HomeStartupChecks::HomeStartupChecks(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
+
+QCoro::Task<bool> HomeStartupChecks::whisperModelPresent(WhisperBridge& bridge, QString modelName) {
+    try {
+        const QFileInfo file(bridge.getPath(WhisperModels::resolve(modelName)));
+        co_return file.isFile() && file.size() > WhisperModels::kMinimumFileBytes;
+    } catch (...) {
+        Logger::print(QStringLiteral("[HOME] Chyba pri kontrole Whisper modelu: ") +
+                      exceptionText(std::current_exception()));
+        co_return false;
+    }
+}
 
 QObject* HomeStartupChecks::pickerObject() const { return picker_.data(); }
 

@@ -12,6 +12,7 @@
 namespace quillora {
 
 class OnboardingService;
+class WhisperBridge;
 
 // The two questions the home screen asks once after its first frame. A user without any
 // language-model key is offered the provider picker, once per installation (the flag is
@@ -41,6 +42,12 @@ public:
     };
 
     explicit HomeStartupChecks(Dependencies dependencies, QObject* parent = nullptr);
+
+    // The home screen's test of the local model: its file must be there and larger than
+    // the smallest whole model. A file of exactly that size is taken for a stub left by a
+    // download that stopped, so the user is told transcription is not set up. Any error
+    // counts as no model.
+    static QCoro::Task<bool> whisperModelPresent(WhisperBridge& bridge, QString modelName);
 
     QObject* pickerObject() const;
     GroqProviderPickerController* picker() const { return picker_; }

@@ -18,11 +18,9 @@ int leftOut(int total) { return std::max(0, total - DigestData::listLimit); }
 
 }  // namespace
 
-DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& pending, const QDateTime& now) {
+DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& pending) {
     DigestData d;
     d.pendingTasks = pending;
-    for (const Task& task : pending)
-        if (!task.dueDate || CalendarDay::offset(*task.dueDate, now) <= 0) d.todayTasks << task;
     for (const VoiceNote& note : recent) {
         if (isNoteEncrypted(note)) continue;
         d.recentNotes << note;
@@ -36,7 +34,7 @@ DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& p
 QCoro::Task<DigestData> DigestData::load(NotesRepository& notes, TasksRepository& tasks, QDateTime now) {
     const QList<VoiceNote> recent = co_await notes.getNotesCreatedAfter(now.addSecs(-windowSeconds));
     const QList<Task> pending = co_await tasks.getPendingTasks();
-    co_return from(recent, pending, now);
+    co_return from(recent, pending);
 }
 
 QString DigestData::formatDuration(qint64 milliseconds) {

@@ -14,26 +14,23 @@ namespace quillora {
 class NotesRepository;
 class TasksRepository;
 
-// The daily digest: the last 24 hours' notes and the open tasks. Its task list is headed as
-// today's, so it holds the open tasks due today or earlier and those without a due date;
-// a task due tomorrow or later counts among the open tasks but is not listed as today's.
+// The daily digest: the last 24 hours' notes and every open task, whatever its due date, so
+// that the list, its "+N" line and the count on the statistics card always agree.
 struct DigestData {
     static constexpr qint64 windowSeconds = 86400;
     static constexpr int listLimit = 5;
 
     QList<VoiceNote> recentNotes;
     QList<Task> pendingTasks;
-    QList<Task> todayTasks;
     qint64 totalDurationMs = 0;
     int transcribedCount = 0;
     int summarizedCount = 0;
     int notesCount() const { return int(recentNotes.size()); }
     int tasksCount() const { return int(pendingTasks.size()); }
-    int todayTasksCount() const { return int(todayTasks.size()); }
 
     // Notes whose texts are still sealed (a locked project while the vault is locked)
     // are left out: the digest shows no ciphertext.
-    static DigestData from(const QList<VoiceNote>& recent, const QList<Task>& pending, const QDateTime& now);
+    static DigestData from(const QList<VoiceNote>& recent, const QList<Task>& pending);
     static QCoro::Task<DigestData> load(NotesRepository& notes, TasksRepository& tasks, QDateTime now);
 
     // 59s, 1m, 1h 1m.

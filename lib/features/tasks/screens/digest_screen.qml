@@ -164,15 +164,15 @@ Rectangle {
                 // The open tasks.
                 SectionTitle {
                     Layout.fillWidth: true
-                    visible: page.controller.todayTasksCount > 0
+                    visible: page.controller.tasksCount > 0
                     iconName: "task_alt"
                     text: page.t.tasksSection
                 }
-                Item { implicitHeight: AppTheme.spacingS; visible: page.controller.todayTasksCount > 0 }
+                Item { implicitHeight: AppTheme.spacingS; visible: page.controller.tasksCount > 0 }
                 Rectangle {
                     objectName: "digestTasks"
                     Layout.fillWidth: true
-                    visible: page.controller.todayTasksCount > 0
+                    visible: page.controller.tasksCount > 0
                     implicitHeight: taskColumn.implicitHeight
                     radius: AppTheme.radiusCard
                     color: AppTheme.surface
@@ -236,7 +236,7 @@ Rectangle {
                         }
                     }
                 }
-                Item { implicitHeight: AppTheme.spacingL; visible: page.controller.todayTasksCount > 0 }
+                Item { implicitHeight: AppTheme.spacingL; visible: page.controller.tasksCount > 0 }
 
                 // The recent notes.
                 SectionTitle {
@@ -336,7 +336,7 @@ Rectangle {
                     objectName: "digestEmptyState"
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spacingXl
-                    visible: page.controller.notesCount === 0 && page.controller.todayTasksCount === 0
+                    visible: page.controller.notesCount === 0 && page.controller.tasksCount === 0
                     iconName: "wb_sunny"
                     title: page.t.emptyTitle
                     text: page.t.emptyText

@@ -59,7 +59,7 @@ QCoro::Task<void> DigestScreenController::load() {
 
 QVariantList DigestScreenController::tasks() const {
     QVariantList rows;
-    for (const Task& task : data_.todayTasks.mid(0, DigestData::listLimit))
+    for (const Task& task : data_.pendingTasks.mid(0, DigestData::listLimit))
         rows << QVariantMap{{"title", task.title},
                             {"dateText", task.dueDate ? DigestData::dueDateText(*task.dueDate, loadedAt_, l10n()) : QString()},
                             {"overdue", task.dueDate && *task.dueDate < loadedAt_}};

@@ -26,8 +26,6 @@ class DigestScreenController : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(int notesCount READ notesCount NOTIFY changed)
     Q_PROPERTY(int tasksCount READ tasksCount NOTIFY changed)
-    // The open tasks listed as today's (due today or earlier, or undated).
-    Q_PROPERTY(int todayTasksCount READ todayTasksCount NOTIFY changed)
     Q_PROPERTY(int transcribedCount READ transcribedCount NOTIFY changed)
     Q_PROPERTY(int summarizedCount READ summarizedCount NOTIFY changed)
     Q_PROPERTY(QString totalDuration READ totalDuration NOTIFY changed)
@@ -56,12 +54,11 @@ public:
     QString errorText() const;
     int notesCount() const { return data_.notesCount(); }
     int tasksCount() const { return data_.tasksCount(); }
-    int todayTasksCount() const { return data_.todayTasksCount(); }
     int transcribedCount() const { return data_.transcribedCount; }
     int summarizedCount() const { return data_.summarizedCount; }
     QString totalDuration() const { return DigestData::formatDuration(data_.totalDurationMs); }
     QVariantList tasks() const;
-    QString moreTasks() const { return DigestData::moreTasksLine(data_.todayTasksCount(), l10n()); }
+    QString moreTasks() const { return DigestData::moreTasksLine(data_.tasksCount(), l10n()); }
     QVariantList notes() const;
     QString moreNotes() const { return DigestData::moreNotesLine(data_.notesCount(), l10n()); }
 

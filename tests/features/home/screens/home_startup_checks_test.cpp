@@ -3,12 +3,15 @@
 // transcription is not set up.
 #include "features/home/screens/home_startup_checks.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/widgets/groq_provider_picker_controller.h"
 #include "l10n/l10n_scope.h"
@@ -23,7 +26,10 @@ protected:
         HomeStartupChecks::Dependencies d;
         d.onboarding = &service;
         d.hasAnyApiKey = [this]() -> QCoro::Task<bool> { co_return hasKey; };
-        d.isTranscriptionConfigured = [this]() -> QCoro::Task<bool> { co_return configured; };
+        if (transcriptionCheck)
+            d.isTranscriptionConfigured = transcriptionCheck;
+        else
+            d.isTranscriptionConfigured = [this]() -> QCoro::Task<bool> { co_return configured; };
         d.makePicker = [this](QObject* parent) {
             // The flag is already stored when the sheet opens.
             flagWhenShown = preferences->values.value(OnboardingService::providerPickerShownKey).toString();
@@ -58,6 +64,8 @@ protected:
     OnboardingService service{*settings, preferences};
     bool hasKey = false;
     bool configured = false;
+    // When set, decides in place of `configured`.
+    std::function<QCoro::Task<bool>()> transcriptionCheck;
     QString flagWhenShown;
     QStringList events;
     bool waitsForTop = false;
@@ -147,6 +155,57 @@ TEST_F(HomeStartupChecksTest, AConfiguredTranscriptionNeedsNoNotice) {
     QSignalSpy notices(checks.get(), &HomeStartupChecks::notConfiguredChanged);
     awaitTask(checks->runAsync());
     EXPECT_EQ(notices.count(), 0);
+}
+
+// The local engine's model file decides the notice: a file of exactly the smallest whole
+// model's size is the stub of a download that stopped, one byte more is a model.
+TEST_F(HomeStartupChecksTest, TheLocalModelCountsOnlyWhenItsFileIsLargerThanTheSmallestWholeModel) {
+    awaitTask(service.markGroqProviderPickerShown());
+    awaitTask(settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal));
+    awaitTask(settings->setWhisperLocalModel(QStringLiteral("small")));
+    QTemporaryDir models;
+    ASSERT_TRUE(models.isValid());
+    const QString path = WhisperModels::getPath(WhisperModel::small, models.path());
+    // A new bridge per case: a bridge keeps the directory it found first.
+    std::optional<WhisperBridge> bridge;
+    transcriptionCheck = [this, &bridge]() {
+        return settings->isTranscriptionConfigured(
+            [&bridge](QString model) { return HomeStartupChecks::whisperModelPresent(*bridge, model); });
+    };
+    const struct {
+        const char* name;
+        qint64 size;  // -1: no file
+        bool withDirectory;
+        bool notice;
+    } cases[] = {
+        {"no file", -1, true, true},
+        {"one byte short", 999999, true, true},
+        {"exactly the smallest whole size", 1000000, true, true},
+        {"one byte more", 1000001, true, false},
+        {"no model directory", 1000001, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.size >= 0) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(c.size));
+        }
+        const QString directory = c.withDirectory ? models.path() : QString();
+        bridge.emplace(nullptr, [directory] { return directory; });
+        auto checks = make();
+        QSignalSpy notices(checks.get(), &HomeStartupChecks::notConfiguredChanged);
+        // Dismissed as soon as it is shown, so that the run ends either way.
+        QObject::connect(
+            checks.get(), &HomeStartupChecks::notConfiguredChanged, checks.get(),
+            [&checks] {
+                if (checks->notConfiguredShown()) checks->answerNotConfigured(false);
+            },
+            Qt::QueuedConnection);
+        awaitTask(checks->runAsync());
+        EXPECT_EQ(notices.count() > 0, c.notice);
+    }
 }
 
 TEST(GroqProviderPicker, EachWayOutClosesTheSheetOnlyWhenItsAnswerIsDone) {

@@ -124,7 +124,7 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     const DigestData d = DigestData::from({note("a", 61000, QString("words"), QString("sum")),
                                            note("b", 2500, QString(""), std::nullopt), sealed,
                                            note("c", 0, QString("more"), QString(""))},
-                                          {Task{}, Task{}}, now);
+                                          {Task{}, Task{}});
     EXPECT_EQ(d.notesCount(), 3);
     EXPECT_EQ(d.tasksCount(), 2);
     EXPECT_EQ(d.totalDurationMs, 63500);
@@ -196,7 +196,7 @@ TEST(TaskLists, DaysAreCalendarDaysAcrossAChangeOfTheClocks) {
     EXPECT_EQ(ids(lists.pending), QStringList{"late"});
 }
 
-TEST(DailyDigest, TodaysTasksAreThoseDueByTheEndOfTheCalendarDay) {
+TEST(DailyDigest, EveryOpenTaskIsListedWhateverItsDueDate) {
     LocalZone zone("Europe/Bratislava");
     const QTimeZone local("Europe/Bratislava");
     const QDateTime evening(QDate(2026, 10, 25), QTime(21, 0), local);
@@ -210,14 +210,16 @@ TEST(DailyDigest, TodaysTasksAreThoseDueByTheEndOfTheCalendarDay) {
     tomorrow.dueDate = QDateTime(QDate(2026, 10, 26), QTime(0, 10), local);  // within 86,400 s, but tomorrow
     nextWeek.title = "next week";
     nextWeek.dueDate = evening.addDays(7);
-    const DigestData d = DigestData::from({}, {undated, overdue, lateToday, tomorrow, nextWeek}, evening);
+    // In the store's order: undated first, then by due date.
+    const DigestData d = DigestData::from({}, {undated, overdue, lateToday, tomorrow, nextWeek});
     EXPECT_EQ(d.tasksCount(), 5);
     QStringList listed;
-    for (const Task& task : d.todayTasks) listed << task.title;
-    EXPECT_EQ(listed, (QStringList{"undated", "overdue", "late today"}));
+    for (const Task& task : d.pendingTasks) listed << task.title;
+    EXPECT_EQ(listed, (QStringList{"undated", "overdue", "late today", "tomorrow", "next week"}));
     const L10n sk = lookupL10n("sk");
     EXPECT_EQ(DigestData::dueDateText(*lateToday.dueDate, evening, sk), "Dnes");
     EXPECT_EQ(DigestData::dueDateText(*tomorrow.dueDate, evening, sk), "Zajtra");
+    EXPECT_EQ(DigestData::dueDateText(*nextWeek.dueDate, evening, sk), "1.11.");
     EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2026, 10, 24), QTime(0, 30), local), evening.addSecs(-18 * 3600), sk),
               QString::fromUtf8("Včera"));
 }

@@ -237,10 +237,9 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     EXPECT_EQ(digest->totalDuration(), "1h 10m");
     EXPECT_EQ(digest->transcribedCount(), 3);
     EXPECT_EQ(digest->summarizedCount(), 3);
-    // The task due tomorrow is open but not one of today's: six are listed, five shown.
-    EXPECT_EQ(digest->todayTasksCount(), 6);
-    EXPECT_EQ(digest->moreTasks(), rig.l10n.current().digestMoreTasks(1));
-    for (const QVariant& row : digest->tasks()) EXPECT_NE(row.toMap().value("title"), "Follow-up 2");
+    // Every open task is listed, the one due tomorrow too: five shown and the other two counted.
+    EXPECT_EQ(digest->tasks().size(), 5);
+    EXPECT_EQ(digest->moreTasks(), rig.l10n.current().digestMoreTasks(2));
     EXPECT_EQ(digest->moreNotes(), rig.l10n.current().digestMoreNotes(2));
     // The figures' words count what is shown, in the page's language.
     const QVariantMap words = digest->texts();
@@ -253,6 +252,30 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     ASSERT_TRUE(rig.click("digestNote_r0"));
     ASSERT_TRUE(NotePagesRig::waitFor([&] { return rig.navigator->currentRoute() == "noteDetail"; }));
     EXPECT_EQ(rig.navigator->currentArguments().value("noteId"), "r0");
+}
+
+// A day without notes whose open tasks are all due later is not an empty day: the list
+// shows them with their dates, and the count on the card is the list's.
+TEST_P(TasksAndDigestScreensTest, OpenTasksDueLaterAreListedAndTheDayIsNotEmpty) {
+    note("old", "Budget call", QString("work"), 3 * 86400, "We agreed on the budget.");
+    task("later", "old", "Call the bank", 7 * 86400);
+    task("soon", "old", "Send the budget to Jana", 86400);
+    open("digest");
+    EXPECT_EQ(digest->notesCount(), 0);
+    EXPECT_EQ(digest->tasksCount(), 2);
+    const QVariantList rows = digest->tasks();
+    ASSERT_EQ(rows.size(), 2);
+    const L10n& texts = rig.l10n.current();
+    const QDate nextWeek = now.addDays(7).date();
+    EXPECT_EQ(rows[0].toMap().value("title"), "Send the budget to Jana");
+    EXPECT_EQ(rows[0].toMap().value("dateText"), texts.tomorrow());
+    EXPECT_EQ(rows[1].toMap().value("title"), "Call the bank");
+    EXPECT_EQ(rows[1].toMap().value("dateText"), QStringLiteral("%1.%2.").arg(nextWeek.day()).arg(nextWeek.month()));
+    for (const QVariant& row : rows) EXPECT_FALSE(row.toMap().value("overdue").toBool());
+    EXPECT_EQ(digest->moreTasks(), "");
+    EXPECT_TRUE(rig.find("digestTasks")->isVisible());
+    EXPECT_FALSE(rig.find("digestEmptyState")->isVisible());
+    expectReadable("digest_later_tasks");
 }
 
 TEST_P(TasksAndDigestScreensTest, AnEmptyDayShowsZerosAndTheEmptyState) {
