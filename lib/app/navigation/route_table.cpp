@@ -9,7 +9,7 @@ const QList<RouteDefinition>& RouteTable::standard() {
     // name, page (empty: not built yet), arguments {name, type, required}, property recipe
     static const QList<RouteDefinition> routes = {
         {Routes::home, QStringLiteral("qrc:/features/home/screens/home_screen.qml"), {}, RouteRecipes::home},
-        {Routes::noteDetail, QStringLiteral("qrc:/features/note_detail/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}}, RouteRecipes::noteDetail},
+        {Routes::noteDetail, QStringLiteral("qrc:/features/note_detail/screens/note_detail_screen.qml"), {{"noteId", T::QString, true}, {"noteIds", T::QStringList}, {"index", T::Int}, {"projectId", T::QString}, {"slideFrom", T::Int}}, RouteRecipes::noteDetail},
         {Routes::projects, QStringLiteral("qrc:/features/projects/screens/projects_screen.qml"), {{"selectedProjectId", T::QString}}, RouteRecipes::projects},
         {Routes::tasks, QStringLiteral("qrc:/features/tasks/screens/tasks_screen.qml"), {}, RouteRecipes::tasks},
         {Routes::digest, QStringLiteral("qrc:/features/tasks/screens/digest_screen.qml"), {}, RouteRecipes::digest},

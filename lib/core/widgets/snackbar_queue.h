@@ -51,6 +51,8 @@ public:
     QString title() const { return current_.title; }
     QString kind() const { return current_.kind; }
     QString actionText() const { return current_.actionText; }
+    // How long the message on the bar stays (tests and screens check a page's timing by it).
+    int durationMs() const { return current_.durationMs > 0 ? current_.durationMs : kDefaultDurationMs; }
     bool persistent() const { return showing_ && current_.persistent; }
 
 signals:

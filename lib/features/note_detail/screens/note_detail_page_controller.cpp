@@ -94,7 +94,9 @@ void NoteDetailPageController::say(const QString& text, const QString& kind, con
     emit message(text, kind, action);
     if (!deps_.snackbars) return;
     SnackbarQueue::Message shown{text, kind};
-    shown.durationMs = kind == QLatin1String("success") ? 3000 : 2000;
+    // A completed task offers its undo for three seconds; every other message keeps the
+    // bar's usual time, long enough to read a localized failure.
+    if (kind == QLatin1String("success")) shown.durationMs = 3000;
     if (!action.isEmpty()) {
         // The one message with an action: completing a task offers to reopen it.
         shown.actionText = action;

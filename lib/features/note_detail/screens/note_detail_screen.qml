@@ -11,11 +11,27 @@ Page {
     objectName: "noteDetailScreen"
     required property var controller
     property var navigator
+    property var routeArgs: ({})
     Material.theme: Material.Dark
     Material.accent: AppTheme.primary
 
 
     Component.onCompleted: { controller.attachView(screen); controller.open() }
+
+    // A page reached by walking to a neighbour slides in from that neighbour's side:
+    // from the left for the previous note, from the right for the next.
+    readonly property int slideFrom: routeArgs && routeArgs.slideFrom ? Math.sign(routeArgs.slideFrom) : 0
+    NumberAnimation {
+        id: slideIn
+        objectName: "noteSlideIn"
+        target: screen
+        property: "x"
+        from: screen.slideFrom * screen.width
+        to: 0
+        duration: 250
+        easing.type: Easing.InOutQuad
+    }
+    StackView.onActivated: if (slideFrom !== 0) slideIn.start()
 
     background: Rectangle {
         color: AppTheme.screenBackground
@@ -30,7 +46,8 @@ Page {
         }
         function onReplaceRequested(noteId, noteIds, noteIndex, projectFilter, direction) {
             if (screen.navigator)
-                screen.navigator.replace("noteDetail", {noteId: noteId, noteIds: noteIds, index: noteIndex, projectId: projectFilter})
+                screen.navigator.replace("noteDetail", {noteId: noteId, noteIds: noteIds, index: noteIndex,
+                                                        projectId: projectFilter, slideFrom: direction})
         }
         function onMoveSheetRequested(sheet) { moveSheet.show(sheet) }
         function onStylePickerRequested(styles) { stylePicker.show(styles) }

@@ -562,6 +562,18 @@ TEST_F(NoteDetailPageTest, ModelOperationsWithoutATranscriptOrAKeyStopEarly) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(NoteDetailPageTest, ThePagesMessagesKeepTheBarsUsualTimeAndACompletedTaskThreeSeconds) {
+    saveNote("empty", {.transcript = QString()});
+    auto p = page("empty");
+    run(p->summarizeAsync());
+    ASSERT_TRUE(snackbars.showing());
+    EXPECT_EQ(snackbars.kind(), "error");
+    EXPECT_EQ(snackbars.durationMs(), SnackbarQueue::kDefaultDurationMs);
+    run(p->createTaskAsync());
+    ASSERT_EQ(snackbars.text(), "No transcript to create task from");
+    EXPECT_EQ(snackbars.durationMs(), SnackbarQueue::kDefaultDurationMs);
+}
+
 TEST_F(NoteDetailPageTest, ProposedTagsAreOfferedAndTheChosenOnesLinked) {
     server.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, R"({"tags": ["budget", "Work", "q3"]})"));
     saveNote("n", {.transcript = QString("budget talk")});
@@ -727,6 +739,7 @@ TEST_F(NoteDetailPageTest, ATaskIsProposedConfirmedAndNeverASecondOne) {
     // The message bar offers to reopen it.
     EXPECT_EQ(snackbars.text(), "Task completed");
     EXPECT_EQ(snackbars.actionText(), "Undo");
+    EXPECT_EQ(snackbars.durationMs(), 3000);
     snackbars.triggerAction();
     settle(p.get());
     EXPECT_FALSE(p->task().value("completed").toBool());

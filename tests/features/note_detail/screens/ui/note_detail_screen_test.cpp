@@ -3,6 +3,7 @@
 // their dialogs, the recording plays, the note is transcribed again; and the pictures of
 // the page, its sheets and dialogs in English, German and Japanese pass the glyph and
 // clipping checks.
+#include <QEasingCurve>
 #include <QFile>
 #include <QJSValue>
 #include <QQmlComponent>
@@ -99,6 +100,7 @@ protected:
         d.now = [this] { return rig.database.now(); };
         NoteDetailPageController::Route route;
         route.noteId = noteId;
+        route.noteIndex = routeIndex_;
         page_ = std::make_unique<NoteDetailPageController>(std::move(d), route);
         QObject::connect(page_.get(), &NoteDetailPageController::message, page_.get(),
                          [this](const QString& text, const QString&, const QString&) { messages_ << text; });
@@ -107,7 +109,10 @@ protected:
         // The view keeps the component with the object it made.
         auto* component = new QQmlComponent(view_.engine(), QUrl(QStringLiteral("qrc:/features/note_detail/screens/note_detail_screen.qml")), &view_);
         EXPECT_TRUE(component->isReady()) << component->errorString().toStdString();
-        QObject* object = component->createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(page_.get())}});
+        QVariantMap initial{{"controller", QVariant::fromValue<QObject*>(page_.get())}};
+        if (navigator_) initial.insert("navigator", QVariant::fromValue<QObject*>(navigator_));
+        if (!routeArgs_.isEmpty()) initial.insert("routeArgs", routeArgs_);
+        QObject* object = component->createWithInitialProperties(initial);
         EXPECT_TRUE(object) << component->errorString().toStdString();
         view_.setContent(QUrl(), component, object);
         view_.show();
@@ -197,6 +202,9 @@ protected:
     std::vector<std::unique_ptr<NoteModelWork>> works_;
     std::vector<std::unique_ptr<NoteDetailPageController>> closedPages_;
     std::unique_ptr<NoteDetailPageController> page_;
+    std::optional<int> routeIndex_;
+    QVariantMap routeArgs_;
+    QObject* navigator_ = nullptr;
     QStringList messages_;
     // Declared last so that the view goes before the objects its bindings read.
     QQuickView view_;
@@ -476,6 +484,48 @@ TEST_P(NoteDetailMainPathTest, TheTaskDialogKeepsAnUntouchedDueTimeAndDatesAPick
     ASSERT_TRUE(eventually([&] { return !grid->isVisible(); }));
     click(item("task_confirm_button"));
     ASSERT_TRUE(eventually([&] { return due() == QDateTime(day, QTime(23, 59)); })) << due()->toString().toStdString();
+}
+
+// A walk hands the neighbour's side to the navigator, and the page it opens slides in from
+// that side: from the left for the previous note, from the right for the next.
+TEST_P(NoteDetailMainPathTest, AWalkSlidesTheNeighbourInFromItsSide) {
+    rig.addNote("a", 1, QStringLiteral("first"));
+    rig.addNote("b", 2, QStringLiteral("second"));
+    rig.addNote("c", 3, QStringLiteral("third"));
+    QQmlComponent recorder(view_.engine());
+    recorder.setData("import QtQml\nQtObject { property var asked: []\n"
+                     "function replace(route, args) { asked = asked.concat([args]); return true }\n"
+                     "function back(result) { return true } }", QUrl());
+    std::unique_ptr<QObject> navigator(recorder.create());
+    ASSERT_TRUE(navigator) << recorder.errorString().toStdString();
+    navigator_ = navigator.get();
+    routeIndex_ = 1;
+    openPage("b");
+    const auto asked = [&] { return navigator->property("asked").toList(); };
+    click(item("note_next_button"));
+    ASSERT_TRUE(eventually([&] { return asked().size() == 1; }));
+    click(item("note_previous_button"));
+    ASSERT_TRUE(eventually([&] { return asked().size() == 2; }));
+    EXPECT_EQ(asked().at(0).toMap().value("slideFrom").toInt(), 1);
+    EXPECT_EQ(asked().at(1).toMap().value("slideFrom").toInt(), -1);
+    EXPECT_NE(asked().at(0).toMap().value("noteId"), asked().at(1).toMap().value("noteId"));
+
+    struct Case { int side; bool fromTheRight; };
+    for (const Case c : {Case{1, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.side);
+        TaskWaiter::wait(page_->closeAsync());
+        closedPages_.push_back(std::move(page_));
+        routeArgs_ = {{"slideFrom", c.side}};
+        openPage("b");
+        QObject* slide = object("noteSlideIn");
+        ASSERT_TRUE(slide);
+        const qreal from = slide->property("from").toReal();
+        EXPECT_EQ(from > 0, c.fromTheRight) << from;
+        EXPECT_EQ(qAbs(from), view_.rootObject()->property("width").toReal());
+        EXPECT_EQ(slide->property("to").toReal(), 0);
+        EXPECT_EQ(slide->property("easing").value<QEasingCurve>().type(), QEasingCurve::InOutQuad);
+    }
+    navigator_ = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(English, NoteDetailMainPathTest, ::testing::Values("en"));
