@@ -20,6 +20,7 @@
 #include "core/widgets/shared_widgets.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/screenshots.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -309,6 +310,7 @@ TEST_F(NavigatorTest, TheRejectedModelSheetOpensOverThePageOnTopAsItsPopup) {
     QObject* sheet = sheetOf(list);
     ASSERT_NE(sheet, nullptr) << "the sheet is not a popup of the page on top";
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(saveScreenshot(view_, QStringLiteral("rejected_model_sheet_over_a_page_en")));
 
     reject("model-b");
     EXPECT_EQ(rejections_.rejectedModelId(), "model-a") << "one sheet at a time";

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillora
 
@@ -61,6 +62,9 @@ Item {
             id: rejectedSheet
             objectName: "modelRejectedSheet"
             parent: Overlay.overlay
+            // A popup in the overlay does not inherit the page's theme.
+            Material.theme: Material.Dark
+            Material.accent: AppTheme.primary
             edge: Qt.BottomEdge
             width: listener.width
             modal: true
