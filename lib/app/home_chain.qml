@@ -58,12 +58,13 @@ Item {
         sourceComponent: LockScreen { controller: chain.appLock.createLockScreen(lockScreen) }
     }
 
-    // The rejected-model sheet shows over the home page only; its "Choose model" leads to
-    // the model settings, or back to the settings already open.
+    // The rejected-model sheet opens over the page on top, as a popup of that page; its
+    // "Choose model" leads to the model settings, or back to the settings already open.
     Binding {
-        target: chain.rejections
-        property: "atHome"
-        value: chain.navigator.depth <= 1
+        target: listener.item
+        when: listener.status === Loader.Ready
+        property: "page"
+        value: stack.currentItem
     }
     Connections {
         target: chain.rejections

@@ -15,10 +15,12 @@
 #include "app/navigation/navigator.h"
 #include "app/navigation/navigator_page_wait.h"
 #include "core/providers/provider_container.h"
+#include "core/services/llm/model_rejection_notifier.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/screenshots.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
@@ -288,6 +290,47 @@ TEST_F(NavigatorTest, APagePushedOverADialogClosesItAndACoveredPageOpensNone) {
         << "on its own page on top the dialog opens as ever";
     QTest::qWait(100);
     EXPECT_TRUE(dialog->property("opened").toBool());
+}
+
+// The rejected-model sheet opens at once over whatever page is on top and belongs to it:
+// a page pushed above closes it, and the next rejection opens over the new top page.
+TEST_F(NavigatorTest, TheRejectedModelSheetOpensOverThePageOnTopAsItsPopup) {
+    auto& nav = showChain();
+    ASSERT_TRUE(nav.push("list"));
+    QQuickItem* list = nav.currentPage();
+    const auto sheetOf = [](QQuickItem* page) { return page->findChild<QObject*>("modelRejectedSheet"); };
+    const auto reject = [](const char* model) {
+        ModelRejectionNotifier::instance()->publish(
+            ModelRejection{LLMProvider::openai, QString::fromLatin1(model), std::nullopt, QString()});
+        QCoreApplication::processEvents();
+    };
+
+    reject("model-a");
+    ASSERT_TRUE(rejections_.isSheetOpen()) << "the rejection waited for another page";
+    QObject* sheet = sheetOf(list);
+    ASSERT_NE(sheet, nullptr) << "the sheet is not a popup of the page on top";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(saveScreenshot(view_, QStringLiteral("rejected_model_sheet_over_a_page_en")));
+
+    reject("model-b");
+    EXPECT_EQ(rejections_.rejectedModelId(), "model-a") << "one sheet at a time";
+
+    ASSERT_TRUE(nav.push("detail", {{"noteId", "n1"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rejections_.isSheetOpen(); }, 2000))
+        << "the sheet stays over the page pushed above its own";
+    QQuickItem* detail = nav.currentPage();
+    reject("model-b");
+    ASSERT_TRUE(rejections_.isSheetOpen()) << "model-b was held back or its drop recorded a time";
+    EXPECT_EQ(rejections_.rejectedModelId(), "model-b");
+    EXPECT_NE(sheetOf(detail), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheetOf(list); }, 2000)) << "the closed sheet lingers on its page";
+
+    nav.popToRoot();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rejections_.isSheetOpen(); }, 2000))
+        << "the sheet outlived its page";
+    reject("model-c");
+    EXPECT_TRUE(rejections_.isSheetOpen()) << "the first page's rejection";
+    EXPECT_NE(sheetOf(nav.currentPage()), nullptr);
 }
 
 TEST_F(NavigatorTest, PushOnceGoesBackToAPageAlreadyOnTheStack) {

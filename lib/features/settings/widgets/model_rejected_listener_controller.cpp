@@ -31,24 +31,9 @@ QString ModelRejectedListenerController::providerName() const {
     return current_ ? displayName(current_->provider) : QString();
 }
 
-void ModelRejectedListenerController::setAtHome(bool atHome) {
-    if (atHome == atHome_) return;
-    atHome_ = atHome;
-    emit atHomeChanged();
-    if (atHome_ && pending_) {
-        const ModelRejection waiting = *pending_;
-        pending_.reset();
-        handle(waiting);
-    }
-}
-
 void ModelRejectedListenerController::handle(const ModelRejection& rejection) {
     // One sheet at a time: what arrives meanwhile is dropped, not queued.
     if (current_ || !shown_) return;
-    if (!atHome_) {
-        pending_ = rejection;
-        return;
-    }
     const QDateTime at = now();
     const auto last = lastShown_.constFind(rejection.rejectedModelId);
     if (last != lastShown_.constEnd() && last->secsTo(at) < gateSeconds) return;

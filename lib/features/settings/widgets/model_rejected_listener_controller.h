@@ -16,13 +16,11 @@ class ModelRejectionNotifier;
 // Turns the language-model client's rejections into one sheet at a time, at most one per
 // rejected model in 30 minutes; events that arrive meanwhile are dropped, not queued. The
 // sheet names the rejected model and, when the client answered with another, that one,
-// and leads to the model settings. The sheet shows over the home page only: a rejection
-// seen while another page is on top waits (the latest one) until the home page is back.
+// and leads to the model settings. The sheet opens at once over whatever page is on top;
+// while there is none to show it over, rejections are dropped too.
 class ModelRejectedListenerController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
-    // Whether the home page is the top page.
-    Q_PROPERTY(bool atHome READ isAtHome WRITE setAtHome NOTIFY atHomeChanged)
     Q_PROPERTY(bool sheetOpen READ isSheetOpen NOTIFY sheetChanged)
     Q_PROPERTY(QString providerName READ providerName NOTIFY sheetChanged)
     Q_PROPERTY(QString rejectedModelId READ rejectedModelId NOTIFY sheetChanged)
@@ -37,12 +35,10 @@ public:
     explicit ModelRejectedListenerController(ModelRejectionNotifier* notifier = nullptr, Clock clock = {},
                                              QObject* parent = nullptr);
 
-    // Whether the listener's view is on screen; events are dropped while it is not.
+    // Whether the listener's view is on screen with a page to show the sheet over; events
+    // are dropped while it is not.
     bool isShown() const { return shown_; }
     void setShown(bool shown);
-    bool isAtHome() const { return atHome_; }
-    void setAtHome(bool atHome);
-    bool hasPending() const { return pending_.has_value(); }
 
     bool isSheetOpen() const { return current_.has_value(); }
     QString providerName() const;
@@ -62,7 +58,6 @@ public:
 
 signals:
     void shownChanged();
-    void atHomeChanged();
     void sheetChanged();
     // The settings screen should open at `section` ("llm").
     void openSettingsRequested(const QString& section);
@@ -72,9 +67,7 @@ private:
 
     Clock clock_;
     bool shown_ = true;
-    bool atHome_ = true;
     std::optional<ModelRejection> current_;  // the open sheet's event
-    std::optional<ModelRejection> pending_;  // seen away from the home page
     QMap<QString, QDateTime> lastShown_;
 };
 

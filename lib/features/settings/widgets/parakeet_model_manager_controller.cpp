@@ -1,5 +1,6 @@
 #include "features/settings/widgets/parakeet_model_manager_controller.h"
 
+#include "core/services/transcription/parakeet/parakeet_platform.h"
 #include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
@@ -22,7 +23,7 @@ ParakeetModelManagerController* ParakeetModelManagerController::forService(Parak
     Dependencies deps;
     deps.isInstalled = [engine] { return engine->isInstalled(); };
     deps.install = [engine] { return engine->install(); };
-    deps.installableHere = &ParakeetModelManagerController::builtForEngineRuntime;
+    deps.installableHere = &ParakeetModelManagerController::engineRunsHere;
     auto* controller = new ParakeetModelManagerController(std::move(deps), l10n, parent);
     connect(engine, &ParakeetService::progress, controller, &ParakeetModelManagerController::onProgress);
     return controller;
@@ -59,13 +60,7 @@ QString ParakeetModelManagerController::buttonText() const {
     return installed_ ? l10n_.current().parakeetReady() : l10n_.current().parakeetInstall();
 }
 
-bool ParakeetModelManagerController::builtForEngineRuntime() {
-#if defined(Q_OS_WIN) && defined(Q_PROCESSOR_X86_64)
-    return true;
-#else
-    return false;
-#endif
-}
+bool ParakeetModelManagerController::engineRunsHere() { return ParakeetPlatform::current().supported; }
 
 QString ParakeetModelManagerController::unavailableText() const {
     return installed_ || installableHere() ? QString() : l10n_.current().parakeetUnavailableHere();

@@ -37,12 +37,14 @@ public:
     struct Dependencies {
         std::function<bool()> isInstalled;
         std::function<QCoro::Task<void>()> install;
-        // None: installable. The engine's runtime exists for Windows x64 only.
+        // None: installable. The engine's runtime is released for some systems only.
         std::function<bool()> installableHere;
     };
 
-    // Whether this build runs on the platform the engine's runtime is made for.
-    static bool builtForEngineRuntime();
+    // Whether the engine's runtime is released for the system this runs on. Where it is
+    // but no checksum of it is known yet, the engine itself refuses the install and the
+    // sheet tells its reason.
+    static bool engineRunsHere();
 
     ParakeetModelManagerController(Dependencies deps, L10nScope& l10n, QObject* parent = nullptr);
     ~ParakeetModelManagerController() override;

@@ -111,7 +111,7 @@ BottomSheet {
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
         }
-        // A build that cannot install says why, and offers no install.
+        // A system the engine does not run on says why, and offers no install.
         RowLayout {
             visible: sheet.manager.unavailableText.length > 0
             spacing: AppTheme.spacingS

@@ -481,14 +481,21 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
         ASSERT_TRUE(waitShown("whisperManagerRows", false));
         scrollTo("settingsWhisperPanel");
         picture("settings_transcription_whisper_" + lang);
-        // This build cannot install Parakeet: the sheet says why, offers no install, and
-        // Parakeet is not made the engine.
+        // This x86-64 Linux runs the engine: the sheet offers the install; without a known
+        // checksum of the runtime the engine refuses it, the sheet tells why in the language
+        // shown, and Parakeet is not made the engine.
         click("settingsProvider_parakeetLocal");
-        ASSERT_TRUE(waitShown("parakeetUnavailable"));
-        EXPECT_FALSE(shown("parakeetInstall"));
+        ASSERT_TRUE(waitShown("parakeetInstall"));
+        EXPECT_FALSE(shown("parakeetUnavailable"));
+        EXPECT_TRUE(item("parakeetInstall")->isEnabled());
         picture("settings_parakeet_manager_" + lang);
+        click("parakeetInstall");
+        ASSERT_TRUE(waitShown("parakeetError"));
+        const L10n& shownIn = page->l10n().current();
+        EXPECT_EQ(text("parakeetError"), shownIn.parakeetInstallFailed(shownIn.parakeetFailureNoDigest()));
+        picture("settings_parakeet_no_checksum_" + lang);
         click("parakeetManagerClose");
-        ASSERT_TRUE(waitShown("parakeetUnavailable", false));
+        ASSERT_TRUE(waitShown("parakeetInstall", false));
         EXPECT_NE(row("transcription_provider"), "parakeetLocal");
         scrollTo("settingsTranscriptionLanguage");
         click("settingsTranscriptionLanguage");
@@ -550,8 +557,8 @@ TEST_F(SettingsSectionsScreenTest, EverySectionSheetAndDialogIsPictured) {
 }
 
 // The local engines' sheets in English, German and Chinese: the Whisper model sheet's own
-// texts, the rows' lines and badges and both buttons, and the Parakeet sheet's reason for
-// offering no install, in the language and no text of another one beside them; then
+// texts, the rows' lines and badges and both buttons, and the Parakeet sheet with its
+// install, in the language and no text of another one beside them; then
 // Whisper refused for want of its library, with the reason on the page and in its panel.
 TEST_F(SettingsSectionsScreenTest, TheLocalEngineSheetsSpeakTheChosenLanguage) {
     QFile model(bridge->getPath(WhisperModel::base));
@@ -585,9 +592,9 @@ TEST_F(SettingsSectionsScreenTest, TheLocalEngineSheetsSpeakTheChosenLanguage) {
         ASSERT_TRUE(waitFor([&] { return row("transcription_provider") == "whisperLocal"; }));
 
         click("settingsProvider_parakeetLocal");
-        ASSERT_TRUE(waitShown("parakeetUnavailable"));
-        EXPECT_EQ(text("parakeetUnavailable"), t.parakeetUnavailableHere());
-        EXPECT_FALSE(shown("parakeetInstall"));
+        ASSERT_TRUE(waitShown("parakeetInstall"));
+        EXPECT_EQ(text("parakeetInstall"), t.parakeetInstall());
+        EXPECT_FALSE(shown("parakeetUnavailable"));
         picture("local_engine_parakeet_sheet_" + lang);
         // The title's drawn line stands level with the close button beside it.
         QQuickItem* title = nullptr;
@@ -602,7 +609,7 @@ TEST_F(SettingsSectionsScreenTest, TheLocalEngineSheetsSpeakTheChosenLanguage) {
         // Closing the sheet reloads the settings; the engine chosen right after, while that
         // reload may still run, is the one shown.
         click("parakeetManagerClose");
-        ASSERT_TRUE(waitShown("parakeetUnavailable", false));
+        ASSERT_TRUE(waitShown("parakeetInstall", false));
 
         whisperRuntime = false;
         click("settingsProvider_groq");

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -13,6 +14,7 @@
 #include "core/services/transcription/whisper/checksum_mismatch_exception.h"
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/transcription/parakeet_exception.h"
 #include "features/settings/widgets/parakeet_model_manager_controller.h"
 #include "features/settings/widgets/whisper_model_manager_controller.h"
@@ -293,22 +295,52 @@ TEST_F(ParakeetSheetTest, EngineFailuresAreToldInTheLanguageShown) {
     EXPECT_EQ(sheet->errorText(), "Installation failed: The downloaded runtime is not the expected release and was deleted");
 }
 
-TEST_F(ParakeetSheetTest, ABuildThatCannotInstallItSaysWhyAndNeverInstalls) {
+TEST_F(ParakeetSheetTest, ASystemTheEngineDoesNotRunOnSaysWhyAndNeverInstalls) {
     notHere = true;
     auto sheet = open();
     EXPECT_FALSE(sheet->installableHere());
-    EXPECT_EQ(sheet->unavailableText(), "Not available in this build: Parakeet runs only on Windows x64.");
+    EXPECT_EQ(sheet->unavailableText(),
+              "Not available on this computer: Parakeet runs only on Windows x64 and Linux x64.");
     EXPECT_FALSE(sheet->buttonEnabled());
     sheet->install();
     EXPECT_FALSE(sheet->installing());
     EXPECT_EQ(installs, 0);
-    // The build this runs in: a Linux test build is not one the engine's runtime is made for.
-    EXPECT_FALSE(ParakeetModelManagerController::builtForEngineRuntime());
 
     notHere = false;
     auto installable = open();
     EXPECT_TRUE(installable->unavailableText().isEmpty());
     EXPECT_TRUE(installable->buttonEnabled());
+}
+
+// Over the real engine on a system its runtime is released for (this x86-64 Linux): the
+// sheet offers the install, and the engine's refusal for want of the runtime's checksum is
+// told in the language shown.
+TEST_F(ParakeetSheetTest, OnASupportedSystemTheInstallIsOfferedAndTheEnginesRefusalTold) {
+    const ParakeetPlatform here = ParakeetPlatform::current();
+    if (!here.supported) GTEST_SKIP() << "the engine's runtime is not released for " << here.os.toStdString();
+    ASSERT_TRUE(here.runtimeSha256.isEmpty()) << "this system's runtime checksum became known";
+    EXPECT_TRUE(ParakeetModelManagerController::engineRunsHere());
+
+    QTemporaryDir root;
+    ParakeetService::Options options;
+    options.rootDirectory = root.path();
+    ParakeetService engine(options);
+    std::unique_ptr<ParakeetModelManagerController> sheet(ParakeetModelManagerController::forService(engine, l10n, nullptr));
+    EXPECT_FALSE(sheet->installed());
+    EXPECT_TRUE(sheet->installableHere());
+    EXPECT_TRUE(sheet->unavailableText().isEmpty());
+    EXPECT_TRUE(sheet->buttonEnabled());
+
+    awaitTask(sheet->runInstall());
+    EXPECT_FALSE(sheet->installing());
+    EXPECT_FALSE(sheet->installed());
+    EXPECT_EQ(sheet->errorText(), "Installation failed: No checksum is known for this system's runtime, so it is not installed");
+    EXPECT_EQ(sheet->phaseText(), sheet->errorText());
+    l10n.setLocale(QStringLiteral("de"));
+    EXPECT_EQ(sheet->errorText(), QString::fromUtf8("Installation fehlgeschlagen: Für die Laufzeit dieses Systems ist "
+                                                    "keine Prüfsumme bekannt, daher wird sie nicht installiert"));
+    l10n.setLocale(QStringLiteral("en"));
+    EXPECT_TRUE(sheet->buttonEnabled()) << "a checksum set later can still be tried";
 }
 
 TEST_F(ParakeetSheetTest, AnInstallFromAnEarlierOpeningBlocksTheButton) {

@@ -63,29 +63,9 @@ TEST_F(ModelRejectedListenerTest, NothingOpensWhileTheListenerIsNotShown) {
     reject(rejection("gpt-old"));
     EXPECT_FALSE(listener.isSheetOpen());
     listener.setShown(true);
+    EXPECT_FALSE(listener.isSheetOpen()) << "a dropped event was held for later";
     reject(rejection("gpt-old"));
     EXPECT_TRUE(listener.isSheetOpen()) << "a dropped event leaves no time behind";
-}
-
-// A sheet shown over another page would belong to neither: the rejection seen there (the
-// latest one) waits for the home page.
-TEST_F(ModelRejectedListenerTest, ARejectionAwayFromTheHomePageWaitsForIt) {
-    listener.setAtHome(false);
-    reject(rejection("model-a"));
-    reject(rejection("model-b"));
-    EXPECT_FALSE(listener.isSheetOpen()) << "the sheet opened over another page";
-    EXPECT_TRUE(listener.hasPending());
-    listener.setAtHome(true);
-    ASSERT_TRUE(listener.isSheetOpen());
-    EXPECT_EQ(listener.rejectedModelId(), "model-b");
-    EXPECT_FALSE(listener.hasPending());
-    listener.sheetClosed();
-
-    // The 30-minute gate counts from the sheet shown, not from the event held back.
-    listener.setAtHome(false);
-    reject(rejection("model-b"));
-    listener.setAtHome(true);
-    EXPECT_FALSE(listener.isSheetOpen()) << "model-b's sheet was shown a moment ago";
 }
 
 TEST_F(ModelRejectedListenerTest, TheSheetNamesTheProviderAndLeadsToTheModelSettings) {
