@@ -10,6 +10,7 @@ namespace quillora {
 class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
+    // On this desktop a shared text lands on the clipboard: whoever shares one says it was copied.
     virtual QCoro::Task<void> shareText(QString text, QString subject) = 0;
     // The places the files were saved to, for the caller to name; empty when they went to
     // another program or the user cancelled, and nothing is to be said.

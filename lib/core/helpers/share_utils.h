@@ -23,6 +23,8 @@ class ShareUtils {
 public:
     static QCoro::Task<QStringList> shareNotes(QList<VoiceNote> notes, QString contentType, L10n texts);
     static QCoro::Task<QStringList> shareNote(VoiceNote note, QString contentType);
+    // Whether shareNote hands the note over as a text (a note with neither text shares its recording).
+    static bool sharesText(const VoiceNote& note, const QString& contentType) { return textOf(note, contentType).has_value(); }
     static QCoro::Task<QStringList> shareNoteAudio(VoiceNote note);
     static QCoro::Task<void> shareText(QString text, QString subject);
     // One file, with `subject` as its subject.

@@ -125,8 +125,9 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
         auto sending = send(*made.made, subject, *project);
         const std::optional<QStringList> saved = co_await sending;
         if (!alive) co_return;
-        // A file is named where it was saved; a cancelled save wrote nothing and says nothing.
-        if (!saved) say(texts().exportProjectSuccess());
+        // A text went to the clipboard; a file is named where it was saved; a cancelled save
+        // wrote nothing and says nothing.
+        if (!saved) say(texts().copiedToClipboard());
         else if (!saved->isEmpty()) say(texts().fileSavedTo(saved->join(QStringLiteral(", "))));
     } catch (...) {
         if (!alive) co_return;

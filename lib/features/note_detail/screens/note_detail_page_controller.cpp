@@ -444,6 +444,7 @@ QCoro::Task<void> NoteDetailPageController::shareAsync() {
         if (!alive) co_return;
         // A note without text shares its recording, which is named where it was saved.
         if (!saved.isEmpty()) say(l10n().fileSavedTo(saved.join(QStringLiteral(", "))));
+        else if (ShareUtils::sharesText(*note, type)) say(l10n().copiedToClipboard());
     } catch (const ShareException& e) {
         if (alive) sayError(e.text(l10n()));
     } catch (...) {

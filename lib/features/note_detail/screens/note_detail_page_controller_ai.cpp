@@ -161,6 +161,7 @@ void NoteDetailPageController::shareText(const QString& text) {
     [](QString text, LifeToken alive, NoteDetailPageController* self) -> QCoro::Task<void> {
         try {
             co_await ShareUtils::shareText(text, QString());
+            if (alive) self->say(self->l10n().copiedToClipboard());
         } catch (...) {
             if (alive) self->sayError(self->l10n().errorSharing(loggedErrorText(self->l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Sharing the text"))));
         }

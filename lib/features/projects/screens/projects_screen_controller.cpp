@@ -435,7 +435,7 @@ QCoro::Task<void> ProjectsScreenController::shareAsTextTask(QString id) {
                 co_return;
             }
             co_await self->deps_.shareText(*result.text, target->icon + QLatin1Char(' ') + target->name);
-            if (alive) self->say(l.exportProjectSuccess(), QStringLiteral("info"));
+            if (alive) self->say(l.copiedToClipboard(), QStringLiteral("info"));
         } catch (const std::exception&) {
             if (!alive) co_return;
             emit self->busyEnded();

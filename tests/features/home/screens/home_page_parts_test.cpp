@@ -553,6 +553,9 @@ TEST_F(HomePagePartsTest, ALockedProjectsTextIsSharedOnlyAfterThePassword) {
         EXPECT_EQ(parts.sharedTexts.size(), right ? 1 : 0);
         if (right) {
             EXPECT_TRUE(parts.sharedTexts[0].contains("The launch code is 1234."));
+            // The text went to the clipboard, and that is what the page says.
+            EXPECT_EQ(rig.messages().last(), "info: " + rig.l10n.current().copiedToClipboard());
+            EXPECT_EQ(rig.l10n.current().copiedToClipboard(), "Copied to clipboard");
         }
         if (typed == "guess") {
             EXPECT_EQ(rig.messages().last(), "error: Wrong password");

@@ -36,6 +36,8 @@
 #include "core/services/tts/fake_tts_settings.h"
 #include "core/services/tts/tts_service.h"
 #include "fakes/fake_system_speech_engine.h"
+#include "core/helpers/share_utils.h"
+#include "fakes/recording_share_sheet.h"
 
 namespace quillora::test {
 
@@ -1032,6 +1034,40 @@ TEST(NoteDetailPageQueueTest, AWaitingJobShowsWaitingThenTranscribingWithTheCoun
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isTranscribing(); }, 5000));
     EXPECT_EQ(TaskWaiter::wait(rig.notes.getNoteById("second"))->transcript, QString("buy milk and bread"));
     page.close();
+}
+
+// On this desktop a shared text lands on the clipboard: the page's Share and the rewrite
+// sheet's Share say so, in the page's language; a failed share says why.
+TEST_F(NoteDetailPageTest, SharingATextSaysItWasCopiedToTheClipboard) {
+    const auto sheet = std::make_shared<test::RecordingShareSheet>();
+    ShareUtils::setShareSheet(sheet);
+    saveNote("n", {.transcript = QString("the spoken words")});
+    for (const char* code : {"en", "fr"}) {
+        SCOPED_TRACE(code);
+        language = QString::fromLatin1(code);
+        const QString copied = lookupL10n(language).copiedToClipboard();
+        auto p = page("n");
+        said.clear();
+        run(p->shareAsync());
+        EXPECT_EQ(sheet->text, "the spoken words");
+        EXPECT_EQ(texts(), QStringList{copied});
+
+        said.clear();
+        p->shareText("rewritten text");
+        QTRY_COMPARE_WITH_TIMEOUT(int(said.size()), 1, 3000);
+        EXPECT_EQ(sheet->text, "rewritten text");
+        EXPECT_EQ(said.front().text, copied);
+        EXPECT_EQ(said.front().kind, "info");
+    }
+    EXPECT_EQ(lookupL10n("fr").copiedToClipboard(), "Copié dans le presse-papiers");
+
+    sheet->fail = true;
+    auto p = page("n");
+    said.clear();
+    p->shareText("rewritten text");
+    QTRY_COMPARE_WITH_TIMEOUT(int(said.size()), 1, 3000);
+    EXPECT_EQ(said.front().kind, "error");
+    ShareUtils::setShareSheet(nullptr);
 }
 
 }  // namespace

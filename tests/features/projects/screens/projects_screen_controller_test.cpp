@@ -243,7 +243,7 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
     ASSERT_EQ(shared.size(), 1);
     EXPECT_TRUE(shared[0].startsWith("H Home\n")) << shared[0].toStdString();
     EXPECT_TRUE(shared[0].contains("words"));
-    EXPECT_EQ(shown.last()[0], "Project exported successfully");
+    EXPECT_EQ(shown.last()[0], "Copied to clipboard");
 
     // No note of the project has a summary: the service's own error, and nothing shared.
     contentType = "summary";
@@ -253,6 +253,17 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
     EXPECT_EQ(shown.last()[1], "error");
     EXPECT_FALSE(shown.last()[0].toString().startsWith("Export failed"));
     EXPECT_EQ(shared.size(), 1);
+
+    // The text went to the clipboard, and the page says that in its own language.
+    L10nScope german(QStringLiteral("de"));
+    ProjectsScreenController::Dependencies inGerman = textShareDeps(exports, shared);
+    inGerman.l10n = &german;
+    ProjectsScreenController page(inGerman, QString());
+    awaitTask(page.load());
+    page.shareAsText("home");
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 3, 3000);
+    EXPECT_EQ(shared.size(), 2);
+    EXPECT_EQ(shown.last()[0], "In die Zwischenablage kopiert");
 }
 
 // A locked project's notes as one text leave in clear: the page says so and asks for the
@@ -277,9 +288,9 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsTextIsSharedOnlyAfterThePass
     };
     const QList<Case> cases{{"", false, false, warning},
                             {"wrong", false, false, "Wrong password"},
-                            {"secret1", false, true, "Project exported successfully"},
+                            {"secret1", false, true, "Copied to clipboard"},
                             {"wrong", true, false, "Wrong password"},
-                            {"secret1", true, true, "Project exported successfully"}};
+                            {"secret1", true, true, "Copied to clipboard"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.typed) + (k.closedBefore ? " (vault closed)" : " (vault open)"));
         if (k.closedBefore) vault.lock();
