@@ -140,7 +140,9 @@ TEST_F(StartupSequenceTest, ALockedProjectsArchiveThatARunLeftBehindIsGoneAfterT
     useDatabase(database.db());
     TaskWaiter::wait(database.db().initSystemProjects());
     database.execute("INSERT INTO projects (id, name, icon, color, is_locked) VALUES ('p', 'Secret', 'S', '#22C55E', 1)");
-    database.execute("INSERT INTO notes (id, title, transcript_raw, project_id) VALUES ('n', 'T', 'the words', 'p')");
+    // Its texts sealed, as a locked project's are: the archive carries them as stored.
+    database.execute("INSERT INTO notes (id, title, transcript_raw, project_id) "
+                     "VALUES ('n', 'QU_ENC:c2VhbGVk', 'QU_ENC:d29yZHM=', 'p')");
     // The run that wrote it ended before the share sheet was done: nothing deleted it.
     const ProjectExportResult written =
         TaskWaiter::wait(container.read(projectExportServiceProvider).exportProject(QStringLiteral("p"), false));

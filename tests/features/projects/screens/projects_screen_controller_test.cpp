@@ -324,6 +324,8 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsTextIsSharedOnlyAfterThePass
         }
         EXPECT_EQ(vault.isUnlocked(), !k.closedBefore || k.shares);
         EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").transcriptRaw));
+        // The dialog has closed before the next share asks again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt->waiting(); }, 5000));
     }
 }
 
