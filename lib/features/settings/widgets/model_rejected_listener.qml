@@ -101,7 +101,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     text: "\u26A0"
                     font.pixelSize: 40
-                    color: listener.controller.hasReplacement ? "#FFB300" : "#E53935"
+                    color: listener.controller.hasReplacement ? AppTheme.warning : AppTheme.error
                 }
                 Label {
                     objectName: "modelRejectedTitle"

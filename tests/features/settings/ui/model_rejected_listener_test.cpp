@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/llm/model_rejection_notifier.h"
+#include "core/theme/app_theme.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "support/qml_page_view.h"
 
@@ -53,7 +54,7 @@ TEST_F(ModelRejectedSheetTest, AFailedRequestShowsTheRedFailureSheetAndChooseMod
     EXPECT_EQ(text("modelRejectedBody"),
               "Groq rejected the model \"llama-old\" — it no longer exists or your account has no access to it. "
               "Summaries, titles and rewrites will fail until you choose another model in Settings → AI.");
-    EXPECT_EQ(page.item("modelRejectedIcon")->property("color").value<QColor>(), QColor("#E53935"));
+    EXPECT_EQ(page.item("modelRejectedIcon")->property("color").value<QColor>(), AppTheme::error());
     EXPECT_FALSE(page.item("modelRejectedMessage")->isVisible()) << "an empty message adds no line";
 
     QSignalSpy settings(&controller, &ModelRejectedListenerController::openSettingsRequested);
@@ -70,7 +71,7 @@ TEST_F(ModelRejectedSheetTest, AReplacementShowsTheAmberSheetNamingBothModels) {
     EXPECT_EQ(text("modelRejectedBody"),
               "Groq no longer accepts the model \"llama-old\". This time Quillora used \"llama-new\" instead. "
               "Choose a different model in Settings → AI so this doesn't happen again.");
-    EXPECT_EQ(page.item("modelRejectedIcon")->property("color").value<QColor>(), QColor("#FFB300"));
+    EXPECT_EQ(page.item("modelRejectedIcon")->property("color").value<QColor>(), AppTheme::warning());
     EXPECT_TRUE(page.item("modelRejectedMessage")->isVisible());
     EXPECT_EQ(page.item("modelRejectedMessage")->property("maximumLineCount").toInt(), 3);
 
