@@ -7,7 +7,8 @@ import Quillora
 // A modal panel rising from the bottom of the window, at most 640 wide and 90 % of the
 // window high, with rounded top corners and an optional title; children form its
 // content (a long content scrolls), `fixedContent` stays above it. Esc or a click
-// outside closes it unless `persistent`. A sheet given a `heightFraction` takes that
+// outside closes it unless `persistent`; the typing goes to its first field (or
+// `initialFocus`) as it opens, and Tab moves it on. A sheet given a `heightFraction` takes that
 // share of the window's height and its handle drags it between the two limits.
 Popup {
     id: sheet
@@ -16,6 +17,7 @@ Popup {
     property real heightFraction: -1
     property real minHeightFraction: 0.3
     property real maxHeightFraction: 0.95
+    property Item initialFocus: null
     default property alias content: body.data
     property alias fixedContent: fixed.data
     readonly property bool resizable: heightFraction >= 0
@@ -28,7 +30,6 @@ Popup {
     Material.accent: AppTheme.primary
     Material.background: AppTheme.sheet
     modal: true
-    focus: true
     closePolicy: persistent ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     width: parent ? Math.min(640, parent.width) : 640
     x: parent ? (parent.width - width) / 2 : 0
@@ -40,6 +41,7 @@ Popup {
     bottomPadding: AppTheme.spacingL
 
     Overlay.modal: Rectangle { color: AppTheme.scrim }
+    PopupKeyboard { popup: sheet; initialFocus: sheet.initialFocus }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }

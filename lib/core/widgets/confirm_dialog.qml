@@ -8,7 +8,7 @@ import Quillora
 // action destroys something). `answered(true)` for confirm, `answered(false)` for cancel;
 // Esc or a click outside closes it without an answer (`dismissed`), which callers treat
 // as cancel. Enter confirms.
-Dialog {
+AppDialog {
     id: dialog
     property string message
     property string confirmText: l10n.t.confirm
@@ -23,20 +23,10 @@ Dialog {
     function ask() { _answered = false; open() }
     function answer(value) { _answered = true; close(); answered(value) }
 
-    parent: Overlay.overlay
-    // A popup in the overlay does not inherit the page's theme.
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    anchors.centerIn: parent
-    modal: true
-    focus: true
+    initialFocus: body
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onOpened: body.forceActiveFocus()
     onClosed: if (!_answered) dismissed()
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     contentItem: ColumnLayout {
         id: body

@@ -6,23 +6,14 @@ import Quillora
 
 // Covers the window while long work runs: a spinner and what is happening. Neither Esc
 // nor a click outside closes it; the work's end does (close()).
-Dialog {
+AppDialog {
     id: dialog
     property string text
 
     function show(newText) { text = newText; open() }
 
-    parent: Overlay.overlay
-    // A popup in the overlay does not inherit the page's theme.
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    anchors.centerIn: parent
-    modal: true
     closePolicy: Popup.NoAutoClose
     width: Math.min(420, parent ? parent.width - 2 * AppTheme.spacingXl : 420)
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     contentItem: RowLayout {
         spacing: AppTheme.spacingL

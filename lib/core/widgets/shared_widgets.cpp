@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/plain_font_files.h"
 #include "core/widgets/frame_watcher.h"
+#include "core/widgets/popup_keyboard.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/tool_tip_hover.h"
 #include "core/widgets/vault_password_form.h"
@@ -37,6 +38,7 @@ constexpr SharedView kViews[] = {
     {"LoadingState", "loading_state.qml"},
     {"ErrorState", "error_state.qml"},
     {"BottomSheet", "bottom_sheet.qml"},
+    {"AppDialog", "app_dialog.qml"},
     {"ConfirmDialog", "confirm_dialog.qml"},
     {"TextInputDialog", "text_input_dialog.qml"},
     {"ProgressDialog", "progress_dialog.qml"},
@@ -96,6 +98,7 @@ void SharedWidgets::registerQmlTypes() {
         qmlRegisterType<FrameWatcher>("Quillora", 1, 0, "FrameWatcher");
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
         qmlRegisterType<ToolTipHover>("Quillora", 1, 0, "ToolTipHover");
+        qmlRegisterType<PopupKeyboard>("Quillora", 1, 0, "PopupKeyboard");
         qmlRegisterUncreatableType<SnackbarQueue>("Quillora", 1, 0, "SnackbarQueue",
                                                   QStringLiteral("the window's message bar is made in C++"));
         for (const SharedView& view : kViews) {

@@ -7,7 +7,7 @@ import Quillora
 // Asks for one line (or, with `multiline`, a few lines) of text: a title, an optional
 // message, the field and cancel / confirm. The confirm button stays disabled while the
 // trimmed text is empty unless `allowEmpty`. Enter confirms a one-line field, Esc cancels.
-Dialog {
+AppDialog {
     id: dialog
     property string message
     // Shows the message as an error (a failed save, for instance).
@@ -41,20 +41,10 @@ Dialog {
         submitted(currentText)
     }
 
-    parent: Overlay.overlay
-    // A popup in the overlay does not inherit the page's theme.
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    anchors.centerIn: parent
-    modal: true
-    focus: true
+    initialFocus: multiline ? area : field
     width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onOpened: (multiline ? area : field).forceActiveFocus()
     onClosed: if (!_answered) cancelled()
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     contentItem: ColumnLayout {
         spacing: AppTheme.spacingM

@@ -11,22 +11,12 @@ import Quillora
 // (the other way on the prompt offers). Without a prompt, `finished(password)` answers
 // the entered (or, when changing, the new) password, `cancelled()` nothing.
 // Only Cancel (or Esc) closes it: a click outside does not.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "vaultPasswordDialog"
-    modal: true
     closePolicy: checking ? Popup.NoAutoClose : Popup.CloseOnEscape
-    // On the window's overlay, wherever it is declared: sized and centred on the window.
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     padding: AppTheme.spacingXl
-    // A popup in the overlay does not inherit the page's theme.
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     signal finished(string password)
     signal cancelled()
@@ -73,7 +63,6 @@ Dialog {
         close()
         finished(answer)
     }
-    onOpened: (changeMode ? current : password).forceActiveFocus()
     onRejected: cancelled()
     // Closed by the user (Cancel, Esc): the prompt hears a cancel; closed by the prompt, it
     // is not waiting any more and this does nothing.
@@ -104,6 +93,8 @@ Dialog {
         echoMode: shown ? TextInput.Normal : TextInput.Password
         passwordCharacter: "•"
         rightPadding: eye.width + AppTheme.spacingS
+        // Tab goes from field to field: the eye is a pointer's control, and a key it held
+        // would still type into the field it sits in.
         Accessible.name: placeholderText
         IconButton {
             id: eye
@@ -112,6 +103,7 @@ Dialog {
             iconName: input.shown ? "visibility" : "visibility_off"
             iconSize: AppTheme.iconSizeDense
             toolTip: input.placeholderText
+            focusPolicy: Qt.NoFocus
             onClicked: input.shown = !input.shown
         }
     }

@@ -32,18 +32,7 @@ Item {
         }
     }
 
-    component DarkDialog: Dialog {
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
-        modal: true
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
-    }
-
-    DarkDialog {
+    AppDialog {
         id: picker
         objectName: "whisperModelPicker"
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
@@ -147,7 +136,7 @@ Item {
         onDismissed: root.flow.answer(false)
     }
 
-    DarkDialog {
+    AppDialog {
         id: progress
         objectName: "whisperDownloadProgress"
         width: Math.min(460, parent ? parent.width - 2 * AppTheme.spacingXl : 460)

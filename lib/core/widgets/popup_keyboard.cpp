@@ -1,0 +1,96 @@
+#include "core/widgets/popup_keyboard.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+namespace quillora {
+
+PopupKeyboard::PopupKeyboard(QObject* parent) : QObject(parent) {}
+
+void PopupKeyboard::setPopup(QObject* popup) {
+    if (popup_ == popup) return;
+    if (popup_) disconnect(popup_, nullptr, this, nullptr);
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = nullptr;
+    popup_ = popup;
+    if (popup_) {
+        // Without the focus a popup leaves the keys with the page below: Esc would go back
+        // a page under an open dialog.
+        popup_->setProperty("focus", true);
+        connect(popup_, SIGNAL(aboutToShow()), this, SLOT(onAboutToShow()));
+        connect(popup_, SIGNAL(visibleChanged()), this, SLOT(onVisibleChanged()));
+        onVisibleChanged();
+    }
+    emit popupChanged();
+}
+
+void PopupKeyboard::setInitialFocus(QQuickItem* item) {
+    if (initialFocus_ == item) return;
+    initialFocus_ = item;
+    emit initialFocusChanged();
+}
+
+void PopupKeyboard::setDefaultButton(QQuickItem* button) {
+    if (defaultButton_ == button) return;
+    defaultButton_ = button;
+    emit defaultButtonChanged();
+}
+
+QQuickItem* PopupKeyboard::popupItem() const {
+    auto* content = popup_ ? popup_->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
+QQuickItem* PopupKeyboard::firstField(QQuickItem* under) {
+    if (!under || !under->isVisible() || !under->isEnabled()) return nullptr;
+    const bool takesText = under->inherits("QQuickTextInput")
+                           || (under->inherits("QQuickTextEdit") && !under->property("readOnly").toBool());
+    if (takesText) return under;
+    for (QQuickItem* child : under->childItems())
+        if (QQuickItem* found = firstField(child)) return found;
+    return nullptr;
+}
+
+void PopupKeyboard::onAboutToShow() {
+    auto* parent = popup_ ? popup_->property("parent").value<QQuickItem*>() : nullptr;
+    focusBefore_ = parent && parent->window() ? parent->window()->activeFocusItem() : nullptr;
+}
+
+void PopupKeyboard::onVisibleChanged() {
+    if (!popup_) return;
+    if (!popup_->property("visible").toBool()) {
+        // Qt hands the focus to an open popup below this one, or else to the window's
+        // root, where no page hears a key.
+        QQuickWindow* window = focusBefore_ ? focusBefore_->window() : nullptr;
+        const bool lost = window && (!window->activeFocusItem() || window->activeFocusItem() == window->contentItem());
+        if (lost && focusBefore_->isVisible()) focusBefore_->forceActiveFocus(Qt::PopupFocusReason);
+        focusBefore_ = nullptr;
+        return;
+    }
+    QQuickItem* item = popupItem();
+    if (item != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = item;
+        if (watched_) watched_->installEventFilter(this);
+    }
+    // The popup's item is shown by now, so are the fields its current state shows.
+    QQuickItem* target = initialFocus_ && initialFocus_->isVisible() ? initialFocus_.data() : firstField(item);
+    if (target) target->forceActiveFocus(Qt::PopupFocusReason);
+    else if (item) item->forceActiveFocus(Qt::PopupFocusReason);
+}
+
+bool PopupKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    // A key reaches the popup's own item when no control inside took it.
+    if (watched == watched_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
+            key->accept();
+            QMetaObject::invokeMethod(defaultButton_, "clicked");
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quillora
