@@ -59,6 +59,8 @@ void PopupKeyboard::onAboutToShow() {
 void PopupKeyboard::onVisibleChanged() {
     if (!popup_) return;
     if (!popup_->property("visible").toBool()) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = nullptr;
         // Qt hands the focus to an open popup below this one, or else to the window's
         // root, where no page hears a key.
         QQuickWindow* window = focusBefore_ ? focusBefore_->window() : nullptr;
@@ -73,22 +75,65 @@ void PopupKeyboard::onVisibleChanged() {
         watched_ = item;
         if (watched_) watched_->installEventFilter(this);
     }
+    if (item && item->window() != window_) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = item->window();
+        if (window_) window_->installEventFilter(this);
+    }
     // The popup's item is shown by now, so are the fields its current state shows.
     QQuickItem* target = initialFocus_ && initialFocus_->isVisible() ? initialFocus_.data() : firstField(item);
-    if (target) target->forceActiveFocus(Qt::PopupFocusReason);
+    if (target) {
+        target->forceActiveFocus(Qt::PopupFocusReason);
+        // A field that opens filled (an edit) goes on from its end.
+        const QVariant length = target->property("length");
+        if (length.isValid()) target->setProperty("cursorPosition", length);
+    }
     else if (item) item->forceActiveFocus(Qt::PopupFocusReason);
 }
 
+bool PopupKeyboard::pressDefaultButton() {
+    if (!defaultButton_ || !defaultButton_->isVisible() || !defaultButton_->isEnabled()) return false;
+    QMetaObject::invokeMethod(defaultButton_, "clicked");
+    return true;
+}
+
+bool PopupKeyboard::multiLineFieldKey(QKeyEvent* key) {
+    QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    if (!focused || !focused->inherits("QQuickTextEdit") || !watched_ || !watched_->isAncestorOf(focused)) return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(modifiers & Qt::ControlModifier)) {
+        const bool forward = key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        QQuickItem* next = focused->nextItemInFocusChain(forward);
+        if (next && next != focused) next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !(modifiers & Qt::ShiftModifier) && defaultButton_) {
+        // A default button that cannot be pressed yet (no title typed) leaves the key unused.
+        pressDefaultButton();
+        return true;
+    }
+    return false;
+}
+
 bool PopupKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Before the field sees it: a multi-line field would type the Tab and the line break.
+    if (watched == window_ && multiLineFieldKey(key)) return true;
     // A key reaches the popup's own item when no control inside took it.
-    if (watched == watched_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
-            key->accept();
-            QMetaObject::invokeMethod(defaultButton_, "clicked");
-            return true;
-        }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == watched_ && enter && pressDefaultButton()) {
+        key->accept();
+        return true;
+    }
+    // Seen before the popup's own item: a popup that closes on Esc does so itself.
+    constexpr int closeOnEscape = 0x10;  // Popup.CloseOnEscape
+    const bool closes = popup_ && (popup_->property("closePolicy").toInt() & closeOnEscape);
+    if (watched == watched_ && key->key() == Qt::Key_Escape && !closes) {
+        key->accept();
+        emit escapePressed();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -12,7 +12,9 @@ namespace quillora {
 // is back where it was before it opened (the page's, for Esc to go back). The typing goes to
 // `initialFocus`, or else to the first field that takes text, as soon as the popup
 // shows. Return or Enter that no control inside took presses `defaultButton`, while it
-// is shown and enabled.
+// is shown and enabled. In a multi-line field Tab moves on as in any other field, and
+// Enter presses `defaultButton` too (Shift+Enter breaks the line). A popup that Esc does
+// not close hears it as `escapePressed`, to take its own way out.
 class PopupKeyboard : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* popup READ popup WRITE setPopup NOTIFY popupChanged)
@@ -34,6 +36,7 @@ public:
     static QQuickItem* firstField(QQuickItem* under);
 
 signals:
+    void escapePressed();
     void popupChanged();
     void initialFocusChanged();
     void defaultButtonChanged();
@@ -48,9 +51,14 @@ private slots:
 private:
     // The popup's own item, which holds its header, content and footer.
     QQuickItem* popupItem() const;
+    // A key for the multi-line field inside the popup that has the keyboard: true when
+    // it was taken here.
+    bool multiLineFieldKey(QKeyEvent* key);
+    bool pressDefaultButton();
 
     QPointer<QObject> popup_;
     QPointer<QQuickItem> watched_;
+    QPointer<QQuickWindow> window_;
     QPointer<QQuickItem> focusBefore_;
     QPointer<QQuickItem> initialFocus_;
     QPointer<QQuickItem> defaultButton_;

@@ -6,8 +6,9 @@ import Quillora
 
 // Confirming or writing the note's one task: title, optional notes, optional due day.
 // A day picked here is due at 23:59 of it; a due moment the user did not touch is
-// answered as it came. The primary button needs at least one character of title.
-Dialog {
+// answered as it came. The primary button needs at least one character of title; Enter
+// in either field presses it, Shift+Enter breaks the line.
+AppDialog {
     id: dialog
     required property var page
     property string mode: "create"
@@ -39,13 +40,7 @@ Dialog {
     }
     function selectable(d) { return d >= firstDay && d <= lastDay }
 
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
+    defaultButton: confirmButton
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     title: mode === "edit" ? l10n.t.editTask : l10n.t.createTask
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -76,6 +71,10 @@ Dialog {
             title: dialog.dueDate ? dialog.dayText(dialog.dueDate) : l10n.t.noDueDate
             subtitle: l10n.t.dueDate
             onClicked: { picker.selected = dialog.pickerStart(); picker.open() }
+            // On the way from the title to the notes, opened with Space or Enter.
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             IconButton {
                 visible: dialog.dueDate !== undefined
                 iconName: "clear"
@@ -99,6 +98,7 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
+            id: confirmButton
             objectName: "task_confirm_button"
             text: dialog.mode === "edit" ? l10n.t.save : l10n.t.create
             enabled: titleField.text.length > 0
@@ -121,6 +121,8 @@ Dialog {
         modal: true
         padding: AppTheme.spacingM
         background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusCard }
+        // Esc closes the picker alone; the task dialog has the keyboard again.
+        PopupKeyboard { popup: picker }
         ColumnLayout {
             RowLayout {
                 IconButton { iconName: "chevron_left"; toolTip: "‹"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() - 1, 1) }

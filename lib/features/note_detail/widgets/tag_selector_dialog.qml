@@ -6,8 +6,8 @@ import Quillora
 
 // Searching, ticking and creating tags for the note. "Done" hands the ticks and a typed
 // name not yet created to the page, which closes the dialog once they are stored; any
-// other way out lets the page take back the tags made in the dialog.
-Dialog {
+// other way out lets the page take back the tags made in the dialog. Enter is "Done".
+AppDialog {
     id: dialog
     required property var page
     property var allTags: []
@@ -59,13 +59,7 @@ Dialog {
         selectedIds = next
     }
 
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
+    defaultButton: doneButton
     width: Math.min(400, parent ? parent.width - 2 * AppTheme.spacingXl : 400)
     // As tall as its tags need, up to the window's room; a long list scrolls.
     height: Math.min(implicitHeight, 500, parent ? parent.height - 2 * AppTheme.spacingXl : 500)
@@ -110,7 +104,6 @@ Dialog {
             selectByMouse: true
             Accessible.name: l10n.t.searchOrCreateTag
             onTextChanged: { dialog.search = text; dialog.error = "" }
-            onAccepted: if (dialog.canCreate) dialog.create()
             Icon {
                 id: searchIcon
                 anchors.left: parent.left
@@ -216,6 +209,7 @@ Dialog {
     footer: DialogButtonBox {
         Button { text: l10n.t.cancel; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         Button {
+            id: doneButton
             objectName: "tag_selector_done"
             text: l10n.t.done
             highlighted: true

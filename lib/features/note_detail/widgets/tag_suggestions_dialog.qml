@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Quillora
 
 // The tags a model proposed: all ticked at first; the ticked ones are applied in the
-// order they were ticked.
-Dialog {
+// order they were ticked. Enter applies them.
+AppDialog {
     id: dialog
     required property var page
     property var existing: []
@@ -32,13 +32,7 @@ Dialog {
         selected = next
     }
 
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
+    defaultButton: applyButton
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     title: l10n.t.aiSuggestedTags
 
@@ -86,6 +80,7 @@ Dialog {
     footer: DialogButtonBox {
         Button { text: l10n.t.cancel; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         Button {
+            id: applyButton
             objectName: "tag_suggestions_apply"
             text: l10n.tr("applyTags", [dialog.selected.length])
             enabled: dialog.selected.length > 0

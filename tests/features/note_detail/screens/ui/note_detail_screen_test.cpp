@@ -720,6 +720,106 @@ TEST_P(TagSelectorTest, ItsTextsComeFromTheCatalogueInTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TagSelectorTest, ::testing::Values("en", "de"));
 
+// The task and tag dialogs at the keyboard, with real key events on the window: the
+// typing goes to the dialog's field as it opens and follows Tab to the next one, Enter
+// answers, and Esc closes the topmost popup only (over the page in a stand-in for the
+// navigator's stack, where an Esc would go back).
+class NoteDialogsKeyboardTest : public NoteDetailScreenTest {
+protected:
+    void SetUp() override {
+        NoteDetailScreenTest::SetUp();
+        rig.addNote("n", 2, QStringLiteral("call the bank"));
+        TaskWaiter::wait(rig.tags.createTag("work"));
+        TaskWaiter::wait(rig.tasks.createTask("n", QStringLiteral("Call"), std::nullopt, std::nullopt));
+        openPage("n", QSize(800, 900));
+        QQmlComponent component(view_.engine());
+        component.setData("import QtQuick\nItem { property int backs: 0; anchors.fill: parent; focus: true\n"
+                          "Keys.onEscapePressed: event => { backs += 1; event.accepted = true } }", QUrl());
+        stack_.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(stack_) << component.errorString().toStdString();
+        stack_->setParentItem(view_.contentItem());
+        view_.rootObject()->setParentItem(stack_.get());
+        view_.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view_));
+        stack_->forceActiveFocus();
+    }
+    void TearDown() override {
+        view_.rootObject()->setParentItem(view_.contentItem());
+        stack_.reset();
+        NoteDetailScreenTest::TearDown();
+    }
+    int backs() { return stack_->property("backs").toInt(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&view_, k, modifiers);
+        QTest::qWait(80);
+    }
+    bool opened(const char* name) { return eventually([&] { return object(name)->property("opened").toBool(); }); }
+    bool closed(const char* name) { return eventually([&] { return !object(name)->property("visible").toBool(); }); }
+    std::optional<Task> task() { return TaskWaiter::wait(rig.tasks.getTaskForNote("n")); }
+
+    std::unique_ptr<QQuickItem> stack_;
+};
+
+TEST_P(NoteDialogsKeyboardTest, EachDialogTakesTheTypingAsItOpensTabMovesItAndEnterAnswers) {
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        QStringList fields;  // in Tab order, each with the Tabs that lead to it
+        QList<int> tabs;
+        std::function<bool()> answered;  // what Enter did
+    };
+    const Case cases[] = {
+        {"create_task_dialog", [&] { page_->editTask(); }, {"task_title_field", "task_notes_field"}, {0, 2},
+         [&] { return task() && task()->title == "Callx" && task()->notes == QStringLiteral("y"); }},
+        {"tag_selector_dialog", [&] { page_->openTagSelector(); }, {"tag_selector_search"}, {0},
+         [&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 1; }},
+        {"tag_suggestions_dialog",
+         [&] {
+             QMetaObject::invokeMethod(object("tag_suggestions_dialog"), "show", Q_ARG(QVariant, QVariantList{}),
+                                       Q_ARG(QVariant, QStringList{"beta"}));
+         },
+         {}, {}, [&] { return TaskWaiter::wait(rig.tags.getTagsForNote("n")).size() == 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        c.open();
+        ASSERT_TRUE(opened(c.dialog));
+        const QStringList typed{"x", "y"};
+        for (int i = 0; i < c.fields.size(); ++i) {
+            for (int t = 0; t < c.tabs[i]; ++t) key(Qt::Key_Tab);
+            EXPECT_TRUE(item(c.fields[i])->hasActiveFocus()) << c.fields[i].toStdString();
+            typeText(typed[i]);
+        }
+        for (int i = 0; i < c.fields.size(); ++i)
+            EXPECT_TRUE(item(c.fields[i])->property("text").toString().endsWith(typed[i])) << c.fields[i].toStdString();
+        key(Qt::Key_Return);
+        EXPECT_TRUE(eventually(c.answered));
+        EXPECT_TRUE(closed(c.dialog)) << "Enter left it open";
+        EXPECT_EQ(backs(), 0);
+    }
+}
+
+TEST_P(NoteDialogsKeyboardTest, EscOverTheDatePickerClosesThePickerOnlyAndTheNextEscTheDialog) {
+    page_->editTask();
+    ASSERT_TRUE(opened("create_task_dialog"));
+    click(item("task_due_row"));
+    QQuickItem* grid = item("task_due_picker_grid");
+    ASSERT_TRUE(eventually([&] { return grid->isVisible(); }));
+    QTest::qWait(300);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return !grid->isVisible(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(object("create_task_dialog")->property("visible").toBool()) << "the task dialog closed with the picker";
+    EXPECT_EQ(backs(), 0);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(closed("create_task_dialog"));
+    EXPECT_EQ(backs(), 0) << "the page went back with the dialog";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(backs(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, NoteDialogsKeyboardTest, ::testing::Values("en"));
+
 }  // namespace
 
 }  // namespace quillora::test
