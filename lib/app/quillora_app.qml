@@ -5,7 +5,8 @@ import Quillora
 
 // The root view: the title bar above the first-run pages or the home screen, on the
 // application's dark theme; a progress indicator while the language and the first-run
-// status load.
+// status load. The title bar lies above the window's popups: a dialog shades the pages,
+// never the bar, and the window can still be moved, minimised or closed.
 Rectangle {
     id: root
     objectName: AppKeys.appRoot
@@ -29,12 +30,10 @@ Rectangle {
         spacing: 0
         visible: !root.app.loading
 
-        Loader {
-            id: titleBar
+        // The bar's place; the bar itself is drawn above the popups' layer.
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: root.app.titleBar.barHeight
-            Component.onCompleted: setSource("qrc:/core/widgets/desktop_title_bar.qml",
-                                             { controller: root.app.titleBar })
         }
         Loader {
             id: screen
@@ -42,6 +41,20 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
+    }
+
+    Loader {
+        id: titleBar
+        // A sibling of the popups' layer (Overlay.overlay, at z 1000001) and above it.
+        parent: root.parent
+        z: 1000002
+        x: root.x
+        y: root.y
+        width: root.width
+        height: root.app.titleBar.barHeight
+        visible: !root.app.loading
+        Component.onCompleted: setSource("qrc:/core/widgets/desktop_title_bar.qml",
+                                         { controller: root.app.titleBar })
     }
 
     // Which screen shows below the title bar.

@@ -15,6 +15,8 @@ Dialog {
     // On the window's overlay, wherever it is declared: sized and centred on the window.
     parent: Overlay.overlay
     anchors.centerIn: parent
+    // Clear of the window's title bar, which lies above every popup.
+    topMargin: AppTheme.titleBarHeight
     modal: true
     // A popup in the overlay does not inherit the page's theme.
     Material.theme: Material.Dark

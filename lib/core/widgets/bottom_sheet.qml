@@ -7,7 +7,8 @@ import Quillora
 // A modal panel rising from the bottom of the window, at most 640 wide and 90 % of the
 // window high, with rounded top corners and an optional title; children form its
 // content (a long content scrolls), `fixedContent` stays above it. Esc or a click
-// outside closes it unless `persistent`; the typing goes to its first field (or
+// outside closes it unless `persistent` (a persistent sheet hears Esc as
+// `escapePressed`, for its own way out); the typing goes to its first field (or
 // `initialFocus`) as it opens, and Tab moves it on. A sheet given a `heightFraction` takes that
 // share of the window's height and its handle drags it between the two limits.
 Popup {
@@ -34,14 +35,17 @@ Popup {
     width: parent ? Math.min(640, parent.width) : 640
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    height: !parent ? 0 : resizable ? parent.height * heightFraction
-                                    : Math.min(column.implicitHeight + topPadding + bottomPadding, parent.height * 0.9)
+    // Clear of the window's title bar, which lies above every popup.
+    height: !parent ? 0 : Math.min(parent.height - AppTheme.titleBarHeight,
+                                   resizable ? parent.height * heightFraction
+                                             : Math.min(column.implicitHeight + topPadding + bottomPadding, parent.height * 0.9))
     padding: 0
     topPadding: AppTheme.spacingS
     bottomPadding: AppTheme.spacingL
 
     Overlay.modal: Rectangle { color: AppTheme.scrim }
-    PopupKeyboard { popup: sheet; initialFocus: sheet.initialFocus }
+    signal escapePressed()
+    PopupKeyboard { popup: sheet; initialFocus: sheet.initialFocus; onEscapePressed: sheet.escapePressed() }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }

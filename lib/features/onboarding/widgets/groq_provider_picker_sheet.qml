@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Quillora
 
 // The provider picker: a Groq key, the user's own provider, or on without one. It closes
-// only through those three ways (`controller` is a GroqProviderPickerController).
+// only through those three ways (`controller` is a GroqProviderPickerController); Esc is
+// the way on without one, as its "Skip".
 BottomSheet {
     id: sheet
     required property var controller
     persistent: true
 
     onOpened: sheet.controller.shown()
+    onEscapePressed: sheet.controller.skip()
 
     Connections {
         target: sheet.controller

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/services/diagnostics/crash_report_client.h"
+#include "core/theme/app_theme.h"
 #include "core/services/transcription/transcription_provider.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/ui/onboarding_app_fixture.h"
@@ -105,6 +106,42 @@ TEST_F(OnboardingFlowTest, ALocalModelIsFetchedThenTheUserSkipsAndTheNextStartGo
     EXPECT_EQ(item("onboardingScreen"), nullptr);
 }
 
+// The model picker of the first run is a dialog like any other: it shades the pages but
+// not the title bar, which still takes the pointer, and Esc closes the picker alone.
+TEST_F(OnboardingFlowTest, TheModelPickerLeavesTheTitleBarAsItIsAndClosesWithEsc) {
+    start();
+    click("onboardingContinue");
+    ASSERT_TRUE(onPage(1));
+    const int barHeight = AppTheme::titleBarHeight();
+    const QImage before = page->view().grabWindow();
+    click("onboardingWhisper");
+    ASSERT_TRUE(waitFor([&] { return item("whisperPickerDownload") != nullptr; }));
+    QTest::qWait(400);
+    const QImage after = page->view().grabWindow();
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0;
+    for (int y = 0; y < barHeight * before.devicePixelRatio(); ++y)
+        for (int x = 0; x < before.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(changed, 0) << "the title bar was shaded";
+
+    QTest::keyClick(&page->view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return item("whisperPickerDownload") == nullptr; })) << "Esc left the picker open";
+    EXPECT_EQ(currentPage(), 1);
+    EXPECT_EQ(row("whisper_local_model"), std::nullopt);
+
+    // Open again: the bar's drag area has the press, not the dialog's shade.
+    click("onboardingWhisper");
+    ASSERT_TRUE(waitFor([&] { return item("whisperPickerDownload") != nullptr; }));
+    QTest::qWait(400);
+    QQuickItem* drag = item("desktopTitleBarDragArea");
+    ASSERT_TRUE(drag);
+    QTest::mousePress(&page->view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, barHeight / 2));
+    EXPECT_TRUE(drag->property("pressed").toBool());
+    QTest::mouseRelease(&page->view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, barHeight / 2));
+    QTest::qWait(300);
+    EXPECT_NE(item("whisperPickerDownload"), nullptr) << "a press on the title bar closed the picker";
+}
+
 TEST_F(OnboardingFlowTest, SkippingAtOnceLeavesAndTheHomeScreenOffersThePickerOnce) {
     // Groq chosen for transcription, but no key: the picker comes first, then the notice.
     TaskWaiter::wait(settings->setTranscriptionProvider(TranscriptionProvider::groq));
@@ -114,10 +151,12 @@ TEST_F(OnboardingFlowTest, SkippingAtOnceLeavesAndTheHomeScreenOffersThePickerOn
     ASSERT_TRUE(homeShown());
     ASSERT_TRUE(waitFor([&] { return item("groqProviderPickerSheet") != nullptr; }));
     EXPECT_EQ(preferences->values.value(OnboardingService::providerPickerShownKey), QVariant("true"));
-    QTest::keyClick(&page->view(), Qt::Key_Escape);  // it does not close by itself
+    QTest::qWait(300);
+    // A click outside does not close it; Esc goes on without a provider, as "Skip" does.
+    QTest::mouseClick(&page->view(), Qt::LeftButton, Qt::NoModifier, QPoint(windowSize.width() / 2, 60));
     QTest::qWait(200);
     ASSERT_NE(item("groqProviderPickerSheet"), nullptr);
-    click("groqPickerSkip");
+    QTest::keyClick(&page->view(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return item("groqProviderPickerSheet") == nullptr; }));
     // The notice that follows opens the transcription settings.
     ASSERT_TRUE(waitFor([&] { return item("confirmDialogConfirm") != nullptr; }));
