@@ -15,7 +15,9 @@ Dialog {
     // On the window's overlay, wherever it is declared: sized and centred on the window.
     parent: Overlay.overlay
     anchors.centerIn: parent
-    // Clear of the window's title bar, which lies above every popup.
+    // Inside the window and clear of its title bar, which lies above every popup: a
+    // dialog taller than the room left is moved and shortened to fit.
+    margins: 0
     topMargin: AppTheme.titleBarHeight
     modal: true
     // A popup in the overlay does not inherit the page's theme.

@@ -123,9 +123,15 @@ bool PopupKeyboard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && multiLineFieldKey(key)) return true;
     // A key reaches the popup's own item when no control inside took it.
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == watched_ && enter && pressDefaultButton()) {
-        key->accept();
-        return true;
+    if (watched == watched_ && enter) {
+        // A button with the keyboard is the one Enter means (Qt's buttons take Space only).
+        QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+        const bool onButton = focused && focused->inherits("QQuickAbstractButton") && watched_->isAncestorOf(focused);
+        if (onButton && focused->isEnabled()) QMetaObject::invokeMethod(focused, "clicked");
+        if (onButton || pressDefaultButton()) {
+            key->accept();
+            return true;
+        }
     }
     // Seen before the popup's own item: a popup that closes on Esc does so itself.
     constexpr int closeOnEscape = 0x10;  // Popup.CloseOnEscape

@@ -11,8 +11,8 @@ namespace quillora {
 // the focus comes back to it when a popup above it closes; once it closes, the keyboard
 // is back where it was before it opened (the page's, for Esc to go back). The typing goes to
 // `initialFocus`, or else to the first field that takes text, as soon as the popup
-// shows. Return or Enter that no control inside took presses `defaultButton`, while it
-// is shown and enabled. In a multi-line field Tab moves on as in any other field, and
+// shows. Return or Enter that no control inside took presses the button that has the
+// keyboard, or else `defaultButton`, while it is shown and enabled. In a multi-line field Tab moves on as in any other field, and
 // Enter presses `defaultButton` too (Shift+Enter breaks the line). A popup that Esc does
 // not close hears it as `escapePressed`, to take its own way out.
 class PopupKeyboard : public QObject {

@@ -35,6 +35,15 @@ Item {
     AppDialog {
         id: picker
         objectName: "whisperModelPicker"
+        defaultButton: downloadButton
+        // The arrows move the choice from model to model, as in any list of options.
+        function moveChoice(step) {
+            const rows = root.flow.pickerRows
+            let at = 0
+            for (let i = 0; i < rows.length; ++i) if (rows[i].model === root.flow.pickerSelection) at = i
+            const next = Math.max(0, Math.min(rows.length - 1, at + step))
+            if (rows.length > 0) root.flow.pickerSelection = rows[next].model
+        }
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
         // A short window scrolls the rows rather than pushing the buttons off screen.
         height: Math.min(implicitHeight, parent ? parent.height - 2 * AppTheme.spacingXl : implicitHeight)
@@ -73,6 +82,22 @@ Item {
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: modelData.label
                         Accessible.checked: chosen
+                        // The chosen model has the keyboard as the picker opens; the arrows
+                        // choose another, Space the one Tab reached, Enter downloads it.
+                        focus: chosen
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: root.flow.pickerSelection = option.modelData.model
+                        Keys.onUpPressed: picker.moveChoice(-1)
+                        Keys.onDownPressed: picker.moveChoice(1)
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -3
+                            radius: AppTheme.radiusField + 3
+                            color: AppTheme.transparent
+                            border.color: AppTheme.primary
+                            border.width: 1
+                            visible: option.activeFocus
+                        }
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
@@ -118,6 +143,7 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
+                id: downloadButton
                 objectName: "whisperPickerDownload"
                 text: l10n.t.download
                 highlighted: true

@@ -73,8 +73,6 @@ AppDialog {
             onClicked: { picker.selected = dialog.pickerStart(); picker.open() }
             // On the way from the title to the notes, opened with Space or Enter.
             focusPolicy: Qt.StrongFocus
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             IconButton {
                 visible: dialog.dueDate !== undefined
                 iconName: "clear"

@@ -7,7 +7,7 @@ import Quillora
 // The project's AI context: a free text the AI steps read as background. `ask(context)`
 // opens it with the stored text (empty: none, and no Clear button); `saved(text)` answers
 // the text as typed, `cleared()` the Clear button.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "projectContextDialog"
     property bool hasContext: false
@@ -20,16 +20,9 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     width: Math.min(520, parent ? parent.width - 2 * AppTheme.spacingXl : 520)
     padding: AppTheme.spacingXl
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
     title: l10n.t.aiContext
     onOpened: field.forceActiveFocus()
 

@@ -347,6 +347,8 @@ Page {
                 visible: page.controller.demoDialog === "progress"
                 padding: AppTheme.spacingXl
                 Overlay.modal: Rectangle { color: AppTheme.scrim }
+                // Esc and the keys stay with this popup while it shows.
+                PopupKeyboard { popup: demoProgress }
                 background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
                 contentItem: RowLayout {
                     spacing: AppTheme.spacingL
@@ -366,21 +368,13 @@ Page {
         needed: page.controller.demoDialog === "imported"
         // A loader makes items only: the popup sits in one.
         sourceComponent: Item {
-            Dialog {
+            AppDialog {
                 id: demoImported
                 objectName: "onboardingDemoImported"
-                parent: Overlay.overlay
-                Material.theme: Material.Dark
-                Material.accent: AppTheme.primary
-                Material.background: AppTheme.sheet
-                anchors.centerIn: parent
                 width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
-                modal: true
                 closePolicy: Popup.NoAutoClose
                 visible: page.controller.demoDialog === "imported"
                 title: l10n.t.onboardingDemoImported
-                Overlay.modal: Rectangle { color: AppTheme.scrim }
-                background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
                 contentItem: Label {
                     text: l10n.t.onboardingDemoRestartNotice
                     color: AppTheme.textSecondary

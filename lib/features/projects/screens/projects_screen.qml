@@ -285,6 +285,7 @@ Rectangle {
 
     Popup {
         id: busy
+        PopupKeyboard { popup: busy }
         objectName: "projectsBusy"
         property string text
         modal: true

@@ -7,7 +7,7 @@ import Quillora
 // Creates or edits a project: its name, one of the emoji icons and one of the colours.
 // `ask(project)` opens it (an empty object for a new project); `submitted(name, icon,
 // color)` answers a name that is not blank; a blank name keeps it open.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "projectEditDialog"
     property var iconChoices: []
@@ -30,18 +30,10 @@ Dialog {
         submitted(nameField.text, chosenIcon, chosenColor)
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
     height: parent ? Math.min(implicitHeight, parent.height - 2 * AppTheme.spacingXl) : implicitHeight
     padding: AppTheme.spacingXl
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    // A popup in the overlay does not inherit the page's theme.
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
     title: editing ? l10n.t.editProject : l10n.t.newProject
     onOpened: nameField.forceActiveFocus()
 

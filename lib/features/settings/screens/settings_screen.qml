@@ -454,19 +454,11 @@ Page {
         WritingStyleEditor {}
     }
 
-    Dialog {
+    AppDialog {
         id: leaveDialog
         objectName: "settingsLeaveDialog"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
         width: Math.min(460, parent ? parent.width - 2 * AppTheme.spacingXl : 460)
-        modal: true
         title: l10n.t.unsavedChanges
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         onOpened: leaveSave.forceActiveFocus()
         contentItem: ColumnLayout {
             Label {
@@ -518,6 +510,7 @@ Page {
     }
 
     Popup {
+        id: recountDialog
         objectName: "settingsRecountDialog"
         parent: Overlay.overlay
         Material.theme: Material.Dark
@@ -529,6 +522,8 @@ Page {
         visible: page.controller.recounting
         padding: AppTheme.spacingXl
         Overlay.modal: Rectangle { color: AppTheme.scrim }
+        // Esc and the keys stay with this popup while it shows.
+        PopupKeyboard { popup: recountDialog }
         background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         contentItem: RowLayout {
             spacing: AppTheme.spacingL

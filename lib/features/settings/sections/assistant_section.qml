@@ -245,7 +245,7 @@ ColumnLayout {
         onAnswered: (confirmed) => { if (confirmed) section.assistant.removeAgent(position) }
     }
 
-    Dialog {
+    AppDialog {
         id: agentDialog
         objectName: "assistantAgentDialog"
         property int position: -1
@@ -255,16 +255,8 @@ ColumnLayout {
             idField.text = id
             open()
         }
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
         width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
-        modal: true
         title: position < 0 ? l10n.t.assistantAgentId : l10n.t.edit
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         onOpened: nameField.forceActiveFocus()
         contentItem: ColumnLayout {
             spacing: AppTheme.spacingS

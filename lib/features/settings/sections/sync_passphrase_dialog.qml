@@ -6,7 +6,7 @@ import Quillora
 
 // Asks for the sync passphrase: twice when setting sync up, once to unlock. Submitting
 // checks the length (and the match) through the section's controller; Enter submits nothing.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "syncPassphraseDialog"
     property bool setup: true
@@ -32,20 +32,11 @@ Dialog {
         submitted(passphrase)
     }
 
-    parent: Overlay.overlay
-    Material.theme: Material.Dark
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.sheet
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape
     // The content is at most 360 px wide.
     width: Math.min(360 + leftPadding + rightPadding, parent ? parent.width - 2 * AppTheme.spacingXl : 408)
     title: setup ? l10n.t.syncDialogSetupTitle : l10n.t.syncDialogUnlockTitle
     onOpened: passphraseField.forceActiveFocus()
-    Overlay.modal: Rectangle { color: AppTheme.scrim }
-    background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
 
     contentItem: ColumnLayout {
         spacing: AppTheme.spacingM

@@ -56,19 +56,11 @@ ColumnLayout {
     }
 
     // The time of day as two wheels; OK reports it, Cancel or Esc reports nothing.
-    Dialog {
+    AppDialog {
         id: timePicker
         objectName: "settingsReminderTimePicker"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
-        modal: true
         title: l10n.t.reminderTime
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         function openAt(hour, minute) {
             hours.currentIndex = hour
             minutes.currentIndex = minute

@@ -27,6 +27,8 @@ Item {
         width: Math.min(420, parent ? parent.width - 2 * AppTheme.spacingXl : 420)
         padding: AppTheme.spacingXl
         Overlay.modal: Rectangle { color: AppTheme.scrim }
+        // Esc and the keys stay with this popup while it shows.
+        PopupKeyboard { popup: progress }
         background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         readonly property bool measured: root.transfer.loadingProgress >= 0
         contentItem: ColumnLayout {
@@ -94,21 +96,13 @@ Item {
         onDismissed: root.transfer.cancelDialog()
     }
 
-    Dialog {
+    AppDialog {
         id: urlDialog
         objectName: "dataTransferUrlDialog"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
-        modal: true
         title: l10n.t.importFromUrl
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         property bool answered: false
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         onOpened: { answered = false; urlField.text = root.transfer.urlFieldText; urlField.forceActiveFocus() }
         onClosed: if (!answered) root.transfer.cancelDialog()
         function submit() { answered = true; close(); root.transfer.answer(urlField.text.trim()) }
@@ -186,21 +180,13 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: targetDialog
         objectName: "dataTransferImportTarget"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 2 * AppTheme.spacingXl : 480)
-        modal: true
         title: l10n.t.importProject
         property bool answered: false
         property string selected: ""
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         onOpened: { answered = false; selected = "" }
         onClosed: if (!answered) root.transfer.cancelDialog()
         function finish(value) { answered = true; close(); root.transfer.answer(value) }
@@ -336,20 +322,12 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: restartDialog
         objectName: "dataTransferRestart"
-        parent: Overlay.overlay
-        Material.theme: Material.Dark
-        Material.accent: AppTheme.primary
-        Material.background: AppTheme.sheet
-        anchors.centerIn: parent
         width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
-        modal: true
         closePolicy: Popup.NoAutoClose
         title: l10n.t.importSuccess
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        background: Rectangle { radius: AppTheme.radiusCard; color: AppTheme.sheet; border.color: AppTheme.divider }
         contentItem: ColumnLayout {
             Label {
                 Layout.fillWidth: true

@@ -17,7 +17,6 @@ Popup {
 
     Material.accent: AppTheme.primary
     modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? Math.min(640, parent.width) : 640
     height: parent ? parent.height * 0.85 : 600
@@ -25,6 +24,7 @@ Popup {
     y: parent ? parent.height - height : 0
     padding: 0
     Overlay.modal: Rectangle { color: AppTheme.scrim }
+    PopupKeyboard { popup: sheet }
     background: Item {
         Rectangle {
             anchors.fill: parent

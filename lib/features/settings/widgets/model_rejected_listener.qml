@@ -68,6 +68,8 @@ Item {
             edge: Qt.BottomEdge
             width: listener.width
             modal: true
+            // Esc and the keys stay with this sheet while it shows.
+            PopupKeyboard { popup: rejectedSheet }
             onClosed: {
                 listener.settle(rejectedSheet)
                 rejectedSheet.destroy()

@@ -162,5 +162,19 @@ TEST_F(DialogKeyboardTest, EscClosesOnlyTheTopmostPopup) {
     EXPECT_EQ(backs(), 1);
 }
 
+// Enter means the button that has the keyboard: Tab to "Cancel", Enter cancels.
+TEST_F(DialogKeyboardTest, EnterOnAButtonWithTheKeyboardPressesThatButton) {
+    QObject* dialog = find("confirm");
+    QSignalSpy answered(dialog, SIGNAL(answered(bool)));
+    QMetaObject::invokeMethod(dialog, "ask");
+    ASSERT_TRUE(opened(dialog));
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(find<QQuickItem>("confirmDialogCancel")->hasActiveFocus());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(closed(dialog));
+    ASSERT_EQ(answered.count(), 1);
+    EXPECT_FALSE(answered[0][0].toBool());
+}
+
 }  // namespace
 }  // namespace quillora::test

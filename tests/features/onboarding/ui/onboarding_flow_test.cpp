@@ -142,6 +142,28 @@ TEST_F(OnboardingFlowTest, TheModelPickerLeavesTheTitleBarAsItIsAndClosesWithEsc
     EXPECT_NE(item("whisperPickerDownload"), nullptr) << "a press on the title bar closed the picker";
 }
 
+// The same road with the keyboard alone: the picker opens on the chosen model, the arrow
+// up chooses the one before it, Enter downloads it and Enter again confirms the size.
+TEST_F(OnboardingFlowTest, AModelIsChosenAndFetchedWithTheKeyboardAlone) {
+    start();
+    click("onboardingContinue");
+    ASSERT_TRUE(onPage(1));
+    click("onboardingWhisper");
+    ASSERT_TRUE(waitFor([&] { return item("whisperPickerDownload") != nullptr; }));
+    QTest::qWait(400);
+    EXPECT_TRUE(item("whisperPickerRow_small")->hasActiveFocus());
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}) {
+        QTest::keyClick(&page->view(), key);
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(waitFor([&] { return item("confirmDialogMessage") != nullptr; }));
+    EXPECT_EQ(item("confirmDialogMessage")->property("text").toString(), "Model size: ~141 MB");
+    QTest::qWait(300);
+    QTest::keyClick(&page->view(), Qt::Key_Return);
+    ASSERT_TRUE(onPage(2));
+    EXPECT_EQ(row("whisper_local_model"), "base");
+}
+
 TEST_F(OnboardingFlowTest, SkippingAtOnceLeavesAndTheHomeScreenOffersThePickerOnce) {
     // Groq chosen for transcription, but no key: the picker comes first, then the notice.
     TaskWaiter::wait(settings->setTranscriptionProvider(TranscriptionProvider::groq));
