@@ -4,6 +4,7 @@
 // from it. Pictures of both pages in English, Russian, German and Chinese pass the glyph
 // and clipping checks and show no text of another language.
 #include <QSignalSpy>
+#include <QQuickStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,12 @@
 
 namespace quillora::test {
 namespace {
+
+// The program's own style, as the application sets it: the pictures show what a person sees.
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
 
 class TasksAndDigestScreensTest : public ::testing::TestWithParam<const char*> {
 protected:
