@@ -308,6 +308,9 @@ TEST_P(HomeScreenTest, PicturesOfEveryState) {
     rig.home().toggleCompactView();
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("compact", size);
     rig.home().toggleCompactView();
+    rig.home().toggleNotesExpanded();
+    for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("expanded", size);
+    rig.home().toggleNotesExpanded();
     rig.home().toggleSearch();
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("search", size);
     rig.home().toggleSearch();
