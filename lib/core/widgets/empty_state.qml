@@ -8,6 +8,7 @@ import Quillora
 Item {
     id: state
     property string iconName: "inbox"
+    property color iconColor: AppTheme.alpha(AppTheme.textPrimary, 0.3)
     property string title
     property string text
     default property alias extra: extraColumn.data
@@ -29,10 +30,11 @@ Item {
             spacing: AppTheme.spacingS
 
             Icon {
+                objectName: "emptyStateIcon"
                 Layout.alignment: Qt.AlignHCenter
                 name: state.iconName
                 size: 64
-                color: AppTheme.alpha(AppTheme.textPrimary, 0.3)
+                color: state.iconColor
             }
             Label {
                 Layout.fillWidth: true

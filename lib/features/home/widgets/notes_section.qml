@@ -42,8 +42,6 @@ Item {
         id: list
         objectName: "homeNotesList"
         anchors.fill: parent
-        anchors.leftMargin: AppTheme.spacingL
-        anchors.rightMargin: AppTheme.spacingL
         visible: !section.controller.isLoading && section.controller.noteCount > 0
         clip: true
         reuseItems: true
@@ -54,7 +52,15 @@ Item {
         model: section.controller.notes
         header: Item { width: 1; height: 8 }
         footer: Item { width: 1; height: section.bottomRoom ? 80 : 0 }
-        ScrollBar.vertical: ScrollBar {}
+        // The cards line up with the header and the search bar; the bar runs in the page's
+        // side margin beside them, not over their right edge.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "homeNotesScrollBar"
+            parent: section
+            anchors.top: list.top
+            anchors.bottom: list.bottom
+            anchors.left: list.right
+        }
         FrameWatcher {
             id: listDrawn
             active: list.visible && list.count > 0

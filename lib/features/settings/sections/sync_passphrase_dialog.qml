@@ -47,6 +47,17 @@ AppDialog {
             font.pixelSize: AppTheme.fontBody
             wrapMode: Text.Wrap
         }
+        // Each field keeps its name above it: a masked field that holds text shows no
+        // placeholder, and the two would look alike.
+        Label {
+            objectName: "syncPassphraseLabel"
+            Layout.fillWidth: true
+            Layout.bottomMargin: -AppTheme.spacingS
+            text: l10n.t.syncPassphraseLabel
+            color: AppTheme.textMuted
+            font.pixelSize: AppTheme.fontCaption
+            wrapMode: Text.Wrap
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: AppTheme.spacingXs
@@ -54,24 +65,35 @@ AppDialog {
                 id: passphraseField
                 objectName: "syncPassphraseField"
                 Layout.fillWidth: true
-                placeholderText: l10n.t.syncPassphraseLabel
                 Accessible.name: l10n.t.syncPassphraseLabel
                 echoMode: dialog.shown ? TextInput.Normal : TextInput.Password
                 passwordCharacter: "\u2022"
             }
             IconButton {
+                id: passphraseEye
                 objectName: "syncPassphraseEye"
                 iconName: dialog.shown ? "visibility_off" : "visibility"
                 toolTip: dialog.shown ? l10n.t.syncHidePassphrase : l10n.t.syncShowPassphrase
                 onClicked: dialog.shown = !dialog.shown
             }
         }
+        Label {
+            objectName: "syncConfirmPassphraseLabel"
+            visible: dialog.setup
+            Layout.fillWidth: true
+            Layout.bottomMargin: -AppTheme.spacingS
+            text: l10n.t.syncConfirmPassphraseLabel
+            color: AppTheme.textMuted
+            font.pixelSize: AppTheme.fontCaption
+            wrapMode: Text.Wrap
+        }
         TextField {
             id: confirmField
             objectName: "syncConfirmPassphraseField"
             visible: dialog.setup
             Layout.fillWidth: true
-            placeholderText: l10n.t.syncConfirmPassphraseLabel
+            // Beside the first field's eye button, so both fields are as wide.
+            Layout.rightMargin: passphraseEye.width + AppTheme.spacingXs
             Accessible.name: l10n.t.syncConfirmPassphraseLabel
             echoMode: dialog.shown ? TextInput.Normal : TextInput.Password
             passwordCharacter: "\u2022"

@@ -338,6 +338,8 @@ Rectangle {
                     Layout.topMargin: AppTheme.spacingXl
                     visible: page.controller.notesCount === 0 && page.controller.tasksCount === 0
                     iconName: "wb_sunny"
+                    // A quiet day is a bright one: the sun in the accent, not greyed out.
+                    iconColor: AppTheme.alpha(AppTheme.primary, 0.5)
                     title: page.t.emptyTitle
                     text: page.t.emptyText
                 }

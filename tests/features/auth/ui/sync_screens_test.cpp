@@ -227,6 +227,18 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     type("syncConfirmPassphraseField", "eleven char");
     click(waitFor("syncPassphraseSubmit"));
     EXPECT_EQ(textOf("syncPassphraseError"), texts().syncPassphraseTooShort());
+    // Filled and masked, each field still says what it is, above it; both are as wide.
+    for (const auto& [label, field, text] :
+         {std::tuple{"syncPassphraseLabel", "syncPassphraseField", texts().syncPassphraseLabel()},
+          std::tuple{"syncConfirmPassphraseLabel", "syncConfirmPassphraseField", texts().syncConfirmPassphraseLabel()}}) {
+        SCOPED_TRACE(label);
+        QQuickItem* caption = find(label);
+        ASSERT_TRUE(caption);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->property("text").toString(), text);
+        EXPECT_LT(caption->mapToScene(QPointF(0, caption->height())).y(), find(field)->mapToScene(QPointF(0, 0)).y() + 1);
+    }
+    EXPECT_EQ(find("syncPassphraseField")->width(), find("syncConfirmPassphraseField")->width());
     picture("setup_dialog");
     clear("syncPassphraseField");
     clear("syncConfirmPassphraseField");
@@ -295,6 +307,8 @@ TEST_P(SyncScreensTest, SignInSetUpSyncAndReleaseThisDevice) {
     ASSERT_TRUE(opened("syncPassphraseDialog"));
     EXPECT_FALSE(find("syncConfirmPassphraseField")->isVisible()) << "unlocking asks for the passphrase once";
     type("syncPassphraseField", "twelve charz");
+    EXPECT_TRUE(find("syncPassphraseLabel")->isVisible());
+    EXPECT_FALSE(find("syncConfirmPassphraseLabel")->isVisible());
     picture("unlock_dialog");
     click(waitFor("syncPassphraseSubmit"));
     EXPECT_TRUE(snackbarShows(texts().syncWrongPassphrase()));

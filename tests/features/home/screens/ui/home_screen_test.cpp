@@ -265,6 +265,42 @@ TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("trash_empty", size);
 }
 
+// The page's side margin holds for the header, the search bar and the cards alike (24,
+// and 16 while the list is expanded); the list's scroll bar runs in that margin.
+TEST_P(HomeScreenTest, TheCardsLineUpWithTheHeaderAndTheSearchBar) {
+    addNotes(12);
+    ASSERT_TRUE(show(QSize(900, 700)));
+    const auto left = [&](const QString& name) {
+        QQuickItem* item = find(name);
+        return item ? item->mapToScene(QPointF(0, 0)).x() : -1.0;
+    };
+    const auto right = [&](const QString& name) {
+        QQuickItem* item = find(name);
+        return item ? item->mapToScene(QPointF(item->width(), 0)).x() : -1.0;
+    };
+    rig.home().toggleSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("homeSearchBar") && find("homeSearchBar")->isVisible(); }));
+    QTest::qWait(300);
+    const QString card = AppKeys::noteCard("n0");
+    EXPECT_DOUBLE_EQ(left("projectSelectorChip"), 24);
+    EXPECT_DOUBLE_EQ(left("homeSearchBar"), 24);
+    EXPECT_DOUBLE_EQ(left(card), 24);
+    EXPECT_DOUBLE_EQ(right("homeSearchBar"), 900 - 24);
+    EXPECT_DOUBLE_EQ(right(card), 900 - 24);
+    ASSERT_TRUE(find("homeNotesScrollBar"));
+    EXPECT_GE(left("homeNotesScrollBar"), right(card));
+    EXPECT_LE(right("homeNotesScrollBar"), 900);
+
+    rig.home().toggleSearch();
+    rig.waitForNotes();
+    rig.home().toggleNotesExpanded();
+    // The margin narrows over 220 ms.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left(card) == 16 && right(card) == 900 - 16; }))
+        << left(card) << " " << right(card);
+    EXPECT_DOUBLE_EQ(left("projectSelectorChip"), 16);
+    EXPECT_LE(right("homeNotesScrollBar"), 900);
+}
+
 TEST_P(HomeScreenTest, PicturesOfEveryState) {
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("empty", size);
     addNotes(20);
@@ -272,6 +308,9 @@ TEST_P(HomeScreenTest, PicturesOfEveryState) {
     rig.home().toggleCompactView();
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("compact", size);
     rig.home().toggleCompactView();
+    rig.home().toggleNotesExpanded();
+    for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("expanded", size);
+    rig.home().toggleNotesExpanded();
     rig.home().toggleSearch();
     for (const QSize size : {QSize(600, 500), QSize(1280, 800)}) picture("search", size);
     rig.home().toggleSearch();

@@ -287,7 +287,15 @@ TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLock
     QMetaObject::invokeMethod(sheet.get(), "close");
     QTest::qWait(250);
 
+    // The locked project with its vault open: its list, and the header's open padlock.
+    rig.home().setVaultUnlocked(true);
+    rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
+    rig.waitForNotes();
+    ASSERT_TRUE(eventually([&] { return find("homeLockButton") && find("homeLockButton")->isVisible(); }));
+    picture("locked_project_open");
+
     rig.vault.unlocked = false;
+    rig.home().lockVault();
     rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
     rig.waitForNotes();
     ASSERT_TRUE(eventually([&] { return find("lockedProjectView") != nullptr; }));

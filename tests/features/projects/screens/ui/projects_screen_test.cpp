@@ -6,6 +6,7 @@
 // English and Russian pass the glyph and clipping checks.
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QQuickStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,12 @@
 
 namespace quillora::test {
 namespace {
+
+// The program's own style, as the application sets it: the pictures show what a person sees.
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
 
 struct StoredTexts {
     std::optional<QString> title, raw, clean, summary;

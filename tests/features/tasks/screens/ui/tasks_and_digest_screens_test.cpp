@@ -4,18 +4,27 @@
 // from it. Pictures of both pages in English, Russian, German and Chinese pass the glyph
 // and clipping checks and show no text of another language.
 #include <QSignalSpy>
+#include <QQuickStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/tasks/screens/digest_screen_controller.h"
 #include "features/tasks/screens/tasks_screen_controller.h"
 #include "support/note_pages_rig.h"
 #include "support/foreign_text_audit.h"
+#include "support/item_finder.h"
 #include "support/task_waiter.h"
 
 namespace quillora::test {
 namespace {
+
+// The program's own style, as the application sets it: the pictures show what a person sees.
+const bool kMaterialStyle = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+}();
 
 class TasksAndDigestScreensTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -284,6 +293,14 @@ TEST_P(TasksAndDigestScreensTest, AnEmptyDayShowsZerosAndTheEmptyState) {
     EXPECT_EQ(digest->totalDuration(), "0s");
     EXPECT_TRUE(rig.find("digestEmptyState")->isVisible());
     EXPECT_FALSE(rig.find("digestTextCounts")->isVisible());
+    // The empty day's sun is the accent colour at half strength.
+    QQuickItem* sun = findItem(rig.find("digestEmptyState"), QStringLiteral("emptyStateIcon"));
+    ASSERT_TRUE(sun);
+    EXPECT_EQ(sun->property("name").toString(), "wb_sunny");
+    const QColor accent = AppTheme::primary();
+    const QColor shown = sun->property("color").value<QColor>();
+    EXPECT_EQ(shown.rgb(), accent.rgb()) << shown.name(QColor::HexArgb).toStdString();
+    EXPECT_NEAR(shown.alphaF(), 0.5, 0.01);
     expectReadable("digest_empty");
 
     // Pulling down computes the digest afresh.
