@@ -71,6 +71,13 @@ ColumnLayout {
                 BusyIndicator { running: parent.visible; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
                 Label { text: l10n.t.generatingSummary; color: AppTheme.textSecondary; Accessible.role: Accessible.AlertMessage }
             }
+            Icon {
+                objectName: "note_summary_empty_icon"
+                visible: !section.page.isSummarizing && !section.hasSummary
+                Layout.alignment: Qt.AlignHCenter
+                name: "auto_awesome"
+                color: AppTheme.textMuted
+            }
             Label {
                 visible: !section.page.isSummarizing && !section.hasSummary
                 Layout.fillWidth: true
