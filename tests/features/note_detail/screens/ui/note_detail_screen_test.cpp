@@ -5,6 +5,7 @@
 // clipping checks.
 #include <QEasingCurve>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -437,6 +438,35 @@ TEST_P(NotePageLooksTest, TheStylePickerOpensAtSixtyPercentAndItsHandleDragsItBe
     EXPECT_NEAR(picker->property("height").toReal(), 0.85 * height, 1.0) << "dragged up, it stops at 85 %";
     dragHandle(600);
     EXPECT_NEAR(picker->property("height").toReal(), 0.3 * height, 1.0) << "dragged down, it stops at 30 %";
+}
+
+// The rewritten text is set at 15 px with one and a half lines between baselines, its own
+// characters (markup, runs of blanks, line breaks) shown as they are.
+TEST_P(NotePageLooksTest, TheRewriteResultIsSetAtOneAndAHalfLinesAndShowsItsTextAsItIs) {
+    rig.addNote("bare", 1);
+    openPage("bare", kWindow);
+    QObject* sheet = object("rewrite_result_sheet");
+    ASSERT_TRUE(sheet);
+    QStringList lines;
+    for (int i = 1; i <= 8; ++i) lines << QStringLiteral("Line %1: <b>not bold</b> &amp;  two blanks").arg(i);
+    const QString rewritten = lines.join('\n');
+    QMetaObject::invokeMethod(sheet, "show", Q_ARG(QVariant, rewritten), Q_ARG(QVariant, QStringLiteral("📝")),
+                              Q_ARG(QVariant, QStringLiteral("Crisp")));
+    ASSERT_TRUE(eventually([&] { return sheet->property("opened").toBool(); }));
+    QQuickItem* text = item("rewriteResultText");
+    ASSERT_TRUE(text);
+    QTest::qWait(200);
+    const int lineCount = text->property("lineCount").toInt();
+    ASSERT_EQ(lineCount, 8);
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    EXPECT_EQ(text->property("font").value<QFont>().pixelSize(), 15);
+    EXPECT_GE(text->property("contentHeight").toReal() / lineCount, 1.4 * metrics.height())
+        << "each line takes " << text->property("contentHeight").toReal() / lineCount << " px";
+    QString shown;
+    QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                              Q_ARG(int, text->property("length").toInt()));
+    EXPECT_EQ(shown.replace(QChar::LineSeparator, '\n').replace(QChar::ParagraphSeparator, '\n'), rewritten);
+    checkPicture("note_looks_rewrite_result_" + lang());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
