@@ -22,7 +22,7 @@ ColumnLayout {
         contentItem: ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
-                BusyIndicator { running: section.page.isTranscribing; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
+                NoteSpinner { objectName: "note_transcribing_spinner"; running: section.page.isTranscribing; color: AppTheme.textPrimary }
                 Label {
                     Layout.fillWidth: true
                     text: section.page.progressLabel

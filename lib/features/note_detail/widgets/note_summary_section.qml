@@ -68,7 +68,7 @@ ColumnLayout {
             anchors.margins: AppTheme.spacingM
             RowLayout {
                 visible: section.page.isSummarizing
-                BusyIndicator { running: parent.visible; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
+                NoteSpinner { running: parent.visible }
                 Label { text: l10n.t.generatingSummary; color: AppTheme.textSecondary; Accessible.role: Accessible.AlertMessage }
             }
             Icon {

@@ -11,11 +11,12 @@ RowLayout {
     required property var page
     spacing: AppTheme.spacingS
 
-    BusyIndicator {
+    NoteSpinner {
+        objectName: "note_title_spinner"
         visible: section.page.titleBusy && !section.page.isEditing
         running: visible
-        Layout.preferredWidth: 20
-        Layout.preferredHeight: 20
+        implicitWidth: 20
+        implicitHeight: 20
     }
     Label {
         visible: !section.page.isEditing

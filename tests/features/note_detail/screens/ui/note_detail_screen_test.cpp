@@ -469,6 +469,42 @@ TEST_P(NotePageLooksTest, TheRewriteResultIsSetAtOneAndAHalfLinesAndShowsItsText
     checkPicture("note_looks_rewrite_result_" + lang());
 }
 
+// While the note is transcribed the title's spinner and the progress button's white one
+// turn at their whole size, not shrunk to a dot by the style's padding.
+TEST_P(NotePageLooksTest, WhileTheNoteIsTranscribedItsSpinnersAreDrawnWhole) {
+    rig.addNote("bare", 1);
+    openPage("bare", kWindow);
+    controllers_.back()->setTranscribing(true);
+    controllers_.back()->setTranscribeProgress(scope_.current().waitingInQueue());
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(eventually([&] { button = item(AppKeys::noteTranscribingButton()); return button && button->isVisible(); }));
+    struct Spinner {
+        QQuickItem* item;
+        qreal size;
+    };
+    const auto spinnerIn = [&](QQuickItem* root) {
+        QQuickItem* found = nullptr;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (found || !at || !at->isVisible()) return;
+            if (at->inherits("QQuickBusyIndicator")) { found = at; return; }
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(root);
+        return found;
+    };
+    QQuickItem* title = item("note_title_text");
+    ASSERT_TRUE(title);
+    for (const Spinner& spinner : {Spinner{spinnerIn(title->parentItem()), 20}, Spinner{spinnerIn(button), 18}}) {
+        ASSERT_TRUE(spinner.item);
+        auto* drawn = spinner.item->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(drawn);
+        EXPECT_GE(drawn->width(), spinner.size - 1) << "the spinner turns in " << drawn->width() << " px";
+    }
+    auto* white = spinnerIn(button)->property("contentItem").value<QQuickItem*>();
+    EXPECT_EQ(white->property("color").value<QColor>(), AppTheme::textPrimary());
+    checkPicture("note_looks_transcribing_" + lang());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
