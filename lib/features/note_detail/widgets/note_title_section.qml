@@ -22,6 +22,9 @@ RowLayout {
         visible: !section.page.isEditing
         objectName: "note_title_text"
         Layout.fillWidth: true
+        // A wrapping text laid out first at a narrow width can keep a two-line box after it
+        // widens: drawn in the middle of its box, the title stays level with its button.
+        verticalAlignment: Text.AlignVCenter
         text: section.page.displayTitle
         font.pixelSize: AppTheme.fontTitle
         font.bold: true

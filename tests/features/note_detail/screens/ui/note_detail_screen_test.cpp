@@ -505,6 +505,23 @@ TEST_P(NotePageLooksTest, WhileTheNoteIsTranscribedItsSpinnersAreDrawnWhole) {
     checkPicture("note_looks_transcribing_" + lang());
 }
 
+// The title is drawn level with its rename button, also when its text box kept the height
+// of an earlier, narrower layout.
+TEST_P(NotePageLooksTest, TheTitleAndItsRenameButtonShareOneMiddleLine) {
+    fullNote();
+    openPage("full", kWindow);
+    QQuickItem* title = item("note_title_text");
+    QQuickItem* rename = item("note_title_edit_button");
+    ASSERT_TRUE(title && rename);
+    const qreal box = title->height();
+    const qreal drawn = title->property("contentHeight").toReal();
+    const int alignment = title->property("verticalAlignment").toInt();
+    const qreal top = alignment == Qt::AlignVCenter ? (box - drawn) / 2 : alignment == Qt::AlignBottom ? box - drawn : 0;
+    const qreal textMiddle = title->mapToScene(QPointF(0, top + drawn / 2)).y();
+    const qreal buttonMiddle = rename->mapToScene(QPointF(0, rename->height() / 2)).y();
+    EXPECT_NEAR(textMiddle, buttonMiddle, 3.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
