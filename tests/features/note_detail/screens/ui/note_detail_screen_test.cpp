@@ -522,6 +522,27 @@ TEST_P(NotePageLooksTest, TheTitleAndItsRenameButtonShareOneMiddleLine) {
     EXPECT_NEAR(textMiddle, buttonMiddle, 3.0);
 }
 
+// Deleting the recording asks under an orange audio symbol and confirms in orange: the note
+// itself stays.
+TEST_P(NotePageLooksTest, TheDeleteRecordingQuestionWearsAnOrangeAudioSymbolAndAnOrangeDelete) {
+    fullNote();
+    NoteDetailPageController& page = openPage("full", kWindow);
+    QObject* dialog = object("note_delete_audio_dialog");
+    ASSERT_TRUE(dialog);
+    page.chooseMenuEntry("deleteAudio");
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    auto* box = dialog->property("contentItem").value<QQuickItem*>()->parentItem();
+    QQuickItem* symbol = drawnIcon(box, "audiotrack");
+    ASSERT_TRUE(symbol) << "no audio symbol by the title";
+    EXPECT_EQ(symbol->property("color").value<QColor>(), AppTheme::warning());
+    EXPECT_TRUE(drawnText(box, scope_.current().deleteAudioTitle()));
+    QQuickItem* confirm = findDrawnItem(box, "confirmDialogConfirm");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(backgroundOf(confirm)->property("color").value<QColor>(), AppTheme::warning());
+    checkPicture("note_looks_delete_audio_" + lang());
+    QMetaObject::invokeMethod(dialog, "close");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
