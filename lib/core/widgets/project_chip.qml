@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Quillora
 
 // A project (or a list such as the Trash) as a chip: its emoji icon, or a folder icon
-// when it has none, its name, an optional count badge and an optional drop-down arrow.
-// A highlighted chip is tinted in the accent colour. Its name shows as a tooltip while the
+// when it has none, its name, an optional count badge and an optional trailing icon (a
+// drop-down arrow unless told otherwise). A highlighted chip is tinted in the accent colour,
+// a `coloured` one draws its name in the project's colour on a faint tint of it. Its name shows as a tooltip while the
 // pointer is on it (ToolTipHover).
 AbstractButton {
     id: chip
@@ -14,6 +15,8 @@ AbstractButton {
     property int count: -1        // below 0: no badge
     property bool highlighted: false
     property bool showArrow: false
+    property string arrowIcon: "expand_more"
+    property bool coloured: false
     property color projectColor: AppTheme.primary
 
     hoverEnabled: true
@@ -30,11 +33,11 @@ AbstractButton {
     ToolTip.text: name
     ToolTip.delay: 500
 
-    readonly property color foreground: highlighted ? AppTheme.primary : AppTheme.textSecondary
+    readonly property color foreground: highlighted ? AppTheme.primary : coloured ? projectColor : AppTheme.textSecondary
 
     background: Rectangle {
         radius: AppTheme.radiusField
-        color: chip.highlighted ? AppTheme.alpha(chip.projectColor, 0.15)
+        color: chip.highlighted || chip.coloured ? AppTheme.alpha(chip.projectColor, chip.hovered && !chip.highlighted ? 0.25 : 0.15)
                                 : AppTheme.alpha(AppTheme.textPrimary, chip.hovered ? 0.12 : 0.06)
         border.width: chip.highlighted || chip.visualFocus ? 1 : 0
         border.color: chip.visualFocus ? AppTheme.textPrimary : AppTheme.alpha(chip.projectColor, 0.6)
@@ -59,7 +62,7 @@ AbstractButton {
             Label {
                 Layout.fillWidth: true
                 text: chip.name
-                color: chip.highlighted ? AppTheme.primary : AppTheme.textSecondary
+                color: chip.foreground
                 font.pixelSize: AppTheme.fontBody
                 font.weight: chip.highlighted ? Font.DemiBold : Font.Normal
                 elide: Text.ElideRight
@@ -79,9 +82,10 @@ AbstractButton {
                 }
             }
             Icon {
+                objectName: "projectChipTrailingIcon"
                 visible: chip.showArrow
-                name: "expand_more"
-                size: 18
+                name: chip.arrowIcon
+                size: chip.arrowIcon === "expand_more" ? 18 : 14
                 color: chip.foreground
             }
         }

@@ -202,10 +202,33 @@ Page {
     }
     ConfirmDialog {
         id: deleteAudioDialog
+        objectName: "note_delete_audio_dialog"
         title: l10n.t.deleteAudioTitle
         message: l10n.t.deleteAudioMessage
         confirmText: l10n.t["delete"]
         destructive: true
+        // The recording goes, the note stays: an orange question, not a red one.
+        confirmColor: AppTheme.warning
+        header: RowLayout {
+            spacing: AppTheme.spacingS
+            Icon {
+                Layout.leftMargin: AppTheme.spacingXl
+                Layout.topMargin: AppTheme.spacingXl
+                name: "audiotrack"
+                color: AppTheme.warning
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: AppTheme.spacingXl
+                Layout.rightMargin: AppTheme.spacingXl
+                text: deleteAudioDialog.title
+                color: AppTheme.textPrimary
+                font.pixelSize: AppTheme.fontHeading + 2
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+            }
+        }
         onAnswered: (confirmed) => { if (confirmed) screen.controller.confirmDeleteAudio() }
     }
     ConfirmDialog {

@@ -22,7 +22,7 @@ ColumnLayout {
         contentItem: ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
-                BusyIndicator { running: section.page.isTranscribing; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
+                NoteSpinner { objectName: "note_transcribing_spinner"; running: section.page.isTranscribing; color: AppTheme.textPrimary }
                 Label {
                     Layout.fillWidth: true
                     text: section.page.progressLabel
@@ -40,11 +40,23 @@ ColumnLayout {
         }
     }
     Button {
+        id: transcribeButton
         visible: !section.page.isTranscribing && !section.page.isTranscribed
         objectName: AppKeys.noteTranscribeButton
         Layout.fillWidth: true
         highlighted: true
         text: l10n.t.transcribeToText
+        icon.source: ""
+        contentItem: Item {
+            implicitHeight: transcribeRow.implicitHeight
+            Row {
+                id: transcribeRow
+                anchors.centerIn: parent
+                spacing: AppTheme.spacingS
+                Icon { name: "subtitles"; size: AppTheme.iconSizeDense; color: transcribeButton.Material.primaryHighlightedTextColor; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: l10n.t.transcribeToText; color: transcribeButton.Material.primaryHighlightedTextColor; font: transcribeButton.font; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
         ToolTip.visible: hovered
         ToolTip.text: text
         Accessible.name: text

@@ -52,6 +52,7 @@ Rectangle {
             IconButton { iconName: "forward_10"; toolTip: l10n.t.skipForward10; onClicked: player.page.skip(10000) }
         }
         Button {
+            objectName: "note_share_audio_button"
             Layout.alignment: Qt.AlignHCenter
             flat: true
             text: l10n.t.share
@@ -62,6 +63,12 @@ Rectangle {
                 spacing: AppTheme.spacingXs
                 Icon { name: "share"; size: 18; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
                 Label { text: l10n.t.share; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
+            }
+            background: Rectangle {
+                radius: AppTheme.radiusField
+                color: parent.hovered ? AppTheme.alpha(AppTheme.primary, 0.1) : AppTheme.transparent
+                border.width: 1
+                border.color: AppTheme.primary
             }
         }
     }

@@ -25,6 +25,7 @@ constexpr QmlView kViews[] = {
     {"CreateTaskDialog", "create_task_dialog.qml"},
     {"TagSuggestionsDialog", "tag_suggestions_dialog.qml"},
     {"TagSelectorDialog", "tag_selector_dialog.qml"},
+    {"NoteSpinner", "note_spinner.qml"},
 };
 // The writing style editor is the settings page's too, so it lives with the note widgets.
 constexpr QmlView kSharedViews[] = {

@@ -10,7 +10,24 @@ BottomSheet {
     id: sheet
     required property var page
     objectName: "note_export_sheet"
-    title: l10n.t["export"]
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: AppTheme.spacingXl
+        Layout.rightMargin: AppTheme.spacingXl
+        Layout.bottomMargin: AppTheme.spacingS
+        spacing: AppTheme.spacingM
+        Icon { objectName: "note_export_icon"; name: "download"; color: AppTheme.primary }
+        Label {
+            Layout.fillWidth: true
+            text: l10n.t["export"]
+            color: AppTheme.textPrimary
+            font.pixelSize: AppTheme.fontHeading + 2
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+        }
+    }
 
     ListTile {
         objectName: "note_export_txt"

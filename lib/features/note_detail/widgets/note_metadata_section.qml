@@ -41,7 +41,9 @@ ColumnLayout {
             emoji: section.page.projectChip.icon || ""
             projectColor: section.page.projectChip.color || AppTheme.textSecondary
             count: -1
+            coloured: section.page.projectChip.kind === "project"
             showArrow: true
+            arrowIcon: "edit"
             onClicked: section.page.openMoveSheet()
             Accessible.name: l10n.t.moveToProject
             Accessible.description: name

@@ -32,6 +32,8 @@ ColumnLayout {
         objectName: "note_quick_record_button"
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: 46; implicitHeight: 46
+        // The style's insets would draw the circle smaller than the button is.
+        topInset: 0; bottomInset: 0; leftInset: 0; rightInset: 0
         ToolTip.visible: hovered
         ToolTip.text: fab.page.isQuickRecording ? l10n.t.recording : l10n.t.tapToRecord
         Accessible.name: ToolTip.text

@@ -24,7 +24,7 @@ Button {
             id: content
             anchors.centerIn: parent
             spacing: AppTheme.spacingS
-            BusyIndicator { visible: button.page.isRewriting; running: visible; width: 18; height: 18 }
+            NoteSpinner { visible: button.page.isRewriting; running: visible }
             Icon { visible: !button.page.isRewriting; name: "auto_fix_high"; size: 20; color: AppTheme.textPrimary }
             Label { text: button.text; color: AppTheme.textPrimary; elide: Text.ElideRight; width: Math.min(implicitWidth, button.width - 80) }
         }

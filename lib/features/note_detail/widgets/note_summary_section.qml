@@ -68,8 +68,15 @@ ColumnLayout {
             anchors.margins: AppTheme.spacingM
             RowLayout {
                 visible: section.page.isSummarizing
-                BusyIndicator { running: parent.visible; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
+                NoteSpinner { running: parent.visible }
                 Label { text: l10n.t.generatingSummary; color: AppTheme.textSecondary; Accessible.role: Accessible.AlertMessage }
+            }
+            Icon {
+                objectName: "note_summary_empty_icon"
+                visible: !section.page.isSummarizing && !section.hasSummary
+                Layout.alignment: Qt.AlignHCenter
+                name: "auto_awesome"
+                color: AppTheme.textMuted
             }
             Label {
                 visible: !section.page.isSummarizing && !section.hasSummary

@@ -19,10 +19,9 @@ ColumnLayout {
             font.bold: true
             color: AppTheme.textPrimary
         }
-        BusyIndicator {
+        NoteSpinner {
             visible: section.page.isGeneratingTags
             running: visible
-            Layout.preferredWidth: 20; Layout.preferredHeight: 20
             Accessible.name: l10n.t.generateTags
         }
         IconButton {

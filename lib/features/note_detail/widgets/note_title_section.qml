@@ -11,16 +11,20 @@ RowLayout {
     required property var page
     spacing: AppTheme.spacingS
 
-    BusyIndicator {
+    NoteSpinner {
+        objectName: "note_title_spinner"
         visible: section.page.titleBusy && !section.page.isEditing
         running: visible
-        Layout.preferredWidth: 20
-        Layout.preferredHeight: 20
+        implicitWidth: 20
+        implicitHeight: 20
     }
     Label {
         visible: !section.page.isEditing
         objectName: "note_title_text"
         Layout.fillWidth: true
+        // A wrapping text laid out first at a narrow width can keep a two-line box after it
+        // widens: drawn in the middle of its box, the title stays level with its button.
+        verticalAlignment: Text.AlignVCenter
         text: section.page.displayTitle
         font.pixelSize: AppTheme.fontTitle
         font.bold: true

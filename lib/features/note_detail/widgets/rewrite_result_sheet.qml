@@ -68,7 +68,12 @@ BottomSheet {
         objectName: "rewriteResultText"
         Layout.fillWidth: true
         Layout.margins: AppTheme.spacingL
-        text: sheet.text
+        // A TextEdit has no line height of its own: the text goes in as one rich-text block
+        // spaced at one and a half lines, its own characters escaped and its blanks kept.
+        textFormat: TextEdit.RichText
+        text: "<div style=\"line-height:150%; white-space:pre-wrap\">"
+              + sheet.text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+              + "</div>"
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap

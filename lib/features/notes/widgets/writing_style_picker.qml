@@ -11,6 +11,10 @@ import Quillora
 BottomSheet {
     id: sheet
     objectName: "writing_style_picker"
+    // Opens at 60 % of the window; its handle drags it between 30 % and 85 %.
+    heightFraction: 0.6
+    minHeightFraction: 0.3
+    maxHeightFraction: 0.85
     property var styles: []
     property bool loading: false
     signal chosen(string styleId)
@@ -53,7 +57,7 @@ BottomSheet {
 
     Item {
         Layout.fillWidth: true
-        implicitHeight: Math.max(160, (sheet.parent ? sheet.parent.height : 600) * 0.6 - 120)
+        implicitHeight: Math.max(160, sheet.height - 120)
         visible: sheet.loading
         BusyIndicator { objectName: "writingStylePickerLoading"; anchors.centerIn: parent; running: sheet.loading }
     }

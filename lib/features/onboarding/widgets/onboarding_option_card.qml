@@ -42,23 +42,27 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: AppTheme.spacingXs
-            RowLayout {
+            // The badge stands right after the title's last word, however wide the card is:
+            // the title leaves room for it and the badge follows the drawn text.
+            Label {
+                id: titleLabel
                 Layout.fillWidth: true
-                spacing: AppTheme.spacingS
-                Label {
-                    Layout.fillWidth: true
-                    text: card.title
-                    color: AppTheme.textPrimary
-                    font.pixelSize: AppTheme.fontHeading
-                    font.bold: true
-                    wrapMode: Text.Wrap
-                }
+                rightPadding: card.recommended ? recommendedBadge.width + AppTheme.spacingS : 0
+                text: card.title
+                color: AppTheme.textPrimary
+                font.pixelSize: AppTheme.fontHeading
+                font.bold: true
+                wrapMode: Text.Wrap
+                FontMetrics { id: titleMetrics; font: titleLabel.font }
                 Rectangle {
+                    id: recommendedBadge
                     visible: card.recommended
+                    x: titleLabel.leftPadding + titleLabel.contentWidth + AppTheme.spacingS
+                    y: titleLabel.topPadding + (titleMetrics.height - height) / 2
                     radius: AppTheme.radiusField
                     color: AppTheme.alpha(AppTheme.primary, 0.2)
-                    implicitWidth: badge.implicitWidth + 2 * AppTheme.spacingS
-                    implicitHeight: badge.implicitHeight + AppTheme.spacingXs
+                    width: badge.implicitWidth + 2 * AppTheme.spacingS
+                    height: badge.implicitHeight + AppTheme.spacingXs
                     Label {
                         id: badge
                         anchors.centerIn: parent

@@ -63,6 +63,12 @@ Rectangle {
         objectName: "settingsLanguagePicker"
         title: l10n.t.language
         height: parent ? Math.min(implicitHeight, Overlay.overlay.height * 0.6) : 0
+        fixedContent: Rectangle {
+            objectName: "settingsLanguagePickerDivider"
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppTheme.divider
+        }
         Repeater {
             model: row.displaySections.languages
             ItemDelegate {

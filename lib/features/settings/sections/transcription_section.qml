@@ -422,6 +422,7 @@ ColumnLayout {
     BottomSheet {
         id: languageSheet
         objectName: "settingsTranscriptionLanguageSheet"
+        height: parent ? Math.min(implicitHeight, Overlay.overlay.height * 0.6) : 0
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: AppTheme.spacingL

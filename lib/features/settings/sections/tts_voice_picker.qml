@@ -12,6 +12,31 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: AppTheme.spacingS
 
+    // Reads the voices again; the refresh glyph says so before the words do.
+    component RefreshButton: Button {
+        id: refreshButton
+        text: l10n.t.ttsVoiceRefresh
+        flat: true
+        Accessible.name: text
+        onClicked: picker.voices.refresh()
+        contentItem: Row {
+            spacing: AppTheme.spacingXs
+            Icon {
+                objectName: "voiceRefreshIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                name: "refresh"
+                size: refreshButton.font.pixelSize + 4
+                color: refreshButton.Material.foreground
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: refreshButton.text
+                font: refreshButton.font
+                color: refreshButton.Material.foreground
+            }
+        }
+    }
+
     component VoiceRow: ItemDelegate {
         id: voiceRow
         property string voiceId
@@ -88,12 +113,7 @@ ColumnLayout {
                 font.pixelSize: AppTheme.fontCaption
                 wrapMode: Text.Wrap
             }
-            Button {
-                objectName: "voiceListRetry"
-                text: l10n.t.ttsVoiceRefresh
-                flat: true
-                onClicked: picker.voices.refresh()
-            }
+            RefreshButton { objectName: "voiceListRetry" }
         }
     }
     ColumnLayout {
@@ -102,13 +122,10 @@ ColumnLayout {
                  && picker.voices.errorText.length === 0 && picker.voices.groups.length > 0
         Layout.fillWidth: true
         spacing: 0
-        Button {
+        RefreshButton {
             objectName: "voiceListRefresh"
             Layout.alignment: Qt.AlignRight
-            text: l10n.t.ttsVoiceRefresh
-            flat: true
             font.pixelSize: AppTheme.fontCaption
-            onClicked: picker.voices.refresh()
         }
         Rectangle {
             Layout.fillWidth: true

@@ -3,6 +3,7 @@
 // for characters no font draws, for texts that do not fit and for texts of another language.
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 #include "core/services/transcription/transcription_provider.h"
 #include "features/onboarding/ui/onboarding_app_fixture.h"
@@ -67,6 +68,34 @@ TEST_P(OnboardingScreenshotsTest, EveryPageAndThePickerSheet) {
     ASSERT_TRUE(homeShown());
     ASSERT_TRUE(waitFor([&] { return item("groqProviderPickerSheet") != nullptr; }));
     picture("provider_picker_sheet");
+}
+
+// The AI page's recommended card carries its badge right after its title, not at the
+// card's far edge, as the Groq card does.
+TEST_P(OnboardingScreenshotsTest, TheRecommendedBadgeStandsRightAfterTheAiCardsTitle) {
+    TaskWaiter::wait(settings->setAppLanguage(QString::fromLatin1(GetParam())));
+    start();
+    click("onboardingContinue");
+    ASSERT_TRUE(onPage(1));
+    click("onboardingLater");
+    ASSERT_TRUE(onPage(2));
+    QTest::qWait(400);
+    QQuickItem* card = item("onboardingGemini");
+    ASSERT_TRUE(card);
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> textItem = [&](QQuickItem* root, const QString& text) -> QQuickItem* {
+        if (root->inherits("QQuickText") && root->property("text").toString() == text) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = textItem(child, text)) return found;
+        return nullptr;
+    };
+    const L10n& t = page->l10n().current();
+    QQuickItem* title = textItem(card, t.onboardingAiGemini());
+    QQuickItem* badge = textItem(card, t.onboardingRecommended());
+    ASSERT_TRUE(title && badge);
+    const qreal titleEnd = title->mapToItem(card, QPointF(title->property("contentWidth").toReal(), 0)).x();
+    const qreal badgeStart = badge->mapToItem(card, QPointF(0, 0)).x();
+    EXPECT_GT(badgeStart, titleEnd);
+    EXPECT_LE(badgeStart - titleEnd, 24.0) << "the badge stands " << badgeStart - titleEnd << " px after the title";
 }
 
 // The smallest window the application allows: the pages scroll, nothing is cut off.

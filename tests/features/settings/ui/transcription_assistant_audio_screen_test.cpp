@@ -36,6 +36,7 @@
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "servers/loopback_http_server.h"
+#include "support/item_finder.h"
 #include "support/audio_fixtures.h"
 #include "support/foreign_text_audit.h"
 #include "support/screen_text_audit.h"
@@ -446,6 +447,75 @@ TEST_F(SettingsSectionsScreenTest, ARefusedVoiceListIsToldInTheLanguage) {
         picture("settings_voice_list_refused_" + lang);
         const QStringList foreign = ForeignTextAudit::foreignTexts(page->view().contentItem(), lang);
         EXPECT_TRUE(foreign.isEmpty()) << foreign.join('\n').toStdString();
+    }
+}
+
+// Both refresh buttons of the voice list, over the list and in its error box, show the
+// refresh glyph before their words.
+TEST_F(SettingsSectionsScreenTest, TheVoiceListsRefreshButtonsCarryTheRefreshGlyph) {
+    awaitTask(settings->setElevenLabsApiKey("xi-test-key"));
+    const auto glyphOf = [this](const QString& button) {
+        QQuickItem* icon = findDrawnItem(item(button), "voiceRefreshIcon");
+        return icon ? icon->property("name").toString() : QString();
+    };
+    open(std::nullopt);
+    expand("assistant");
+    ASSERT_TRUE(waitShown("voiceListRefresh"));
+    EXPECT_EQ(glyphOf("voiceListRefresh"), "refresh");
+
+    voices.respondAlways(LoopbackHttpServer::Response::json(401, R"({"detail": "invalid"})"));
+    click("voiceListRefresh");
+    ASSERT_TRUE(waitShown("voiceListRetry"));
+    EXPECT_EQ(glyphOf("voiceListRetry"), "refresh");
+    scrollTo("voiceListError");
+    picture("settings_voice_list_retry_en");
+}
+
+// The two language sheets take at most 60 % of the window, and the interface's one draws
+// its divider under the heading, as the transcription one does.
+TEST_F(SettingsSectionsScreenTest, TheLanguageSheetsStayWithinSixtyPercentOfTheWindow) {
+    // The sheet a drawn row lies in (a popup's item belongs to the popup).
+    const auto sheetOf = [](QQuickItem* row) -> QObject* {
+        for (QQuickItem* at = row; at; at = at->parentItem())
+            if (at->inherits("QQuickPopupItem")) return at->parent();
+        return nullptr;
+    };
+    struct Sheet {
+        const char* group;
+        QString opener;   // the row that opens the sheet
+        QString lastRow;  // its Chinese entry, the last of the list
+        QString picture;
+    };
+    const QList<Sheet> sheets{
+        {"display", "settingsLanguageRow", "settingsLanguage_zh", "settings_language_picker_"},
+        {"transcription", "settingsTranscriptionLanguage", "settingsTranscriptionLanguage_zh", "settings_transcription_language_sheet_"},
+    };
+    for (const QString lang : {"en", "de", "fr"}) {
+        open(std::nullopt, lang);
+        const qreal limit = page->view().height() * 0.6 + 1;
+        for (const Sheet& sheet : sheets) {
+            SCOPED_TRACE((lang + " " + sheet.opener).toStdString());
+            expand(sheet.group);
+            scrollTo(sheet.opener);
+            click(sheet.opener);
+            ASSERT_TRUE(waitShown(sheet.lastRow));
+            QTest::qWait(250);
+            QObject* popup = sheetOf(item(sheet.lastRow));
+            ASSERT_TRUE(popup);
+            EXPECT_LE(popup->property("height").toReal(), limit);
+            picture(sheet.picture + lang);
+            QMetaObject::invokeMethod(popup, "close");
+            ASSERT_TRUE(waitShown(sheet.lastRow, false));
+        }
+        // The interface's language sheet draws its divider under the heading, as the
+        // transcription one does.
+        scrollTo("settingsLanguageRow");
+        click("settingsLanguageRow");
+        ASSERT_TRUE(waitShown("settingsLanguage_zh"));
+        QQuickItem* divider = item("settingsLanguagePickerDivider");
+        EXPECT_TRUE(divider && divider->isVisible() && divider->height() >= 1) << "no divider under the heading";
+        QMetaObject::invokeMethod(sheetOf(item("settingsLanguage_zh")), "close");
+        ASSERT_TRUE(waitShown("settingsLanguage_zh", false));
     }
 }
 

@@ -5,6 +5,7 @@
 // clipping checks.
 #include <QEasingCurve>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +24,8 @@
 #include "servers/loopback_http_server.h"
 
 #include "core/providers/note_detail_controller.h"
+#include "core/testing/app_keys.h"
+#include "core/theme/app_theme.h"
 #include "core/services/transcription/transcription_test_rig.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/home/screens/home_controller_list_hooks.h"
@@ -334,6 +337,213 @@ TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en", "de", "ja"));
+
+// The note page's sections, its export sheet and the style picker as they are drawn: the
+// glyphs, colours, outlines and sizes a person sees, in English, German and French at 900x700.
+class NotePageLooksTest : public NoteDetailScreenTest {
+protected:
+    // The drawn glyph `glyph` of an Icon below `root`, or null.
+    static QQuickItem* drawnIcon(QQuickItem* root, const QString& glyph) {
+        if (!root || !root->isVisible()) return nullptr;
+        if (root->property("name").toString() == glyph && root->property("size").isValid()) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = drawnIcon(child, glyph)) return found;
+        return nullptr;
+    }
+    static QQuickItem* drawnText(QQuickItem* root, const QString& text) {
+        if (!root || !root->isVisible()) return nullptr;
+        if (root->inherits("QQuickText") && root->property("text").toString() == text) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = drawnText(child, text)) return found;
+        return nullptr;
+    }
+    static QQuickItem* backgroundOf(QQuickItem* control) {
+        return control ? control->property("background").value<QQuickItem*>() : nullptr;
+    }
+    QString lang() const { return QString::fromLatin1(GetParam()); }
+    static constexpr QSize kWindow{900, 700};
+};
+
+TEST_P(NotePageLooksTest, ABareNoteShowsTheTranscribeGlyphTheSummaryIconAndARecordButtonOf46) {
+    rig.addNote("bare", 1);
+    openPage("bare", kWindow);
+    QQuickItem* transcribe = item(AppKeys::noteTranscribeButton());
+    ASSERT_TRUE(transcribe);
+    EXPECT_TRUE(drawnIcon(transcribe, "subtitles")) << "the transcribe button carries the subtitles glyph";
+    QQuickItem* summaryIcon = item("note_summary_empty_icon");
+    EXPECT_TRUE(summaryIcon && summaryIcon->isVisible()) << "the empty summary box shows its icon above the text";
+
+    QQuickItem* record = item("note_quick_record_button");
+    QQuickItem* circle = backgroundOf(record);
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(QSizeF(circle->width(), circle->height()), QSizeF(46, 46)) << "the drawn circle, not only the button";
+    checkPicture("note_looks_bare_" + lang());
+}
+
+TEST_P(NotePageLooksTest, TheProjectChipWearsTheProjectsColourAndAnEditIconAndTheAudioShareIsOutlined) {
+    fullNote();
+    NoteDetailPageController& page = openPage("full", kWindow);
+    QQuickItem* chip = item("note_project_chip");
+    ASSERT_TRUE(chip);
+    const QColor projectColour(page.projectChip().value("color").toString());
+    QQuickItem* name = drawnText(chip, QStringLiteral("Work"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("color").value<QColor>(), projectColour);
+    EXPECT_TRUE(drawnIcon(chip, "edit")) << "a small edit icon, not a drop-down arrow";
+    EXPECT_FALSE(drawnIcon(chip, "expand_more"));
+
+    QQuickItem* outline = backgroundOf(item("note_share_audio_button"));
+    ASSERT_TRUE(outline);
+    EXPECT_GE(outline->property("border").value<QObject*>()->property("width").toReal(), 1.0);
+    checkPicture("note_looks_full_" + lang());
+}
+
+TEST_P(NotePageLooksTest, TheExportSheetIsHeadedByADownloadIconInTheAccentColour) {
+    fullNote();
+    openPage("full", kWindow);
+    auto* sheet = qobject_cast<QQuickItem*>(object("note_export_sheet")->property("contentItem").value<QObject*>());
+    QMetaObject::invokeMethod(object("note_export_sheet"), "open");
+    ASSERT_TRUE(eventually([&] { return object("note_export_sheet")->property("opened").toBool(); }));
+    ASSERT_TRUE(sheet);
+    QQuickItem* icon = drawnIcon(sheet, "download");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->property("color").value<QColor>(), AppTheme::primary());
+    EXPECT_TRUE(drawnText(sheet, scope_.current().export_()));
+    checkPicture("note_looks_export_" + lang());
+}
+
+// The picker opens at 60 % of the window, and its handle drags it between 30 % and 85 %.
+TEST_P(NotePageLooksTest, TheStylePickerOpensAtSixtyPercentAndItsHandleDragsItBetweenThirtyAndEightyFive) {
+    fullNote();
+    TaskWaiter::wait(styles.createCustomStyle("Crisp", "Short sentences.", "📝"));
+    NoteDetailPageController& page = openPage("full", kWindow);
+    QObject* picker = object("writing_style_picker");
+    ASSERT_TRUE(picker);
+    page.rewrite();
+    ASSERT_TRUE(eventually([&] { return picker->property("opened").toBool() && !picker->property("loading").toBool(); }));
+    QTest::qWait(300);
+    const qreal height = kWindow.height();
+    EXPECT_NEAR(picker->property("height").toReal(), 0.6 * height, 1.0);
+    checkPicture("note_looks_style_picker_" + lang());
+
+    const auto dragHandle = [&](int dy) {
+        const QPoint handle(kWindow.width() / 2, int(picker->property("y").toReal()) + 12);
+        QTest::mousePress(&view_, Qt::LeftButton, Qt::NoModifier, handle);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&view_, handle + QPoint(0, dy * step / 10), 10);
+        QTest::mouseRelease(&view_, Qt::LeftButton, Qt::NoModifier, handle + QPoint(0, dy), 10);
+        QTest::qWait(100);
+    };
+    dragHandle(-600);
+    EXPECT_NEAR(picker->property("height").toReal(), 0.85 * height, 1.0) << "dragged up, it stops at 85 %";
+    dragHandle(600);
+    EXPECT_NEAR(picker->property("height").toReal(), 0.3 * height, 1.0) << "dragged down, it stops at 30 %";
+}
+
+// The rewritten text is set at 15 px with one and a half lines between baselines, its own
+// characters (markup, runs of blanks, line breaks) shown as they are.
+TEST_P(NotePageLooksTest, TheRewriteResultIsSetAtOneAndAHalfLinesAndShowsItsTextAsItIs) {
+    rig.addNote("bare", 1);
+    openPage("bare", kWindow);
+    QObject* sheet = object("rewrite_result_sheet");
+    ASSERT_TRUE(sheet);
+    QStringList lines;
+    for (int i = 1; i <= 8; ++i) lines << QStringLiteral("Line %1: <b>not bold</b> &amp;  two blanks").arg(i);
+    const QString rewritten = lines.join('\n');
+    QMetaObject::invokeMethod(sheet, "show", Q_ARG(QVariant, rewritten), Q_ARG(QVariant, QStringLiteral("📝")),
+                              Q_ARG(QVariant, QStringLiteral("Crisp")));
+    ASSERT_TRUE(eventually([&] { return sheet->property("opened").toBool(); }));
+    QQuickItem* text = item("rewriteResultText");
+    ASSERT_TRUE(text);
+    QTest::qWait(200);
+    const int lineCount = text->property("lineCount").toInt();
+    ASSERT_EQ(lineCount, 8);
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    EXPECT_EQ(text->property("font").value<QFont>().pixelSize(), 15);
+    EXPECT_GE(text->property("contentHeight").toReal() / lineCount, 1.4 * metrics.height())
+        << "each line takes " << text->property("contentHeight").toReal() / lineCount << " px";
+    QString shown;
+    QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                              Q_ARG(int, text->property("length").toInt()));
+    EXPECT_EQ(shown.replace(QChar::LineSeparator, '\n').replace(QChar::ParagraphSeparator, '\n'), rewritten);
+    checkPicture("note_looks_rewrite_result_" + lang());
+}
+
+// While the note is transcribed the title's spinner and the progress button's white one
+// turn at their whole size, not shrunk to a dot by the style's padding.
+TEST_P(NotePageLooksTest, WhileTheNoteIsTranscribedItsSpinnersAreDrawnWhole) {
+    rig.addNote("bare", 1);
+    openPage("bare", kWindow);
+    controllers_.back()->setTranscribing(true);
+    controllers_.back()->setTranscribeProgress(scope_.current().waitingInQueue());
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(eventually([&] { button = item(AppKeys::noteTranscribingButton()); return button && button->isVisible(); }));
+    struct Spinner {
+        QQuickItem* item;
+        qreal size;
+    };
+    const auto spinnerIn = [&](QQuickItem* root) {
+        QQuickItem* found = nullptr;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (found || !at || !at->isVisible()) return;
+            if (at->inherits("QQuickBusyIndicator")) { found = at; return; }
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(root);
+        return found;
+    };
+    QQuickItem* title = item("note_title_text");
+    ASSERT_TRUE(title);
+    for (const Spinner& spinner : {Spinner{spinnerIn(title->parentItem()), 20}, Spinner{spinnerIn(button), 18}}) {
+        ASSERT_TRUE(spinner.item);
+        auto* drawn = spinner.item->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(drawn);
+        EXPECT_GE(drawn->width(), spinner.size - 1) << "the spinner turns in " << drawn->width() << " px";
+    }
+    auto* white = spinnerIn(button)->property("contentItem").value<QQuickItem*>();
+    EXPECT_EQ(white->property("color").value<QColor>(), AppTheme::textPrimary());
+    checkPicture("note_looks_transcribing_" + lang());
+}
+
+// The title is drawn level with its rename button, also when its text box kept the height
+// of an earlier, narrower layout.
+TEST_P(NotePageLooksTest, TheTitleAndItsRenameButtonShareOneMiddleLine) {
+    fullNote();
+    openPage("full", kWindow);
+    QQuickItem* title = item("note_title_text");
+    QQuickItem* rename = item("note_title_edit_button");
+    ASSERT_TRUE(title && rename);
+    const qreal box = title->height();
+    const qreal drawn = title->property("contentHeight").toReal();
+    const int alignment = title->property("verticalAlignment").toInt();
+    const qreal top = alignment == Qt::AlignVCenter ? (box - drawn) / 2 : alignment == Qt::AlignBottom ? box - drawn : 0;
+    const qreal textMiddle = title->mapToScene(QPointF(0, top + drawn / 2)).y();
+    const qreal buttonMiddle = rename->mapToScene(QPointF(0, rename->height() / 2)).y();
+    EXPECT_NEAR(textMiddle, buttonMiddle, 3.0);
+}
+
+// Deleting the recording asks under an orange audio symbol and confirms in orange: the note
+// itself stays.
+TEST_P(NotePageLooksTest, TheDeleteRecordingQuestionWearsAnOrangeAudioSymbolAndAnOrangeDelete) {
+    fullNote();
+    NoteDetailPageController& page = openPage("full", kWindow);
+    QObject* dialog = object("note_delete_audio_dialog");
+    ASSERT_TRUE(dialog);
+    page.chooseMenuEntry("deleteAudio");
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    auto* box = dialog->property("contentItem").value<QQuickItem*>()->parentItem();
+    QQuickItem* symbol = drawnIcon(box, "audiotrack");
+    ASSERT_TRUE(symbol) << "no audio symbol by the title";
+    EXPECT_EQ(symbol->property("color").value<QColor>(), AppTheme::warning());
+    EXPECT_TRUE(drawnText(box, scope_.current().deleteAudioTitle()));
+    QQuickItem* confirm = findDrawnItem(box, "confirmDialogConfirm");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(backgroundOf(confirm)->property("color").value<QColor>(), AppTheme::warning());
+    checkPicture("note_looks_delete_audio_" + lang());
+    QMetaObject::invokeMethod(dialog, "close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
 
