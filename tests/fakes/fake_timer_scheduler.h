@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/utils/timer_scheduler.h"
+#include "core/utils/timer_waits.h"
 
 namespace quillora::test {
 
@@ -18,12 +19,16 @@ public:
     static void settle();
     qint64 now() const { return now_; }
     int pendingCount() const;
+    // A wait of a test's own coroutine; one still pending when the scheduler goes is
+    // resumed with false.
+    TimerWaits::Awaiter delay(int milliseconds) { return waits_.delay(milliseconds); }
 
 private:
     struct Entry;
     qint64 now_ = 0;
     qint64 sequence_ = 0;
     QList<std::shared_ptr<Entry>> entries_;
+    TimerWaits waits_{this};
 };
 
 }  // namespace quillora::test

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -15,25 +14,13 @@ public:
 };
 
 // Where the desktop layer's timers come from, so that tests can drive time by hand
-// instead of sleeping through hold times and tooltip resets.
+// instead of sleeping through hold times and tooltip resets. A coroutine waits on one
+// only through the TimerWaits of its object, which its object can end.
 class TimerScheduler {
 public:
     virtual ~TimerScheduler() = default;
     // Runs `callback` once on the UI loop after `milliseconds`.
     virtual std::shared_ptr<TimerHandle> start(int milliseconds, std::function<void()> callback) = 0;
-
-    // `co_await scheduler.delay(100)` suspends the coroutine for that long.
-    struct DelayAwaiter {
-        TimerScheduler& scheduler;
-        int milliseconds;
-        std::shared_ptr<TimerHandle> handle;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> coroutine) {
-            handle = scheduler.start(milliseconds, [coroutine] { coroutine.resume(); });
-        }
-        void await_resume() const noexcept {}
-    };
-    DelayAwaiter delay(int milliseconds) { return DelayAwaiter{*this, milliseconds, {}}; }
 };
 
 }  // namespace quillora

@@ -15,10 +15,12 @@ CoachMarkOverlayController::CoachMarkOverlayController(QString id, QString messa
       below_(below),
       secondsShown_(secondsShown),
       timers_(timers),
-      self_(std::make_shared<CoachMarkOverlayController*>(this)) {}
+      waits_(&timers) {}
 
 CoachMarkOverlayController::~CoachMarkOverlayController() {
+    guard_.end();
     if (dismissTimer_) dismissTimer_->cancel();
+    waits_.end();
 }
 
 void CoachMarkOverlayController::setMessage(const QString& message) {
@@ -47,7 +49,7 @@ void CoachMarkOverlayController::setVisible(bool visible) {
 
 QCoro::Task<void> CoachMarkOverlayController::_checkShouldShow() {
     decided_ = true;
-    std::weak_ptr<CoachMarkOverlayController*> self = self_;
+    const LifeToken alive = guard_.token();
     const QString id = id_;
     bool wanted = false;
     try {
@@ -56,12 +58,12 @@ QCoro::Task<void> CoachMarkOverlayController::_checkShouldShow() {
         qDebug().noquote() << QStringLiteral("[COACH_MARK] Could not read whether the hint was seen: ") + e.what();
         co_return;
     }
-    if (!wanted || self.expired() || !show_) co_return;
-    co_await timers_.delay(delayMs);
-    if (self.expired() || !show_) co_return;
+    if (!wanted || !alive || !show_) co_return;
+    const bool timeUp = co_await waits_.delay(delayMs);
+    if (!timeUp || !alive || !show_) co_return;
     setVisible(true);
-    dismissTimer_ = timers_.start(secondsShown_ * 1000, [self] {
-        if (const auto alive = self.lock(); alive && (*alive)->visible_) (*alive)->dismiss();
+    dismissTimer_ = timers_.start(secondsShown_ * 1000, [this, alive] {
+        if (alive && visible_) dismiss();
     });
 }
 
@@ -73,6 +75,7 @@ void CoachMarkOverlayController::dismiss() {
 
 QCoro::Task<void> CoachMarkOverlayController::_dismiss() {
     if (dismissTimer_) dismissTimer_->cancel();
+    const LifeToken alive = guard_.token();
     const QString id = id_;
     try {
         co_await CoachMarksService::markAsShown(id);
@@ -80,7 +83,7 @@ QCoro::Task<void> CoachMarkOverlayController::_dismiss() {
         // The bubble still goes away; it may come back on a later run.
         qDebug().noquote() << QStringLiteral("[COACH_MARK] Could not remember the hint as seen: ") + e.what();
     }
-    setVisible(false);
+    if (alive) setVisible(false);
 }
 
 void CoachMarkOverlayController::_hide() {

@@ -5,6 +5,9 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "core/utils/life_guard.h"
+#include "core/utils/timer_waits.h"
+
 namespace quillora {
 
 class TimerHandle;
@@ -68,8 +71,8 @@ private:
     bool decided_ = false;
     bool visible_ = false;
     std::shared_ptr<TimerHandle> dismissTimer_;
-    // Held weakly by the waiting work, which ends when the view is gone.
-    std::shared_ptr<CoachMarkOverlayController*> self_;
+    TimerWaits waits_;
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -1,6 +1,5 @@
 #include "core/widgets/vault_password_prompt.h"
 
-#include <QPointer>
 #include <qcoro/qcorosignal.h>
 
 #include "core/widgets/vault_password_form.h"
@@ -60,16 +59,16 @@ QCoro::Task<VaultPasswordPrompt::Unlock> VaultPasswordPrompt::unlock(Check check
             co_return choice == other ? Unlock::alternative : Unlock::cancelled;
         }
         setChecking(true);
-        QPointer<VaultPasswordPrompt> self(this);
+        const LifeToken alive = guard_.token();
         bool right = false;
         try {
             right = co_await check(text);
         } catch (...) {
-            if (self) finish();
+            if (alive) finish();
             throw;
         }
         // The page went while the password was checked: nobody is left to answer.
-        if (!self) co_return right ? Unlock::opened : Unlock::cancelled;
+        if (!alive) co_return right ? Unlock::opened : Unlock::cancelled;
         if (right) {
             finish();
             co_return Unlock::opened;

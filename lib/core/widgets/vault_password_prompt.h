@@ -6,6 +6,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/utils/life_guard.h"
+
 namespace quillora {
 
 // What a flow that needs the vault's password and the password dialog say to each other.
@@ -57,6 +59,7 @@ private:
     bool waiting_ = false;
     bool checking_ = false;
     bool answerPending_ = false;
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -20,7 +20,10 @@ DesktopService::DesktopService(DesktopServiceDependencies dependencies, QObject*
       tray_(deps_, [this] { return machine_.state(); }, [this] { quit(); }),
       machine_(deps_.hotkeys, deps_.recorder, deps_.timers, _machineReactions()) {}
 
-DesktopService::~DesktopService() = default;
+DesktopService::~DesktopService() {
+    guard_.end();
+    waits_.end();
+}
 
 HoldToTalkMachine::Reactions DesktopService::_machineReactions() {
     HoldToTalkMachine::Reactions reactions;
@@ -47,22 +50,28 @@ QCoro::Task<void> DesktopService::init(StartCallback onStart, StopCallback onSto
         co_return;
     }
     machine_.setCallbacks(std::move(onStart), std::move(onStop), std::move(onDiscard));
+    const LifeToken alive = guard_.token();
     try {
         auto loading = tray_.loadSettings();
-        if (!co_await loading) co_return;
+        const bool loaded = co_await loading;
+        if (!loaded || !alive) co_return;
         tray_.setupWindow();
         tray_.setupTray();
         co_await _initHotkeys();
+        if (!alive) co_return;
         co_await _checkMicrophoneAtStartup();
+        if (!alive) co_return;
         _isInitialized = true;
     } catch (...) {
-        log_.debug(QStringLiteral("Desktop service init failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Desktop service init failed: ") + exceptionText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> DesktopService::reloadSettings() {
+    const LifeToken alive = guard_.token();
     auto loading = tray_.loadSettings();
-    if (co_await loading) tray_.updateMenu();
+    const bool loaded = co_await loading;
+    if (loaded && alive) tray_.updateMenu();
 }
 
 QCoro::Task<void> DesktopService::_initHotkeys() {
@@ -71,21 +80,25 @@ QCoro::Task<void> DesktopService::_initHotkeys() {
     deps_.hotkeys->setMethodCallHandler([this](MethodCall call) { return handleHotkeyCall(std::move(call)); });
     // Arguments built outside the co_await: g++ 12 rejects string literals in there.
     EncodableValue arguments(EncodableMap{{EncodableValue(std::string("hotkey")), EncodableValue(std::string("caps_lock"))}});
+    const LifeToken alive = guard_.token();
     const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("startHotkeyListener"), std::move(arguments));
+    if (!alive) co_return;
     // Without the hook the application still works, only hotkey dictation is gone.
     if (!reply.isSuccess()) log_.debug(QStringLiteral("Hotkey listener failed: ") + responseText(reply));
 }
 
 QCoro::Task<void> DesktopService::_checkMicrophoneAtStartup() {
     if (!deps_.recorder) co_return;
+    const LifeToken alive = guard_.token();
     try {
-        if (!co_await deps_.recorder->hasInputDevice()) {
+        const bool hasDevice = co_await deps_.recorder->hasInputDevice();
+        if (!hasDevice && alive) {
             const L10n texts = tray_.texts();
             tray_.setMicrophoneMissing(true);
             co_await _showMicrophoneError(texts.noMicrophoneTitle(), texts.noMicrophoneMessage());
         }
     } catch (...) {
-        log_.debug(QStringLiteral("Microphone check failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Microphone check failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -109,25 +122,30 @@ void DesktopService::refreshTexts() {
 QCoro::Task<void> DesktopService::noticeWaylandSession(QString title, QString body) {
     static const QString shownKey = QStringLiteral("wayland_notice_shown");
     if (!deps_.waylandSession || !_isInitialized) co_return;
+    const LifeToken alive = guard_.token();
     try {
         if (deps_.settings && co_await deps_.settings->readSetting(shownKey) == std::optional<QString>("true")) co_return;
+        if (!alive) co_return;
         if (!deps_.tray || !deps_.tray->showMessage(title, body)) {
             if (!deps_.showNotification) throw std::runtime_error("neither a tray message nor a notification");
             co_await deps_.showNotification(title, body);
+            if (!alive) co_return;
         }
         if (deps_.settings) co_await deps_.settings->writeSetting(shownKey, QStringLiteral("true"));
     } catch (...) {
         // Not told this time: the next start tries again.
-        log_.debug(QStringLiteral("Wayland notice not shown: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Wayland notice not shown: ") + exceptionText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> DesktopService::_showMicrophoneError(QString title, QString message) {
+    const LifeToken alive = guard_.token();
     try {
         if (!deps_.showNotification) throw std::runtime_error("no notification service");
         co_await deps_.showNotification(title, message);
         co_return;
     } catch (...) {
+        if (!alive) co_return;
         log_.debug(QStringLiteral("Microphone warning not notified: ") + exceptionText(std::current_exception()));
     }
     // Without a notification service the warning goes to the tray icon, else to the window.
@@ -154,12 +172,13 @@ void DesktopService::onTranscriptionStatus(const QString& noteId, QueueJobOutcom
 }
 
 QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool pasteAllowed) {
+    const LifeToken alive = guard_.token();
     try {
         if (!deps_.readTranscript) co_return;
         TraceMarks::mark("desktop: job completed");
         const auto transcript = co_await _transcriptOf(noteId);
         TraceMarks::mark("desktop: transcript read");
-        if (!transcript || transcript->isEmpty()) co_return;
+        if (!alive || !transcript || transcript->isEmpty()) co_return;
         if (tray_.autoCopy()) {
             if (deps_.setClipboardText) deps_.setClipboardText(*transcript);
             TraceMarks::mark("desktop: clipboard set");
@@ -168,9 +187,9 @@ QCoro::Task<void> DesktopService::_onTranscriptionComplete(QString noteId, bool 
             tray_.setToolTip(tray_.texts().trayTooltipCopied());
         }
         co_await tray_.playNotificationSound();
-        tray_.resetToolTipLater(completionTooltipMs);
+        if (alive) tray_.resetToolTipLater(completionTooltipMs);
     } catch (...) {
-        log_.debug(QStringLiteral("Completion reaction failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Completion reaction failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -185,11 +204,12 @@ QCoro::Task<std::optional<QString>> DesktopService::_transcriptOf(QString noteId
 
 QCoro::Task<void> DesktopService::_performAutoPaste() {
     TraceMarks::mark("desktop: paste wait begins");
-    co_await deps_.timers->delay(pasteDelayMs);
+    if (!co_await waits_.delay(pasteDelayMs)) co_return;
     TraceMarks::mark("desktop: paste wait over");
     if (!deps_.hotkeys) co_return;
+    const LifeToken alive = guard_.token();
     const auto reply = co_await deps_.hotkeys->invokeMethod(std::string("simulatePaste"));
-    if (boolReply(reply) != std::optional<bool>(true)) log_.debug(QStringLiteral("Paste not confirmed; text stays on the clipboard"));
+    if (alive && boolReply(reply) != std::optional<bool>(true)) log_.debug(QStringLiteral("Paste not confirmed; text stays on the clipboard"));
 }
 
 void DesktopService::showWindow() { tray_.showWindow(); }
@@ -210,7 +230,9 @@ QCoro::Task<void> DesktopService::dispose() {
 
 QCoro::Task<void> DesktopService::quit() {
     // A dictation under way is kept: stop, save and queue it before leaving.
+    const LifeToken alive = guard_.token();
     co_await machine_.saveBeforeQuit();
+    if (!alive) co_return;
     co_await dispose();
     if (deps_.exitProcess) deps_.exitProcess(0);
 }

@@ -13,7 +13,9 @@
 #include "core/services/desktop/hold_to_talk_machine.h"
 #include "core/services/desktop/tray_menu_item.h"
 #include "core/services/desktop/tray_window_controller.h"
+#include "core/utils/life_guard.h"
 #include "core/utils/logger.h"
+#include "core/utils/timer_waits.h"
 
 namespace quillora {
 
@@ -109,6 +111,8 @@ private:
         QCoro::Task<std::optional<QString>> read;
     };
     std::optional<EarlyRead> earlyRead_;
+    TimerWaits waits_{deps_.timers};
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -17,7 +17,11 @@ HoldToTalkMachine::HoldToTalkMachine(MethodChannel* hotkeys, DictationRecorder* 
                                      Reactions reactions)
     : hotkeys_(hotkeys), recorder_(recorder), timers_(timers), reactions_(std::move(reactions)) {}
 
-HoldToTalkMachine::~HoldToTalkMachine() { cancelTimers(); }
+HoldToTalkMachine::~HoldToTalkMachine() {
+    guard_.end();
+    cancelTimers();
+    waits_.end();
+}
 
 void HoldToTalkMachine::setCallbacks(StartCallback onStart, StopCallback onStop, DiscardCallback onDiscard) {
     _onStartRecording = std::move(onStart);
@@ -139,6 +143,7 @@ void HoldToTalkMachine::stopFromUi() {
 
 QCoro::Task<void> HoldToTalkMachine::_startRecording() {
     if (_isRecording || _isStarting) co_return;
+    const LifeToken alive = guard_.token();
     _isStarting = true;
     _stopPending = false;
     bool started = false;
@@ -146,9 +151,10 @@ QCoro::Task<void> HoldToTalkMachine::_startRecording() {
         try {
             started = (co_await _onStartRecording()).value_or(false);
         } catch (...) {
-            log_.debug(QStringLiteral("Recording start failed: ") + exceptionText(std::current_exception()));
+            if (alive) log_.debug(QStringLiteral("Recording start failed: ") + exceptionText(std::current_exception()));
         }
     }
+    if (!alive) co_return;
     _isStarting = false;
     _diag(QStringLiteral("start started=%1 stopPending=%2").arg(boolText(started), boolText(_stopPending)));
     if (!started) {
@@ -208,12 +214,14 @@ QCoro::Task<void> HoldToTalkMachine::_stopRecording() {
 }
 
 QCoro::Task<void> HoldToTalkMachine::_runStopCallback() {
+    const LifeToken alive = guard_.token();
     std::optional<QString> queuedNote;
     try {
         if (_onStopRecording) queuedNote = co_await _onStopRecording();
     } catch (...) {
-        log_.debug(QStringLiteral("Recording stop failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Recording stop failed: ") + exceptionText(std::current_exception()));
     }
+    if (!alive) co_return;
     if (queuedNote) {
         dictationsInFlight_.insert(*queuedNote);
         co_return;
@@ -226,50 +234,59 @@ QCoro::Task<void> HoldToTalkMachine::_runStopCallback() {
 }
 
 QCoro::Task<void> HoldToTalkMachine::_discardRecording() {
+    const LifeToken alive = guard_.token();
     try {
         if (_onDiscardRecording) {
             co_await _onDiscardRecording();
         } else if (recorder_) {
             const auto path = co_await recorder_->stopRecording();
-            log_.debug(QStringLiteral("Silent recording stopped: ") + path.value_or(QStringLiteral("(no file)")));
+            if (alive) log_.debug(QStringLiteral("Silent recording stopped: ") + path.value_or(QStringLiteral("(no file)")));
         }
     } catch (...) {
-        log_.debug(QStringLiteral("Stopping a silent recording failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Stopping a silent recording failed: ") + exceptionText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> HoldToTalkMachine::_checkEarlySilence() {
     _silenceTimer.reset();
     if (!_isRecording || _isProcessing || !recorder_) co_return;
+    const LifeToken alive = guard_.token();
     try {
         for (int i = 0; i < levelReadings; ++i) {
             if (!_isRecording) co_return;
             co_await recorder_->getAmplitude();
-            co_await timers_->delay(levelReadingGapMs);
+            if (!alive) co_return;
+            co_await waits_.delay(levelReadingGapMs);
+            if (!alive) co_return;
         }
         if (!_isRecording || recorder_->peakLevel() >= silenceThreshold) co_return;
         co_await _discardRecording();
+        if (!alive) co_return;
         _isRecording = false;
         _holdActive = false;
         _isProcessing = false;
         _recordingChanged(false);
         _setState(DesktopState::ready);
         co_await _restoreCapsLockState();
+        if (!alive) co_return;
         const L10n texts = _texts();
         if (reactions_.showMicrophoneError) {
             const QString title = texts.microphoneMutedTitle();
             const QString message = texts.earlySilenceMessage();
             co_await reactions_.showMicrophoneError(title, message);
+            if (!alive) co_return;
         }
         if (reactions_.showWarningTip) reactions_.showWarningTip(texts.trayTooltipMicrophoneMuted());
     } catch (...) {
-        log_.debug(QStringLiteral("Early silence check failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Early silence check failed: ") + exceptionText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> HoldToTalkMachine::_captureCapsLockStateBeforePress() {
     if (!hotkeys_) co_return;
+    const LifeToken alive = guard_.token();
     const auto reply = co_await hotkeys_->invokeMethod(std::string("getCapsLockState"));
+    if (!alive) co_return;
     if (reply.isSuccess()) {
         // The runner answers after the press has toggled the lock.
         if (const auto state = boolReply(reply)) _capsLockStateBeforePress = !*state;
@@ -286,7 +303,9 @@ QCoro::Task<void> HoldToTalkMachine::_restoreCapsLockState() {
         log_.debug(QStringLiteral("CapsLock restore waits for the release"));
         co_return;
     }
+    const LifeToken alive = guard_.token();
     const auto reply = co_await hotkeys_->invokeMethod(std::string("getCapsLockState"));
+    if (!alive) co_return;
     const auto target = _capsLockStateBeforePress;
     _capsLockStateBeforePress.reset();
     if (!reply.isSuccess()) {
@@ -296,17 +315,21 @@ QCoro::Task<void> HoldToTalkMachine::_restoreCapsLockState() {
     const auto current = boolReply(reply);
     if (!current || !target || *current == *target) co_return;
     const auto pressed = co_await hotkeys_->invokeMethod(std::string("simulateCapsLockPress"));
+    if (!alive) co_return;
     if (!pressed.isSuccess()) {
         log_.debug(QStringLiteral("Simulating CapsLock failed: ") + responseText(pressed));
         co_return;
     }
-    co_await timers_->delay(capsLockRecheckMs);
+    if (!co_await waits_.delay(capsLockRecheckMs)) co_return;
     const auto after = boolReply(co_await hotkeys_->invokeMethod(std::string("getCapsLockState")));
+    if (!alive) co_return;
     log_.debug(QStringLiteral("CapsLock after restore: ") + (after ? boolText(*after) : "unknown"));
 }
 
 QCoro::Task<void> HoldToTalkMachine::saveBeforeQuit() {
-    for (int waited = 0; _isStarting && waited < 50; ++waited) co_await timers_->delay(100);
+    const LifeToken alive = guard_.token();
+    for (int waited = 0; _isStarting && waited < 50; ++waited)
+        if (!co_await waits_.delay(100)) co_return;
     if (!_isRecording || _isStarting) co_return;
     _diag(QStringLiteral("quit while recording -> stop and save"));
     if (_silenceTimer) _silenceTimer->cancel();
@@ -316,7 +339,7 @@ QCoro::Task<void> HoldToTalkMachine::saveBeforeQuit() {
     try {
         if (_onStopRecording) co_await _onStopRecording();
     } catch (...) {
-        log_.debug(QStringLiteral("Saving the dictation at quit failed: ") + exceptionText(std::current_exception()));
+        if (alive) log_.debug(QStringLiteral("Saving the dictation at quit failed: ") + exceptionText(std::current_exception()));
     }
 }
 

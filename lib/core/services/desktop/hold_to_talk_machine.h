@@ -9,7 +9,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/services/desktop/desktop_state.h"
+#include "core/utils/life_guard.h"
 #include "core/utils/logger.h"
+#include "core/utils/timer_waits.h"
 
 namespace quillora {
 
@@ -127,6 +129,10 @@ private:
     std::shared_ptr<TimerHandle> _holdTimer;
     std::shared_ptr<TimerHandle> _silenceTimer;
     QSet<QString> dictationsInFlight_;
+    // The coroutines' timer waits: the machine's end resumes them, and their tokens tell
+    // them it is gone.
+    TimerWaits waits_{timers_};
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -10,7 +10,11 @@ class QtTimerHandle : public TimerHandle {
 public:
     explicit QtTimerHandle(QTimer* timer) : timer_(timer) {}
     void cancel() override {
-        if (timer_) timer_->deleteLater();
+        if (timer_) {
+            // A timer due in this turn of the loop would still fire before its deletion.
+            timer_->stop();
+            timer_->deleteLater();
+        }
         timer_ = nullptr;
     }
     bool isActive() const override { return timer_ && timer_->isActive(); }

@@ -52,7 +52,7 @@ OnboardingDiagnostics& OnboardingDiagnostics::instance() {
 }
 
 OnboardingDiagnostics::OnboardingDiagnostics(OnboardingDiagnosticsSink& sink, TimerScheduler& timers, Clock clock)
-    : sink_(sink), timers_(timers), clock_(std::move(clock)), self_(std::make_shared<OnboardingDiagnostics*>(this)) {}
+    : sink_(sink), timers_(timers), clock_(std::move(clock)) {}
 
 OnboardingDiagnostics::~OnboardingDiagnostics() { recordPageResponse(); }
 
@@ -71,9 +71,8 @@ void OnboardingDiagnostics::recordInteraction(OnboardingAction action, int pageI
 
     if (interaction.timer) interaction.timer->cancel();
     const qint64 due = at.msecsTo(interaction.presses.first().addMSecs(responseGraceMs));
-    std::weak_ptr<OnboardingDiagnostics*> self = self_;
-    interaction.timer = timers_.start(static_cast<int>(std::max<qint64>(0, due)), [self, action] {
-        if (const auto alive = self.lock()) (*alive)->_reportRageClick(action);
+    interaction.timer = timers_.start(static_cast<int>(std::max<qint64>(0, due)), [this, alive = guard_.token(), action] {
+        if (alive) _reportRageClick(action);
     });
 }
 
@@ -104,20 +103,20 @@ void OnboardingDiagnostics::_reportRageClick(OnboardingAction action) {
 
 OnboardingDiagnostics::Watch OnboardingDiagnostics::startWatch(OnboardingAsyncOperation operation, int pageIndex,
                                                               std::chrono::milliseconds timeLimit) {
-    std::weak_ptr<OnboardingDiagnostics*> self = self_;
+    const LifeToken alive = guard_.token();
     const int limitMs = static_cast<int>(timeLimit.count());
-    auto timer = timers_.start(limitMs, [self, operation, pageIndex, limitMs] {
-        if (const auto alive = self.lock())
-            (*alive)->_captureOnce(QStringLiteral("async_timeout"), onboardingAsyncOperationName(operation), pageIndex,
-                                   {{QStringLiteral("threshold_ms"), limitMs}});
+    auto timer = timers_.start(limitMs, [this, alive, operation, pageIndex, limitMs] {
+        if (alive)
+            _captureOnce(QStringLiteral("async_timeout"), onboardingAsyncOperationName(operation), pageIndex,
+                         {{QStringLiteral("threshold_ms"), limitMs}});
     });
-    return Watch{std::move(timer), self, operation, pageIndex};
+    return Watch{std::move(timer), this, alive, operation, pageIndex};
 }
 
 void OnboardingDiagnostics::endWatch(const Watch& watch, std::exception_ptr failure) {
     if (watch.timer) watch.timer->cancel();
     if (!failure) return;
-    if (const auto alive = watch.watcher.lock()) (*alive)->reportFailure(watch.operation, watch.pageIndex, failure);
+    if (watch.watcherAlive) watch.watcher->reportFailure(watch.operation, watch.pageIndex, failure);
 }
 
 void OnboardingDiagnostics::reportFailure(OnboardingAsyncOperation operation, int pageIndex,

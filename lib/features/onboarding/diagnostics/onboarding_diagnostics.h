@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <qcoro/qcorotask.h>
 
+#include "core/utils/life_guard.h"
 #include "features/onboarding/diagnostics/onboarding_action.h"
 #include "features/onboarding/diagnostics/onboarding_async_operation.h"
 
@@ -70,7 +71,8 @@ private:
     // One watched operation; it may finish after the watcher is gone.
     struct Watch {
         std::shared_ptr<TimerHandle> timer;
-        std::weak_ptr<OnboardingDiagnostics*> watcher;
+        OnboardingDiagnostics* watcher;
+        LifeToken watcherAlive;
         OnboardingAsyncOperation operation;
         int pageIndex;
     };
@@ -88,8 +90,8 @@ private:
     Clock clock_;
     QMap<OnboardingAction, PendingInteraction> pending_;
     QSet<QString> reportedKeys_;
-    // Timer callbacks hold this weakly, so a timer that outlives the object does nothing.
-    std::shared_ptr<OnboardingDiagnostics*> self_;
+    // Timer callbacks and watched work ask its tokens, so what outlives the object does nothing.
+    LifeGuard guard_;
 };
 
 template <typename T>

@@ -75,7 +75,7 @@ QCoro::Task<bool> GroqKeyCapture::saveKey() {
     const QString key = keyText_.trimmed();
     log(QStringLiteral("_saveGroqKey called; len=%1 saving=%2").arg(key.size()).arg(flag(saving_)));
     if (key.isEmpty() || saving_) co_return false;
-    QPointer<GroqKeyCapture> self(this);
+    const LifeToken alive = guard_.token();
     saving_ = true;
     keyError_.clear();
     keyStatus_ = text(options_.texts.verifying);
@@ -84,7 +84,7 @@ QCoro::Task<bool> GroqKeyCapture::saveKey() {
 
     auto validating = options_.validate(key);
     const GroqKeyVerdict verdict = co_await validating;
-    if (!self) co_return false;
+    if (!alive) co_return false;
     if (verdict != GroqKeyVerdict::accepted) {
         if (!shown_) co_return false;
         saving_ = false;
@@ -97,7 +97,7 @@ QCoro::Task<bool> GroqKeyCapture::saveKey() {
         auto storing = options_.store(key);
         co_await storing;
     } catch (...) {
-        if (!self) co_return false;
+        if (!alive) co_return false;
         if (!options_.verbose)
             log(QStringLiteral("onSaveGroqKey threw: ") +
                 SecretRedactor::redact(exceptionText(std::current_exception()), {key}));
@@ -108,7 +108,7 @@ QCoro::Task<bool> GroqKeyCapture::saveKey() {
         emit changed();
         co_return false;
     }
-    if (alive(self)) {
+    if (alive && shown_) {
         saved_ = true;
         saving_ = false;
         keyStatus_.clear();
@@ -168,16 +168,16 @@ QCoro::Task<bool> GroqKeyCapture::tryAutoApplyFromClipboard() {
 }
 
 QCoro::Task<void> GroqKeyCapture::retryClipboardDetect() {
-    QPointer<GroqKeyCapture> self(this);
+    const LifeToken alive = guard_.token();
     for (const int delay : retryDelaysMs) {
-        if (!alive(self) || saved_ || saving_) co_return;
+        if (!shown_ || saved_ || saving_) co_return;
         auto waiting = options_.wait(delay);
         co_await waiting;
-        if (!alive(self) || saved_ || saving_) co_return;
+        if (!alive || !shown_ || saved_ || saving_) co_return;
         autoDetectAttempted_ = false;
         auto attempt = tryAutoApplyFromClipboard();
         const bool applied = co_await attempt;
-        if (applied || !self) co_return;
+        if (applied || !alive) co_return;
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <array>
@@ -9,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/utils/life_guard.h"
 #include "features/onboarding/diagnostics/onboarding_action.h"
 #include "features/onboarding/services/groq_key_validator.h"
 
@@ -103,7 +103,6 @@ private:
     void detail(const QString& line) const;
     void responded(OnboardingAction action) const;
     std::optional<QString> readClipboard() const;
-    bool alive(const QPointer<GroqKeyCapture>& self) const { return self && shown_; }
     static QString text(const std::function<QString()>& source) { return source ? source() : QString(); }
 
     Options options_;
@@ -115,6 +114,7 @@ private:
     QString keyError_;
     QString keyStatus_;
     bool shown_ = true;
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

@@ -8,6 +8,18 @@
 #include "l10n/l10n_delegate.h"
 
 namespace quillora::test {
+namespace {
+
+QCoro::Task<std::optional<bool>> startAfter(FakeTimerScheduler& timers, int delayMs, std::optional<bool> answer) {
+    if (delayMs > 0) {
+        // A co_await inside a && is compiled wrongly by g++ 12: it stands alone.
+        const bool timeUp = co_await timers.delay(delayMs);
+        if (!timeUp) co_return std::nullopt;
+    }
+    co_return answer;
+}
+
+}  // namespace
 
 FakeHotkeyRunner::FakeHotkeyRunner() {
     channel.setMethodCallHandler([this](const MethodCall& call, auto respond) {
@@ -130,10 +142,11 @@ void DesktopRig::init() {
     QObject::connect(service.get(), &DesktopService::recordingStateChanged,
                      [this](bool on) { recordingStates.push_back(on); });
     service->onRecordingError = [this](const QString& t, const QString& m) { errors << t + QLatin1Char('|') + m; };
+    // The waiting coroutine holds only its own copies: it may be resumed by the end of the
+    // timers, after the callback that started it went with the service.
     auto start = [this]() -> QCoro::Task<std::optional<bool>> {
         ++starts;
-        if (startDelayMs > 0) co_await timers.delay(startDelayMs);
-        co_return startResult;
+        return startAfter(timers, startDelayMs, startResult);
     };
     auto stop = [this]() -> QCoro::Task<std::optional<QString>> {
         ++stopCallbacks;
