@@ -15,6 +15,7 @@
 #include "core/providers/service_endpoints.h"
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/transcription/whisper/whisper_model_presence.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/utils/logger.h"
 #include "core/widgets/whisper_model_download_controller.h"
@@ -68,6 +69,7 @@ OnboardingScreenController* OnboardingScreenFactory::createScreen(ProviderContai
     d.service = &container.read(onboardingServiceProvider);
     d.diagnostics = &OnboardingDiagnostics::instance();
     d.settings = &container.read(settingsServiceProvider);
+    d.localModelCheck = WhisperModelPresence::checker(container.read(whisperBridgeProvider));
     d.l10n = L10nScope::find(view);
     d.snackbars = &navigator.snackbars();
     d.validateGroqKey = groqValidator(container, QStringLiteral("[ONBOARD]"), true);
@@ -136,9 +138,9 @@ HomeStartupChecks* OnboardingScreenFactory::createHomeChecks(ProviderContainer& 
     SettingsService* settings = &container.read(settingsServiceProvider);
     WhisperBridge* bridge = &container.read(whisperBridgeProvider);
     d.isTranscriptionConfigured = [settings, bridge] {
-        return settings->isTranscriptionConfigured(
-            [bridge](QString model) { return HomeStartupChecks::whisperModelPresent(*bridge, model); });
+        return settings->isTranscriptionConfigured(WhisperModelPresence::checker(*bridge));
     };
+    d.unreadableApiKeys = [settings] { return settings->unreadableApiKeys(); };
     ProviderContainer* c = &container;
     QPointer<Navigator> nav(&navigator);
     d.makePicker = [c, nav, texts](QObject* owner) -> GroqProviderPickerController* {

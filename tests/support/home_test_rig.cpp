@@ -86,6 +86,7 @@ HomeScreenController::Dependencies HomeTestRig::screenDependencies(HomeControlle
     deps.copyText = [this](const QString& text) { clipboard << text; };
     deps.texts = [this]() -> const L10n& { return l10n.current(); };
     deps.clock = [this] { return database.now(); };
+    deps.openSettings = [this](const QString& section) { settingsOpened << section; };
     deps.openVault = [this]() -> QCoro::Task<bool> {
         ++unlocksAsked;
         if (unlockWith) co_return co_await unlockWith();

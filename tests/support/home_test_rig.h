@@ -140,6 +140,8 @@ public:
     L10nScope l10n{QStringLiteral("en")};
     // Every message the page showed, as "kind: text".
     QStringList shown;
+    // The settings sections the page asked to open.
+    QStringList settingsOpened;
     // The page's vault unlock (its password dialog): counted, and answered with this
     // (true opens the fake vault); unset, it is cancelled.
     std::function<bool()> answerUnlock;

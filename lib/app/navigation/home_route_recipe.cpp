@@ -91,6 +91,9 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
         if (!*unlocker) return []() -> QCoro::Task<Unlock> { co_return Unlock::cancelled; }();
         return (*unlocker)->navigation().unlockForRecordingAsync();
     };
+    deps.openSettings = [unlocker](const QString& section) {
+        if (*unlocker) (*unlocker)->navigation().openSettings(section);
+    };
     auto* screen = new HomeScreenController(std::move(deps), context.pageScope);
     if (QuilloraApp* app = QuilloraApp::current())
         QObject::connect(&app->lifecycle(), &AppLifecycleObserver::resumed, screen, &HomeScreenController::onResumed);

@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/files/qt_save_file_dialog.h"
+#include "core/services/transcription/whisper/whisper_model_presence.h"
 #include "features/settings/controllers/settings_controller.h"
 
 namespace quillora {
@@ -17,8 +18,12 @@ const Provider<SettingsController> settingsProvider(
             auto reloading = container->read(desktopServiceProvider).reloadSettings();
             Q_UNUSED(reloading);
         };
-        return std::shared_ptr<SettingsController>(new SettingsController(c.read(settingsServiceProvider), notifyDesktop),
-                                                   [](SettingsController* s) { s->deleteLater(); });
+        auto* controller = new SettingsController(c.read(settingsServiceProvider), notifyDesktop);
+        // The bridge is read at the first check, not when the settings are first read.
+        controller->setLocalModelCheck([container](QString model) {
+            return WhisperModelPresence::check(container->read(whisperBridgeProvider), std::move(model));
+        });
+        return std::shared_ptr<SettingsController>(controller, [](SettingsController* s) { s->deleteLater(); });
     });
 
 const Provider<SaveFileDialog> saveFileDialogProvider(QStringLiteral("saveFileDialogProvider"), [](ProviderContainer&) {

@@ -169,41 +169,39 @@ void WhisperModelDownloadController::chooseAndDownload(const QString& modelName)
 }
 
 QCoro::Task<void> WhisperModelDownloadController::runChooseAndDownload(WhisperModel model) {
-    const LifeToken alive = guard_.token();
     // An engine that cannot run would fail every later recording: the previous one stays.
     if (deps_.whisperRuntimeAvailable && !deps_.whisperRuntimeAvailable()) {
         emit message(texts().whisperRuntimeUnavailable(), QStringLiteral("error"), 6000);
         emit finished(false);
         co_return;
     }
-    // Busy from the first store on, so a second press cannot start a second flow.
-    running_ = true;
-    emit progressChanged();
-    std::optional<QString> failure;
-    try {
-        if (deps_.settings) co_await deps_.settings->setWhisperLocalModel(WhisperModels::name(model));
-        if (alive && deps_.settingsController)
-            co_await deps_.settingsController->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
-        else if (alive && deps_.settings)
-            co_await deps_.settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
-    } catch (...) {
-        failure = loggedErrorText(texts(), std::current_exception(), QStringLiteral("[WhisperDownload] Choosing the model"));
-    }
-    if (!alive) co_return;
-    if (failure) {
-        running_ = false;
-        emit progressChanged();
-        emit message(*failure, QStringLiteral("error"), 4000);
-        emit finished(false);
-        co_return;
-    }
+    chooseOnSuccess_ = model;
     const bool done = co_await runDownload(model);
     Q_UNUSED(done);
+}
+
+QCoro::Task<std::optional<QString>> WhisperModelDownloadController::chooseDownloaded(WhisperModel model) {
+    const LifeToken alive = guard_.token();
+    SettingsService* settings = deps_.settings;
+    SettingsController* controller = deps_.settingsController;
+    try {
+        if (settings) co_await settings->setWhisperLocalModel(WhisperModels::name(model));
+        if (!alive) co_return std::nullopt;
+        if (controller)
+            co_await controller->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+        else if (settings)
+            co_await settings->setTranscriptionProvider(TranscriptionProvider::whisperLocal);
+    } catch (...) {
+        if (!alive) co_return std::nullopt;
+        co_return loggedErrorText(texts(), std::current_exception(), QStringLiteral("[WhisperDownload] Choosing the model"));
+    }
+    co_return std::nullopt;
 }
 
 void WhisperModelDownloadController::download(const QString& modelName) {
     const std::optional<WhisperModel> model = modelNamed(modelName);
     if (!model || running_) return;
+    chooseOnSuccess_.reset();
     auto task = runDownload(*model);
     Q_UNUSED(task);
 }
@@ -284,6 +282,12 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
     if (!alive) co_return false;
     // Cancelled: the cancel closed the dialog already.
     if (!progressOpen_) co_return false;
+    // Only a model on disk becomes the engine's choice.
+    if (!failure && result && chooseOnSuccess_ == model) {
+        chooseOnSuccess_.reset();
+        failure = co_await chooseDownloaded(model);
+        if (!alive) co_return false;
+    }
     if (failure) {
         error_ = failure;
         emit progressChanged();

@@ -86,9 +86,10 @@ public:
 
     // Opens the picker at its first choice; the view answers with chooseAndDownload().
     Q_INVOKABLE void pick();
-    // Records the model as the engine's choice (with the provider set to Whisper offline),
-    // then asks and downloads; `finished` tells how it ended. Where whisper.cpp cannot run,
-    // it says so and changes nothing.
+    // Asks and downloads, and once the model is on disk records it as the engine's choice
+    // (with the provider set to Whisper offline); a download declined, cancelled or failed
+    // leaves the engine as it was. `finished` tells how it ended. Where whisper.cpp cannot
+    // run, it says so and changes nothing.
     Q_INVOKABLE void chooseAndDownload(const QString& modelName);
     // Asks and downloads only.
     Q_INVOKABLE void download(const QString& modelName);
@@ -119,11 +120,15 @@ private:
     L10n texts() const;
     QCoro::Task<bool> ask(QString kind, QString title, QString text, QString confirm);
     QCoro::Task<bool> runProgress(WhisperModel model);
+    // Records a downloaded model as the engine's choice; answers the failure's text.
+    QCoro::Task<std::optional<QString>> chooseDownloaded(WhisperModel model);
     void closeProgress(bool downloaded);
 
     Dependencies deps_;
     QString pickerSelection_ = QStringLiteral("small");
     std::optional<WhisperModel> model_;
+    // The model that becomes the engine's choice once its download succeeds.
+    std::optional<WhisperModel> chooseOnSuccess_;
     bool running_ = false;
     bool progressOpen_ = false;
     qint64 received_ = 0;

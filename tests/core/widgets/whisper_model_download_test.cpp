@@ -226,7 +226,9 @@ TEST_F(DownloadFlowTest, WithoutTheWhisperRuntimeTheEngineStaysAndTheUserIsToldW
     EXPECT_EQ(row("whisper_local_model"), modelBefore);
 }
 
-TEST_F(DownloadFlowTest, CancelKeepsThePartAndTheNextDownloadResumesAndIsChosen) {
+TEST_F(DownloadFlowTest, CancelKeepsThePartAndTheEngineAndTheNextDownloadResumesAndIsChosen) {
+    awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::groq));
+    const QString modelBefore = row("whisper_local_model");
     holdFirst = true;
     auto flow = make();
     QObject::connect(flow.get(), &Flow::questionRequested, flow.get(),
@@ -239,18 +241,23 @@ TEST_F(DownloadFlowTest, CancelKeepsThePartAndTheNextDownloadResumesAndIsChosen)
     EXPECT_EQ(flow->actionText(), "Cancelling...");
     ASSERT_TRUE(finished.wait(3000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(row("whisper_local_model"), "small");
-    EXPECT_EQ(row("transcription_provider"), "whisperLocal");
+    // The engine that can run stays: a model half fetched would transcribe nothing.
+    EXPECT_EQ(row("whisper_local_model"), modelBefore);
+    EXPECT_EQ(row("transcription_provider"), "groq");
+    EXPECT_EQ(controller.state().selectedProvider, TranscriptionProvider::groq);
     EXPECT_TRUE(QFile::exists(bridge->getPath(WhisperModel::small) + ".part"));
 
     holdFirst = false;
-    flow->download("small");
+    flow->chooseAndDownload("small");
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(finished.at(1).at(0).toBool());
     EXPECT_FALSE(server.requests().last().header("range").isEmpty()) << "the second try resumes";
     EXPECT_TRUE(WhisperModels::isWholeFile(bridge->getPath(WhisperModel::small)));
+    EXPECT_EQ(row("whisper_local_model"), "small");
+    EXPECT_EQ(row("transcription_provider"), "whisperLocal");
     for (int i = 0; i < 200 && controller.state().selectedWhisperModel != "small"; ++i) QTest::qWait(10);
     EXPECT_EQ(controller.state().selectedWhisperModel, "small");
+    EXPECT_EQ(controller.state().selectedProvider, TranscriptionProvider::whisperLocal);
 }
 
 TEST_F(DownloadFlowTest, ARefusedDownloadClosesWithAMessageAndLeavesTheOtherRunning) {
@@ -272,19 +279,24 @@ TEST_F(DownloadFlowTest, ARefusedDownloadClosesWithAMessageAndLeavesTheOtherRunn
     downloads->cancel();
 }
 
-TEST_F(DownloadFlowTest, AFailureStaysShownUntilClosed) {
+TEST_F(DownloadFlowTest, AFailureStaysShownUntilClosedAndLeavesTheEngineThatCanRun) {
+    awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::groq));
+    const QString modelBefore = row("whisper_local_model");
     server.respondAlways(Response::text(404, "no such model"));
     auto flow = make();
     QObject::connect(flow.get(), &Flow::questionRequested, flow.get(),
                      [&flow] { QMetaObject::invokeMethod(flow.get(), [&flow] { flow->answer(true); }, Qt::QueuedConnection); });
     QSignalSpy finished(flow.get(), &Flow::finished);
-    flow->download("base");
+    flow->chooseAndDownload("medium");
     waitFor([&] { return !flow->errorText().isEmpty(); });
     EXPECT_TRUE(flow->progressOpen());
     EXPECT_EQ(flow->actionText(), "Close");
     flow->pressAction();
     ASSERT_TRUE(finished.wait(3000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(row("transcription_provider"), "groq");
+    EXPECT_EQ(row("whisper_local_model"), modelBefore);
+    EXPECT_EQ(controller.state().selectedProvider, TranscriptionProvider::groq);
 }
 
 }  // namespace quillora::test

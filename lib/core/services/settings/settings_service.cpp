@@ -236,6 +236,18 @@ QCoro::Task<void> SettingsService::clearAll() {
         co_await _setDbValue(key, QString());
 }
 
+QCoro::Task<QStringList> SettingsService::unreadableApiKeys() {
+    QStringList unreadable;
+    for (const QString& key :
+         {kApiKeyElevenLabs, kApiKeyAnthropic, kApiKeyOpenAI, kApiKeyGemini, kApiKeyGroq, kApiKeyFirecrawl}) {
+        const std::optional<QString> stored = co_await _getDbValue(key);
+        if (!stored || stored->isEmpty()) continue;
+        const auto service = co_await crypto();
+        if (!service->decryptValue(*stored)) unreadable << key;
+    }
+    co_return unreadable;
+}
+
 // ---- Device id -----------------------------------------------------------------------
 
 QCoro::Task<QString> SettingsService::getDesktopDeviceId() {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -214,6 +215,9 @@ public:
     QCoro::Task<void> setSyncDeviceClaimed(bool claimed);
     // Deletes the six API keys; the sync master key stays.
     QCoro::Task<void> clearAll();
+    // The rows of the six API keys that hold a key this device cannot open (sealed by
+    // another installation, brought here by a restore); they read as no key.
+    QCoro::Task<QStringList> unreadableApiKeys();
 
     // The stable id of this installation, made and stored on the first call.
     QCoro::Task<QString> getDesktopDeviceId();

@@ -573,6 +573,8 @@ QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceN
     TranscriptionQueue* queue = deps_.queue;
     try {
         if (!co_await settings->getAutoTranscribe()) co_return AutoTranscribeResult::disabled;
+        if (co_await settings->getTranscriptionProvider() == TranscriptionProvider::none)
+            co_return AutoTranscribeResult::noEngine;
         if (!co_await settings->hasRequiredApiKeys()) co_return AutoTranscribeResult::noApiKey;
         const QString language = co_await settings->getDefaultLanguage();
         TranscriptionQueue::EnqueueOptions options;

@@ -78,7 +78,9 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
 
     AutoTranscribe transcribe;
     try {
-        if (co_await deps.settings->getAutoTranscribeImports() && co_await deps.settings->hasRequiredApiKeys()) {
+        // Without an engine an import would only be queued to come back empty.
+        if (co_await deps.settings->getAutoTranscribeImports() && co_await deps.settings->hasRequiredApiKeys() &&
+            co_await deps.settings->getTranscriptionProvider() != TranscriptionProvider::none) {
             transcribe.enabled = true;
             transcribe.language = co_await deps.settings->getDefaultLanguage();
             if (transcribe.language.isEmpty()) transcribe.language = QStringLiteral("auto");

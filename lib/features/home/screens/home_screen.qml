@@ -247,8 +247,10 @@ Rectangle {
         url: "qrc:/core/widgets/confirm_dialog.qml"
         initialProperties: ({ objectName: "transcriptionNotConfiguredDialog" })
         onLoaded: {
-            item.title = Qt.binding(() => l10n.t.transcriptionNotConfigured)
-            item.message = Qt.binding(() => l10n.t.transcriptionNotConfiguredDesc)
+            const keys = () => home.startupChecks && home.startupChecks.notConfiguredKind === "keys"
+            item.title = Qt.binding(() => keys() ? l10n.t.apiKeysUnreadableTitle : l10n.t.transcriptionNotConfigured)
+            item.message = Qt.binding(() => keys() ? l10n.tr("apiKeysUnreadableDesc", [home.startupChecks.unreadableKeys])
+                                                   : l10n.t.transcriptionNotConfiguredDesc)
             item.confirmText = Qt.binding(() => l10n.t.openSettings)
             item.cancelText = Qt.binding(() => l10n.t.cancel)
         }

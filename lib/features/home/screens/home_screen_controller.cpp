@@ -147,6 +147,21 @@ void HomeScreenController::showMessage(const QString& text, bool error, int dura
     deps_.snackbars->show({text, error ? QStringLiteral("error") : QStringLiteral("info"), durationMs, {}, {}, {}});
 }
 
+void HomeScreenController::tellUntranscribed(AutoTranscribeResult result) {
+    if (result != AutoTranscribeResult::noApiKey && result != AutoTranscribeResult::noEngine) return;
+    SnackbarQueue::Message message;
+    const bool noKey = result == AutoTranscribeResult::noApiKey;
+    message.text = noKey ? texts().autoTranscribeMissingKey() : texts().savedWithoutTranscription();
+    message.kind = noKey ? QStringLiteral("error") : QStringLiteral("warning");
+    message.durationMs = untranscribedMs;
+    if (deps_.openSettings) {
+        message.actionText = texts().openSettings();
+        const auto open = deps_.openSettings;
+        message.action = [open] { open(QStringLiteral("transcription")); };
+    }
+    deps_.snackbars->show(std::move(message));
+}
+
 // Recording state --------------------------------------------------------------------
 
 bool HomeScreenController::isRecording() const {
@@ -313,7 +328,7 @@ QCoro::Task<void> HomeScreenController::stopRecording() {
         const AutoTranscribeResult result = co_await deps_.home->autoTranscribeIfEnabled(note);
         if (!alive) co_return;
         if (result == AutoTranscribeResult::enqueued) showMessage(texts().postRecordingTranscribing(), false);
-        else if (result == AutoTranscribeResult::noApiKey) showMessage(texts().autoTranscribeMissingKey(), true);
+        else tellUntranscribed(result);
     } catch (...) {
         if (!alive) co_return;
         showMessage(texts().errorSaving(loggedErrorText(texts(), std::current_exception(), QStringLiteral("[HOME] Saving the recording"))), true);
@@ -369,7 +384,7 @@ QCoro::Task<void> HomeScreenController::handleRecordingStopped(std::optional<QSt
             showMessage(texts().savedWithDuration(minutesAndSeconds(std::chrono::seconds(seconds))), false);
             const AutoTranscribeResult result = co_await deps_.home->autoTranscribeIfEnabled(*note);
             if (!alive) co_return;
-            if (result == AutoTranscribeResult::noApiKey) showMessage(texts().autoTranscribeMissingKey(), true);
+            tellUntranscribed(result);
         }
     }
     setLocalRecording(false);

@@ -12,6 +12,7 @@
 
 #include "core/services/transcription/transcription_status.h"
 #include "features/home/screens/locked_project_gate.h"
+#include "features/notes/models/auto_transcribe_result.h"
 #include "features/notes/services/recording_file.h"
 
 namespace quillora {
@@ -82,12 +83,17 @@ public:
         LockedProjectGate::Opener openVault;
         // The same before a recording, offering the inbox instead.
         LockedProjectGate::RecordingOpener openVaultForRecording;
+        // Opens the settings at a section ("transcription"); the way on from a recording
+        // that could not be transcribed.
+        std::function<void(const QString& section)> openSettings;
     };
 
     // The home screen shows its messages this long.
     static constexpr int messageMs = 2000;
     static constexpr int desktopErrorMs = 5000;
     static constexpr int playerErrorMs = 5000;
+    // Long enough to reach the message's settings button.
+    static constexpr int untranscribedMs = 6000;
     // The list is re-read this long after a hold-to-talk or bubble recording ends.
     static constexpr int reloadAfterExternalRecordingMs = 800;
     static constexpr qint64 emptyRecordingBytes = RecordingFile::emptyBytes;
@@ -160,6 +166,9 @@ private:
     // it leaves the bar, so that the same failure is told again next time.
     void onPlayerState();
     void showMessage(const QString& text, bool error, int durationMs = messageMs);
+    // A recording saved but not transcribed (no engine, no key) is told with the way to
+    // the transcription settings; the other answers are said where they arise or not at all.
+    void tellUntranscribed(AutoTranscribeResult result);
     void setLocalRecording(bool recording);
     ViewKind viewKind() const;
     const L10n& texts() const;

@@ -2,10 +2,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <QFileInfo>
-
-#include "core/services/transcription/whisper/whisper_bridge.h"
-#include "core/services/transcription/whisper/whisper_model.h"
+#include "core/services/transcription/whisper/whisper_model_presence.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/onboarding/services/onboarding_service.h"
@@ -17,14 +14,21 @@ HomeStartupChecks::HomeStartupChecks(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {}
 
 QCoro::Task<bool> HomeStartupChecks::whisperModelPresent(WhisperBridge& bridge, QString modelName) {
-    try {
-        const QFileInfo file(bridge.getPath(WhisperModels::resolve(modelName)));
-        co_return file.isFile() && file.size() > WhisperModels::kMinimumFileBytes;
-    } catch (...) {
-        Logger::print(QStringLiteral("[HOME] Chyba pri kontrole Whisper modelu: ") +
-                      exceptionText(std::current_exception()));
-        co_return false;
-    }
+    return WhisperModelPresence::check(bridge, std::move(modelName));
+}
+
+QString HomeStartupChecks::serviceOfKeyRow(const QString& row) {
+    static const QList<QPair<QString, QString>> names = {
+        {QStringLiteral("api_key_elevenlabs"), QStringLiteral("ElevenLabs")},
+        {QStringLiteral("api_key_anthropic"), QStringLiteral("Anthropic")},
+        {QStringLiteral("api_key_openai"), QStringLiteral("OpenAI")},
+        {QStringLiteral("api_key_gemini"), QStringLiteral("Gemini")},
+        {QStringLiteral("api_key_groq"), QStringLiteral("Groq")},
+        {QStringLiteral("api_key_firecrawl"), QStringLiteral("Firecrawl")},
+    };
+    for (const auto& [key, name] : names)
+        if (key == row) return name;
+    return row;
 }
 
 QObject* HomeStartupChecks::pickerObject() const { return picker_.data(); }
@@ -41,6 +45,8 @@ QCoro::Task<void> HomeStartupChecks::runAsync() {
     try {
         auto waiting = onTop();
         if (!co_await waiting || !alive) co_return;
+        auto checkingKeys = _checkUnreadableKeys();
+        if (co_await checkingKeys || !alive) co_return;
         auto offering = _checkGroqProviderPicker();
         co_await offering;
         if (!alive) co_return;
@@ -97,6 +103,27 @@ QCoro::Task<void> HomeStartupChecks::_checkTranscriptionConfig() {
     auto checkingConfig = deps_.isTranscriptionConfigured();
     const bool configured = co_await checkingConfig;
     if (!alive || configured) co_return;
+    auto telling = tell(QStringLiteral("transcription"), QStringLiteral("transcription"));
+    co_await telling;
+}
+
+QCoro::Task<bool> HomeStartupChecks::_checkUnreadableKeys() {
+    const LifeToken alive = guard_.token();
+    if (!deps_.unreadableApiKeys) co_return false;
+    auto reading = deps_.unreadableApiKeys();
+    const QStringList unreadable = co_await reading;
+    if (!alive || unreadable.isEmpty()) co_return !unreadable.isEmpty();
+    QStringList services;
+    for (const QString& row : unreadable) services << serviceOfKeyRow(row);
+    unreadableKeys_ = services.join(QStringLiteral(", "));
+    auto telling = tell(QStringLiteral("keys"), QStringLiteral("apiKeys"));
+    co_await telling;
+    co_return true;
+}
+
+QCoro::Task<void> HomeStartupChecks::tell(QString kind, QString section) {
+    const LifeToken alive = guard_.token();
+    notConfiguredKind_ = kind;
     notConfiguredShown_ = true;
     emit notConfiguredChanged();
     const bool open = co_await qCoro(this, &HomeStartupChecks::notConfiguredAnswered);
@@ -104,7 +131,6 @@ QCoro::Task<void> HomeStartupChecks::_checkTranscriptionConfig() {
     notConfiguredShown_ = false;
     emit notConfiguredChanged();
     if (!open || !deps_.openSettings) co_return;
-    const QString section = QStringLiteral("transcription");
     auto opening = deps_.openSettings(section);
     co_await opening;
     if (!alive || !deps_.refresh) co_return;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -14,7 +15,9 @@ namespace quillora {
 class OnboardingService;
 class WhisperBridge;
 
-// The two questions the home screen asks once after its first frame. A user without any
+// The questions the home screen asks once after its first frame. Keys brought by a restore
+// from another installation, which this device cannot open, are named first: the user
+// enters them again in the settings' API keys (and is asked nothing else that start). A user without any
 // language-model key is offered the provider picker, once per installation (the flag is
 // stored before it opens, so it never comes back however it is left). Then, unless the
 // picker is still due or a key exists, a user whose transcription is not set up is told
@@ -25,12 +28,18 @@ class HomeStartupChecks : public QObject {
     // The open picker's controller; null while none is open.
     Q_PROPERTY(QObject* picker READ pickerObject NOTIFY pickerChanged)
     Q_PROPERTY(bool notConfiguredShown READ notConfiguredShown NOTIFY notConfiguredChanged)
+    // What the open dialog is about: "transcription" (not set up) or "keys" (keys that
+    // cannot be read here); `unreadableKeys` names the services of the latter ("Groq, OpenAI").
+    Q_PROPERTY(QString notConfiguredKind READ notConfiguredKind NOTIFY notConfiguredChanged)
+    Q_PROPERTY(QString unreadableKeys READ unreadableKeys NOTIFY notConfiguredChanged)
 
 public:
     struct Dependencies {
         OnboardingService* onboarding = nullptr;
         std::function<QCoro::Task<bool>()> hasAnyApiKey;
         std::function<QCoro::Task<bool>()> isTranscriptionConfigured;
+        // The stored API keys this device cannot open. None: there are none.
+        std::function<QCoro::Task<QStringList>()> unreadableApiKeys;
         // A new picker with the home screen's three answers, owned by `parent`.
         std::function<GroqProviderPickerController*(QObject* parent)> makePicker;
         // Opens the settings at `section` and completes once they are closed.
@@ -52,6 +61,10 @@ public:
     QObject* pickerObject() const;
     GroqProviderPickerController* picker() const { return picker_; }
     bool notConfiguredShown() const { return notConfiguredShown_; }
+    QString notConfiguredKind() const { return notConfiguredKind_; }
+    QString unreadableKeys() const { return unreadableKeys_; }
+    // The service a key row belongs to, by its product name ("api_key_groq" -> "Groq").
+    static QString serviceOfKeyRow(const QString& row);
 
     // Runs both checks, in order; the second run of a screen does nothing.
     Q_INVOKABLE void run();
@@ -67,6 +80,10 @@ signals:
 private:
     QCoro::Task<void> _checkGroqProviderPicker();
     QCoro::Task<void> _checkTranscriptionConfig();
+    // True when keys were unreadable (and the user was told).
+    QCoro::Task<bool> _checkUnreadableKeys();
+    // Shows the dialog of `kind`; on "Open Settings" opens `section` and refreshes.
+    QCoro::Task<void> tell(QString kind, QString section);
     QCoro::Task<bool> onTop();
 
     Dependencies deps_;
@@ -74,6 +91,8 @@ private:
     bool ran_ = false;
     bool groqPickerChecked_ = false;
     bool notConfiguredShown_ = false;
+    QString notConfiguredKind_ = QStringLiteral("transcription");
+    QString unreadableKeys_;
     // Last: ends the tokens of work still under way before the other members go.
     LifeGuard guard_;
 };

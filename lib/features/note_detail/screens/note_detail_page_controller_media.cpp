@@ -361,8 +361,10 @@ QCoro::Task<void> NoteDetailPageController::finishRecording(RecordingPart part, 
     if (!part.home) co_return;
     auto queuing = part.home->autoTranscribeIfEnabled(note);
     const AutoTranscribeResult answer = co_await queuing;
-    if (alive && answer == AutoTranscribeResult::noApiKey)
-        page->sayError(page->l10n().autoTranscribeMissingKey());
+    if (!alive) co_return;
+    if (answer == AutoTranscribeResult::noApiKey) page->sayError(page->l10n().autoTranscribeMissingKey());
+    if (answer == AutoTranscribeResult::noEngine)
+        page->say(page->l10n().savedWithoutTranscription(), QStringLiteral("warning"));
 }
 
 }  // namespace quillora

@@ -7,6 +7,7 @@ QString autoTranscribeResultText(AutoTranscribeResult result) {
     switch (result) {
     case AutoTranscribeResult::disabled: name = "disabled"; break;
     case AutoTranscribeResult::noApiKey: name = "noApiKey"; break;
+    case AutoTranscribeResult::noEngine: name = "noEngine"; break;
     case AutoTranscribeResult::alreadyQueued: name = "alreadyQueued"; break;
     case AutoTranscribeResult::enqueued: name = "enqueued"; break;
     case AutoTranscribeResult::error: name = "error"; break;

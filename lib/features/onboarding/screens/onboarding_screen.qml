@@ -220,7 +220,7 @@ Page {
                         description: l10n.t.onboardingTranscLaterDesc
                         controller: page.controller
                         trackedAction: "setupLater"
-                        onClicked: page.controller.nextPage()
+                        onClicked: page.controller.setUpLater()
                     }
                     OnboardingOptionCard {
                         objectName: "onboardingDemo"

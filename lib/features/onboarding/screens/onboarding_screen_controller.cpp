@@ -5,6 +5,7 @@
 
 #include "core/services/export/archive_error_text.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/settings/transcription_engine_choice.h"
 #include "core/services/transcription/transcription_provider.h"
 #include "core/services/transcription/whisper/whisper_model.h"
 #include "core/utils/exception_text.h"
@@ -86,6 +87,30 @@ void OnboardingScreenController::showPage(int page) {
 
 void OnboardingScreenController::nextPage() {
     if (page_ < pages - 1) showPage(page_ + 1);
+}
+
+void OnboardingScreenController::setUpLater() {
+    auto running = setUpLaterAsync();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> OnboardingScreenController::setUpLaterAsync() {
+    const LifeToken alive = guard_.token();
+    const int page = page_;
+    try {
+        if (deps_.settings) {
+            auto leaving = TranscriptionEngineChoice::leaveOffUnlessRunnable(*deps_.settings, deps_.localModelCheck);
+            co_await leaving;
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        log(QStringLiteral("turning transcription off failed: ") + exceptionText(failure));
+        if (!alive || !shown()) co_return;
+        const L10n texts = deps_.l10n ? deps_.l10n->current() : lookupL10n(QStringLiteral("en"));
+        showError(texts.error(shownErrorText(texts, failure)));
+        co_return;
+    }
+    if (alive && shown() && page_ == page) nextPage();
 }
 
 void OnboardingScreenController::continueAfterSetup() {

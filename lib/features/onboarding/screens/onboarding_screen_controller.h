@@ -65,6 +65,8 @@ public:
         // Opens the settings screen and completes once it has been closed.
         std::function<QCoro::Task<void>()> openSettings;
         WhisperModelDownloadController* whisperDialogs = nullptr;
+        // How the local engine's model is found ("Later" keeps an engine that can run).
+        std::function<QCoro::Task<bool>(QString modelName)> localModelCheck;
         // The restart notice's button: restarts the program (see AppRestart); default: the
         // event loop ends.
         std::function<void()> exitApplication;
@@ -94,6 +96,10 @@ public:
     // The view arrived on `page` (a button or a swipe).
     Q_INVOKABLE void showPage(int page);
     Q_INVOKABLE void nextPage();
+    // "Later": no transcription until the user chooses an engine (one that can run
+    // already stays), then the next page.
+    Q_INVOKABLE void setUpLater();
+    QCoro::Task<void> setUpLaterAsync();
     // After a saved key: straight to the features, past the AI page.
     Q_INVOKABLE void continueAfterSetup();
     Q_INVOKABLE void openProviderSettings();

@@ -7,6 +7,7 @@
 
 #include "core/utils/exception_text.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/settings/transcription_engine_choice.h"
 #include "core/utils/logger.h"
 
 namespace quillora {
@@ -344,20 +345,18 @@ QCoro::Task<void> SettingsController::saveApiKeys() {
     co_await settings.setFirecrawlApiKey(edited.firecrawlKey);
     if (!alive) co_return;
 
-    if (state_.selectedProvider == TranscriptionProvider::none) {
-        std::optional<TranscriptionProvider> chosen;
-        if (!edited.groqKey.isEmpty()) {
-            chosen = TranscriptionProvider::groq;
-        } else if (!edited.openAIKey.isEmpty()) {
-            chosen = TranscriptionProvider::openai;
-        } else if (!edited.elevenLabsKey.isEmpty()) {
-            chosen = TranscriptionProvider::elevenlabs;
-        }
-        if (chosen) {
-            auto choosing = setTranscriptionProvider(*chosen);
-            co_await choosing;
-            if (!alive) co_return;
-        }
+    std::optional<TranscriptionProvider> saved;
+    if (!edited.groqKey.isEmpty()) {
+        saved = TranscriptionProvider::groq;
+    } else if (!edited.openAIKey.isEmpty()) {
+        saved = TranscriptionProvider::openai;
+    } else if (!edited.elevenLabsKey.isEmpty()) {
+        saved = TranscriptionProvider::elevenlabs;
+    }
+    if (saved) {
+        auto adopting = adoptEngineOfSavedKey(*saved);
+        co_await adopting;
+        if (!alive) co_return;
     }
 
     // The keys as written: an edit made while the writes ran stays unsaved.
@@ -399,6 +398,21 @@ QCoro::Task<void> SettingsController::storeApiKey(QString keyId, QString key) {
     editState([slot, &key](SettingsState& s) {
         s.*(slot->edited) = key;
         s.*(slot->saved) = key;
+    });
+    const std::optional<TranscriptionProvider> engine = TranscriptionEngineChoice::engineOfKeyField(keyId);
+    if (!engine || key.isEmpty()) co_return;
+    auto adopting = adoptEngineOfSavedKey(*engine);
+    co_await adopting;
+}
+
+QCoro::Task<void> SettingsController::adoptEngineOfSavedKey(TranscriptionProvider cloud) {
+    const LifeToken alive = guard_.token();
+    auto adopting = TranscriptionEngineChoice::adoptSavedKey(_settings, cloud, modelCheck_);
+    const std::optional<TranscriptionProvider> chosen = co_await adopting;
+    if (!alive || !chosen) co_return;
+    editState([chosen](SettingsState& s) {
+        s.selectedProvider = *chosen;
+        s.originalProvider = *chosen;
     });
 }
 

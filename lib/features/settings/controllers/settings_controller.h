@@ -115,11 +115,17 @@ public:
     Q_INVOKABLE void toggleShowGroqKey();
     Q_INVOKABLE void toggleShowFirecrawlKey();
 
-    // Writes the six edited keys (empty deletes), picks an engine for them when none is
-    // chosen, then makes them the saved copies. A failed write leaves the copies alone.
+    // How the local engine's model is found; without one a chosen local engine counts
+    // as ready.
+    void setLocalModelCheck(std::function<QCoro::Task<bool>(QString modelName)> check) { modelCheck_ = std::move(check); }
+
+    // Writes the six edited keys (empty deletes), makes a transcription service whose key
+    // was saved the engine when the chosen one cannot run (Groq first, then OpenAI, then
+    // ElevenLabs), then makes them the saved copies. A failed write leaves the copies alone.
     QCoro::Task<void> saveApiKeys();
     // Writes one key (by its field id: "groq", "openai", "elevenLabs", "anthropic",
-    // "gemini", "firecrawl") and makes it that key's saved copy; the other edits stay.
+    // "gemini", "firecrawl") and makes it that key's saved copy; the other edits stay. A
+    // transcription service's key becomes the engine when the chosen one cannot run.
     QCoro::Task<void> storeApiKey(QString keyId, QString key);
     // Starts storeApiKey; a failure arrives as errorOccurred.
     void storeKey(const QString& keyId, const QString& key);
@@ -159,9 +165,11 @@ private:
     void runForScreen(QCoro::Task<void> task);
     QCoro::Task<void> reportFailures(QCoro::Task<void> task);
     std::optional<QCoro::Task<void>> dispatch(const QString& field, const QVariant& value);
+    QCoro::Task<void> adoptEngineOfSavedKey(TranscriptionProvider cloud);
 
     SettingsService& _settings;
     DesktopNotifier notifyDesktop_;
+    std::function<QCoro::Task<bool>(QString modelName)> modelCheck_;
     LifeGuard guard_;
     SettingsState state_;
 };

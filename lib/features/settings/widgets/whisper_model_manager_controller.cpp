@@ -247,6 +247,7 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
     const LifeToken alive = guard_.token();
     const QString name = WhisperModels::name(model);
     transfers_.insert(model, Transfer{});
+    errorText_.clear();
     rowChanged(model);
     emit stateChanged();
     log(QStringLiteral("Starting download of ") + name);
@@ -282,7 +283,8 @@ QCoro::Task<void> WhisperModelManagerController::runDownload(WhisperModel model)
         log(QStringLiteral("Download error for ") + name + QStringLiteral(": ") + error);
         // A failed transfer says its cause in the interface's language.
         const QString shownError = shownErrorText(l10n_.current(), std::current_exception());
-        if (shown_) emit message(l10n_.current().modelManagerDownloadError(shownError), QStringLiteral("error"), 4000);
+        errorText_ = l10n_.current().modelManagerDownloadError(shownError);
+        if (shown_) emit message(errorText_, QStringLiteral("error"), 4000);
         refreshDownloaded();
     }
     if (!alive) co_return;

@@ -30,6 +30,9 @@ class WhisperModelManagerController : public QAbstractListModel {
     Q_PROPERTY(QString closeText READ closeText NOTIFY stateChanged)
     Q_PROPERTY(QString mainText READ mainText NOTIFY stateChanged)
     Q_PROPERTY(bool mainEnabled READ mainEnabled NOTIFY stateChanged)
+    // The last download's failure, in the interface's language, shown in the sheet itself
+    // (the window's message bar lies under it); empty once another download starts.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
 
 public:
     enum Role {
@@ -65,6 +68,7 @@ public:
     QString closeText() const;
     QString mainText() const;
     bool mainEnabled() const;
+    QString errorText() const { return errorText_; }
 
     // Reads the stored choice and the files; the sheet calls it once when it opens.
     QCoro::Task<void> init();
@@ -99,6 +103,7 @@ private:
     L10nScope& l10n_;
     bool loading_ = true;
     QString selected_ = QStringLiteral("small");
+    QString errorText_;
     QHash<WhisperModel, bool> downloaded_;
     QHash<WhisperModel, Transfer> transfers_;  // downloads started from this sheet
     bool shown_ = true;

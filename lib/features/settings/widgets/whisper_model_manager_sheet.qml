@@ -188,6 +188,23 @@ BottomSheet {
         }
 
         RowLayout {
+            objectName: "whisperManagerError"
+            visible: sheet.manager.errorText.length > 0
+            Layout.fillWidth: true
+            spacing: AppTheme.spacingS
+            Icon { name: "error_outline"; size: AppTheme.iconSizeDense; color: AppTheme.error }
+            Label {
+                Layout.fillWidth: true
+                text: sheet.manager.errorText
+                color: AppTheme.error
+                font.pixelSize: AppTheme.fontCaption
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+
+        RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: AppTheme.spacingS
             spacing: AppTheme.spacingS

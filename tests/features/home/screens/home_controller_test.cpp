@@ -366,6 +366,11 @@ TEST_F(HomeControllerTest, AutomaticTranscriptionAndItsRefusals) {
 
     TaskWaiter::wait(rig.settings.setTranscriptionProvider(TranscriptionProvider::openai));
     EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(note("nokey", 30))), AutoTranscribeResult::noApiKey);
+    // "Later" on the first run: no transcription until an engine is chosen.
+    TaskWaiter::wait(rig.settings.setTranscriptionProvider(TranscriptionProvider::none));
+    EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(note("noengine", 30))), AutoTranscribeResult::noEngine);
+    EXPECT_FALSE(rig.queue.isNoteInQueue("noengine") || rig.queue.isNoteProcessing("noengine"));
+    EXPECT_FALSE(home.state().transcribingNoteIds.contains("noengine"));
     TaskWaiter::wait(rig.settings.setAutoTranscribe(false));
     EXPECT_EQ(TaskWaiter::wait(home.autoTranscribeIfEnabled(note("off", 30))), AutoTranscribeResult::disabled);
 }

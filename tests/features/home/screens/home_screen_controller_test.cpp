@@ -11,6 +11,7 @@
 
 #include "core/services/transcription/elevenlabs_realtime_state.h"
 #include "core/utils/logger.h"
+#include "l10n/l10n_delegate.h"
 #include "support/home_test_rig.h"
 
 namespace quillora::test {
@@ -66,6 +67,42 @@ TEST_F(HomeScreenControllerTest, ARecordingBecomesANoteAtTheTopAndIsQueued) {
     EXPECT_EQ(rig.messages(), (QStringList{saved, "info: Recorded! Transcription in progress..."}));
     EXPECT_TRUE(rig.home().state().transcribingNoteIds.contains(note.id));
     EXPECT_TRUE(rig.queue.isNoteInQueue(note.id) || rig.queue.isNoteProcessing(note.id));
+}
+
+TEST_F(HomeScreenControllerTest, ARecordingThatCannotBeTranscribedIsToldWithTheWayToTheSettings) {
+    struct Case {
+        const char* name;
+        TranscriptionProvider engine;
+        QString language;
+        QString told;
+    };
+    const QList<Case> cases = {
+        {"no engine chosen", TranscriptionProvider::none, "en",
+         "warning: " + lookupL10n("en").savedWithoutTranscription()},
+        {"no engine chosen, in German", TranscriptionProvider::none, "de",
+         "warning: " + lookupL10n("de").savedWithoutTranscription()},
+        {"a cloud engine without its key", TranscriptionProvider::openai, "en",
+         "error: " + lookupL10n("en").autoTranscribeMissingKey()},
+    };
+    show(std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.l10n.setLocale(c.language);
+        rig.shown.clear();
+        rig.settingsOpened.clear();
+        TaskWaiter::wait(rig.settings.setTranscriptionProvider(c.engine));
+        rig.startRecording();
+        rig.stopRecording();
+        const VoiceNote note = rig.home().state().notes.first();
+        ASSERT_EQ(rig.messages().size(), 2) << rig.messages().join("\n").toStdString();
+        EXPECT_TRUE(rig.messages().first().startsWith("info: ")) << "the recording is saved";
+        EXPECT_EQ(rig.messages().last(), c.told);
+        EXPECT_EQ(rig.snackbars.actionText(), lookupL10n(c.language).openSettings());
+        rig.snackbars.triggerAction();
+        EXPECT_EQ(rig.settingsOpened, QStringList{"transcription"});
+        EXPECT_FALSE(rig.queue.isNoteInQueue(note.id) || rig.queue.isNoteProcessing(note.id))
+            << "nothing is queued that would only come back empty or failed";
+    }
 }
 
 TEST_F(HomeScreenControllerTest, WhereANewRecordingGoesByTheListShown) {

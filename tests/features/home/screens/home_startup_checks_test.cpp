@@ -14,6 +14,7 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/widgets/groq_provider_picker_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora::test {
@@ -47,6 +48,7 @@ protected:
             events << "refresh";
             co_return;
         };
+        d.unreadableApiKeys = [this] { return settings->unreadableApiKeys(); };
         if (waitsForTop) {
             d.untilOnTop = [this]() -> QCoro::Task<bool> {
                 while (!onTop && !pageGone) {
@@ -113,6 +115,34 @@ TEST_F(HomeStartupChecksTest, ThePickerComesOnceThenTheNoticeOpensTheTranscripti
 }
 
 // A question asked over another page would belong to neither: each waits for the home page.
+TEST_F(HomeStartupChecksTest, KeysSealedByAnotherInstallationAreNamedAndLeadToTheApiKeys) {
+    // A restore brought the store of another installation: its keys were sealed there.
+    const auto elsewhere = DeviceCryptoService::fromSecret(QStringLiteral("the other installation"));
+    putRawRow(QStringLiteral("api_key_groq"), *elsewhere->encryptValue(QStringLiteral("gsk-elsewhere")));
+    putRawRow(QStringLiteral("api_key_openai"), *elsewhere->encryptValue(QStringLiteral("sk-elsewhere")));
+    awaitTask(settings->setGeminiApiKey(QStringLiteral("gm-here")));
+    ASSERT_FALSE(awaitTask(settings->getGroqApiKey())) << "they read as no key";
+    EXPECT_EQ(awaitTask(settings->unreadableApiKeys()), (QStringList{"api_key_openai", "api_key_groq"}));
+
+    auto checks = make();
+    auto running = checks->runAsync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(checks->notConfiguredShown()); }));
+    EXPECT_EQ(checks->notConfiguredKind(), "keys");
+    EXPECT_EQ(checks->unreadableKeys(), "OpenAI, Groq");
+    EXPECT_EQ(checks->picker(), nullptr);
+    const L10n de = lookupL10n(QStringLiteral("de"));
+    EXPECT_TRUE(de.apiKeysUnreadableDesc(checks->unreadableKeys()).contains("OpenAI, Groq"));
+    checks->answerNotConfigured(true);
+    awaitTask(std::move(running));
+    EXPECT_EQ(events, (QStringList{"settings:apiKeys", "refresh"}));
+    EXPECT_TRUE(awaitTask(service.shouldShowGroqProviderPicker())) << "nothing else was asked that start";
+
+    // Entered again, they are this device's and nothing is said.
+    awaitTask(settings->setGroqApiKey(QStringLiteral("gsk-again")));
+    awaitTask(settings->setOpenAIApiKey(QString()));
+    EXPECT_TRUE(awaitTask(settings->unreadableApiKeys()).isEmpty());
+}
+
 TEST_F(HomeStartupChecksTest, EachQuestionWaitsUntilTheHomePageIsOnTop) {
     waitsForTop = true;
     onTop = false;

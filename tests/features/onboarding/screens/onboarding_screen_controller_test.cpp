@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QNetworkAccessManager>
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_model_presence.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "fakes/fake_timer_scheduler.h"
@@ -18,6 +21,7 @@
 #include "features/onboarding/services/onboarding_service.h"
 #include "l10n/l10n_scope.h"
 #include "servers/loopback_http_server.h"
+#include "support/whisper_model_fixtures.h"
 
 namespace quillora::test {
 
@@ -137,6 +141,47 @@ TEST_F(OnboardingScreenControllerTest, WithoutASavedKeyContinueGoesThroughTheAiP
     controller->showPage(1);
     controller->continueAfterSetup();
     EXPECT_EQ(controller->currentPage(), 2);
+}
+
+TEST_F(OnboardingScreenControllerTest, LaterTurnsTranscriptionOffUnlessTheChosenEngineCanRun) {
+    QTemporaryDir models;
+    auto bridge = WhisperModelFixtures::bridgeOver(models.path());
+    struct Case {
+        const char* name;
+        std::optional<TranscriptionProvider> chosen;  // none: a fresh installation's default
+        bool modelPresent;
+        QString groqKey;
+        const char* expected;
+    };
+    const QList<Case> cases = {
+        {"a fresh installation: local Whisper without its model", std::nullopt, false, "", "none"},
+        {"Whisper with its model stays", TranscriptionProvider::whisperLocal, true, "", "whisperLocal"},
+        {"Groq with its key stays", TranscriptionProvider::groq, false, "gsk-1", "groq"},
+        {"Groq without its key", TranscriptionProvider::groq, false, "", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString modelPath = bridge->getPath(WhisperModel::base);
+        QFile::remove(modelPath);
+        if (c.modelPresent) {
+            QFile file(modelPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(WhisperModels::kMinimumFileBytes + 1, 'm'));
+        }
+        awaitTask(database->deleteSetting(QStringLiteral("transcription_provider")));
+        awaitTask(settings->initWithDatabase(*database));
+        if (c.chosen) awaitTask(settings->setTranscriptionProvider(*c.chosen));
+        awaitTask(settings->setGroqApiKey(c.groqKey));
+        auto d = dependencies();
+        WhisperBridge* b = bridge.get();
+        d.localModelCheck = [b](QString model) { return WhisperModelPresence::check(*b, model); };
+        OnboardingScreenController onboarding(std::move(d));
+        onboarding.showPage(1);
+        QSignalSpy pages(&onboarding, &OnboardingScreenController::pageChanged);
+        awaitTask(onboarding.setUpLaterAsync());
+        EXPECT_EQ(onboarding.currentPage(), 2);
+        EXPECT_EQ(rawRow("transcription_provider").value_or("<none>"), c.expected);
+    }
 }
 
 TEST_F(OnboardingScreenControllerTest, ArrivingOnTheProviderPageTriesTheClipboardOnce) {

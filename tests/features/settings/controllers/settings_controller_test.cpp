@@ -3,6 +3,8 @@
 #include "features/settings/controllers/settings_controller.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -11,8 +13,11 @@
 
 #include "core/services/settings/settings_exception.h"
 #include "core/services/settings/settings_test_fixture.h"
+#include "core/services/transcription/whisper/whisper_bridge.h"
+#include "core/services/transcription/whisper/whisper_model_presence.h"
 #include "core/utils/logger.h"
 #include "support/debug_output_capture.h"
+#include "support/whisper_model_fixtures.h"
 
 namespace quillora::test {
 
@@ -376,6 +381,63 @@ TEST_F(SettingsControllerTest, SavingTheKeysPicksAnEngineWhenNoneIsChosen) {
     controller().setGroqKey(QStringLiteral("gsk-2"));
     awaitTask(controller().saveApiKeys());
     EXPECT_EQ(controller().state().selectedProvider, TranscriptionProvider::whisperLocal);
+}
+
+TEST_F(SettingsControllerTest, ASavedCloudKeyBecomesTheEngineWhenTheChosenOneCannotRun) {
+    // The local engine's model, looked for as the program does, in a folder of this test.
+    QTemporaryDir models;
+    auto bridge = WhisperModelFixtures::bridgeOver(models.path());
+    const auto placeModel = [&bridge](bool present) {
+        const QString path = bridge->getPath(WhisperModel::base);
+        QFile::remove(path);
+        if (!present) return;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(WhisperModels::kMinimumFileBytes + 1, 'm'));
+    };
+    struct Case {
+        const char* name;
+        TranscriptionProvider chosen;
+        bool modelPresent;
+        const char* groqKeyBefore;  // stored before the save
+        const char* field;          // the key saved: "openai", "groq", "elevenLabs", "gemini"
+        bool throughWizard;         // storeApiKey instead of the screen's Save
+        TranscriptionProvider expected;
+    };
+    const QList<Case> cases = {
+        {"own provider: OpenAI over Whisper without its model", TranscriptionProvider::whisperLocal, false, "", "openai", false, TranscriptionProvider::openai},
+        {"the same through the key wizard", TranscriptionProvider::whisperLocal, false, "", "openai", true, TranscriptionProvider::openai},
+        {"ElevenLabs over Whisper without its model", TranscriptionProvider::whisperLocal, false, "", "elevenLabs", true, TranscriptionProvider::elevenlabs},
+        {"Whisper with its model stays", TranscriptionProvider::whisperLocal, true, "", "openai", false, TranscriptionProvider::whisperLocal},
+        {"Groq with its key stays", TranscriptionProvider::groq, false, "gsk-1", "openai", true, TranscriptionProvider::groq},
+        {"Groq without its key gives way", TranscriptionProvider::groq, false, "", "openai", true, TranscriptionProvider::openai},
+        {"a language-model key changes nothing", TranscriptionProvider::whisperLocal, false, "", "gemini", true, TranscriptionProvider::whisperLocal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeModel(c.modelPresent);
+        awaitTask(settings->setWhisperLocalModel(QStringLiteral("base")));
+        for (auto setter : {&SettingsService::setElevenLabsApiKey, &SettingsService::setOpenAIApiKey,
+                            &SettingsService::setGeminiApiKey})
+            awaitTask(((*settings).*setter)(QString()));
+        awaitTask(settings->setGroqApiKey(QString::fromLatin1(c.groqKeyBefore)));
+        awaitTask(settings->setTranscriptionProvider(c.chosen));
+        controller_.reset();
+        auto& controller = this->controller();
+        WhisperBridge* b = bridge.get();
+        controller.setLocalModelCheck([b](QString model) { return WhisperModelPresence::check(*b, model); });
+        const QString field = QString::fromLatin1(c.field);
+        if (c.throughWizard) {
+            awaitTask(controller.storeApiKey(field, QStringLiteral("key-1")));
+        } else {
+            ASSERT_EQ(field, "openai");
+            controller.setOpenAIKey(QStringLiteral("key-1"));
+            awaitTask(controller.saveApiKeys());
+        }
+        EXPECT_EQ(awaitTask(settings->getTranscriptionProvider()), c.expected);
+        EXPECT_EQ(controller.state().selectedProvider, c.expected);
+        EXPECT_FALSE(controller.hasUnsavedChanges());
+    }
 }
 
 TEST_F(SettingsControllerTest, SavingEmptyKeysDeletesAllSix) {

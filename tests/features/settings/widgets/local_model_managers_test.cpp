@@ -193,6 +193,14 @@ TEST_F(WhisperManagerTest, AFailedDownloadSaysSo) {
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last(), "error: Download error: HTTP 500 while downloading the model");
     EXPECT_FALSE(cell(*manager, "base", Manager::DownloadedRole).toBool());
+    // The sheet itself holds the failure: the window's message bar lies under it.
+    EXPECT_EQ(manager->errorText(), "Download error: HTTP 500 while downloading the model");
+    server.respondAlways(Response::text(200, body));
+    auto again = manager->runDownload(WhisperModel::base);
+    EXPECT_EQ(manager->errorText(), "") << "a new download clears the old failure at its start";
+    awaitTask(std::move(again));
+    EXPECT_EQ(manager->errorText(), "");
+    EXPECT_TRUE(cell(*manager, "base", Manager::DownloadedRole).toBool());
 }
 
 namespace {
