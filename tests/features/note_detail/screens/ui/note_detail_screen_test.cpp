@@ -857,6 +857,47 @@ TEST_P(NoteDetailLooksTest, TagSuggestionsShowTheSparkleTheButtonIconsAndTheExis
     checkPicture("note_detail_tag_suggestions_existing_" + lang());
 }
 
+// The date picker over the task dialog darkens the window further, never lighter, and its
+// weekday row is light on the dark sheet with every name inside its column, also in Polish.
+TEST_P(NoteDetailLooksTest, TheDatePickerDarkensTheWindowAndItsWeekdaysAreReadable) {
+    fullNote();
+    for (const WindowSize& w : kWindowSizes) {
+        SCOPED_TRACE(w.name);
+        reopenPage("full", w.size);
+        page_->editTask();
+        QObject* dialog = object("create_task_dialog");
+        ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+        QTest::qWait(300);
+        const QPoint corner(4, view_.height() - 4);
+        const int before = qGray(view_.grabWindow().pixel(corner));
+        click(item("task_due_row"));
+        QObject* picker = view_.contentItem()->findChild<QObject*>("task_due_picker");
+        if (!picker) picker = dialog->findChild<QObject*>("task_due_picker");
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(eventually([&] { return picker->property("opened").toBool(); }));
+        QTest::qWait(300);
+        EXPECT_LE(qGray(view_.grabWindow().pixel(corner)), before) << "the picker washed the window lighter";
+        checkPicture(QStringLiteral("note_detail_date_picker_%1_%2").arg(w.name, lang()));
+        for (const char* locale : {"pl_PL", "fr_FR", "de_DE"}) {
+            picker->setProperty("calendarLocale", QVariant::fromValue(QLocale(QString::fromLatin1(locale))));
+            QTest::qWait(150);
+            QQuickItem* row = findDrawnItem(view_.contentItem(), "task_due_picker_weekdays");
+            ASSERT_TRUE(row);
+            int names = 0;
+            for (QQuickItem* label : ScreenTextAudit::textItems(row)) {
+                ++names;
+                EXPECT_GT(qGray(label->property("color").value<QColor>().rgb()), 128) << locale << " weekday drawn dark";
+                EXPECT_LE(label->property("paintedWidth").toReal(), label->width() + 0.5)
+                    << locale << " " << label->property("text").toString().toStdString() << " runs into its neighbour";
+            }
+            EXPECT_EQ(names, 7) << locale;
+        }
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailLooksTest, ::testing::Values("en", "de", "fr"));
 
 }  // namespace
