@@ -77,6 +77,7 @@ Popup {
                 color: AppTheme.alpha(AppTheme.textPrimary, 0.24)
             }
             MouseArea {
+                objectName: "bottomSheetHandle"
                 anchors.fill: parent
                 enabled: sheet.resizable
                 cursorShape: enabled ? Qt.SizeVerCursor : Qt.ArrowCursor
@@ -116,11 +117,14 @@ Popup {
             clip: true
             contentHeight: body.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { id: scrollBar; objectName: "bottomSheetScrollBar" }
 
+            // A content taller than the sheet gives up the scroll bar's strip, so the bar
+            // never lies over a field.
             ColumnLayout {
                 id: body
-                width: scroller.width
+                objectName: "bottomSheetBody"
+                width: scroller.width - (scroller.contentHeight > scroller.height ? scrollBar.width : 0)
                 spacing: 0
             }
         }

@@ -66,7 +66,11 @@ Rectangle {
             hoverEnabled: true
             onClicked: button.activated()
         }
-        ToolTip.visible: area.containsMouse
+        // Shown once the pointer moved onto the button, gone after a press: the close
+        // button pressed to the tray kept its tip when the window came back under a
+        // resting pointer.
+        ToolTipHover { id: hover; target: area }
+        ToolTip.visible: hover.shown
         ToolTip.text: toolTipText
     }
 

@@ -101,14 +101,25 @@ Page {
             objectName: "note_menu_button"
             iconName: "more_vert"
             toolTip: l10n.t.moreOptions
-            onClicked: { menuRepeater.model = screen.controller.menuEntries(); menu.popup(menuButton, 0, menuButton.height) }
+            onClicked: { menuRepeater.model = screen.controller.menuEntries(); menu.popup(menuButton, menuButton.width - menu.width, menuButton.height) }
         }
     }
 
     Menu {
         id: menu
+        objectName: "note_menu"
         Material.theme: Material.Dark
         Material.background: AppTheme.sheet
+        // As wide as its longest entry (a fixed width cut "Delete recording" in French),
+        // and never wider than the window.
+        width: {
+            var widest = 200
+            for (var i = 0; i < menuRepeater.count; ++i) {
+                var entry = menuRepeater.itemAt(i)
+                if (entry) widest = Math.max(widest, entry.implicitWidth)
+            }
+            return Math.min(widest, screen.width - 2 * AppTheme.spacingS)
+        }
         Repeater {
             id: menuRepeater
             delegate: MenuItem {
@@ -118,6 +129,7 @@ Page {
                 onTriggered: screen.controller.chooseMenuEntry(modelData.value)
                 contentItem: Label {
                     text: modelData.label
+                    elide: Text.ElideRight
                     color: modelData.kind === "error" ? AppTheme.error : modelData.kind === "warning" ? AppTheme.warning : AppTheme.textPrimary
                 }
             }
@@ -126,6 +138,7 @@ Page {
 
     Flickable {
         id: scroller
+        objectName: "note_page_scroller"
         anchors.fill: parent
         contentHeight: column.implicitHeight + 2 * AppTheme.spacingL
         clip: true
@@ -177,19 +190,25 @@ Page {
             NoteActionsSection { page: screen.controller; Layout.fillWidth: true }
             NoteAudioPlayer { visible: screen.controller.hasAudioPath; page: screen.controller }
             NoteKeepAudioSection { visible: screen.controller.hasAudioPath; page: screen.controller; Layout.fillWidth: true }
-            // Room below the last section for the floating record button.
-            Item { implicitHeight: 72 }
-            }
+        }
     }
     Component { id: summarySection; NoteSummarySection { page: screen.controller } }
     Component { id: transcriptSection; NoteTranscriptSection { page: screen.controller } }
 
-    Loader {
-        active: !!screen.controller
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: AppTheme.spacingL
-        sourceComponent: NoteQuickRecordFab { page: screen.controller }
+    // The record button keeps a strip of its own below the sections: floating over them
+    // it covered whatever lay at the lower left (a heading, a chip, a button, a time).
+    footer: Item {
+        objectName: "note_record_strip"
+        implicitHeight: fabLoader.implicitHeight + 2 * AppTheme.spacingS
+        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: AppTheme.divider }
+        Loader {
+            id: fabLoader
+            active: !!screen.controller
+            anchors.left: parent.left
+            anchors.leftMargin: AppTheme.spacingL
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: NoteQuickRecordFab { page: screen.controller }
+        }
     }
 
     ConfirmDialog {

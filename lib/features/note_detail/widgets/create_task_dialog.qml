@@ -111,26 +111,51 @@ AppDialog {
 
     Popup {
         id: picker
+        objectName: "task_due_picker"
         property date selected: new Date()
+        // The calendar's weekday names and first day of the week.
+        property var calendarLocale: Qt.locale()
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Seven columns wide enough for a day's number and a short weekday name.
+        width: Math.min(7 * 44 + 2 * AppTheme.spacingM, parent ? parent.width - 2 * AppTheme.spacingL : 336)
+        // The dark theme's own dimming is a light grey that washed the whole window.
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
         padding: AppTheme.spacingM
         background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusCard }
         // Esc closes the picker alone; the task dialog has the keyboard again.
         PopupKeyboard { popup: picker }
         ColumnLayout {
+            width: parent.width
             RowLayout {
+                Layout.fillWidth: true
                 IconButton { iconName: "chevron_left"; toolTip: "‹"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() - 1, 1) }
                 Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; color: AppTheme.textPrimary; text: (picker.selected.getMonth() + 1) + " / " + picker.selected.getFullYear() }
                 IconButton { iconName: "chevron_right"; toolTip: "›"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() + 1, 1) }
             }
-            DayOfWeekRow { Layout.fillWidth: true; locale: grid.locale }
+            DayOfWeekRow {
+                objectName: "task_due_picker_weekdays"
+                Layout.fillWidth: true
+                locale: picker.calendarLocale
+                // The short name where it fits its column, else the narrow one: Polish
+                // short names ran into each other.
+                delegate: Label {
+                    id: weekday
+                    required property var model
+                    horizontalAlignment: Text.AlignHCenter
+                    text: shortMetrics.width <= width ? model.shortName : model.narrowName
+                    color: AppTheme.textSecondary
+                    font.pixelSize: AppTheme.fontCaption
+                    TextMetrics { id: shortMetrics; text: weekday.model.shortName; font: weekday.font }
+                }
+            }
             MonthGrid {
                 id: grid
                 objectName: "task_due_picker_grid"
+                locale: picker.calendarLocale
                 month: picker.selected.getMonth()
                 year: picker.selected.getFullYear()
                 Layout.fillWidth: true

@@ -9,6 +9,10 @@ import Quillora
 BottomSheet {
     id: sheet
     objectName: "rewrite_result_sheet"
+    // Opens at 70 % of the window and is dragged between 30 % and 95 %.
+    heightFraction: 0.7
+    minHeightFraction: 0.3
+    maxHeightFraction: 0.95
     property string text
     property string styleIcon
     property string styleName

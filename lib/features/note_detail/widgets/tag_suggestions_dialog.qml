@@ -35,25 +35,72 @@ AppDialog {
     defaultButton: applyButton
     width: Math.min(440, parent ? parent.width - 2 * AppTheme.spacingXl : 440)
     title: l10n.t.aiSuggestedTags
+    header: RowLayout {
+        spacing: AppTheme.spacingS
+        Icon {
+            objectName: "tag_suggestions_icon"
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.topMargin: AppTheme.spacingXl
+            name: "auto_awesome"
+            color: AppTheme.primary
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
+            text: dialog.title
+            color: AppTheme.textPrimary
+            font.pixelSize: AppTheme.fontHeading + 2
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+        }
+    }
+
+    // A small flat button with its icon before its label.
+    component IconTextButton: Button {
+        id: iconButton
+        property string iconName
+        flat: true
+        ToolTip.visible: hovered
+        ToolTip.text: text
+        Accessible.name: text
+        contentItem: RowLayout {
+            spacing: AppTheme.spacingXs
+            Icon {
+                name: iconButton.iconName
+                size: AppTheme.iconSizeDense
+                color: iconButton.enabled ? AppTheme.primary : AppTheme.textMuted
+            }
+            Label {
+                text: iconButton.text
+                color: iconButton.enabled ? AppTheme.primary : AppTheme.textMuted
+                font: iconButton.font
+            }
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: AppTheme.spacingS
         Label { Layout.fillWidth: true; text: l10n.t.selectTagsToApply; color: AppTheme.textSecondary; wrapMode: Text.Wrap }
         RowLayout {
-            Button {
-                flat: true; text: l10n.t.selectAll
+            IconTextButton {
+                objectName: "tag_suggestions_all"
+                iconName: "check_box"
+                text: l10n.t.selectAll
                 enabled: dialog.selected.length !== dialog.names.length
-                ToolTip.visible: hovered; ToolTip.text: text
                 onClicked: { var next = dialog.selected.slice(); for (var i = 0; i < dialog.names.length; ++i) if (next.indexOf(dialog.names[i]) < 0) next.push(dialog.names[i]); dialog.selected = next }
             }
-            Button {
-                flat: true; text: l10n.t.deselectAll
+            IconTextButton {
+                objectName: "tag_suggestions_none"
+                iconName: "check_box_outline_blank"
+                text: l10n.t.deselectAll
                 enabled: dialog.selected.length > 0
-                ToolTip.visible: hovered; ToolTip.text: text
                 onClicked: dialog.selected = []
             }
         }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
         Repeater {
             model: dialog.names
             delegate: RowLayout {
@@ -67,11 +114,23 @@ AppDialog {
                     name: modelData
                     tagColor: dialog.existingTag(modelData) ? dialog.existingTag(modelData).color : AppTheme.primary
                 }
-                Label {
+                Rectangle {
+                    objectName: "tag_suggestions_exists_" + modelData
                     visible: dialog.existingTag(modelData) !== null
-                    text: l10n.t.existingTag
-                    color: AppTheme.success
-                    font.pixelSize: AppTheme.fontCaption
+                    radius: AppTheme.radiusField
+                    color: AppTheme.alpha(AppTheme.success, 0.18)
+                    border.width: 1
+                    border.color: AppTheme.alpha(AppTheme.success, 0.5)
+                    implicitWidth: existsLabel.implicitWidth + 2 * AppTheme.spacingS
+                    implicitHeight: existsLabel.implicitHeight + AppTheme.spacingXs
+                    Label {
+                        id: existsLabel
+                        anchors.centerIn: parent
+                        text: l10n.t.existingTag
+                        color: AppTheme.success
+                        font.pixelSize: AppTheme.fontCaption - 1
+                        font.weight: Font.Medium
+                    }
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -85,7 +144,15 @@ AppDialog {
             text: l10n.tr("applyTags", [dialog.selected.length])
             enabled: dialog.selected.length > 0
             highlighted: true
+            ToolTip.visible: hovered
+            ToolTip.text: text
+            Accessible.name: text
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            contentItem: RowLayout {
+                spacing: AppTheme.spacingXs
+                Icon { objectName: "tag_suggestions_apply_icon"; name: "check"; size: AppTheme.iconSizeDense; color: applyButton.enabled ? AppTheme.onPrimary : AppTheme.textMuted }
+                Label { text: l10n.tr("applyTags", [dialog.selected.length]); color: applyButton.enabled ? AppTheme.onPrimary : AppTheme.textMuted; font: applyButton.font }
+            }
         }
     }
     onAccepted: page.applySuggestedTags(selected)

@@ -5,17 +5,25 @@ import QtQuick.Layouts
 import Quillora
 
 // Creating or changing a custom writing style. `editor` is its
-// WritingStyleEditorController; `closed(reload)` tells the settings list what happened.
+// WritingStyleEditorController; `finished(reload)` tells the settings list what happened
+// however the sheet went away: true after a save or a deletion, false from its close
+// button, undefined when it was dismissed with Esc or a click outside.
 // The settings page tells "Style saved", "Style deleted" and a failure in its message bar.
 BottomSheet {
     id: sheet
     required property var editor
-    signal closed(var reload)
+    signal finished(var reload)
     objectName: "writing_style_editor"
+    heightFraction: 0.85
+    minHeightFraction: 0.5
+    maxHeightFraction: 0.95
+    property var _result: undefined
+    function finish(reload) { _result = reload; close() }
+    onClosed: finished(_result)
 
     Connections {
         target: sheet.editor || null
-        function onFinished(reload) { sheet.close(); sheet.closed(reload) }
+        function onFinished(reload) { sheet.finish(reload) }
         function onFailed(text) { errorText.text = text }
     }
 
@@ -43,7 +51,7 @@ BottomSheet {
                 iconName: "delete"; iconColor: AppTheme.error; toolTip: l10n.t["delete"]
                 onClicked: deleteDialog.ask()
             }
-            IconButton { iconName: "close"; toolTip: l10n.t.cancel; onClicked: { sheet.close(); sheet.closed(false) } }
+            IconButton { objectName: "style_close_button"; iconName: "close"; toolTip: l10n.t.cancel; onClicked: sheet.finish(false) }
         }
         Label { text: l10n.t.styleIcon; color: AppTheme.textSecondary }
         Flow {
@@ -110,8 +118,16 @@ BottomSheet {
             Layout.fillWidth: true
             highlighted: true
             enabled: !sheet.editor.saving
-            text: l10n.t.save
+            text: sheet.editor.saving ? "" : l10n.t.save
+            Accessible.name: l10n.t.save
             onClicked: { errorText.text = ""; sheet.editor.save() }
+            BusyIndicator {
+                objectName: "style_save_progress"
+                anchors.centerIn: parent
+                width: 24; height: 24
+                visible: sheet.editor.saving
+                running: visible
+            }
         }
     }
     ConfirmDialog {

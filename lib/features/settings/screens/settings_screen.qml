@@ -30,9 +30,9 @@ Page {
         controller.requestLeave()
         return true
     }
-    function say(text, kind) {
+    function say(text, kind, durationMs) {
         if (page.navigator && page.navigator.snackbars)
-            page.navigator.snackbars.showMessage(text, kind, 3000)
+            page.navigator.snackbars.showMessage(text, kind, durationMs > 0 ? durationMs : 3000)
     }
     Component.onDestruction: {
         if (!controller)
@@ -44,7 +44,7 @@ Page {
 
     Connections {
         target: page.controller
-        function onMessage(text, kind) { page.say(text, kind) }
+        function onMessage(text, kind, durationMs) { page.say(text, kind, durationMs) }
         function onLeaveDialogRequested() { leaveDialog.open() }
         function onLeaveApproved() {
             page.leaving = true
@@ -442,7 +442,7 @@ Page {
         if (!state)
             return
         const sheet = styleEditor.createObject(page, { editor: state })
-        sheet.closed.connect(function(reload) {
+        sheet.finished.connect(function(reload) {
             page.controller.writingStyles.editorFinished(reload === true)
             sheet.destroy()
             state.destroy()

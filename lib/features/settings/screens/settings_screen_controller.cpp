@@ -197,7 +197,8 @@ QObject* SettingsScreenController::makeAssistant() {
     d.speech = deps_.tts;
     d.texts = [this]() -> const L10n& { return l10n_.current(); };
     auto* section = new AssistantSectionController(std::move(d), std::move(picker), this);
-    connect(section, &AssistantSectionController::message, this, &SettingsScreenController::show);
+    connect(section, &AssistantSectionController::message, this,
+            [this](const QString& text, const QString& kind) { show(text, kind); });
     return section;
 }
 
@@ -244,8 +245,8 @@ void SettingsScreenController::onSettingsChanged() {
     emit stateChanged();
 }
 
-void SettingsScreenController::show(const QString& text, const QString& kind) {
-    if (shown_) emit message(text, kind);
+void SettingsScreenController::show(const QString& text, const QString& kind, int durationMs) {
+    if (shown_) emit message(text, kind, durationMs);
 }
 
 // ---- Key fields ------------------------------------------------------------------------

@@ -177,8 +177,9 @@ signals:
     void textsChanged();
     void stateChanged();
     void busyChanged();
-    // A short message at the bottom: kind "info" (accent), "success" (green) or "error" (red).
-    void message(const QString& text, const QString& kind);
+    // A short message at the bottom: kind "info" (accent), "success" (green) or "error" (red);
+    // durationMs 0 leaves the page's usual time.
+    void message(const QString& text, const QString& kind, int durationMs = 0);
     // The fields must show these texts (after loading, discarding, deleting, a wizard).
     void fieldTextsReset();
     void leaveDialogRequested();
@@ -187,7 +188,7 @@ signals:
 
 private:
     void onSettingsChanged();
-    void show(const QString& text, const QString& kind);
+    void show(const QString& text, const QString& kind, int durationMs = 0);
 
     Dependencies deps_;
     SettingsController& settings_;

@@ -74,8 +74,8 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: box.model.length > 0 ? box.model : box.placeholder
                     color: box.model.length > 0 ? AppTheme.textPrimary : AppTheme.textMuted
-                    font.family: box.model.length > 0 ? "monospace" : ""
-                    font.italic: box.model.length === 0
+                    // An empty family picks the system's serif face; a hint takes the interface's own.
+                    font.family: box.model.length > 0 ? "monospace" : Qt.application.font.family
                     font.pixelSize: AppTheme.fontBody
                     elide: Text.ElideMiddle
                 }

@@ -43,7 +43,7 @@ BottomSheet {
             text: sheet.editor.fieldText
             placeholderText: sheet.editor.fieldHint
             placeholderTextColor: AppTheme.textMuted
-            font.family: sheet.editor.monospace ? "monospace" : ""
+            font.family: sheet.editor.monospace ? "monospace" : Qt.application.font.family
             selectByMouse: true
             Accessible.name: sheet.editor.title
             onTextEdited: sheet.editor.fieldText = text

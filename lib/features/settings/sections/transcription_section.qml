@@ -89,6 +89,9 @@ ColumnLayout {
         property bool selected
         signal picked()
         Layout.fillWidth: true
+        // Sized by its label's own line: a chip laid out before its row had a width
+        // wrapped its label letter by letter and stood as a tall box over the rows below.
+        implicitWidth: chipLabel.implicitWidth + 2 * AppTheme.spacingS
         implicitHeight: chipLabel.implicitHeight + 2 * AppTheme.spacingS
         radius: AppTheme.radiusField
         color: selected ? AppTheme.alpha(AppTheme.primary, 0.18) : AppTheme.field
@@ -100,7 +103,7 @@ ColumnLayout {
         Label {
             id: chipLabel
             anchors.centerIn: parent
-            width: parent.width - 2 * AppTheme.spacingS
+            width: Math.max(0, parent.width - 2 * AppTheme.spacingS)
             horizontalAlignment: Text.AlignHCenter
             text: chip.label
             color: chip.selected ? AppTheme.primary : AppTheme.textPrimary

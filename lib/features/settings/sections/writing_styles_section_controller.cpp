@@ -84,10 +84,12 @@ QObject* WritingStylesSectionController::makeEditor(const QString& styleId) {
     QPointer<L10nScope> l10n(l10n_);
     const auto texts = [l10n]() -> L10n { return l10n ? l10n->current() : lookupL10n(QStringLiteral("en")); };
     editor->setTexts(texts);
+    // A saved or deleted style is a brief confirmation: the list below already shows it.
+    constexpr int kConfirmationMs = 1000;
     connect(editor, &WritingStyleEditorController::saved, this,
-            [this, texts] { emit message(texts().styleSaved(), QStringLiteral("success")); });
+            [this, texts] { emit message(texts().styleSaved(), QStringLiteral("success"), kConfirmationMs); });
     connect(editor, &WritingStyleEditorController::deleted, this,
-            [this, texts] { emit message(texts().styleDeleted(), QStringLiteral("success")); });
+            [this, texts] { emit message(texts().styleDeleted(), QStringLiteral("success"), kConfirmationMs); });
     connect(editor, &WritingStyleEditorController::failed, this,
             [this](const QString& text) { emit message(text, QStringLiteral("error")); });
     return editor;

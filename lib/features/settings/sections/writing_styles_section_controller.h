@@ -48,8 +48,8 @@ public:
 signals:
     void loadingChanged();
     void editorRequested(const QString& styleId);
-    // kind: "success" or "error"
-    void message(const QString& text, const QString& kind);
+    // kind: "success" or "error"; durationMs 0 leaves the page's usual time.
+    void message(const QString& text, const QString& kind, int durationMs = 0);
 
 private:
     WritingStyleRepository& repository_;

@@ -226,7 +226,7 @@ Item {
                                 color: AppTheme.primary
                                 font.pixelSize: AppTheme.fontHeading
                                 font.bold: true
-                                font.family: text === "📁" ? AppTheme.emojiFont : ""
+                                font.family: text === "📁" ? AppTheme.emojiFont : Qt.application.font.family
                             }
                         }
                         ColumnLayout {

@@ -73,6 +73,7 @@ Rectangle {
             font.pixelSize: AppTheme.fontBody
             echoMode: field.shown ? TextInput.Normal : TextInput.Password
             passwordCharacter: "•"
+            leftPadding: AppTheme.spacingM
             rightPadding: buttons.width + AppTheme.spacingS
             selectByMouse: true
             Accessible.name: field.label

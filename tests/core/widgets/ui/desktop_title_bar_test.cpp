@@ -10,6 +10,8 @@
 #include "core/services/desktop/desktop_window.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/desktop_title_bar_controller.h"
+#include "core/widgets/shared_widgets.h"
+#include "support/screen_text_audit.h"
 
 namespace quillora::test {
 namespace {
@@ -62,6 +64,7 @@ struct TitleBarView {
 
     TitleBarView() {
         AppTheme::registerQmlType();
+        SharedWidgets::registerQmlTypes();
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         component.setData(kPage, QUrl(QStringLiteral("qrc:/title_bar_page.qml")));
         view.setContent(QUrl(), &component,
@@ -71,6 +74,16 @@ struct TitleBarView {
         dragArea = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("desktopTitleBarDragArea"));
     }
     QPoint inTitle(qreal x) const { return dragArea->mapToScene(QPointF(x, dragArea->height() / 2)).toPoint(); }
+    QPoint centreOf(const char* button) const {
+        auto* item = view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(button));
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
+    }
+    // Whether a drawn text in the window reads `text` (a tooltip is drawn in the overlay).
+    bool showsText(const QString& text) {
+        for (QQuickItem* item : ScreenTextAudit::textItems(view.contentItem()))
+            if (item->property("text").toString() == text) return true;
+        return false;
+    }
 };
 
 TEST(DesktopTitleBarView, ADoubleClickOnTheTitleMaximisesAndRestores) {
@@ -98,6 +111,29 @@ TEST(DesktopTitleBarView, PressingAndDraggingTheTitleMovesTheWindowOnce) {
     QTest::mouseMove(&bar.view, start + QPoint(60, 0));
     QTest::mouseRelease(&bar.view, Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 0));
     EXPECT_EQ(bar.window.systemMoves, 1);
+}
+
+// Closed to the tray and shown again under the resting pointer, the close button shows no
+// tip until the pointer moves onto it again.
+TEST(DesktopTitleBarView, TheCloseTipIsGoneWhenTheWindowComesBackFromTheTray) {
+    TitleBarView bar;
+    ASSERT_NE(bar.dragArea, nullptr) << bar.component.errorString().toStdString();
+    const QString tip = bar.controller.closeToolTip();
+    ASSERT_FALSE(tip.isEmpty());
+    const QPoint close = bar.centreOf("titleBarClose");
+    QTest::mouseMove(&bar.view, close - QPoint(3, 0));
+    QTest::mouseMove(&bar.view, close);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.showsText(tip); }, 3000)) << "hovering shows the tip";
+    QTest::mouseClick(&bar.view, Qt::LeftButton, Qt::NoModifier, close);
+    bar.view.hide();
+    QTest::qWait(100);
+    bar.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar.view));
+    QTest::qWait(1200);
+    EXPECT_FALSE(bar.showsText(tip)) << "the tip of the press that hid the window is back";
+    QTest::mouseMove(&bar.view, close + QPoint(30, 0));
+    QTest::mouseMove(&bar.view, close);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.showsText(tip); }, 3000)) << "pointing at it again shows it";
 }
 
 }  // namespace

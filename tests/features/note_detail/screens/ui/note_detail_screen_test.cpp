@@ -1030,6 +1030,186 @@ TEST_P(NoteDialogsKeyboardTest, EscOverTheDatePickerClosesThePickerOnlyAndTheNex
 
 INSTANTIATE_TEST_SUITE_P(English, NoteDialogsKeyboardTest, ::testing::Values("en"));
 
+// Where things stand on the page at the smallest window and a usual one, in English,
+// German and French: the record button beside the sections, never over them; the menu
+// inside the window with every entry whole; the sheets at their shares of the window;
+// the tag suggestions with their icons and the "exists" badge.
+class NoteDetailLooksTest : public NoteDetailScreenTest {
+protected:
+    QString lang() const { return QString::fromLatin1(GetParam()); }
+    static QRectF sceneRect(const QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    QRectF windowRect() const { return QRectF(0, 0, view_.width(), view_.height()); }
+    // The page of `noteId` in a window of `size`, after the page shown before has closed.
+    void reopenPage(const QString& noteId, QSize size) {
+        if (page_) {
+            TaskWaiter::wait(page_->closeAsync());
+            closedPages_.push_back(std::move(page_));
+        }
+        openPage(noteId, size);
+    }
+    // The texts and controls of the sections that the record button's rectangle covers
+    // where they are drawn (inside the page's scrolling view).
+    QStringList coveredByRecordButton() {
+        QQuickItem* fab = item("note_quick_record_button");
+        QQuickItem* scroller = item("note_page_scroller");
+        if (!fab || !scroller) return {"no record button or no page scroller"};
+        const QRectF button = sceneRect(fab), viewport = sceneRect(scroller);
+        QList<QQuickItem*> parts = ScreenTextAudit::textItems(scroller);
+        for (const char* name : {"note_delete_button", "note_keep_audio_checkbox", "note_play_button", "note_player_slider"})
+            if (QQuickItem* found = findDrawnItem(scroller, QString::fromLatin1(name))) parts << found;
+        QStringList covered;
+        for (QQuickItem* part : parts) {
+            const QRectF drawn = sceneRect(part).intersected(viewport);
+            if (!drawn.isEmpty() && drawn.intersects(button)) covered << ScreenTextAudit::describe(part);
+        }
+        return covered;
+    }
+};
+
+struct WindowSize {
+    QSize size;
+    const char* name;
+};
+const WindowSize kWindowSizes[] = {{QSize(900, 700), "900x700"}, {QSize(600, 500), "600x500"}};
+
+TEST_P(NoteDetailLooksTest, TheRecordButtonCoversNothingOfTheSectionsWhereverThePageIsScrolled) {
+    fullNote();
+    for (const WindowSize& w : kWindowSizes) {
+        SCOPED_TRACE(w.name);
+        reopenPage("full", w.size);
+        QQuickItem* scroller = item("note_page_scroller");
+        ASSERT_TRUE(scroller);
+        const qreal most = std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height());
+        for (const qreal share : {0.0, 0.5, 1.0}) {
+            scroller->setProperty("contentY", most * share);
+            QTest::qWait(80);
+            EXPECT_EQ(coveredByRecordButton(), QStringList()) << "scrolled to " << share;
+        }
+        checkPicture(QStringLiteral("note_detail_scrolled_end_%1_%2").arg(w.name, lang()));
+    }
+}
+
+TEST_P(NoteDetailLooksTest, TheMenuOpensInsideTheWindowWithEveryEntryWhole) {
+    fullNote();
+    for (const WindowSize& w : kWindowSizes) {
+        SCOPED_TRACE(w.name);
+        reopenPage("full", w.size);
+        click(item("note_menu_button"));
+        QObject* menu = object("note_menu");
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(eventually([&] { return menu->property("opened").toBool(); }));
+        QTest::qWait(250);
+        int entries = 0;
+        for (const char* value : {"pin", "moveToProject", "archive", "export", "createTask", "deleteAudio", "delete"}) {
+            QQuickItem* entry = findDrawnItem(view_.contentItem(), QStringLiteral("note_menu_") + value);
+            ASSERT_TRUE(entry) << value;
+            ++entries;
+            EXPECT_TRUE(windowRect().contains(sceneRect(entry))) << value << " reaches outside the window";
+            auto* label = entry->property("contentItem").value<QQuickItem*>();
+            ASSERT_TRUE(label) << value;
+            EXPECT_FALSE(label->property("truncated").toBool()) << value << " is cut: " << label->property("text").toString().toStdString();
+            EXPECT_LE(label->implicitWidth(), label->width() + 0.5) << value;
+        }
+        EXPECT_EQ(entries, 7);
+        checkPicture(QStringLiteral("note_detail_menu_%1_%2").arg(w.name, lang()));
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(eventually([&] { return !menu->property("visible").toBool(); }));
+    }
+}
+
+TEST_P(NoteDetailLooksTest, TheRewriteResultOpensAtSeventyPercentOfTheWindow) {
+    fullNote();
+    for (const WindowSize& w : kWindowSizes) {
+        SCOPED_TRACE(w.name);
+        reopenPage("full", w.size);
+        QObject* sheet = object("rewrite_result_sheet");
+        ASSERT_TRUE(sheet);
+        QMetaObject::invokeMethod(sheet, "show", Q_ARG(QVariant, QStringLiteral("Beta ships on Friday.")),
+                                  Q_ARG(QVariant, QStringLiteral("📝")), Q_ARG(QVariant, QStringLiteral("Memo")));
+        ASSERT_TRUE(eventually([&] { return sheet->property("opened").toBool(); }));
+        QTest::qWait(250);
+        EXPECT_NEAR(sheet->property("height").toReal() / view_.height(), 0.7, 0.01);
+        checkPicture(QStringLiteral("note_detail_rewrite_result_%1_%2").arg(w.name, lang()));
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(eventually([&] { return !sheet->property("visible").toBool(); }));
+    }
+}
+
+TEST_P(NoteDetailLooksTest, TagSuggestionsShowTheSparkleTheButtonIconsAndTheExistsBadge) {
+    fullNote();
+    openPage("full", QSize(900, 700));
+    // The note carries "release" and "team"; the model proposes one of them in another case.
+    QVariantList existing;
+    for (const TagModel& tag : TaskWaiter::wait(rig.tags.getAllTags()))
+        existing << QVariantMap{{"id", tag.id}, {"name", tag.name}, {"color", QColor::fromRgba(tag.colorValue()).name(QColor::HexArgb)}};
+    ASSERT_FALSE(existing.isEmpty());
+    const QVariant suggested = QStringList{"Release", "planning"};
+    QObject* dialog = object("tag_suggestions_dialog");
+    QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, QVariant(existing)), Q_ARG(QVariant, suggested));
+    ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+    QTest::qWait(200);
+    QQuickItem* root = view_.contentItem();
+    QQuickItem* sparkle = findDrawnItem(root, "tag_suggestions_icon");
+    ASSERT_TRUE(sparkle) << "no sparkle icon by the title";
+    EXPECT_EQ(sparkle->property("name").toString(), "auto_awesome");
+    for (const char* button : {"tag_suggestions_all", "tag_suggestions_none"}) {
+        QQuickItem* b = findDrawnItem(root, QString::fromLatin1(button));
+        ASSERT_TRUE(b) << button;
+        QQuickItem* content = b->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(content) << button;
+        bool hasIcon = false;
+        for (QQuickItem* child : content->childItems()) hasIcon = hasIcon || child->property("name").toString().startsWith("check_box");
+        EXPECT_TRUE(hasIcon) << button << " has no icon";
+    }
+    EXPECT_TRUE(findDrawnItem(root, "tag_suggestions_apply_icon")) << "the apply button has no icon";
+    EXPECT_TRUE(findDrawnItem(root, "tag_suggestions_exists_Release")) << "an existing tag in another case is marked";
+    EXPECT_FALSE(findDrawnItem(root, "tag_suggestions_exists_planning")) << "a new tag is not";
+    checkPicture("note_detail_tag_suggestions_existing_" + lang());
+}
+
+// The date picker over the task dialog darkens the window further, never lighter, and its
+// weekday row is light on the dark sheet with every name inside its column, also in Polish.
+TEST_P(NoteDetailLooksTest, TheDatePickerDarkensTheWindowAndItsWeekdaysAreReadable) {
+    fullNote();
+    for (const WindowSize& w : kWindowSizes) {
+        SCOPED_TRACE(w.name);
+        reopenPage("full", w.size);
+        page_->editTask();
+        QObject* dialog = object("create_task_dialog");
+        ASSERT_TRUE(eventually([&] { return dialog->property("opened").toBool(); }));
+        QTest::qWait(300);
+        const QPoint corner(4, view_.height() - 4);
+        const int before = qGray(view_.grabWindow().pixel(corner));
+        click(item("task_due_row"));
+        QObject* picker = view_.contentItem()->findChild<QObject*>("task_due_picker");
+        if (!picker) picker = dialog->findChild<QObject*>("task_due_picker");
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(eventually([&] { return picker->property("opened").toBool(); }));
+        QTest::qWait(300);
+        EXPECT_LE(qGray(view_.grabWindow().pixel(corner)), before) << "the picker washed the window lighter";
+        checkPicture(QStringLiteral("note_detail_date_picker_%1_%2").arg(w.name, lang()));
+        for (const char* locale : {"pl_PL", "fr_FR", "de_DE"}) {
+            picker->setProperty("calendarLocale", QVariant::fromValue(QLocale(QString::fromLatin1(locale))));
+            QTest::qWait(150);
+            QQuickItem* row = findDrawnItem(view_.contentItem(), "task_due_picker_weekdays");
+            ASSERT_TRUE(row);
+            int names = 0;
+            for (QQuickItem* label : ScreenTextAudit::textItems(row)) {
+                ++names;
+                EXPECT_GT(qGray(label->property("color").value<QColor>().rgb()), 128) << locale << " weekday drawn dark";
+                EXPECT_LE(label->property("paintedWidth").toReal(), label->width() + 0.5)
+                    << locale << " " << label->property("text").toString().toStdString() << " runs into its neighbour";
+            }
+            EXPECT_EQ(names, 7) << locale;
+        }
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(eventually([&] { return !dialog->property("visible").toBool(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailLooksTest, ::testing::Values("en", "de", "fr"));
+
 }  // namespace
 
 }  // namespace quillora::test
