@@ -543,6 +543,15 @@ TEST_P(NotePageLooksTest, TheDeleteRecordingQuestionWearsAnOrangeAudioSymbolAndA
     QMetaObject::invokeMethod(dialog, "close");
 }
 
+TEST_P(NotePageLooksTest, PictureOfATranscribedNoteWithoutSummary) {
+    rig.addNote("plain", 2, QStringLiteral("Call the bank tomorrow about the fees and the new card."), std::nullopt,
+                [](VoiceNote& n) { n.isTranscribed = true; });
+    openPage("plain", kWindow);
+    QQuickItem* summarize = item("note_summarize_button");
+    EXPECT_TRUE(summarize && summarize->isVisible());
+    checkPicture("note_looks_plain_" + lang());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
 
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
