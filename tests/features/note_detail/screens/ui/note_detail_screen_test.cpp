@@ -424,6 +424,12 @@ TEST_P(NotePageLooksTest, TheStylePickerOpensAtSixtyPercentAndItsHandleDragsItBe
     QTest::qWait(300);
     const qreal height = kWindow.height();
     EXPECT_NEAR(picker->property("height").toReal(), 0.6 * height, 1.0);
+    // The section's name in small, letter-spaced capitals.
+    QQuickItem* custom = drawnText(view_.contentItem(), scope_.current().styleCustom().toUpper());
+    ASSERT_TRUE(custom);
+    const QFont font = custom->property("font").value<QFont>();
+    EXPECT_EQ(font.pixelSize(), AppTheme::fontCaption());
+    EXPECT_GT(font.letterSpacing(), 0.0);
     checkPicture("note_looks_style_picker_" + lang());
 
     const auto dragHandle = [&](int dy) {
