@@ -62,9 +62,10 @@ BottomSheet {
         BusyIndicator { objectName: "writingStylePickerLoading"; anchors.centerIn: parent; running: sheet.loading }
     }
 
-    SectionHeader {
+    PickerSectionHeader {
         Layout.fillWidth: true
         Layout.topMargin: AppTheme.spacingM
+        objectName: "writingStylePickerBuiltIn"
         visible: !sheet.loading && sheet.builtInStyles.length > 0
         text: l10n.t.styleBuiltIn.toUpperCase()
     }
@@ -72,9 +73,10 @@ BottomSheet {
         model: sheet.loading ? [] : sheet.builtInStyles
         delegate: StyleTile {}
     }
-    SectionHeader {
+    PickerSectionHeader {
         Layout.fillWidth: true
         Layout.topMargin: AppTheme.spacingM
+        objectName: "writingStylePickerCustom"
         visible: !sheet.loading && sheet.customStyles.length > 0
         text: l10n.t.styleCustom.toUpperCase()
     }
@@ -96,6 +98,12 @@ BottomSheet {
         }
         Accessible.name: l10n.t.manageWritingStyles
         onClicked: { sheet.close(); sheet.manageRequested() }
+    }
+
+    // The section's name small and letter-spaced, as the settings' list of styles shows it.
+    component PickerSectionHeader: SectionHeader {
+        font.pixelSize: AppTheme.fontCaption
+        font.letterSpacing: 1.2
     }
 
     component StyleTile: ItemDelegate {

@@ -424,6 +424,12 @@ TEST_P(NotePageLooksTest, TheStylePickerOpensAtSixtyPercentAndItsHandleDragsItBe
     QTest::qWait(300);
     const qreal height = kWindow.height();
     EXPECT_NEAR(picker->property("height").toReal(), 0.6 * height, 1.0);
+    // The section's name in small, letter-spaced capitals.
+    QQuickItem* custom = drawnText(view_.contentItem(), scope_.current().styleCustom().toUpper());
+    ASSERT_TRUE(custom);
+    const QFont font = custom->property("font").value<QFont>();
+    EXPECT_EQ(font.pixelSize(), AppTheme::fontCaption());
+    EXPECT_GT(font.letterSpacing(), 0.0);
     checkPicture("note_looks_style_picker_" + lang());
 
     const auto dragHandle = [&](int dy) {
@@ -541,6 +547,15 @@ TEST_P(NotePageLooksTest, TheDeleteRecordingQuestionWearsAnOrangeAudioSymbolAndA
     EXPECT_EQ(backgroundOf(confirm)->property("color").value<QColor>(), AppTheme::warning());
     checkPicture("note_looks_delete_audio_" + lang());
     QMetaObject::invokeMethod(dialog, "close");
+}
+
+TEST_P(NotePageLooksTest, PictureOfATranscribedNoteWithoutSummary) {
+    rig.addNote("plain", 2, QStringLiteral("Call the bank tomorrow about the fees and the new card."), std::nullopt,
+                [](VoiceNote& n) { n.isTranscribed = true; });
+    openPage("plain", kWindow);
+    QQuickItem* summarize = item("note_summarize_button");
+    EXPECT_TRUE(summarize && summarize->isVisible());
+    checkPicture("note_looks_plain_" + lang());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
