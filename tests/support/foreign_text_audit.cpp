@@ -69,13 +69,14 @@ bool has(const LanguageTexts& texts, const QString& shown) {
     return false;
 }
 
-// The letters Slovak writes and the language `code` does not (German and Hungarian
-// share a few of them).
+// The letters Slovak writes and the language `code` does not (German, Hungarian and
+// French share a few of them).
 QString slovakLettersForeignTo(const QString& code) {
     static const QString slovak = QString::fromUtf8("áäčďéíĺľňóôŕšťúýžÁÄČĎÉÍĹĽŇÓÔŔŠŤÚÝŽ");
     static const QHash<QString, QString> own = {
         {QStringLiteral("de"), QString::fromUtf8("äÄéÉ")},
         {QStringLiteral("hu"), QString::fromUtf8("áéíóúÁÉÍÓÚ")},
+        {QStringLiteral("fr"), QString::fromUtf8("éôÉÔ")},
         {QStringLiteral("cs"), slovak},
         {QStringLiteral("sk"), slovak},
     };

@@ -219,6 +219,10 @@ QCoro::Task<int> AppDatabase::countTrashedNotes() {
     return run([](const SqlConnection& db) { return NotesDao::countTrashedNotes(db); });
 }
 
+QCoro::Task<NotesDao::ListedCounts> AppDatabase::countListedNotes(bool withoutLocked) {
+    return run([withoutLocked](const SqlConnection& db) { return NotesDao::countListedNotes(db, withoutLocked); });
+}
+
 QCoro::Task<int> AppDatabase::countArchivedNotes() {
     return run([](const SqlConnection& db) { return NotesDao::countArchivedNotes(db); });
 }

@@ -15,6 +15,7 @@
 #include "core/database/daos/active_notes_page.h"
 #include "core/database/daos/conversations_dao.h"
 #include "core/database/daos/note_fields_update.h"
+#include "core/database/daos/notes_dao.h"
 #include "core/database/daos/projects_tags_dao.h"
 #include "core/database/daos/writing_styles_dao.h"
 #include "core/database/database_schema.h"
@@ -120,6 +121,7 @@ public:
     QCoro::Task<QHash<QString, int>> countNotesPerProject();
     QCoro::Task<int> countTrashedNotes();
     QCoro::Task<int> countArchivedNotes();
+    QCoro::Task<NotesDao::ListedCounts> countListedNotes(bool withoutLocked);
     QCoro::Task<void> insertNote(NotesCompanion note);
     QCoro::Task<int> updateNoteFields(QString id, NoteFieldsUpdate fields);
     QCoro::Task<void> moveNoteToTrash(QString id);

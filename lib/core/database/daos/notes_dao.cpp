@@ -151,6 +151,15 @@ QHash<QString, int> NotesDao::countNotesPerProject(const SqlConnection& db) {
 
 int NotesDao::countTrashedNotes(const SqlConnection& db) { return count(db, QStringLiteral("trashed_at IS NOT NULL")); }
 
+NotesDao::ListedCounts NotesDao::countListedNotes(const SqlConnection& db, bool withoutLocked) {
+    const QString allNotes = kActive + QStringLiteral(" AND (project_id IS NULL OR project_id NOT IN (?, ?))");
+    ListedCounts counts;
+    counts.allNotes = count(db, withoutLockedNotes(allNotes, withoutLocked), {SystemProjectIds::scratchpad, SystemProjectIds::calls});
+    counts.archived = count(db, withoutLockedNotes(QStringLiteral("is_archived = 1 AND trashed_at IS NULL"), withoutLocked));
+    counts.trashed = count(db, withoutLockedNotes(QStringLiteral("trashed_at IS NOT NULL"), withoutLocked));
+    return counts;
+}
+
 int NotesDao::countArchivedNotes(const SqlConnection& db) {
     return count(db, QStringLiteral("is_archived = 1 AND trashed_at IS NULL"));
 }

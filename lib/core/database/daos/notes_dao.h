@@ -45,6 +45,14 @@ public:
     static QHash<QString, int> countNotesPerProject(const SqlConnection& db);
     static int countTrashedNotes(const SqlConnection& db);
     static int countArchivedNotes(const SqlConnection& db);
+    // How many notes the all-notes list (active, outside the Scratchpad and Calls), the
+    // archive and the trash hold; `withoutLocked` leaves out what a closed vault hides.
+    struct ListedCounts {
+        int allNotes = 0;
+        int archived = 0;
+        int trashed = 0;
+    };
+    static ListedCounts countListedNotes(const SqlConnection& db, bool withoutLocked);
 
     static void insertNote(const SqlConnection& db, const NotesCompanion& note);
     // Writes the given fields and updated_at. A new raw transcript without a cleaned

@@ -241,8 +241,10 @@ QCoro::Task<void> ImportExportUtils::importProject() {
         _showError(l10n_.invalidProjectArchive());
         co_return;
     }
-    const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
+    QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
     if (!view_.isShown()) co_return;
+    // Notes brought into the Trash would lie there without a time to be emptied by.
+    projects.removeIf([](const ProjectModel& p) { return p.isTrash(); });
     const std::optional<QString> target = co_await view_.chooseImportTarget(projects, *metadata);
     if (!view_.isShown() || !target) co_return;
 
@@ -257,8 +259,12 @@ QCoro::Task<void> ImportExportUtils::importProject() {
     }
     if (!view_.isShown()) co_return;
     view_.hideLoading();
-    if (result.success)
-        view_.showSuccess(l10n_.importProjectSuccess(result.projectName.value_or(QString()), result.importedNotes));
+    if (result.success) {
+        QString name = result.projectName.value_or(QString());
+        for (const ProjectModel& p : projects)
+            if (targetId == p.id) name = p.shownName(l10n_);
+        view_.showSuccess(l10n_.importProjectSuccess(name, result.importedNotes));
+    }
     else
         _showError(l10n_.importProjectError(result.error.value_or(l10n_.unknownError())));
 }

@@ -36,6 +36,18 @@ QCoro::Task<void> TrashCleanupService::pass(QDateTime cutoff) {
     log().debug(QStringLiteral("Purged %1 trashed notes").arg(purged));
 }
 
+QCoro::Task<int> TrashCleanupService::emptyTrashKeeping(QSet<QString> kept) {
+    if (kept.isEmpty()) co_return co_await emptyTrash();
+    int deleted = 0;
+    for (const auto& note : co_await store_.getTrashedNotes()) {
+        if (kept.contains(note.id)) continue;
+        deleteAudio(note.audioPath);
+        co_await store_.permanentlyDeleteNote(note.id);
+        ++deleted;
+    }
+    co_return deleted;
+}
+
 QCoro::Task<int> TrashCleanupService::emptyTrash() {
     for (const auto& note : co_await store_.getTrashedNotes()) deleteAudio(note.audioPath);
     co_return co_await store_.emptyTrash();

@@ -3,6 +3,9 @@
 #include "core/services/cleanup/periodic_cleanup.h"
 #include "core/storage/recordings_guard.h"
 
+#include <QSet>
+#include <QString>
+
 namespace quillora {
 
 class CleanupStore;
@@ -15,6 +18,9 @@ public:
     TrashCleanupService(CleanupStore& store, TimerScheduler& timers, Clock clock, HoursSource retentionHours,
                         RecordingsGuard recordings = RecordingsGuard());
     QCoro::Task<int> emptyTrash();
+    // Empties the Trash but for `kept` (the notes a closed vault hides, which nobody saw
+    // in the Trash and so did not choose to delete). Answers how many went.
+    QCoro::Task<int> emptyTrashKeeping(QSet<QString> kept);
 
 protected:
     QCoro::Task<void> pass(QDateTime cutoff) override;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "core/services/audio/audio_file_duration.h"
 #include "core/services/audio/audio_import_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
@@ -106,7 +107,10 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
             note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             note.title = AudioImportService::getFileNameWithoutExtension(file, deps.texts());
             note.audioPath = copy;
-            note.duration = std::chrono::seconds(0);
+            // The card and the player show the recording's own length from the start.
+            auto measuring = AudioFileDuration::read(copy);
+            const std::optional<std::chrono::milliseconds> length = co_await std::move(measuring);
+            note.duration = length.value_or(std::chrono::milliseconds(0));
             note.createdAt = deps.clock();
             note.syncStatus = QStringLiteral("local_only");
             note.projectId = projectId;

@@ -101,14 +101,15 @@ void HomeNavigation::openDailyDigest() { push(Routes::digest); }
 void HomeNavigation::openTranslator() { push(Routes::translator); }
 
 void HomeNavigation::onPageClosed(const QString& route, const QVariant& result) {
-    if (route == Routes::noteDetail || route == Routes::tasks) {
-        // After the next frame, so the page's own last writes are in the store.
-        QTimer::singleShot(0, this, [this] { reloadNotes(); });
-    } else if (route == Routes::settings) {
-        QTimer::singleShot(0, this, [this] { deps_.home->refresh(); });
-    } else if (route == Routes::projects) {
+    if (route == Routes::projects) {
         applyProjectsResult(result);
+        return;
     }
+    // Any page may have changed what the header counts (a tag, a task, a note moved or
+    // a project locked on the note page, tasks done on the tasks page, keys in the
+    // settings): the list, the tags, the badge and the projects are read again, after
+    // the next frame, so that the page's own last writes are in the store.
+    QTimer::singleShot(0, this, [this] { deps_.home->refresh(); });
 }
 
 QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {

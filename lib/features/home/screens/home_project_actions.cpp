@@ -111,7 +111,7 @@ QCoro::Task<void> HomeProjectActions::sendProjectOut(MakeExport make, SendExport
     const LifeToken alive = guard_.token();
     const std::optional<ProjectModel> project = currentProject();
     if (!project) co_return;
-    const QString subject = project->icon + QLatin1Char(' ') + project->name;
+    const QString subject = project->icon + QLatin1Char(' ') + project->shownName(texts());
     emit busyStarted(texts().exportingProject());
     try {
         auto making = make(*project);

@@ -339,7 +339,7 @@ QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
             const QList<ProjectModel> projects = co_await deps_.projects->getAllProjects();
             for (const ProjectModel& project : projects)
                 if (project.id == *target)
-                    name = project.isScratchpad() ? texts().scratchpadProjectName() : project.name;
+                    name = project.shownName(texts());
         } catch (...) {
             log(QStringLiteral("Projects not read: ") + exceptionText(std::current_exception()));
         }

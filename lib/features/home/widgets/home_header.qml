@@ -62,7 +62,7 @@ Item {
                 iconName: "task_alt"
                 toolTip: l10n.t.tasks
                 onClicked: if (header.parts) header.parts.navigation.openTasks()
-                CountBadge { count: header.controller.pendingTasksCount }
+                CountBadge { objectName: "homeTasksBadge"; count: header.controller.pendingTasksCount }
             }
             IconButton {
                 objectName: "homeTagFilterButton"

@@ -65,12 +65,7 @@ QVariantMap NoteDetailPageController::projectChip() const {
     const auto note = shownNote();
     const auto& project = state().project;
     if (project) {
-        QString name = project->name;
-        if (project->isTrash())
-            name = l10n().trash();
-        else if (project->isScratchpad())
-            name = l10n().scratchpadProjectName();
-        return {{"kind", "project"}, {"icon", project->icon}, {"name", name}, {"color", QColor::fromRgba(project->colorValue()).name(QColor::HexArgb)}};
+        return {{"kind", "project"}, {"icon", project->icon}, {"name", project->shownName(l10n())}, {"color", QColor::fromRgba(project->colorValue()).name(QColor::HexArgb)}};
     }
     if (note && !note->projectId)
         return {{"kind", "inbox"}, {"icon", QStringLiteral("📥")}, {"name", l10n().noProjectLabel()}};
@@ -81,7 +76,7 @@ QString NoteDetailPageController::transcriptFooter() const {
     const auto note = shownNote();
     if (!note) return QString();
     return NoteDetailFormat::transcriptFooter(note->transcriptionProvider, localModelLabel_, QStringLiteral("whisper-1"),
-                                              note->transcriptionLanguage);
+                                              note->transcriptionLanguage, l10n());
 }
 
 bool NoteDetailPageController::summaryFirst() const { return state().summaryFirst; }

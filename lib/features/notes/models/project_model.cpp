@@ -18,6 +18,14 @@ quint32 ProjectModel::colorValue() const {
 }
 
 bool ProjectModel::isScratchpad() const { return id == SystemProjectIds::scratchpad; }
+bool ProjectModel::isCalls() const { return id == SystemProjectIds::calls; }
 bool ProjectModel::isTrash() const { return id == SystemProjectIds::trash; }
+
+QString ProjectModel::shownName(const L10n& texts) const {
+    if (isTrash()) return texts.trash();
+    if (isScratchpad()) return texts.scratchpadProjectName();
+    if (isCalls()) return texts.callsProjectName();
+    return name;
+}
 
 }  // namespace quillora

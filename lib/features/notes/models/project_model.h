@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/database/tables/projects_table.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -30,7 +31,11 @@ struct ProjectModel {
     static ProjectModel fromDb(const Project& row, int notesCount);
     quint32 colorValue() const;
     bool isScratchpad() const;
+    bool isCalls() const;
     bool isTrash() const;
+    // The name a person sees: the system lists' names in the language of `texts` (the
+    // store keeps the words of the language they were seeded in), a user project's own.
+    QString shownName(const L10n& texts) const;
 };
 
 }  // namespace quillora

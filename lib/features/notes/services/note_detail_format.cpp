@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/utils/calendar_day.h"
+#include "features/notes/models/voice_note.h"
 
 namespace quillora {
 
@@ -63,20 +64,28 @@ qint64 NoteDetailFormat::sliderValue(std::chrono::milliseconds position, std::ch
     return std::clamp<qint64>(position.count(), 0, sliderMaximum(duration));
 }
 
+QString NoteDetailFormat::sourceLabel(const QString& provider, const L10n& texts) {
+    if (provider == QLatin1String("whisperLocal")) return texts.noteSourceWhisperLocal();
+    if (provider == QLatin1String("openai")) return QStringLiteral("OpenAI");
+    if (provider == QLatin1String("groq")) return QStringLiteral("Groq");
+    if (provider == QLatin1String("elevenlabs")) return QStringLiteral("ElevenLabs");
+    if (provider == QLatin1String("systemStt")) return texts.providerShortSystem();
+    if (provider == QLatin1String(kTextNoteProvider)) return texts.noteSourceTyped();
+    if (provider == QLatin1String("synthesis")) return texts.noteSourceSynthesis();
+    if (provider == QLatin1String("rewrite")) return texts.noteSourceRewrite();
+    // A name this version does not know (a newer engine's, from a sync peer) is still a name.
+    return provider;
+}
+
 QString NoteDetailFormat::transcriptFooter(const std::optional<QString>& provider,
                                            const std::optional<QString>& localModel, const QString& cloudModel,
-                                           const std::optional<QString>& language) {
+                                           const std::optional<QString>& language, const L10n& texts) {
     if (!provider || provider->isEmpty()) return QString();
-    QStringList parts;
+    QStringList parts{sourceLabel(*provider, texts)};
     if (*provider == QLatin1String("whisperLocal")) {
-        parts << QStringLiteral("Whisper (offline)");
         if (localModel && !localModel->isEmpty()) parts << localModel->toUpper();
     } else if (*provider == QLatin1String("openai")) {
-        parts << QStringLiteral("OpenAI") << cloudModel;
-    } else if (*provider == QLatin1String("groq")) {
-        parts << QStringLiteral("Groq");
-    } else {
-        parts << *provider;
+        parts << cloudModel;
     }
     if (language && !language->isEmpty()) parts << language->toUpper();
     return parts.join(QStringLiteral(" • "));

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+#include "l10n/l10n.h"
+
 namespace quillora {
 
 // The texts the note page shows for sizes, times and due dates, the same in every
@@ -32,9 +34,13 @@ public:
     // The player's slider: at least 1 ms long, the position inside it.
     static qint64 sliderMaximum(std::chrono::milliseconds duration);
     static qint64 sliderValue(std::chrono::milliseconds position, std::chrono::milliseconds duration);
-    // The footer line under a transcript: provider label, model and language joined by " • ".
+    // Where a note's text came from, in words: an engine's name, or what made the note
+    // (typed text, a project synthesis, a rewrite) in the language of `texts`.
+    static QString sourceLabel(const QString& provider, const L10n& texts);
+    // The footer line under a transcript: source, model and language joined by " • ".
     static QString transcriptFooter(const std::optional<QString>& provider, const std::optional<QString>& localModel,
-                                    const QString& cloudModel, const std::optional<QString>& language);
+                                    const QString& cloudModel, const std::optional<QString>& language,
+                                    const L10n& texts);
 };
 
 }  // namespace quillora

@@ -139,7 +139,16 @@ QCoro::Task<bool> NotesRepository::isHiddenByVault(QString id) {
     co_return hidden.contains(id);
 }
 
-QCoro::Task<int> NotesRepository::countTrashedNotes() { co_return co_await db_.countTrashedNotes(); }
+QCoro::Task<int> NotesRepository::countTrashedNotes() { co_return (co_await countListedNotes()).trashed; }
+
+QCoro::Task<NotesDao::ListedCounts> NotesRepository::countListedNotes() {
+    co_return co_await db_.countListedNotes(!vault_.hasKey());
+}
+
+QCoro::Task<QSet<QString>> NotesRepository::hiddenNoteIds() {
+    if (vault_.hasKey()) co_return QSet<QString>();
+    co_return co_await db_.getLockedNoteIds();
+}
 
 QCoro::Task<bool> NotesRepository::isInLockedProject(QString id, std::optional<QString> projectId) {
     if (const auto it = lockedNotes_.constFind(id); it != lockedNotes_.constEnd()) co_return it.value();

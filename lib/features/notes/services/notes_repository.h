@@ -56,6 +56,11 @@ public:
     QCoro::Task<QList<VoiceNote>> searchNotesInContext(QString query, std::optional<QString> context);
     QCoro::Task<QList<VoiceNote>> searchNotesGlobal(QString query);
     QCoro::Task<int> countTrashedNotes();
+    // The counts of the lists as the lists show them: while the vault is closed, without
+    // the notes it hides (a locked project's own list opens with the password instead).
+    QCoro::Task<NotesDao::ListedCounts> countListedNotes();
+    // The ids every read leaves out now: none while the vault is open.
+    QCoro::Task<QSet<QString>> hiddenNoteIds();
     // True while the vault is closed and the note is one of those every read leaves out.
     QCoro::Task<bool> isHiddenByVault(QString id);
 

@@ -101,12 +101,13 @@ QCoro::Task<void> ProjectsScreenController::load() {
         NotesRepository& notes = *deps_.notes;
         const QList<ProjectModel> all = co_await projects.getAllProjects();
         if (!alive) co_return;
-        const int inbox = co_await projects.getInboxCount();
+        // Each list's count is what that list shows when opened, locked notes included
+        // only while the vault is open (a locked project's tile counts its own notes,
+        // which its list shows after the password).
+        const NotesDao::ListedCounts listed = co_await notes.countListedNotes();
         if (!alive) co_return;
-        const int archive = co_await projects.getArchiveCount();
-        if (!alive) co_return;
-        const int trashed = co_await notes.countTrashedNotes();
-        if (!alive) co_return;
+        const int archive = listed.archived;
+        const int trashed = listed.trashed;
         const auto trash = co_await projects.getTrashProject();
         if (!alive) co_return;
         const auto scratchpad = co_await projects.getScratchpadProject();
@@ -122,8 +123,7 @@ QCoro::Task<void> ProjectsScreenController::load() {
         for (const ProjectModel& p : all)
             if (!p.isSystem) userProjects_ << p;
         trashCount_ = trashed;
-        int allCount = inbox;
-        for (const ProjectModel& p : userProjects_) allCount += p.notesCount;
+        const int allCount = listed.allNotes;
 
         const L10n l = texts();
         tiles_.clear();
@@ -243,14 +243,16 @@ void ProjectsScreenController::emptyTrash() {
     const LifeToken alive = guard_.token();
     ProjectsScreenController* const self = this;
     TrashCleanupService* trash = deps_.trash;
-    [](LifeToken alive, ProjectsScreenController* self, TrashCleanupService* trash) -> QCoro::Task<void> {
-        const int deleted = co_await trash->emptyTrash();
+    NotesRepository* notes = deps_.notes;
+    [](LifeToken alive, ProjectsScreenController* self, TrashCleanupService* trash, NotesRepository* notes) -> QCoro::Task<void> {
+        const QSet<QString> hidden = co_await notes->hiddenNoteIds();
+        const int deleted = co_await trash->emptyTrashKeeping(hidden);
         if (!alive) co_return;
         co_await self->load();
         if (!alive) co_return;
         self->say(self->texts().trashEmptied() + QStringLiteral(" (") + QString::number(deleted) + QLatin1Char(')'),
                   QStringLiteral("info"));
-    }(alive, self, trash);
+    }(alive, self, trash, notes);
 }
 
 QCoro::Task<bool> ProjectsScreenController::openVault() {

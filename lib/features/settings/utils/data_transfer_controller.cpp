@@ -197,7 +197,7 @@ QCoro::Task<std::optional<QString>> DataTransferController::chooseImportTarget(Q
     for (const ProjectModel& p : projects)
         importProjects_.append(QVariantMap{{QStringLiteral("id"), p.id},
                                            {QStringLiteral("icon"), p.icon},
-                                           {QStringLiteral("name"), p.name},
+                                           {QStringLiteral("name"), p.shownName(t)},
                                            {QStringLiteral("notesLine"), t.noteCountLabel(p.notesCount)}});
     auto asking = openDialog(QStringLiteral("importTarget"));
     const QVariant value = co_await asking;

@@ -5,6 +5,8 @@
 #include "features/notes/services/readable_note.h"
 #include "features/notes/services/tasks_repository.h"
 
+#include <QPair>
+#include <QSet>
 #include <algorithm>
 
 namespace quillora {
@@ -12,6 +14,13 @@ namespace quillora {
 namespace {
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// What a model or the user wrote is a note, not a recording.
+bool isRecording(const VoiceNote& note) {
+    static const QSet<QString> written{QString::fromLatin1(kTextNoteProvider), QStringLiteral("rewrite"),
+                                       QStringLiteral("synthesis")};
+    return !(note.transcriptionProvider && written.contains(*note.transcriptionProvider));
+}
 
 // How many are left out of a list cut to its first entries.
 int leftOut(int total) { return std::max(0, total - DigestData::listLimit); }
@@ -21,9 +30,18 @@ int leftOut(int total) { return std::max(0, total - DigestData::listLimit); }
 DigestData DigestData::from(const QList<VoiceNote>& recent, const QList<Task>& pending) {
     DigestData d;
     d.pendingTasks = pending;
+    // A copy brought in with a project archive keeps its recording's time and length: one
+    // recording, however many copies of it the store holds.
+    QSet<QPair<qint64, qint64>> recordings;
     for (const VoiceNote& note : recent) {
         if (isNoteEncrypted(note)) continue;
         d.recentNotes << note;
+        if (!isRecording(note)) continue;
+        const QPair<qint64, qint64> recording{note.createdAt.isValid() ? note.createdAt.toMSecsSinceEpoch() : 0,
+                                              note.duration.count()};
+        if (note.createdAt.isValid() && recordings.contains(recording)) continue;
+        recordings.insert(recording);
+        ++d.recordingsCount;
         d.totalDurationMs += note.duration.count();
         if (hasText(note.transcript)) ++d.transcribedCount;
         if (hasText(note.summary)) ++d.summarizedCount;

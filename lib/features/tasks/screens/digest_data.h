@@ -22,6 +22,10 @@ struct DigestData {
 
     QList<VoiceNote> recentNotes;
     QList<Task> pendingTasks;
+    // The recordings among the recent notes, each once: typed notes, rewrites and project
+    // syntheses are listed but not counted, nor a copy of a recording already counted.
+    // The length and the transcribed and summarised figures are the recordings'.
+    int recordingsCount = 0;
     qint64 totalDurationMs = 0;
     int transcribedCount = 0;
     int summarizedCount = 0;

@@ -133,15 +133,15 @@ Rectangle {
                         }
                         RowLayout {
                             Layout.fillWidth: true
-                            Figure { objectName: "digestNotesCount"; iconName: "mic"; value: page.controller.notesCount; label: page.t.recordings }
+                            Figure { objectName: "digestNotesCount"; iconName: "mic"; value: page.controller.recordingsCount; label: page.t.recordings }
                             Figure { objectName: "digestDuration"; iconName: "timer"; value: page.controller.totalDuration; label: page.t.total }
                             Figure { objectName: "digestTasksCount"; iconName: "task_alt"; value: page.controller.tasksCount; label: page.t.tasks }
                         }
-                        Divider { visible: page.controller.notesCount > 0 }
+                        Divider { visible: page.controller.recordingsCount > 0 }
                         RowLayout {
                             objectName: "digestTextCounts"
                             Layout.fillWidth: true
-                            visible: page.controller.notesCount > 0
+                            visible: page.controller.recordingsCount > 0
                             Label {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter

@@ -4,6 +4,7 @@
 
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "features/notes/models/note_title.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "l10n/shown_error_text.h"
@@ -19,7 +20,7 @@ L10n DigestScreenController::l10n() const { return deps_.l10n ? deps_.l10n->curr
 
 QVariantMap DigestScreenController::texts() const {
     const L10n t = l10n();
-    const int notes = notesCount();
+    const int notes = recordingsCount();
     return {
         {"statsTitle", t.digestStatsTitle()},
         {"recordings", t.digestRecordingsLabel(notes)},
@@ -68,6 +69,7 @@ QVariantList DigestScreenController::tasks() const {
 
 QVariantList DigestScreenController::notes() const {
     QVariantList rows;
+    const L10n t = l10n();
     for (const VoiceNote& note : data_.recentNotes.mid(0, DigestData::listLimit)) {
         QString preview;
         if (note.hasSummary())
@@ -75,7 +77,7 @@ QVariantList DigestScreenController::notes() const {
         else if (note.transcript && !note.transcript->isEmpty())
             preview = *note.transcript;
         rows << QVariantMap{{"id", note.id},
-                            {"title", note.displayTitle()},
+                            {"title", NoteTitle::shown(t, note)},
                             {"preview", preview},
                             {"time", note.createdAt.toLocalTime().toString(QStringLiteral("HH:mm"))},
                             {"hasAudio", note.hasAudio()}};

@@ -25,6 +25,7 @@ class DigestScreenController : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(int notesCount READ notesCount NOTIFY changed)
+    Q_PROPERTY(int recordingsCount READ recordingsCount NOTIFY changed)
     Q_PROPERTY(int tasksCount READ tasksCount NOTIFY changed)
     Q_PROPERTY(int transcribedCount READ transcribedCount NOTIFY changed)
     Q_PROPERTY(int summarizedCount READ summarizedCount NOTIFY changed)
@@ -53,6 +54,7 @@ public:
     // Why the digest could not be read, in the language of the moment; empty when it was.
     QString errorText() const;
     int notesCount() const { return data_.notesCount(); }
+    int recordingsCount() const { return data_.recordingsCount; }
     int tasksCount() const { return data_.tasksCount(); }
     int transcribedCount() const { return data_.transcribedCount; }
     int summarizedCount() const { return data_.summarizedCount; }

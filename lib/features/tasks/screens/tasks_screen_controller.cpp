@@ -86,7 +86,9 @@ void TasksScreenController::rebuildRows() {
     const QDateTime time = now();
     const bool done = filter_ == TaskFilter::completed;
     QList<QVariantMap> rows;
-    for (const TaskGroup& group : TaskLists::groupByProject(lists_.of(filter_), projects_, l.tasksInboxGroup())) {
+    QHash<QString, ProjectModel> named = projects_;
+    for (ProjectModel& p : named) p.name = p.shownName(l);
+    for (const TaskGroup& group : TaskLists::groupByProject(lists_.of(filter_), named, l.tasksInboxGroup())) {
         const QString groupKey = QStringLiteral("group:") + group.projectId.value_or(QString());
         rows << QVariantMap{{"key", groupKey},
                             {"kind", "group"},

@@ -50,11 +50,11 @@ protected:
     }
     void TearDown() override { Logger::resetPrinter(); }
 
-    // A second of tone in `name` (its extension picks the format), made by sox and ffmpeg.
-    QString audioFile(const QString& name) {
+    // Seconds of tone (one unless told) in `name` (its extension picks the format), made by sox and ffmpeg.
+    QString audioFile(const QString& name, const QString& seconds = QStringLiteral("1")) {
         const QString wav = sources.filePath(QStringLiteral("tone-%1.wav").arg(++made));
         EXPECT_TRUE(AudioFixtures::run(QStringLiteral("sox"), {"-n", "-r", "16000", "-c", "1", "-b", "16", wav, "synth",
-                                                              "1", "sine", "440"}));
+                                                              seconds, "sine", "440"}));
         const QString path = sources.filePath(name);
         const QString suffix = QFileInfo(name).suffix().toLower();
         if (suffix == "wav") {
@@ -131,7 +131,9 @@ TEST_F(HomeImportsTest, RealAudioFilesBecomeNotesWithCopiesAndAreTranscribed) {
         EXPECT_EQ(QFileInfo(*note.audioPath).suffix(), QFileInfo(files[i]).suffix().toLower());
         EXPECT_EQ(digestOf(*note.audioPath), before[i]);
         EXPECT_EQ(digestOf(files[i]), before[i]);
-        EXPECT_EQ(note.duration, std::chrono::seconds(0));
+        // Each source holds a second of tone: its length is read from the file (an MP3
+        // encoder pads a frame or two at the ends).
+        EXPECT_NEAR(double(note.duration.count()), 1000.0, 120.0);
         EXPECT_FALSE(note.projectId);
         EXPECT_FALSE(note.trashedAt);
         EXPECT_EQ(note.syncStatus, "local_only");
@@ -146,6 +148,32 @@ TEST_F(HomeImportsTest, RealAudioFilesBecomeNotesWithCopiesAndAreTranscribed) {
         EXPECT_EQ(note->transcript, QString("imported words"));
     }
     EXPECT_EQ(stt.server.lastForm().field("language"), QByteArray("de"));
+}
+
+// The card and the player show an imported recording's own length, whatever its format;
+// a file the media framework cannot open is still imported, without a length.
+TEST_F(HomeImportsTest, AnImportedRecordingHasTheLengthItsFileSays) {
+    const QStringList files{audioFile(QStringLiteral("Talk.m4a"), "3.3"), audioFile(QStringLiteral("Talk.mp3"), "3.3"),
+                            audioFile(QStringLiteral("Talk.wav"), "3.3")};
+    QFile broken(sources.filePath(QStringLiteral("Broken.ogg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, '\7'));
+    broken.close();
+    picker.answer = QStringList(files) << broken.fileName();
+    const auto counts = TaskWaiter::wait(imports().importAudioFiles());
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->imported, 4);
+    QHash<QString, VoiceNote> bySuffix;
+    for (const VoiceNote& note : stored()) bySuffix.insert(QFileInfo(note.audioPath.value_or(QString())).suffix(), note);
+    for (const char* suffix : {"m4a", "mp3", "wav"}) {
+        SCOPED_TRACE(suffix);
+        ASSERT_TRUE(bySuffix.contains(suffix));
+        // Encoders pad a frame or two at the ends; the length is the file's, not zero.
+        EXPECT_NEAR(double(bySuffix[suffix].duration.count()), 3300.0, 120.0);
+        EXPECT_EQ(bySuffix[suffix].durationString(), "0:03");
+    }
+    ASSERT_TRUE(bySuffix.contains("ogg"));
+    EXPECT_EQ(bySuffix["ogg"].duration, std::chrono::milliseconds(0));
 }
 
 TEST_F(HomeImportsTest, EachFileCountsOnceAndAnUnsupportedOneLeavesNothing) {

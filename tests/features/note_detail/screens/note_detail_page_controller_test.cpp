@@ -266,6 +266,46 @@ TEST_F(NoteDetailPageTest, TheSectionsFollowTheNoteAndTheDisplaySetting) {
     full->close();
 }
 
+TEST_F(NoteDetailPageTest, TheSourceLineNamesWhatMadeTheNoteInWordsOfTheInterfaceLanguage) {
+    struct Case {
+        const char* provider;
+        const char* language;
+        const char* ui;
+        const char* footer;
+    };
+    const Case cases[] = {
+        {"manual", nullptr, "en", "Text note"},
+        {"synthesis", nullptr, "en", "Project synthesis"},
+        {"rewrite", "fr", "en", "Rewritten in a style • FR"},
+        {"systemStt", nullptr, "en", "System"},
+        {"manual", nullptr, "de", "Textnotiz"},
+        {"synthesis", nullptr, "de", "Projektsynthese"},
+        {"rewrite", "fr", "de", "Im Stil umgeschrieben • FR"},
+        {"whisperLocal", "sk", "de", "Whisper (offline) • BASE • SK"},
+        {"manual", nullptr, "fr", "Note texte"},
+        {"synthesis", nullptr, "fr", "Synthèse du projet"},
+        {"rewrite", "de", "fr", "Réécrit dans un style • DE"},
+        {"whisperLocal", nullptr, "fr", "Whisper (hors ligne) • BASE"},
+        {"elevenlabs", nullptr, "fr", "ElevenLabs"},
+        {"someFutureEngine", nullptr, "fr", "someFutureEngine"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("n%1").arg(++n);
+        saveNote(id, {.transcript = QString("words")});
+        t.execute(QStringLiteral("UPDATE notes SET transcription_provider = '%1', transcription_language = %2 WHERE id = '%3'")
+                      .arg(QString::fromLatin1(c.provider),
+                           c.language ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.language)) : QStringLiteral("NULL"),
+                           id));
+        language = QString::fromLatin1(c.ui);
+        auto p = page(id);
+        p->open();
+        settle(p.get());
+        EXPECT_EQ(p->transcriptFooter(), QString::fromUtf8(c.footer)) << c.provider << " in " << c.ui;
+        p->close();
+    }
+}
+
 TEST_F(NoteDetailPageTest, TheMenuOfATrashedNoteHoldsRestoreAndDeleteOnly) {
     saveNote("n", {.transcript = QString("text")});
     run(notes.moveToTrash("n"));

@@ -8,13 +8,17 @@
 #include <qcoro/qcorotimer.h>
 #include <utility>
 
+#include "core/database/system_project_ids.h"
 #include "core/helpers/share_exception.h"
+#include "core/services/cleanup/database_cleanup_store.h"
+#include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/sealed_value.h"
 #include "core/services/security/vault_service.h"
 #include "core/widgets/vault_password_form.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/widgets/snackbar_queue.h"
+#include "fakes/fake_timer_scheduler.h"
 #include "fakes/in_memory_secure_storage.h"
 #include "features/projects/screens/projects_screen_controller.h"
 #include "features/notes/services/notes_repository.h"
@@ -56,6 +60,7 @@ protected:
         d.notes = &notes;
         d.vault = &vault;
         d.messages = &messages;
+        d.trash = &trash;
         return d;
     }
     // Those and the export service, transcripts as the text to share, and a share sheet
@@ -107,6 +112,9 @@ protected:
     NotesRepository notes{t.db(), vault};
     ProjectsRepository projects{t.db()};
     SnackbarQueue messages;
+    DatabaseCleanupStore cleanupStore{t.db()};
+    FakeTimerScheduler timers;
+    TrashCleanupService trash{cleanupStore, timers, {}, []() -> QCoro::Task<int> { co_return 24; }};
 };
 
 TEST_F(ProjectsScreenControllerTest, TileCountsMatchTheStore) {
@@ -134,6 +142,44 @@ TEST_F(ProjectsScreenControllerTest, TileCountsMatchTheStore) {
     EXPECT_TRUE(awaitTask(c->createProjectTask("  New  ", "📁", "#6366F1")));
     EXPECT_EQ(c->userProjectCount(), 3);
     EXPECT_EQ(messages.text(), "Project created");
+}
+
+// Each system tile counts what its list shows when opened: while the vault is closed the
+// notes of a locked project (its archived and trashed ones too) are in none of them, and
+// emptying the Trash leaves those it did not show. A locked project's own tile counts
+// its notes, which its list shows after the password.
+TEST_F(ProjectsScreenControllerTest, TheListsCountWhatTheyShowWhateverIsLocked) {
+    auto c = make();
+    answerPasswordWith(*c, "secret1");
+    awaitTask(c->lockProjectTask("work"));
+    const auto shownCounts = [&] {
+        QList<VoiceNote> all = awaitTask(notes.getActiveNotes());
+        all.removeIf([](const VoiceNote& n) { return n.projectId && SystemProjectIds::contains(*n.projectId); });
+        return QList<int>{int(all.size()), int(awaitTask(notes.getArchivedNotes()).size()),
+                          int(awaitTask(notes.getTrashedNotes()).size())};
+    };
+    const auto tileCounts = [&] {
+        return QList<int>{tileOf(*c, "all")["count"].toInt(), tileOf(*c, "archive")["count"].toInt(),
+                          tileOf(*c, "trash")["count"].toInt()};
+    };
+    EXPECT_EQ(tileCounts(), (QList<int>{5, 1, 1})) << "open vault: every note";
+    EXPECT_EQ(tileCounts(), shownCounts());
+
+    vault.lock();
+    awaitTask(c->load());
+    EXPECT_EQ(tileCounts(), (QList<int>{3, 0, 0})) << "closed vault: the inbox and Home only";
+    EXPECT_EQ(tileCounts(), shownCounts());
+    EXPECT_EQ(c->trashCount(), 0);
+    EXPECT_EQ(tileOf(*c, "project", "work")["count"], 2);
+
+    c->emptyTrash();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.text() == "Trash emptied (0)"; }, 5000)) << messages.text().toStdString();
+    EXPECT_TRUE(awaitTask(t.db().getNoteById("gone"))) << "a note nobody saw in the Trash is not deleted";
+
+    ASSERT_TRUE(awaitTask(vault.unlock("secret1")));
+    awaitTask(c->load());
+    EXPECT_EQ(tileCounts(), (QList<int>{5, 1, 1}));
+    EXPECT_EQ(tileCounts(), shownCounts());
 }
 
 TEST_F(ProjectsScreenControllerTest, LockingSetsTheVaultUpOnceAndRemovingTheLockAsksForThePasswordWhenLocked) {

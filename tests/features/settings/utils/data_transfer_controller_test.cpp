@@ -225,6 +225,44 @@ TEST_F(DataTransferTest, TheImportTargetDialogListsTheArchiveAndTheProjects) {
     EXPECT_TRUE(messages.first().contains("Ideas"));
 }
 
+// The store keeps the system lists' names in the language they were seeded in; the dialog
+// names them in the interface's, and offers no Trash to import into.
+TEST_F(DataTransferTest, TheImportTargetsAreTheListsANoteCanLiveInByTheirNamesInTheInterfaceLanguage) {
+    t.execute("INSERT INTO projects (id, name, icon) VALUES ('p1', 'Ideas', '💡')");
+    const auto exported = awaitTask(exporter.exportProject(QStringLiteral("p1"), false));
+    ASSERT_TRUE(exported.success);
+    const struct {
+        const char* language;
+        QStringList names;
+    } cases[] = {
+        {"en", {"Scratchpad", "Calls", "Ideas"}},
+        {"de", {"Notizblock", "Anrufe", "Ideas"}},
+        {"fr", {"Bloc-notes", "Appels", "Ideas"}},
+    };
+    for (const auto& c : cases) {
+        l10n.setLocale(QString::fromLatin1(c.language));
+        picker.next = exported.filePath;
+        messages.clear();
+        controller->importProject();
+        ASSERT_TRUE(waitForDialog("importTarget"));
+        QStringList ids, names;
+        for (const QVariant& p : controller->importProjects()) {
+            ids << p.toMap().value("id").toString();
+            names << p.toMap().value("name").toString();
+        }
+        EXPECT_FALSE(ids.contains("system-trash-project")) << c.language;
+        for (const QString& n : c.names) EXPECT_TRUE(names.contains(n)) << c.language << " lacks " << n.toStdString();
+        for (const char* stored : {"Hovory", "Rýchle poznámky", "Kôš"})
+            EXPECT_FALSE(names.contains(QString::fromUtf8(stored))) << c.language << " shows " << stored;
+
+        controller->answer(QStringLiteral("system-calls-project"));
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(l10n.current().callsProjectName())) << messages.first().toStdString();
+        EXPECT_FALSE(messages.first().contains("Hovory")) << messages.first().toStdString();
+    }
+}
+
 TEST_F(DataTransferTest, ABackupGoesToTheShareSheet) {
     controller->exportDatabase();
     ASSERT_TRUE(waitIdle());

@@ -560,6 +560,24 @@ TEST_P(NotePageLooksTest, PictureOfATranscribedNoteWithoutSummary) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, NotePageLooksTest, ::testing::Values("en", "de", "fr"));
 
+// A typed note's page names its source in words of the interface's language, and the
+// line fits beside the hint under the transcript.
+class NoteDetailSourceLineTest : public NoteDetailScreenTest {};
+
+TEST_P(NoteDetailSourceLineTest, ATypedNotesSourceLineIsInWords) {
+    rig.addNote(QStringLiteral("typed"), 0, QStringLiteral("Buy milk, eggs and bread on the way home."), std::nullopt,
+                [](VoiceNote& n) {
+                    n.isTranscribed = true;
+                    n.transcriptionProvider = QStringLiteral("manual");
+                });
+    NoteDetailPageController& page = openPage(QStringLiteral("typed"), QSize(900, 700));
+    EXPECT_TRUE(eventually([&] { return page.transcriptFooter() == scope_.current().noteSourceTyped(); }))
+        << page.transcriptFooter().toStdString();
+    checkPicture(QStringLiteral("note_detail_source_typed_") + QString::fromLatin1(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailSourceLineTest, ::testing::Values("en", "de", "fr"));
+
 class NoteDetailMainPathTest : public NoteDetailScreenTest {};
 
 TEST_P(NoteDetailMainPathTest, EditsTagsTaskPlaybackAndTranscriptionReachTheStore) {

@@ -10,6 +10,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/snackbar_queue.h"
+#include "features/notes/models/note_title.h"
 #include "features/tasks/screens/digest_screen_controller.h"
 #include "features/tasks/screens/tasks_screen_controller.h"
 #include "support/note_pages_rig.h"
@@ -109,7 +110,8 @@ protected:
         for (const char* t : {"Budget call", "Garden", "Loose ends", "Send the budget to Jana", "Book the meeting room",
                               "Buy tulip bulbs", "Call the bank", "Water the lawn", "A task whose note is gone",
                               "Room 4 if free", "Client work", "Home", "We moved the release to Friday.",
-                              "Release moves to Friday."})
+                              "Release moves to Friday.", "Budget call, formally", "The budget was agreed.",
+                              "Buy milk"})
             texts << QString::fromUtf8(t);
         return texts;
     }
@@ -263,6 +265,36 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     EXPECT_EQ(rig.navigator->currentArguments().value("noteId"), "r0");
 }
 
+// The card counts recordings: a rewrite and a typed note are listed but are no recordings,
+// and the copy a project archive brought in (the same recording time and length) is the
+// same recording. A typed note without a title is named as text, in the page's language.
+class DigestRecordingsTest : public TasksAndDigestScreensTest {};
+
+TEST_P(DigestRecordingsTest, TheDigestCountsEachRecordingOnceAndNamesATypedNoteAsText) {
+    note("rec", "Budget call", QString("work"), 600, "We agreed on the budget.");
+    note("copy", "Budget call", QString("home"), 600, "We agreed on the budget.");
+    rig.database.execute("UPDATE notes SET created_at = ? WHERE id = 'copy'", {at(-30)});
+    note("rewritten", "Budget call, formally", QString("work"), 300, "The budget was agreed.", QString(), 0);
+    note("typed", "", QVariant(), 120, "Buy milk", QString(), 0);
+    rig.database.execute("UPDATE notes SET transcription_provider = 'rewrite' WHERE id = 'rewritten'");
+    rig.database.execute("UPDATE notes SET transcription_provider = 'manual' WHERE id = 'typed'");
+    open("digest");
+    const L10n& l = rig.l10n.current();
+    EXPECT_EQ(digest->notesCount(), 4) << "every recent note is listed";
+    EXPECT_EQ(digest->recordingsCount(), 1);
+    EXPECT_EQ(digest->totalDuration(), "1m");
+    const QVariantMap words = digest->texts();
+    EXPECT_EQ(words["recordings"].toString(), l.digestRecordingsLabel(1));
+    EXPECT_EQ(words["transcribed"].toString(), l.digestTranscribed(1, 1));
+    EXPECT_EQ(words["summarized"].toString(), l.digestSummarized(0, 1));
+    const QDateTime typedAt = QDateTime::fromSecsSinceEpoch(at(-120));
+    QVariantMap typed;
+    for (const QVariant& row : digest->notes())
+        if (row.toMap().value("id") == "typed") typed = row.toMap();
+    EXPECT_EQ(typed.value("title").toString(), l.textNoteTitle(NoteTitle::clock(typedAt.toLocalTime())));
+    expectReadable("digest_recordings_once");
+}
+
 // A day without notes whose open tasks are all due later is not an empty day: the list
 // shows them with their dates, and the count on the card is the list's.
 TEST_P(TasksAndDigestScreensTest, OpenTasksDueLaterAreListedAndTheDayIsNotEmpty) {
@@ -328,6 +360,8 @@ TEST_P(TasksAndDigestScreensTest, BothPagesFitTheSmallestWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TasksAndDigestScreensTest, ::testing::Values("en", "ru", "de", "zh"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Languages, DigestRecordingsTest, ::testing::Values("en", "de", "fr"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "features/home/screens/home_page_parts.h"
 #include "features/home/screens/home_provider.h"
 #include "features/notes/services/notes_repository.h"
+#include "features/notes/services/tags_repository.h"
+#include "features/notes/services/tasks_repository.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
 #include "support/task_waiter.h"
@@ -160,6 +162,22 @@ TEST_F(HomeNavigationRoadTest, EveryPageOpensFromItsControlAndEscComesBack) {
     QTest::qWait(300);
     QTest::keyClick(&view, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
+
+    // A tag and a task added while the note page is on top: back home, the header offers
+    // the tag filter and the tasks button counts the task, as the store has them.
+    ASSERT_EQ(item("homeTagFilterButton"), nullptr) << "no tag yet";
+    ASSERT_EQ(item("homeTasksBadge"), nullptr) << "no task yet";
+    click(AppKeys::noteCard("n1"));
+    ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "noteDetail"; }));
+    QTest::qWait(400);
+    TagsRepository& tags = container.read(tagsRepositoryProvider);
+    TaskWaiter::wait(tags.addTagsByNames(QStringLiteral("n1"), {QStringLiteral("bank")}));
+    TaskWaiter::wait(container.read(tasksRepositoryProvider).createTask(QStringLiteral("n1"), QStringLiteral("Call the bank")));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
+    EXPECT_TRUE(waitFor([&] { return item("homeTagFilterButton") != nullptr; })) << "the tag filter is offered";
+    EXPECT_TRUE(waitFor([&] { return item("homeTasksBadge") != nullptr; })) << "the task is counted";
+    if (QQuickItem* badge = item("homeTasksBadge")) EXPECT_EQ(badge->property("count").toInt(), 1);
 }
 
 }  // namespace quillora::test
