@@ -45,7 +45,25 @@ Item {
         function onArchiveRequested() { dialogs.projectActions.exportAsZip() }
     }
 
-    PopupLoader { id: contextDialog; url: "qrc:/features/notes/widgets/project_context_dialog.qml" }
+    // The menu's "Edit AI Context": its own heading with the head-and-brain icon, the
+    // short explanation, and a field of at most six lines.
+    PopupLoader {
+        id: contextDialog
+        url: "qrc:/features/notes/widgets/project_context_dialog.qml"
+        initialProperties: ({ headingIcon: "psychology", examples: "", smallExplanation: true, minLines: 3, maxLines: 6 })
+    }
+    Binding {
+        target: contextDialog.item
+        when: contextDialog.item !== null
+        property: "heading"
+        value: l10n.t.editContext
+    }
+    Binding {
+        target: contextDialog.item
+        when: contextDialog.item !== null
+        property: "explanation"
+        value: l10n.t.editContextHint
+    }
     Connections {
         target: contextDialog.item
         function onSaved(text) { dialogs.projectActions.saveContext(text) }

@@ -57,6 +57,7 @@ Item {
         ScrollBar.vertical: ScrollBar {
             objectName: "homeNotesScrollBar"
             parent: section
+            visible: list.visible
             anchors.top: list.top
             anchors.bottom: list.bottom
             anchors.left: list.right

@@ -12,11 +12,13 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/database/system_project_ids.h"
 #include "core/testing/app_keys.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/logger.h"
 #include "features/note_detail/widgets/note_detail_views.h"
 #include "servers/llm_provider_replies.h"
@@ -304,6 +306,43 @@ TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLock
         view.resize(size);
         picture(QStringLiteral("locked_project_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+// The menu's "Edit AI Context" opens the dialog under that heading, with the head-and-brain
+// icon and the short explanation in small type, no examples, and a field that grows to
+// six lines and then scrolls; the projects page's own wording is not used here.
+TEST_P(HomeSelectionScreenTest, TheMenusAiContextDialogHasItsOwnHeadingAndExplanation) {
+    const ProjectModel work = rig.addProject(userTexts().project, QStringLiteral("🌱"));
+    addNotes();
+    ASSERT_TRUE(show());
+    rig.home().setProjectFilter(work.id, work.name, work.icon);
+    rig.waitForNotes();
+    click("homeOverflowButton");
+    ASSERT_TRUE(eventually([&] { return find("homeMenu_edit_context") != nullptr; }));
+    click("homeMenu_edit_context");
+    ASSERT_TRUE(eventually([&] { return find("projectContextHeading") != nullptr; }));
+    const L10n& t = rig.l10n.current();
+    EXPECT_EQ(find("projectContextHeading")->property("text").toString(), t.editContext());
+    ASSERT_TRUE(find("projectContextHeadingIcon"));
+    EXPECT_EQ(find("projectContextHeadingIcon")->property("name").toString(), "psychology");
+    QQuickItem* explanation = find("projectContextExplanation");
+    ASSERT_TRUE(explanation);
+    EXPECT_EQ(explanation->property("text").toString(), t.editContextHint());
+    EXPECT_EQ(explanation->property("font").value<QFont>().pixelSize(), AppTheme::fontCaption());
+    EXPECT_EQ(find("projectContextExamples"), nullptr);
+    // Ten lines typed: the field shows six of them.
+    click("projectContextField");
+    for (int i = 0; i < 10; ++i) {
+        type("line");
+        QTest::keyClick(&view, Qt::Key_Return);
+    }
+    QTest::qWait(100);
+    QQuickItem* field = find("projectContextField");
+    ASSERT_TRUE(field);
+    const qreal line = QFontMetricsF(field->property("font").value<QFont>()).lineSpacing();
+    EXPECT_LE(find("projectContextScroller")->height(), 6 * line + 24 + 1);
+    EXPECT_GT(find("projectContextScroller")->height(), 5 * line + 24);
+    picture("context_dialog");
 }
 
 // As the issue was found: a locked project shown while the vault is closed, the record
