@@ -90,6 +90,8 @@ AppDialog {
         }
     }
     footer: DialogButtonBox {
+        // The frame's rounded corners show through.
+        background: Item {}
         Button {
             text: l10n.t.cancel
             flat: true

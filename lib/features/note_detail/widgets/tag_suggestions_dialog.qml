@@ -137,6 +137,8 @@ AppDialog {
         }
     }
     footer: DialogButtonBox {
+        // The frame's rounded corners show through.
+        background: Item {}
         Button { text: l10n.t.cancel; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         Button {
             id: applyButton
