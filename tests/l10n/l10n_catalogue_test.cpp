@@ -98,7 +98,9 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // Projects 1: the warning that a locked project's copy as text is not encrypted.
     // NotePage 4: the words of a note's source line (typed text, a project synthesis, a
     // rewrite, the offline engine).
-    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2 + 1 + 2 + 1, 16 + 1 + 1 + 5 + 7 + 1 + 1},
+    // Home 3: a recording saved without a transcript, and the keys another installation sealed
+    // (their title and their text naming the services).
+    const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2 + 1 + 2 + 1 + 3, 16 + 1 + 1 + 5 + 7 + 1 + 1 + 1},
                             {"notePage", 127 + 5 + 1 + 1 + 3 + 2 + 1 + 1 + 4, 8 + 1 + 1 + 1},
                             {"projects", 60 + 1 + 26 + 12 + 1 + 2 + 1, 8 + 1 + 9 + 9 + 1},        {"sync", 127 + 1 + 17 + 3, 22 + 1 + 5 + 1},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1 + 1, 4 + 7},

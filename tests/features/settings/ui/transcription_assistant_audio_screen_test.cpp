@@ -307,13 +307,15 @@ TEST_F(SettingsSectionsScreenTest, AWhisperModelIsFetchedWithProgressCancelledRe
         << text("whisperDownloadText").toStdString();
     EXPECT_TRUE(text("whisperDownloadText").contains("% • ")) << text("whisperDownloadText").toStdString();
     EXPECT_TRUE(text("whisperDownloadText").endsWith("/ 1.5 MB")) << text("whisperDownloadText").toStdString();
-    // The choice is recorded before the download, as the first run does.
-    EXPECT_EQ(row("whisper_local_model"), "small");
+    // Only a model on disk becomes the engine's choice: while it is fetched the choice stays.
+    const QString modelBefore = row("whisper_local_model");
+    EXPECT_NE(modelBefore, "small");
 
     click("whisperDownloadAction");
     ASSERT_TRUE(waitFor([&] { return !progressOpen(dialogs) && !shown("whisperDownloadBar"); }));
     EXPECT_TRUE(QFile::exists(bridge->getPath(WhisperModel::small) + ".part"));
     EXPECT_FALSE(QFile::exists(bridge->getPath(WhisperModel::small)));
+    EXPECT_EQ(row("whisper_local_model"), modelBefore) << "a cancelled download chooses nothing";
 
     host.holdAtHalf = false;
     QMetaObject::invokeMethod(dialogs, "pick");
