@@ -316,11 +316,16 @@ QVariantList OnboardingScreenController::featureRowsFor(const PlatformFeatures& 
     const auto row = [](const QString& icon, const QString& textKey) {
         return QVariantMap{{QStringLiteral("icon"), icon}, {QStringLiteral("textKey"), textKey}};
     };
+    // Five rows on every platform: where the bubble or the share sheet is missing, the row
+    // tells what serves the same end here (the hotkey from any application, audio files
+    // imported from the computer) instead of promising what this build does not have.
     QVariantList rows{row(QStringLiteral("folder"), QStringLiteral("onboardingFeaturesProjects")),
                       row(QStringLiteral("label"), QStringLiteral("onboardingFeaturesTags"))};
-    if (features.floatingBubble) rows << row(QStringLiteral("bubble_chart"), QStringLiteral("onboardingFeaturesBubble"));
+    rows << (features.floatingBubble ? row(QStringLiteral("bubble_chart"), QStringLiteral("onboardingFeaturesBubble"))
+                                     : row(QStringLiteral("keyboard"), QStringLiteral("onboardingFeaturesHotkey")));
     rows << row(QStringLiteral("content_copy"), QStringLiteral("onboardingFeaturesClipboard"));
-    if (features.shareIntoApp) rows << row(QStringLiteral("share"), QStringLiteral("onboardingFeaturesImport"));
+    rows << (features.shareIntoApp ? row(QStringLiteral("share"), QStringLiteral("onboardingFeaturesImport"))
+                                   : row(QStringLiteral("library_music"), QStringLiteral("onboardingFeaturesAudioImport")));
     return rows;
 }
 

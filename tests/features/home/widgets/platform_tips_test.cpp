@@ -66,5 +66,32 @@ TEST(PlatformTipsTest, EachFacilityBringsExactlyItsOwnTips) {
     }
 }
 
+// The first-run features page always has its five rows; a platform without the bubble or
+// the share sheet names what serves the same end on it.
+TEST(PlatformTipsTest, TheFeaturesPageHasFiveRowsOnEveryPlatform) {
+    struct Case {
+        const char* what;
+        PlatformFeatures features;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"desktop", {}, {"onboardingFeaturesProjects", "onboardingFeaturesTags", "onboardingFeaturesHotkey",
+                         "onboardingFeaturesClipboard", "onboardingFeaturesAudioImport"}},
+        {"phone", {.floatingBubble = true, .shareIntoApp = true},
+         {"onboardingFeaturesProjects", "onboardingFeaturesTags", "onboardingFeaturesBubble", "onboardingFeaturesClipboard",
+          "onboardingFeaturesImport"}},
+    };
+    const L10n en(L10nCatalogue::builtIn().table(QStringLiteral("en")));
+    for (const Case& c : cases) {
+        QStringList keys;
+        for (const QVariant& row : OnboardingScreenController::featureRowsFor(c.features)) {
+            keys << row.toMap().value("textKey").toString();
+            EXPECT_FALSE(row.toMap().value("icon").toString().isEmpty()) << c.what;
+        }
+        EXPECT_EQ(keys, c.keys) << c.what;
+        for (const QString& key : keys) EXPECT_TRUE(en.contains(key)) << c.what << ": " << key.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace quillora::test

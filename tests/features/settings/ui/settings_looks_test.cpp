@@ -92,6 +92,7 @@ TEST_P(SettingsLooks, ModelHintsAreSetInTheInterfacesFace) {
     ASSERT_FALSE(families.isEmpty());
     for (const QString& family : families) EXPECT_FALSE(family.contains("Serif") && !family.contains("Sans")) << family.toStdString();
     EXPECT_FALSE(face.italic());
+    scrollTo(hint->objectName());
     picture(shotName("model_hints", "900x700"));
 }
 

@@ -126,7 +126,9 @@ TEST_P(StyleEditorSheet, SavingShowsProgressAndTheConfirmationIsBrief) {
     editor->setProperty("name", "Memo");
     editor->setProperty("stylePrompt", "Three bullet points.");
     // The button is at the form's end, below the sheet's fold.
-    QQuickItem* scroller = item("bottomSheetScrollBar")->parentItem();
+    QQuickItem* bar = item("bottomSheetScrollBar");
+    ASSERT_TRUE(bar);
+    QQuickItem* scroller = bar->parentItem();
     scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
     QTest::qWait(80);
     {
