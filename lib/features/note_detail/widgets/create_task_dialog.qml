@@ -26,7 +26,7 @@ Dialog {
         dueDate = proposal.dueDate ? new Date(proposal.dueDate) : undefined
         open()
     }
-    function dayText(d) { return d.getDate() + "." + (d.getMonth() + 1) + "." + d.getFullYear() }
+    function dayText(d) { return l10n.formatDate(d) }
     // The picker offers 365 days back to 1825 days ahead and opens inside that range.
     property date firstDay: new Date()
     property date lastDay: new Date()
@@ -113,6 +113,7 @@ Dialog {
 
     Popup {
         id: picker
+        objectName: "task_due_picker"
         property date selected: new Date()
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
@@ -124,13 +125,32 @@ Dialog {
         ColumnLayout {
             RowLayout {
                 IconButton { iconName: "chevron_left"; toolTip: "‹"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() - 1, 1) }
-                Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; color: AppTheme.textPrimary; text: (picker.selected.getMonth() + 1) + " / " + picker.selected.getFullYear() }
+                Label {
+                    objectName: "task_due_picker_month"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    color: AppTheme.textPrimary
+                    text: l10n.formatMonthYear(picker.selected)
+                }
                 IconButton { iconName: "chevron_right"; toolTip: "›"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() + 1, 1) }
             }
-            DayOfWeekRow { Layout.fillWidth: true; locale: grid.locale }
+            // The weekdays by their narrow names, as calendars head their columns: the short
+            // names of several languages do not fit a day's width.
+            DayOfWeekRow {
+                Layout.fillWidth: true
+                locale: grid.locale
+                delegate: Label {
+                    required property string narrowName
+                    horizontalAlignment: Text.AlignHCenter
+                    text: narrowName
+                    color: AppTheme.textSecondary
+                    font.pixelSize: AppTheme.fontCaption
+                }
+            }
             MonthGrid {
                 id: grid
                 objectName: "task_due_picker_grid"
+                locale: Qt.locale(l10n.localeName)
                 month: picker.selected.getMonth()
                 year: picker.selected.getFullYear()
                 Layout.fillWidth: true
