@@ -2,6 +2,7 @@
 
 #include "l10n/l10n_members.h"
 #include "l10n/l10n_table.h"
+#include "l10n/locale_format.h"
 
 #include <QList>
 #include <QString>
@@ -32,6 +33,8 @@ public:
 
     // The bare language code the instance was made for ("sk").
     const QString& localeName() const { return table_->localeName(); }
+    // Numbers, sizes, dates and language names as this language writes them.
+    LocaleFormat formats() const { return LocaleFormat(localeName()); }
 
     // A plain member's text; an unknown key answers itself (and is logged).
     QString text(const QString& key) const;

@@ -97,6 +97,14 @@ void L10nScope::installQtTranslations(const QString& code) {
     }
 }
 
+QString L10nScope::formatDate(const QDateTime& time) const {
+    return current_->formats().date(time.toLocalTime().date());
+}
+
+QString L10nScope::formatMonthYear(const QDateTime& time) const {
+    return current_->formats().monthYear(time.toLocalTime().date());
+}
+
 QString L10nScope::format(const QString& key, const QVariant& given) const {
     // Arrays and objects from QML arrive as JS values.
     const QVariant args = given.metaType() == QMetaType::fromType<QJSValue>() ? given.value<QJSValue>().toVariant() : given;

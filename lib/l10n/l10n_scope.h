@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 
 #include <QJSValue>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -20,6 +21,8 @@ namespace quillora {
 //   l10n.t.settings                        a plain text (same names as the C++ accessors)
 //   l10n.tr("importComplete", [3, 1])      a message with its arguments (array or object)
 //   l10n.localeName                        the active language
+//   l10n.formatDate(d), l10n.formatMonthYear(d), l10n.formatDataSize(n), l10n.languageName(code)
+//                                          as the active language writes them (LocaleFormat)
 // Every binding that reads these re-evaluates when the language changes, so open pages
 // change at once. The switch also loads Qt's own translations for its stock controls.
 class L10nScope : public QObject {
@@ -58,6 +61,11 @@ public:
     Q_INVOKABLE QString text(const QString& key) const { return current_->text(key); }
     // `args` is an array in parameter order or an object keyed by parameter name.
     Q_INVOKABLE QString format(const QString& key, const QVariant& args = QVariant()) const;
+    // The calendar day of `time` in local time.
+    Q_INVOKABLE QString formatDate(const QDateTime& time) const;
+    Q_INVOKABLE QString formatMonthYear(const QDateTime& time) const;
+    Q_INVOKABLE QString formatDataSize(qint64 bytes) const { return current_->formats().dataSize(bytes); }
+    Q_INVOKABLE QString languageName(const QString& code) const { return current_->formats().languageName(code); }
 
 signals:
     void languageChanged();

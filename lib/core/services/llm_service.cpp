@@ -273,6 +273,21 @@ QCoro::Task<LLMResponse> LLMService::retryWithDefaultModel(QString prompt, LLMMo
     co_return LLMResponse::failure(exception);
 }
 
+QString LLMService::failedPartReason(const Outcome& outcome) {
+    return outcome.thrownError.value_or(outcome.response->errorMessage().value_or(QStringLiteral("empty")));
+}
+
+LLMResponse::PartFailure LLMService::failedPart(LLMResponse::PartFailure::Work work, qsizetype index, qsizetype total,
+                                                const Outcome& outcome) {
+    LLMResponse::PartFailure failure;
+    failure.work = work;
+    failure.part = index + 1;
+    failure.total = total;
+    if (outcome.response) failure.cause = outcome.response->failureCause();
+    failure.reason = failedPartReason(outcome);
+    return failure;
+}
+
 QCoro::Task<LLMService::Outcome> LLMService::guardedCall(QString prompt, LLMModel model, LLMCallOptions options) {
     Outcome outcome;
     try {
@@ -309,7 +324,7 @@ QCoro::Task<LLMResponse> LLMService::summarizeInChunks(QString transcript, QStri
                                                        std::optional<QString> projectContext, LLMModel model) {
     const QStringList chunks = LLMPrompts::splitIntoChunks(transcript);
     QStringList partials;
-    QString firstMissing;
+    std::optional<LLMResponse::PartFailure> firstMissing;
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         auto call = guardedCall(LLMPrompts::summarization(chunks[i], language, projectContext), model);
         const Outcome outcome = co_await call;
@@ -317,14 +332,15 @@ QCoro::Task<LLMResponse> LLMService::summarizeInChunks(QString transcript, QStri
             partials.append(*outcome.response->content());
             continue;
         }
-        const QString reason = outcome.thrownError.value_or(outcome.response->errorMessage().value_or(QStringLiteral("empty")));
-        kLog.warning(QStringLiteral("Summary chunk %1 of %2 failed: %3").arg(i + 1).arg(chunks.size()).arg(Logger::truncate(reason)));
-        if (firstMissing.isEmpty())
-            firstMissing = QStringLiteral("Summary incomplete: chunk %1 of %2 failed (%3)").arg(i + 1).arg(chunks.size()).arg(reason);
+        kLog.warning(QStringLiteral("Summary chunk %1 of %2 failed: %3")
+                         .arg(i + 1)
+                         .arg(chunks.size())
+                         .arg(Logger::truncate(failedPartReason(outcome))));
+        if (!firstMissing) firstMissing = failedPart(LLMResponse::PartFailure::Work::summary, i, chunks.size(), outcome);
     }
     if (partials.isEmpty()) co_return LLMResponse::failure(QStringLiteral("All chunks failed"));
     // A summary built without part of the note would be stored as if it were whole.
-    if (!firstMissing.isEmpty()) co_return LLMResponse::failure(firstMissing, model.name);
+    if (firstMissing) co_return LLMResponse::partFailed(*firstMissing, model.name);
     if (partials.size() == 1) co_return LLMResponse::ok(partials.first(), model.name);
     const QString joined = partials.join(QStringLiteral("\n\n"));
     if (joined.size() <= LLMPrompts::combineThreshold) co_return LLMResponse::ok(joined, model.name);
@@ -441,7 +457,7 @@ QCoro::Task<LLMResponse> LLMService::rewriteInChunks(ActivityRun& run, QStringLi
     // One chunk after another: the provider sees the note in its order, and a slow
     // provider is not hit by several long requests at once.
     QStringList rewritten;
-    std::optional<QString> firstFailure;
+    std::optional<LLMResponse::PartFailure> firstFailure;
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         auto call = guardedCall(LLMPrompts::rewrite(chunks[i], stylePrompt, contextText, language), model,
                                 rewriteCallOptions());
@@ -450,20 +466,18 @@ QCoro::Task<LLMResponse> LLMService::rewriteInChunks(ActivityRun& run, QStringLi
             rewritten.append(*outcome.response->content());
             continue;
         }
-        const QString reason =
-            outcome.thrownError.value_or(outcome.response->errorMessage().value_or(QStringLiteral("empty")));
         kLog.warning(QStringLiteral("Rewrite chunk %1 of %2 failed: %3")
                          .arg(i + 1)
                          .arg(chunks.size())
-                         .arg(Logger::truncate(reason)));
-        if (!firstFailure)
-            firstFailure = QStringLiteral("Part %1 of %2 could not be rewritten: %3").arg(i + 1).arg(chunks.size()).arg(reason);
+                         .arg(Logger::truncate(failedPartReason(outcome))));
+        if (!firstFailure) firstFailure = failedPart(LLMResponse::PartFailure::Work::rewrite, i, chunks.size(), outcome);
     }
     if (rewritten.isEmpty()) co_return LLMResponse::failure(QStringLiteral("All chunks failed"));
     // A rewrite with a part missing would replace the note's text and lose that part.
     if (firstFailure) {
-        run.failed(model, *firstFailure);
-        co_return LLMResponse::failure(*firstFailure);
+        const LLMResponse failed = LLMResponse::partFailed(*firstFailure);
+        run.failed(model, *failed.errorMessage());
+        co_return failed;
     }
     run.succeeded(model);
     co_return LLMResponse::ok(rewritten.join(QStringLiteral("\n\n")), model.name);

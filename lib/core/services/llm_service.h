@@ -135,6 +135,10 @@ private:
                                                    LLMCallOptions options);
     QCoro::Task<QList<LLMModel>> fetchModelList(LLMProvider provider);
     QCoro::Task<Outcome> guardedCall(QString prompt, LLMModel model, LLMCallOptions options = {});
+    // What a failed part of a chunked summary or rewrite says, and its failure record.
+    static QString failedPartReason(const Outcome& outcome);
+    static LLMResponse::PartFailure failedPart(LLMResponse::PartFailure::Work work, qsizetype index, qsizetype total,
+                                               const Outcome& outcome);
     // One call whose outcome `run` records in the activity log.
     QCoro::Task<LLMResponse> recordedCall(ActivityRun& run, QString prompt, LLMModel model, LLMCallOptions options = {});
     QCoro::Task<LLMResponse> summarizeInChunks(QString transcript, QString language,

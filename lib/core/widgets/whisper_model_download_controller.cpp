@@ -71,27 +71,6 @@ QString WhisperModelDownloadController::pickerLabel(WhisperModel model) {
     return name;
 }
 
-QString WhisperModelDownloadController::sizeLabel(qint64 bytes) {
-    const double mb = static_cast<double>(bytes) / 1048576.0;
-    if (mb >= 1024.0) return QString::number(mb / 1024.0, 'f', 1) + QStringLiteral(" GB");
-    return QString::number(std::llround(mb)) + QStringLiteral(" MB");
-}
-
-QString WhisperModelDownloadController::prettyBytes(qint64 bytes) {
-    const double b = static_cast<double>(bytes);
-    if (bytes >= (qint64(1) << 30)) return QString::number(b / double(1 << 30), 'f', 1) + QStringLiteral(" GB");
-    if (bytes >= (qint64(1) << 20)) return QString::number(b / double(1 << 20), 'f', 1) + QStringLiteral(" MB");
-    if (bytes >= 1024) return QString::number(b / 1024.0, 'f', 1) + QStringLiteral(" KB");
-    return QString::number(bytes) + QStringLiteral(" B");
-}
-
-QString WhisperModelDownloadController::progressTextFor(qint64 received, std::optional<qint64> total,
-                                                        std::optional<double> fraction) {
-    if (!total) return prettyBytes(received);
-    return QString::number(fraction.value_or(0.0) * 100.0, 'f', 0) + QStringLiteral("% • ") + prettyBytes(received) +
-           QStringLiteral(" / ") + prettyBytes(*total);
-}
-
 QString WhisperModelDownloadController::wifiWarningText(WhisperModel model, const L10n& l10n) {
     return l10n.whisperDownloadMobileWarning(WhisperModels::fileId(model), WhisperModels::sizeMegabytes(model));
 }
@@ -127,7 +106,7 @@ QVariantList WhisperModelDownloadController::pickerRows() const {
     for (WhisperModel m : pickerModels())
         rows.append(QVariantMap{{QStringLiteral("model"), WhisperModels::name(m)},
                                 {QStringLiteral("label"), pickerLabel(m)},
-                                {QStringLiteral("size"), sizeLabel(WhisperModels::sizeBytes(m))},
+                                {QStringLiteral("size"), t.formats().dataSize(WhisperModels::sizeBytes(m))},
                                 {QStringLiteral("description"), description(m)}});
     return rows;
 }
@@ -142,7 +121,9 @@ QString WhisperModelDownloadController::progressTitle() const {
     return model_ ? texts().whisperDownloadProgressTitle(WhisperModels::name(*model_)) : QString();
 }
 
-QString WhisperModelDownloadController::progressText() const { return progressTextFor(received_, total_, fraction_); }
+QString WhisperModelDownloadController::progressText() const {
+    return texts().formats().transferProgress(received_, total_);
+}
 
 QString WhisperModelDownloadController::actionText() const {
     const L10n t = texts();

@@ -63,11 +63,6 @@ public:
 
     static const QList<WhisperModel>& pickerModels();
     static QString pickerLabel(WhisperModel model);
-    // Gigabytes with one decimal from 1024 MB, else whole megabytes.
-    static QString sizeLabel(qint64 bytes);
-    // The short form of a byte count (B, KB, MB, GB with one decimal).
-    static QString prettyBytes(qint64 bytes);
-    static QString progressTextFor(qint64 received, std::optional<qint64> total, std::optional<double> fraction);
     static QString wifiWarningText(WhisperModel model, const L10n& l10n);
     static QString confirmationTitle(WhisperModel model, const L10n& l10n);
     static QString confirmationText(WhisperModel model, bool mobileOnly, const L10n& l10n);

@@ -84,16 +84,25 @@ protected:
 
 TEST(DownloadTextsTest, PickerRowsSizesAndByteCounts) {
     QStringList sizes;
-    for (WhisperModel m : Flow::pickerModels()) sizes << Flow::pickerLabel(m) + " " + Flow::sizeLabel(WhisperModels::sizeBytes(m));
-    EXPECT_EQ(sizes, QStringList({"Base 141 MB", "Small 465 MB", "Medium 1.4 GB", "Large V3 2.9 GB", "Large V3 Turbo 1.5 GB"}));
-    const QList<QPair<qint64, QString>> bytes{{0, "0 B"},           {1023, "1023 B"},
-                                              {1024, "1.0 KB"},     {1536, "1.5 KB"},
-                                              {1048576, "1.0 MB"},  {3 * 1048576 + 209715, "3.2 MB"},
-                                              {qint64(3) << 30, "3.0 GB"}, {(qint64(5) << 30) / 2, "2.5 GB"}};
-    for (const auto& [count, text] : bytes) EXPECT_EQ(Flow::prettyBytes(count), text) << count;
-    EXPECT_EQ(Flow::progressTextFor(2048, std::nullopt, std::nullopt), "2.0 KB");
-    EXPECT_EQ(Flow::progressTextFor(524288, 1048576, 0.5), "50% • 512.0 KB / 1.0 MB");
-    EXPECT_EQ(Flow::progressTextFor(512, 1024, 0.5), "50% • 512 B / 1.0 KB");
+    for (WhisperModel m : Flow::pickerModels()) sizes << Flow::pickerLabel(m);
+    EXPECT_EQ(sizes, QStringList({"Base", "Small", "Medium", "Large V3", "Large V3 Turbo"}));
+    // The sizes the picker shows are in the units and separators of the interface's language.
+    for (const char* language : {"en", "fr", "pl"}) {
+        L10nScope l10n{QString::fromLatin1(language)};
+        Flow::Dependencies deps;
+        deps.l10n = &l10n;
+        Flow flow(std::move(deps));
+        QStringList shown;
+        for (const QVariant& row : flow.pickerRows()) shown << row.toMap().value("size").toString();
+        const QStringList expected = QString::fromLatin1(language) == "en"   ? QStringList{"141.1 MB", "465.0 MB", "1.4 GB", "2.9 GB", "1.5 GB"}
+                                     : QString::fromLatin1(language) == "fr" ? QStringList{"141,1 Mo", "465,0 Mo", "1,4 Go", "2,9 Go", "1,5 Go"}
+                                                                             : QStringList{"141,1 MB", "465,0 MB", "1,4 GB", "2,9 GB", "1,5 GB"};
+        EXPECT_EQ(shown, expected) << language;
+    }
+    const LocaleFormat en("en"), fr("fr");
+    EXPECT_EQ(en.transferProgress(2048, std::nullopt), "2.0 kB");
+    EXPECT_EQ(en.transferProgress(524288, 1048576), "50% • 512.0 kB / 1.0 MB");
+    EXPECT_EQ(fr.transferProgress(512, 1024), QString::fromUtf8("50\u00a0% • 512 octets / 1,0 ko"));
 }
 
 TEST(DownloadTextsTest, ConfirmationCarriesTheLargeModelAndMobileNotes) {

@@ -3,8 +3,12 @@
 namespace quillora {
 
 QString ProjectMarkdownWriter::recordingTimeLine(const QDateTime& time) {
+    return QLatin1Char('*') + recordingTime(time) + QLatin1Char('*');
+}
+
+QString ProjectMarkdownWriter::recordingTime(const QDateTime& time) {
     const QDateTime local = time.toLocalTime();
-    return QStringLiteral("*%1.%2.%3 %4:%5*")
+    return QStringLiteral("%1.%2.%3 %4:%5")
         .arg(local.date().day())
         .arg(local.date().month())
         .arg(local.date().year())

@@ -19,6 +19,9 @@ public:
                                           const QString& contentType, const L10n& texts);
     // "*5.3.2026 9:07*" for a note recorded on 5 March 2026 at 9:07.
     static QString recordingTimeLine(const QDateTime& time);
+    // "5.3.2026 9:07": exported documents keep one numeric form in every language, so a
+    // reader of another locale is not misled by a day and month swapped.
+    static QString recordingTime(const QDateTime& time);
 };
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/utils/whole_number.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -78,8 +79,23 @@ LLMResponse LLMResponse::failure(const LLMException& cause, std::optional<QStrin
     return r;
 }
 
+LLMResponse LLMResponse::partFailed(PartFailure failure, std::optional<QString> modelName) {
+    const QString message = failure.work == PartFailure::Work::summary
+                                ? QStringLiteral("Summary incomplete: chunk %1 of %2 failed (%3)")
+                                : QStringLiteral("Part %1 of %2 could not be rewritten: %3");
+    LLMResponse r = LLMResponse::failure(message.arg(failure.part).arg(failure.total).arg(failure.reason), std::move(modelName));
+    r.partFailure_ = std::move(failure);
+    return r;
+}
+
 QString LLMResponse::errorText(const L10n& l10n) const {
     if (success_) return QString();
+    if (partFailure_) {
+        const PartFailure& f = *partFailure_;
+        const QString reason = f.cause ? f.cause->userMessage(l10n) : f.reason;
+        return f.work == PartFailure::Work::summary ? l10n.summaryPartFailed(f.part, f.total, reason)
+                                                    : l10n.rewritePartFailed(f.part, f.total, reason);
+    }
     if (cause_) return cause_->userMessage(l10n);
     return errorMessage_.value_or(QString());
 }

@@ -15,6 +15,17 @@ namespace quillora {
 // throw, and answer none for anything malformed.
 class LLMResponse {
 public:
+    // A long note goes to the model in parts; this says which part of which work failed and
+    // why (the part's own failure, worded by its cause where it has one).
+    struct PartFailure {
+        enum class Work { summary, rewrite };
+        Work work = Work::summary;
+        qsizetype part = 0;  // counted from 1
+        qsizetype total = 0;
+        std::optional<LLMException> cause;
+        QString reason;  // the part's failure as the service words it
+    };
+
     LLMResponse() = default;
 
     static LLMResponse ok(QString content, std::optional<QString> modelName = std::nullopt);
@@ -22,6 +33,8 @@ public:
     // A failed request: the message is the exception's own wording, and the cause is kept
     // so that a screen words it in its language.
     static LLMResponse failure(const LLMException& cause, std::optional<QString> modelName = std::nullopt);
+    // The work stopped at a part; the message is the English line the log keeps.
+    static LLMResponse partFailed(PartFailure failure, std::optional<QString> modelName = std::nullopt);
 
     bool success() const { return success_; }
     const std::optional<QString>& content() const { return content_; }
@@ -29,8 +42,8 @@ public:
     const std::optional<QString>& modelName() const { return modelName_; }
     // The request's failure when the response is one; none for other failures.
     const std::optional<LLMException>& failureCause() const { return cause_; }
-    // The failure's text in the language of `l10n`: by its cause when it has one, else the
-    // message as it is; empty for a success.
+    // The failure's text in the language of `l10n`: by its cause when it has one (for a
+    // failed part, the part and its cause), else the message as it is; empty for a success.
     QString errorText(const L10n& l10n) const;
     // Success with a content that is not empty.
     bool hasText() const { return success_ && content_ && !content_->isEmpty(); }
@@ -48,6 +61,7 @@ private:
     std::optional<QString> errorMessage_;
     std::optional<QString> modelName_;
     std::optional<LLMException> cause_;
+    std::optional<PartFailure> partFailure_;
 };
 
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #include "features/home/screens/home_synthesis_controller.h"
 
 #include "core/services/security/vault_cipher.h"
+#include "core/utils/calendar_day.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
 #include "features/notes/services/notes_repository.h"
@@ -45,7 +46,7 @@ QCoro::Task<void> HomeSynthesisController::synthesizeCurrentProjectAsync() {
     if (!state.currentProjectId) co_return;
     const std::optional<ProjectModel> project = currentProject(state);
     if (project && !project->synthesisText.value_or(QString()).isEmpty()) {
-        const QString date = project->synthesizedAt ? project->synthesizedAt->toString(QStringLiteral("d.M.yyyy")) : QString();
+        const QString date = project->synthesizedAt ? deps_.texts().formats().date(CalendarDay::of(*project->synthesizedAt)) : QString();
         emit choiceRequested(date);
         co_return;
     }

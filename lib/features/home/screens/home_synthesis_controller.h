@@ -58,7 +58,7 @@ public:
 signals:
     void synthesizingChanged();
     // Offer viewing the stored synthesis or making a new one; `lastSynthesized` is the
-    // date it was made (d.M.yyyy), empty when unknown.
+    // day it was made as the interface language writes a date, empty when unknown.
     void choiceRequested(const QString& lastSynthesized);
     void progressStarted(const QString& text);
     void progressEnded();

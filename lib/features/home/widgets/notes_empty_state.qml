@@ -10,13 +10,15 @@ EmptyState {
     id: empty
     // HomeController.emptyKind: "start", "noMatches" or "trash".
     property string kind: "start"
+    // Whether a tag filter narrows the list: only then does the hint offer clearing it.
+    property bool tagFilterOn: false
     readonly property bool start: kind !== "noMatches" && kind !== "trash"
     objectName: kind === "noMatches" ? "notesNoMatchesState"
               : kind === "trash" ? "trashEmptyState" : "notesEmptyState"
     iconName: kind === "noMatches" ? "search" : kind === "trash" ? "delete" : "mic_none"
     title: kind === "noMatches" ? l10n.t.noNotesMatch
          : kind === "trash" ? l10n.t.trashIsEmpty : l10n.t.noRecordingsYet
-    text: kind === "noMatches" ? l10n.t.noNotesMatchHint
+    text: kind === "noMatches" ? (tagFilterOn ? l10n.t.noNotesMatchHint : l10n.t.noNotesMatchWordsHint)
         : kind === "trash" ? l10n.t.trashIsEmptyHint : l10n.t.tapButtonToStart
 
     Repeater {

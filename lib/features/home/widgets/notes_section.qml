@@ -38,6 +38,12 @@ Item {
         property: "kind"
         value: section.controller.emptyKind
     }
+    Binding {
+        target: emptyLoader.item
+        when: emptyLoader.item !== null
+        property: "tagFilterOn"
+        value: section.controller.selectedTagCount > 0
+    }
     ListView {
         id: list
         objectName: "homeNotesList"

@@ -150,7 +150,7 @@ QCoro::Task<void> NoteDetailPageController::handleStatus(TranscriptionStatus sta
         co_await reloading;
         if (!alive || !mounted_) co_return;
         refillFields(true, true, true);
-        QString text = l10n().transcribedIn(QString::number(seconds.value_or(0.0), 'f', 1));
+        QString text = l10n().transcribedIn(l10n().formats().decimal(seconds.value_or(0.0), 1));
         const std::optional<QString> provider = status.provider && !status.provider->isEmpty() &&
                                                         status.provider != QLatin1String("none")
                                                     ? status.provider

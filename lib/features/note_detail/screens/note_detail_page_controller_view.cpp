@@ -49,7 +49,7 @@ bool NoteDetailPageController::hasAudioFile() const {
 bool NoteDetailPageController::audioFileExists() const { return hasAudioFile(); }
 
 QString NoteDetailPageController::recordingTimeText() const {
-    return hasNote() ? NoteDetailFormat::recordingTime(shownNote()->createdAt) : QString();
+    return hasNote() ? l10n().formats().dateTime(shownNote()->createdAt) : QString();
 }
 
 QString NoteDetailPageController::durationText() const {
@@ -58,7 +58,7 @@ QString NoteDetailPageController::durationText() const {
 }
 
 QString NoteDetailPageController::fileSizeText() const {
-    return hasNote() ? NoteDetailFormat::fileSizeOf(shownNote()->audioPath).value_or(QString()) : QString();
+    return hasNote() ? NoteDetailFormat::fileSizeOf(shownNote()->audioPath, l10n().formats()).value_or(QString()) : QString();
 }
 
 QVariantMap NoteDetailPageController::projectChip() const {
@@ -120,7 +120,7 @@ QVariantMap NoteDetailPageController::dueLabel(const QDateTime& due, const QDate
     case NoteDetailFormat::DueKind::later:
         break;
     }
-    return {{"text", NoteDetailFormat::day(due.toLocalTime().date())}, {"kind", "normal"}};
+    return {{"text", l10n.formats().date(due.toLocalTime().date())}, {"kind", "normal"}};
 }
 
 QVariantMap NoteDetailPageController::task() const {

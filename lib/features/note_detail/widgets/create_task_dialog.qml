@@ -27,7 +27,7 @@ AppDialog {
         dueDate = proposal.dueDate ? new Date(proposal.dueDate) : undefined
         open()
     }
-    function dayText(d) { return d.getDate() + "." + (d.getMonth() + 1) + "." + d.getFullYear() }
+    function dayText(d) { return l10n.formatDate(d) }
     // The picker offers 365 days back to 1825 days ahead and opens inside that range.
     property date firstDay: new Date()
     property date lastDay: new Date()
@@ -115,8 +115,8 @@ AppDialog {
         id: picker
         objectName: "task_due_picker"
         property date selected: new Date()
-        // The calendar's weekday names and first day of the week.
-        property var calendarLocale: Qt.locale()
+        // The calendar's weekday names and first day of the week: the interface's language.
+        property var calendarLocale: Qt.locale(l10n.localeName)
         Material.theme: Material.Dark
         Material.accent: AppTheme.primary
         parent: Overlay.overlay
@@ -135,7 +135,13 @@ AppDialog {
             RowLayout {
                 Layout.fillWidth: true
                 IconButton { iconName: "chevron_left"; toolTip: "‹"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() - 1, 1) }
-                Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; color: AppTheme.textPrimary; text: (picker.selected.getMonth() + 1) + " / " + picker.selected.getFullYear() }
+                Label {
+                    objectName: "task_due_picker_month"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    color: AppTheme.textPrimary
+                    text: l10n.formatMonthYear(picker.selected)
+                }
                 IconButton { iconName: "chevron_right"; toolTip: "›"; onClicked: picker.selected = new Date(picker.selected.getFullYear(), picker.selected.getMonth() + 1, 1) }
             }
             DayOfWeekRow {

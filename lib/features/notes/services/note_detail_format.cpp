@@ -6,32 +6,15 @@
 
 #include "core/utils/calendar_day.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/locale_format.h"
 
 namespace quillora {
 
-QString NoteDetailFormat::fileSize(qint64 bytes) {
-    if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
-}
-
-std::optional<QString> NoteDetailFormat::fileSizeOf(const std::optional<QString>& path) {
+std::optional<QString> NoteDetailFormat::fileSizeOf(const std::optional<QString>& path, const LocaleFormat& format) {
     if (!path || path->isEmpty()) return std::nullopt;
     const QFileInfo info(*path);
     if (!info.isFile() || !info.isReadable()) return std::nullopt;
-    return fileSize(info.size());
-}
-
-QString NoteDetailFormat::recordingTime(const QDateTime& time) {
-    const QDateTime local = time.toLocalTime();
-    return QStringLiteral("%1 %2:%3")
-        .arg(day(local.date()))
-        .arg(local.time().hour())
-        .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
-}
-
-QString NoteDetailFormat::day(const QDate& date) {
-    return QStringLiteral("%1.%2.%3").arg(date.day()).arg(date.month()).arg(date.year());
+    return format.dataSize(info.size());
 }
 
 QString NoteDetailFormat::elapsed(std::chrono::seconds seconds) {

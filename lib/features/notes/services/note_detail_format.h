@@ -10,20 +10,16 @@
 
 namespace quillora {
 
-// The texts the note page shows for sizes, times and due dates, the same in every
-// language: dates as day.month.year without leading zeros.
+class LocaleFormat;
+
+// The texts the note page shows for sizes, times and due dates; sizes and dates as the
+// interface's language writes them.
 class NoteDetailFormat {
 public:
     enum class DueKind { today, tomorrow, overdue, later };
 
-    // "1023 B", "1024.0 KB", "1.0 MB".
-    static QString fileSize(qint64 bytes);
     // The size of the file at `path`; none without a path or a readable file.
-    static std::optional<QString> fileSizeOf(const std::optional<QString>& path);
-    // "7.3.2026 9:05".
-    static QString recordingTime(const QDateTime& time);
-    // "7.3.2026".
-    static QString day(const QDate& date);
+    static std::optional<QString> fileSizeOf(const std::optional<QString>& path, const LocaleFormat& format);
     // Minutes and seconds padded to two digits; minutes go on past 60 ("62:05").
     static QString elapsed(std::chrono::seconds seconds);
     // "01:05", and from one hour up "1:02:05".

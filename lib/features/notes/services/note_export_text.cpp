@@ -1,6 +1,6 @@
 #include "features/notes/services/note_export_text.h"
 
-#include "features/notes/services/note_detail_format.h"
+#include "core/services/export/project_markdown_writer.h"
 
 namespace quillora {
 
@@ -12,7 +12,7 @@ QString line(const QString& text) { return text + QLatin1Char('\n'); }
 
 }  // namespace
 
-QString NoteExportText::formatDate(const QDateTime& time) { return NoteDetailFormat::recordingTime(time); }
+QString NoteExportText::formatDate(const QDateTime& time) { return ProjectMarkdownWriter::recordingTime(time); }
 
 QString NoteExportText::generatePlainText(const VoiceNote& note, const L10n& texts) {
     const QString title = note.displayTitle();

@@ -108,7 +108,7 @@ BottomSheet {
         DropDown {
             objectName: "style_language_box"
             Layout.fillWidth: true
-            model: sheet.editor.languages.map(function (code) { return code.length === 0 ? l10n.t.outputLanguageAuto : code.toUpperCase() })
+            model: sheet.editor.languages.map(function (code) { return code.length === 0 ? l10n.t.outputLanguageAuto : l10n.languageName(code) })
             currentIndex: Math.max(0, sheet.editor.languages.indexOf(sheet.editor.outputLanguage))
             onActivated: (index) => sheet.editor.outputLanguage = sheet.editor.languages[index]
         }

@@ -115,7 +115,7 @@ BottomSheet {
         Layout.leftMargin: AppTheme.spacingL
         Layout.rightMargin: AppTheme.spacingL
         Layout.topMargin: AppTheme.spacingXs
-        Accessible.name: modelData.language.length > 0 ? shownName + ", " + modelData.language : shownName
+        Accessible.name: modelData.language.length > 0 ? shownName + ", " + l10n.languageName(modelData.language) : shownName
         background: Rectangle {
             radius: AppTheme.radiusCard
             color: tile.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.1) : AppTheme.card
@@ -137,7 +137,7 @@ BottomSheet {
                 Label {
                     Layout.fillWidth: true
                     visible: tile.modelData.language.length > 0
-                    text: tile.modelData.language
+                    text: l10n.languageName(tile.modelData.language)
                     color: AppTheme.textSecondary
                     font.pixelSize: AppTheme.fontCaption
                 }

@@ -6,7 +6,7 @@
 #include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
-#include "core/utils/string_formatter_util.h"
+#include "core/utils/calendar_day.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/vault_password_form.h"
 #include "features/notes/services/notes_repository.h"
@@ -31,11 +31,6 @@ const QString trashId = QStringLiteral("__trash__");
 // The caught failure in the interface's language; its own words go to the log under `what`.
 QString caughtText(const L10n& l10n, const char* what) {
     return loggedErrorText(l10n, std::current_exception(), QStringLiteral("[Projects] ") + QLatin1String(what));
-}
-
-QString formatDate(const QDateTime& time) {
-    const QDate d = time.toLocalTime().date();
-    return QStringLiteral("%1.%2.%3").arg(d.day()).arg(d.month()).arg(d.year());
 }
 
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
@@ -83,7 +78,7 @@ QVariantMap ProjectsScreenController::tile(const QString& kind, const std::optio
         t.insert(QStringLiteral("locked"), project->isLocked);
         t.insert(QStringLiteral("hasSynthesis"), present(project->synthesisText));
         t.insert(QStringLiteral("synthesizedAt"),
-                 present(project->synthesisText) && project->synthesizedAt ? formatDate(*project->synthesizedAt) : QString());
+                 present(project->synthesisText) && project->synthesizedAt ? texts().formats().date(CalendarDay::of(*project->synthesizedAt)) : QString());
         t.insert(QStringLiteral("hasContext"), present(project->context));
         t.insert(QStringLiteral("context"), project->context.value_or(QString()));
         t.insert(QStringLiteral("colorText"), project->color);
@@ -387,7 +382,7 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
         }
         const QString path = *result.filePath;
         const QString text = target->icon + QLatin1Char(' ') + target->name + QStringLiteral(" - ") +
-                             l.exportProjectStats(result.notesCount, StringFormatterUtil::formatBytes(result.fileSize));
+                             l.exportProjectStats(result.notesCount, l.formats().dataSize(result.fileSize));
         // Kept apart from the page: the archive goes even when the page closed meanwhile.
         const LockedExportRegistry lockedExports = deps_.lockedExports;
         std::exception_ptr failure;

@@ -41,18 +41,17 @@ const L10n& CleanupSectionsController::texts() const { return l10n_.current(); }
 
 QString CleanupSectionsController::audioHoursText(int hours, const L10n& l10n) {
     if (hours == 0) return l10n.never();
-    if (hours >= 24) return QString::number(hours / 24) + QLatin1Char('d');
-    return QString::number(hours) + QLatin1Char('h');
+    if (hours >= 24) return l10n.formats().span(hours / 24, "day");
+    return l10n.formats().span(hours, "hour");
 }
 
 QVariantList CleanupSectionsController::audioPresetsFor(int currentHours, const L10n& l10n) {
-    const QList<QPair<int, QString>> presets{{0, l10n.never()},
-                                             {24, QStringLiteral("24h")},
-                                             {48, QStringLiteral("48h")},
-                                             {72, QStringLiteral("3d")},
-                                             {168, QStringLiteral("7d")}};
     QVariantList rows;
-    for (const auto& [value, label] : presets) {
+    for (const int value : {0, 24, 48, 72, 168}) {
+        // Two days read better as 48 hours beside the day-long choice of 24.
+        const QString label = value == 0 ? l10n.never()
+                              : value <= 48 ? l10n.formats().span(value, "hour")
+                                            : l10n.formats().span(value / 24, "day");
         QVariantMap row = entry(value, label);
         row.insert(QStringLiteral("selected"), value == currentHours);
         rows.append(row);
@@ -88,8 +87,8 @@ QString CleanupSectionsController::timeText(TimeOfDay time) {
     return QStringLiteral("%1:%2").arg(time.hour, 2, 10, QLatin1Char('0')).arg(time.minute, 2, 10, QLatin1Char('0'));
 }
 
-QString CleanupSectionsController::minutesText(int minutes, const QString& zeroText) {
-    return minutes == 0 ? zeroText : QString::number(minutes) + QStringLiteral(" min");
+QString CleanupSectionsController::minutesText(int minutes, const QString& zeroText, const LocaleFormat& format) {
+    return minutes == 0 ? zeroText : format.span(minutes, "minute");
 }
 
 int CleanupSectionsController::snap(double value, int step, int maximum) {
@@ -122,10 +121,10 @@ int CleanupSectionsController::reminderMinute() const { return settings_.state()
 QString CleanupSectionsController::reminderTimeText() const { return timeText(settings_.state().taskReminderTime); }
 int CleanupSectionsController::autoTranscribeMaxMinutes() const { return settings_.state().autoTranscribeMaxMinutes; }
 QString CleanupSectionsController::autoTranscribeLimitLabel() const {
-    return minutesText(autoTranscribeMaxMinutes(), texts().noLimit());
+    return minutesText(autoTranscribeMaxMinutes(), texts().noLimit(), texts().formats());
 }
 int CleanupSectionsController::protectMinutes() const { return settings_.state().autoDeleteProtectMinutes; }
-QString CleanupSectionsController::protectLabel() const { return minutesText(protectMinutes(), texts().noProtection()); }
+QString CleanupSectionsController::protectLabel() const { return minutesText(protectMinutes(), texts().noProtection(), texts().formats()); }
 
 void CleanupSectionsController::setAudioHours(double value) {
     const int hours = snap(value, audioSliderMaximum / audioSliderDivisions, audioSliderMaximum);

@@ -55,7 +55,7 @@ public:
     // Hour and minute of two digits: "07:05".
     static QString timeText(TimeOfDay time);
     // The stored minutes and " min", or the message of 0.
-    static QString minutesText(int minutes, const QString& zeroText);
+    static QString minutesText(int minutes, const QString& zeroText, const LocaleFormat& format);
     // A slider position to whole units of its step.
     static int snap(double value, int step, int maximum);
 

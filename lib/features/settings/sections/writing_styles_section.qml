@@ -74,7 +74,7 @@ ColumnLayout {
                 rightPadding: AppTheme.spacingS
                 Accessible.role: Accessible.Button
                 Accessible.name: item.shownName
-                Accessible.description: item.language
+                Accessible.description: item.language.length > 0 ? l10n.languageName(item.language) : ""
                 onClicked: root.section.editStyle(item.styleId)
                 background: Rectangle {
                     radius: AppTheme.radiusField
@@ -116,7 +116,7 @@ ColumnLayout {
                         Label {
                             id: languageLabel
                             anchors.centerIn: parent
-                            text: item.language
+                            text: l10n.languageName(item.language)
                             color: AppTheme.rewrite
                             font.pixelSize: AppTheme.fontCaption
                             font.bold: true

@@ -86,21 +86,10 @@ const QList<WhisperModel>& WhisperModelManagerController::listed() {
     return models;
 }
 
-QString WhisperModelManagerController::formatBytes(qint64 bytes) {
-    const double mb = static_cast<double>(bytes) / 1048576.0;
-    if (mb >= 1024.0) return QString::number(mb / 1024.0, 'f', 2) + QStringLiteral(" GB");
-    return QString::number(mb, 'f', 1) + QStringLiteral(" MB");
-}
-
 QString WhisperModelManagerController::progressText(std::optional<qint64> received, std::optional<qint64> total,
                                                    const L10n& texts) {
     if (!received) return texts.whisperManagerRowDownloading();
-    if (total && *total > 0) {
-        const double percent = std::clamp(100.0 * static_cast<double>(*received) / static_cast<double>(*total), 0.0, 100.0);
-        return QString::number(percent, 'f', 0) + QStringLiteral("% • ") + formatBytes(*received) + QStringLiteral(" / ") +
-               formatBytes(*total);
-    }
-    return formatBytes(*received);
+    return texts.formats().transferProgress(*received, total);
 }
 
 int WhisperModelManagerController::rowCount(const QModelIndex& parent) const {
@@ -115,7 +104,7 @@ QVariant WhisperModelManagerController::data(const QModelIndex& index, int role)
     switch (role) {
     case NameRole: return WhisperModels::name(model);
     case TitleRole: return titleOf(model);
-    case SizeRole: return formatBytes(WhisperModels::sizeBytes(model));
+    case SizeRole: return l10n_.current().formats().dataSize(WhisperModels::sizeBytes(model));
     case LineRole: return lineOf(model, l10n_.current());
     case SelectedRole: return WhisperModels::name(model) == selected_;
     case DownloadedRole: return downloaded_.value(model, false);

@@ -53,8 +53,6 @@ public:
 
     // The listed models in order.
     static const QList<WhisperModel>& listed();
-    // Megabytes with one decimal below 1024 MB, else gigabytes with two.
-    static QString formatBytes(qint64 bytes);
     // The row's progress text for what has arrived so far.
     static QString progressText(std::optional<qint64> received, std::optional<qint64> total, const L10n& texts);
 

@@ -74,8 +74,7 @@ QString DigestData::dueDateText(const QDateTime& due, const QDateTime& now, cons
     if (days == 0) return texts.today();
     if (days == -1) return texts.yesterday();
     if (days == 1) return texts.tomorrow();
-    const QDate day = CalendarDay::of(due);
-    return QStringLiteral("%1.%2.").arg(day.day()).arg(day.month());
+    return texts.formats().dayMonth(CalendarDay::of(due));
 }
 
 }  // namespace quillora

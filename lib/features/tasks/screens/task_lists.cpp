@@ -84,14 +84,13 @@ QList<TaskGroup> TaskLists::groupByProject(const QList<TaskWithContext>& tasks,
     return groups;
 }
 
-QString TaskLists::dueDateText(const std::optional<QDateTime>& due, const QDateTime& now, const QString& today,
-                               const QString& tomorrow, const QString& overdueText) {
+QString TaskLists::dueDateText(const std::optional<QDateTime>& due, const QDateTime& now, const L10n& texts) {
     if (!due) return QString();
     const qint64 days = CalendarDay::offset(*due, now);
-    if (days == 0) return today;
-    if (days == 1) return tomorrow;
-    if (days < 0) return overdueText;
-    return due->toLocalTime().toString(QStringLiteral("d.M.yyyy"));
+    if (days == 0) return texts.today();
+    if (days == 1) return texts.tomorrow();
+    if (days < 0) return texts.overdue();
+    return texts.formats().date(CalendarDay::of(*due));
 }
 
 TaskLists::DueTone TaskLists::dueTone(const std::optional<QDateTime>& due, const QDateTime& now) {
@@ -103,12 +102,12 @@ TaskLists::DueTone TaskLists::dueTone(const std::optional<QDateTime>& due, const
 }
 
 QString TaskLists::completedDateText(const std::optional<QDateTime>& completed, const QDateTime& now,
-                                     const QString& today, const QString& yesterday) {
+                                     const L10n& texts) {
     if (!completed) return QString();
     const qint64 days = CalendarDay::offset(*completed, now);
-    if (days == 0) return today;
-    if (days == -1) return yesterday;
-    return completed->toLocalTime().toString(QStringLiteral("d.M.yyyy"));
+    if (days == 0) return texts.today();
+    if (days == -1) return texts.yesterday();
+    return texts.formats().date(CalendarDay::of(*completed));
 }
 
 quint32 TaskLists::parseColor(const QString& color) {

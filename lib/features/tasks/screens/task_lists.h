@@ -9,6 +9,7 @@
 #include "core/database/tables/tasks_table.h"
 #include "features/notes/models/project_model.h"
 #include "features/notes/models/voice_note.h"
+#include "l10n/l10n.h"
 
 namespace quillora {
 
@@ -45,12 +46,12 @@ public:
                                            const QHash<QString, ProjectModel>& projects, const QString& inboxName);
 
     enum class DueTone { neutral, today, overdue };
-    // "today", "tomorrow", "overdue" (catalogue keys) or a "d.M.yyyy" date; empty without a date.
-    static QString dueDateText(const std::optional<QDateTime>& due, const QDateTime& now,
-                               const QString& today, const QString& tomorrow, const QString& overdueText);
+    // `today`, `tomorrow`, `overdue` or the day as the language writes a date; empty without a date.
+    static QString dueDateText(const std::optional<QDateTime>& due, const QDateTime& now, const L10n& texts);
     static DueTone dueTone(const std::optional<QDateTime>& due, const QDateTime& now);
+    // `today`, `yesterday` or the day as the language writes a date; empty without a time.
     static QString completedDateText(const std::optional<QDateTime>& completed, const QDateTime& now,
-                                     const QString& today, const QString& yesterday);
+                                     const L10n& texts);
     // "#RRGGBB" read as an opaque colour; the accent when it does not read.
     static quint32 parseColor(const QString& color);
 };

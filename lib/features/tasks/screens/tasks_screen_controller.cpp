@@ -98,8 +98,8 @@ void TasksScreenController::rebuildRows() {
                             {"count", int(group.tasks.size())}};
         for (const TaskWithContext& entry : group.tasks) {
             const Task& t = entry.task;
-            const QString date = done ? TaskLists::completedDateText(t.completedAt, time, l.today(), l.yesterday())
-                                      : TaskLists::dueDateText(t.dueDate, time, l.today(), l.tomorrow(), l.overdue());
+            const QString date = done ? TaskLists::completedDateText(t.completedAt, time, l)
+                                      : TaskLists::dueDateText(t.dueDate, time, l);
             rows << QVariantMap{{"key", QStringLiteral("task:") + t.id},
                                 {"kind", "task"},
                                 {"taskId", t.id},

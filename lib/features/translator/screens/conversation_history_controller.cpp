@@ -47,7 +47,7 @@ QString ConversationHistoryController::titleOf(const Conversation& conversation)
 
 QString ConversationHistoryController::subtitleOf(int turnCount, const QDateTime& createdAt, const L10n& t) {
     return t.conversationTurnsCount(turnCount) + QStringLiteral(" \u00b7 ") +
-           createdAt.toLocalTime().toString(QStringLiteral("d.M.yyyy HH:mm"));
+           t.formats().dateTime(createdAt);
 }
 
 QCoro::Task<void> ConversationHistoryController::_load() {

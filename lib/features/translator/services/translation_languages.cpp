@@ -3,40 +3,17 @@
 #include <QHash>
 
 #include "core/utils/language_mapper.h"
+#include "l10n/locale_format.h"
 
 namespace quillora {
 
 namespace {
 
-struct Names {
-    const char* code;
-    const char* english;
-    const char* slovak;
-    const char* german;
-};
-
 // In the order the pickers list them.
-const Names kNames[] = {
-    {"sk", "Slovak", "slovenčina", "Slowakisch"},       {"cs", "Czech", "čeština", "Tschechisch"},
-    {"en", "English", "angličtina", "Englisch"},        {"de", "German", "nemčina", "Deutsch"},
-    {"fr", "French", "francúzština", "Französisch"},    {"es", "Spanish", "španielčina", "Spanisch"},
-    {"pt", "Portuguese", "portugalčina", "Portugiesisch"}, {"it", "Italian", "taliančina", "Italienisch"},
-    {"pl", "Polish", "poľština", "Polnisch"},           {"hu", "Hungarian", "maďarčina", "Ungarisch"},
-    {"nl", "Dutch", "holandčina", "Niederländisch"},    {"sv", "Swedish", "švédčina", "Schwedisch"},
-    {"da", "Danish", "dánčina", "Dänisch"},             {"fi", "Finnish", "fínčina", "Finnisch"},
-    {"no", "Norwegian", "nórčina", "Norwegisch"},       {"ro", "Romanian", "rumunčina", "Rumänisch"},
-    {"bg", "Bulgarian", "bulharčina", "Bulgarisch"},    {"hr", "Croatian", "chorvátčina", "Kroatisch"},
-    {"sr", "Serbian", "srbčina", "Serbisch"},           {"sl", "Slovenian", "slovinčina", "Slowenisch"},
-    {"el", "Greek", "gréčtina", "Griechisch"},          {"tr", "Turkish", "turečtina", "Türkisch"},
-    {"ru", "Russian", "ruština", "Russisch"},           {"uk", "Ukrainian", "ukrajinčina", "Ukrainisch"},
-    {"ar", "Arabic", "arabčina", "Arabisch"},           {"he", "Hebrew", "hebrejčina", "Hebräisch"},
-    {"hi", "Hindi", "hindčina", "Hindi"},               {"bn", "Bengali", "bengálčina", "Bengalisch"},
-    {"mr", "Marathi", "maráthčina", "Marathi"},         {"te", "Telugu", "telugčina", "Telugu"},
-    {"ta", "Tamil", "tamilčina", "Tamil"},              {"gu", "Gujarati", "gudžarátčina", "Gujarati"},
-    {"kn", "Kannada", "kannadčina", "Kannada"},         {"ml", "Malayalam", "malajálamčina", "Malayalam"},
-    {"pa", "Punjabi", "pandžábčina", "Punjabi"},        {"vi", "Vietnamese", "vietnamčina", "Vietnamesisch"},
-    {"id", "Indonesian", "indonézština", "Indonesisch"}, {"ko", "Korean", "kórejčina", "Koreanisch"},
-    {"ja", "Japanese", "japončina", "Japanisch"},       {"zh", "Chinese", "čínština", "Chinesisch"},
+const char* const kCodes[] = {
+    "sk", "cs", "en", "de", "fr", "es", "pt", "it", "pl", "hu", "nl", "sv", "da", "fi", "no", "ro",
+    "bg", "hr", "sr", "sl", "el", "tr", "ru", "uk", "ar", "he", "hi", "bn", "mr", "te", "ta", "gu",
+    "kn", "ml", "pa", "vi", "id", "ko", "ja", "zh"
 };
 
 struct Side {
@@ -69,7 +46,7 @@ const Side kSides[] = {
 const QStringList& TranslationLanguages::codes() {
     static const QStringList list = [] {
         QStringList out;
-        for (const Names& n : kNames) out.append(QString::fromLatin1(n.code));
+        for (const char* code : kCodes) out.append(QString::fromLatin1(code));
         return out;
     }();
     return list;
@@ -84,15 +61,9 @@ QString TranslationLanguages::modernCode(const QString& code) {
 }
 
 QString TranslationLanguages::name(const QString& code, const QString& uiLanguage) {
-    const QString ui = modernCode(uiLanguage);
     const QString wanted = LanguageMapper::toIso1(code).toLower();
-    for (const Names& n : kNames) {
-        if (wanted != QLatin1String(n.code)) continue;
-        if (ui == QLatin1String("sk")) return QString::fromUtf8(n.slovak);
-        if (ui == QLatin1String("de")) return QString::fromUtf8(n.german);
-        return QString::fromUtf8(n.english);
-    }
-    return code.toUpper();
+    if (!offers(wanted)) return code.toUpper();
+    return LocaleFormat(modernCode(uiLanguage)).languageName(wanted);
 }
 
 std::optional<TranslationLanguages::SideTexts> TranslationLanguages::sideTexts(const QString& code) {

@@ -21,8 +21,8 @@ public:
     static const QStringList& codes();
     static bool offers(const QString& code) { return codes().contains(code); }
 
-    // `code`'s name in the interface language `uiLanguage` (English, Slovak or German
-    // tables; English for every other language); an unknown code in upper case.
+    // `code`'s name in the interface language `uiLanguage`, as a list entry; a code
+    // that is not offered in upper case.
     static QString name(const QString& code, const QString& uiLanguage);
 
     // The texts in the side's own language; none for a language without them (the

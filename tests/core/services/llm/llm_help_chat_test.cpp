@@ -303,7 +303,7 @@ TEST(HelpChatTexts, DiagnosticForms) {
 
 TEST(HelpChatPrompt, SpellsOutTheAppAndItsLimits) {
     const QString& p = HelpChatProtocol::systemPrompt();
-    EXPECT_TRUE(p.startsWith("You are the built-in help assistant inside Quillora, a voice-notes app (Android + Windows)."));
+    EXPECT_TRUE(p.startsWith("You are the built-in help assistant inside Quillora, a voice-notes app for the Linux desktop."));
     EXPECT_TRUE(p.contains("How Quillora works:\n- Record: tap"));
     EXPECT_TRUE(p.contains(QString::fromUtf8("open a note → \"Rewrite in Style\" to rephrase")));
     EXPECT_TRUE(p.contains("- Cross-device sync is end-to-end encrypted: data"));

@@ -2,6 +2,7 @@
 #include "core/services/llm/llm_models.h"
 #include "llm_service_fixture.h"
 #include "qt_print.h"
+#include "l10n/l10n_delegate.h"
 
 using namespace quillora;
 using namespace quillora::test;
@@ -72,6 +73,12 @@ TEST_F(LlmNoteOperations, SummaryWithAMissingChunkIsNotReportedComplete) {
     const LLMResponse r = run(service().summarize(longTranscript(), "en"));
     EXPECT_FALSE(r.success());
     EXPECT_TRUE(r.errorMessage()->startsWith("Summary incomplete: chunk 2 of 3 failed"));
+    // The screen words the missing part, and the part's own failure, in its language.
+    const L10n de = lookupL10n("de"), ja = lookupL10n("ja");
+    const QString unauthorized = LLMException(LLMErrorType::unauthorized, "").userMessage(de);
+    EXPECT_EQ(r.errorText(de), de.summaryPartFailed(2, 3, unauthorized));
+    EXPECT_TRUE(r.errorText(de).startsWith(QString::fromUtf8("Zusammenfassung unvollständig: Teil 2 von 3"))) << r.errorText(de).toStdString();
+    EXPECT_TRUE(r.errorText(ja).contains(LLMException(LLMErrorType::unauthorized, "").userMessage(ja)));
 
     server.respondAlways(LlmProviderReplies::error(401, "bad key"));
     EXPECT_EQ(run(service().summarize(longTranscript(), "en")).errorMessage(), QString("All chunks failed"));

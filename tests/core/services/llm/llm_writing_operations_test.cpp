@@ -4,6 +4,7 @@
 #include "core/services/llm/llm_prompts.h"
 #include "llm_service_fixture.h"
 #include "qt_print.h"
+#include "l10n/l10n_delegate.h"
 
 using namespace quillora;
 using namespace quillora::test;
@@ -125,6 +126,9 @@ TEST_F(LlmWritingOperations, LongRewriteGoesChunkByChunkAndLeavesFailedChunksOut
     EXPECT_FALSE(partial.success());
     EXPECT_TRUE(partial.errorMessage().value_or("").startsWith("Part 2 of 3 could not be rewritten: "))
         << partial.errorMessage().value_or("").toStdString();
+    const L10n fr = lookupL10n("fr");
+    EXPECT_TRUE(partial.errorText(fr).startsWith("La partie 2 sur 3 n'a pas pu être réécrite : ")) << partial.errorText(fr).toStdString();
+    EXPECT_FALSE(partial.errorText(fr).contains("could not")) << partial.errorText(fr).toStdString();
     EXPECT_NE(lastEntry().result, AIOperationResult::success);
 
     server.respondAlways(LlmProviderReplies::error(401, "bad key"));

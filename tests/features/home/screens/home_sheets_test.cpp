@@ -275,7 +275,8 @@ TEST_F(HomeSynthesisTest, TheChoiceShowsTheDateAndRegenerateWritesANewOne) {
     ASSERT_TRUE(TaskWaiter::wait(synthesis().shownResult()->save()));
     ASSERT_EQ(synthesisNotes().size(), 1);
     EXPECT_EQ(synthesisNotes().first().title, rig.l10n.current().synthesisNoteTitle("Project"));
-    EXPECT_EQ(choice.at(0).at(0).toString(), "5.3.2025");
+    // The day the stored synthesis was made, as English writes a date.
+    EXPECT_EQ(choice.at(0).at(0).toString(), "3/5/2025");
 }
 
 TEST_F(HomeSynthesisTest, NoTranscriptsAndModelErrorsAreSaidAfterTheProgress) {

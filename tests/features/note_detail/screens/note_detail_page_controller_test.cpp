@@ -26,6 +26,7 @@
 #include "features/notes/services/note_model_work.h"
 #include "features/notes/services/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
+#include "l10n/locale_format.h"
 #include "servers/llm_provider_replies.h"
 #include "support/home_test_rig.h"
 #include "fakes/fake_audio_player_platform.h"
@@ -190,12 +191,20 @@ protected:
 };
 
 TEST(NoteDetailFormat, SizesTimesAndTheSlider) {
+    // The recording's size in the units and separators of the page's language.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.m4a"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5 * 1048576 + 524288, 'x'));
+    file.close();
     const struct {
-        qint64 bytes;
+        const char* language;
         const char* text;
-    } sizes[] = {{0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"},
-                 {5 * 1048576 + 524288, "5.5 MB"}};
-    for (const auto& s : sizes) EXPECT_EQ(NoteDetailFormat::fileSize(s.bytes), s.text) << s.bytes;
+    } sizes[] = {{"en", "5.5 MB"}, {"fr", "5,5 Mo"}, {"de", "5,5 MB"}, {"ru", "5,5 МБ"}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(NoteDetailFormat::fileSizeOf(file.fileName(), LocaleFormat(s.language)).value_or(""),
+                  QString::fromUtf8(s.text)) << s.language;
+    EXPECT_FALSE(NoteDetailFormat::fileSizeOf(dir.filePath("gone.m4a"), LocaleFormat("en")).has_value());
 
     using std::chrono::milliseconds;
     using std::chrono::seconds;
@@ -207,7 +216,6 @@ TEST(NoteDetailFormat, SizesTimesAndTheSlider) {
     EXPECT_EQ(NoteDetailFormat::sliderValue(milliseconds(0), milliseconds(0)), 0);
     EXPECT_EQ(NoteDetailFormat::sliderValue(milliseconds(9000), milliseconds(5000)), 5000);
     EXPECT_EQ(NoteDetailFormat::sliderValue(milliseconds(-300), milliseconds(5000)), 0);
-    EXPECT_EQ(NoteDetailFormat::recordingTime(QDateTime(QDate(2026, 3, 7), QTime(9, 5))), "7.3.2026 9:05");
 }
 
 TEST(NoteDetailFormat, DueDaysAreCalendarDaysAlsoAcrossAClockChange) {
@@ -261,7 +269,7 @@ TEST_F(NoteDetailPageTest, TheSectionsFollowTheNoteAndTheDisplaySetting) {
     EXPECT_TRUE(full->summaryFirst());
     EXPECT_TRUE(full->hasAudioPath());
     EXPECT_TRUE(full->hasTask());
-    EXPECT_EQ(full->fileSizeText(), "2.0 KB");
+    EXPECT_EQ(full->fileSizeText(), "2.0 kB");  // as English writes a kilobyte
     EXPECT_EQ(full->transcriptFooter(), "Whisper (offline) • BASE • SK");
     full->close();
 }

@@ -5,6 +5,7 @@
 
 #include "features/settings/sections/cleanup_sections_controller.h"
 #include "features/settings/sections/display_sections_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "support/loaded_settings_fixture.h"
 
@@ -49,10 +50,10 @@ TEST_F(SectionsTest, AudioHoursShowAsNeverHoursOrDays) {
     };
     const QList<Case> cases{
         {0, "Never", "Delete audio after transcription (after 0 days)", {"Never"}},
-        {48, "2d", "Delete audio after transcription (after 2 days)", {"48h"}},
-        {24, "1d", "Delete audio after transcription (after 1 day)", {"24h"}},
-        {12, "12h", "Delete audio after transcription (after 0 days)", {}},
-        {168, "7d", "Delete audio after transcription (after 7 days)", {"7d"}},
+        {48, "2 days", "Delete audio after transcription (after 2 days)", {"48 hr"}},
+        {24, "1 day", "Delete audio after transcription (after 1 day)", {"24 hr"}},
+        {12, "12 hr", "Delete audio after transcription (after 0 days)", {}},
+        {168, "7 days", "Delete audio after transcription (after 7 days)", {"7 days"}},
     };
     for (const Case& c : cases) {
         TaskWaiter::wait(controller.setAutoDeleteAudioHours(c.hours));
@@ -60,7 +61,12 @@ TEST_F(SectionsTest, AudioHoursShowAsNeverHoursOrDays) {
         EXPECT_EQ(cleanup.audioSubtitle(), c.subtitle) << c.hours;
         EXPECT_EQ(selected(cleanup.audioPresets()), c.chip) << c.hours;
     }
-    EXPECT_EQ(labels(cleanup.audioPresets()), (QStringList{"Never", "24h", "48h", "3d", "7d"}));
+    EXPECT_EQ(labels(cleanup.audioPresets()), (QStringList{"Never", "24 hr", "48 hr", "3 days", "7 days"}));
+    // Another language writes the spans in its own units.
+    const L10n fr = lookupL10n("fr"), pl = lookupL10n("pl");
+    EXPECT_EQ(labels(CleanupSectionsController::audioPresetsFor(24, fr)),
+              (QStringList{fr.never(), "24\u202fh", "48\u202fh", "3\u202fj", "7\u202fj"}));
+    EXPECT_EQ(CleanupSectionsController::audioHoursText(72, pl), QString::fromUtf8("3 doby"));
 }
 
 TEST_F(SectionsTest, TheAudioSliderStoresOnlyWholeDays) {

@@ -372,6 +372,6 @@ TEST_P(SettingsPictures, EveryGroupWizardPageAndDialog) {
     picture("settings_dialog_restart_" + lang);
 }
 
-INSTANTIATE_TEST_SUITE_P(InThreeLanguages, SettingsPictures, ::testing::Values("en", "de", "hu"));
+INSTANTIATE_TEST_SUITE_P(InFourLanguages, SettingsPictures, ::testing::Values("en", "de", "fr", "hu"));
 
 }  // namespace quillora::test

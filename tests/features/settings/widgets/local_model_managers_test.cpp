@@ -71,15 +71,13 @@ protected:
 }  // namespace
 
 TEST(WhisperManagerFormatTest, SizesAndProgressTexts) {
-    QStringList sizes;
-    for (WhisperModel m : Manager::listed()) sizes << Manager::formatBytes(WhisperModels::sizeBytes(m));
-    EXPECT_EQ(sizes, QStringList({"141.1 MB", "465.0 MB", "1.43 GB", "2.88 GB", "2.88 GB", "2.88 GB", "1.51 GB"}));
-    const L10n en = lookupL10n("en"), sk = lookupL10n("sk");
+    const L10n en = lookupL10n("en"), sk = lookupL10n("sk"), fr = lookupL10n("fr");
     EXPECT_EQ(Manager::progressText(std::nullopt, std::nullopt, en), "Downloading…");
     EXPECT_EQ(Manager::progressText(std::nullopt, std::nullopt, sk), "Sťahujem…");
-    EXPECT_EQ(Manager::progressText(524288, 1048576, en), "50% • 0.5 MB / 1.0 MB");
+    EXPECT_EQ(Manager::progressText(524288, 1048576, en), "50% • 512.0 kB / 1.0 MB");
     EXPECT_EQ(Manager::progressText(2097152, std::nullopt, en), "2.0 MB");
-    EXPECT_EQ(Manager::progressText(3000, 1000, sk), "100% • 0.0 MB / 0.0 MB");
+    EXPECT_EQ(Manager::progressText(3000, 2048, sk), QString::fromUtf8("100\u00a0% • 2,9 kB / 2,0 kB"));
+    EXPECT_EQ(Manager::progressText(1572864, 3145728, fr), QString::fromUtf8("50\u00a0% • 1,5 Mo / 3,0 Mo"));
 }
 
 TEST_F(WhisperManagerTest, OpeningMarksTheStoredModelOrStoresSmallForOneItDoesNotList) {

@@ -90,6 +90,7 @@ TEST(TaskLists, GroupsPutNoProjectFirstThenNamesByCodeUnit) {
 }
 
 TEST(TaskLists, DateTextsAndTones) {
+    const L10n en = lookupL10n("en");
     const QString t = "Today", tm = "Tomorrow", o = "Overdue", y = "Yesterday";
     struct Case {
         std::optional<QDateTime> due;
@@ -100,15 +101,25 @@ TEST(TaskLists, DateTextsAndTones) {
         {now.addSecs(3600), t, TaskLists::DueTone::today},
         {QDateTime(QDate(2025, 6, 16), QTime(0, 0)), tm, TaskLists::DueTone::neutral},
         {QDateTime(QDate(2025, 6, 14), QTime(23, 59)), o, TaskLists::DueTone::overdue},
-        {QDateTime(QDate(2025, 6, 22), QTime(9, 0)), "22.6.2025", TaskLists::DueTone::neutral},
+        {QDateTime(QDate(2025, 6, 22), QTime(9, 0)), "6/22/2025", TaskLists::DueTone::neutral},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TaskLists::dueDateText(c.due, now, t, tm, o), c.text);
+        EXPECT_EQ(TaskLists::dueDateText(c.due, now, en), c.text);
         EXPECT_EQ(TaskLists::dueTone(c.due, now), c.tone);
     }
-    EXPECT_EQ(TaskLists::completedDateText(now.addSecs(-7200), now, t, y), t);
-    EXPECT_EQ(TaskLists::completedDateText(now.addDays(-1), now, t, y), y);
-    EXPECT_EQ(TaskLists::completedDateText(QDateTime(QDate(2025, 3, 5), QTime(1, 0)), now, t, y), "5.3.2025");
+    EXPECT_EQ(TaskLists::completedDateText(now.addSecs(-7200), now, en), t);
+    EXPECT_EQ(TaskLists::completedDateText(now.addDays(-1), now, en), y);
+    // A later day reads as the interface's language writes a date.
+    const QDateTime later(QDate(2025, 3, 5), QTime(1, 0));
+    const struct {
+        const char* language;
+        const char* text;
+    } days[] = {{"en", "3/5/2025"}, {"fr", "05/03/2025"}, {"ja", "2025/3/5"}, {"de", "5.3.2025"}, {"pl", "5.03.2025"}};
+    for (const auto& d : days) {
+        EXPECT_EQ(TaskLists::completedDateText(later, now, lookupL10n(d.language)), QString::fromUtf8(d.text)) << d.language;
+        EXPECT_EQ(TaskLists::dueDateText(later.addYears(1), now, lookupL10n(d.language)),
+                  QString::fromUtf8(d.text).replace("2025", "2026")) << d.language;
+    }
 }
 
 TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
@@ -148,7 +159,9 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     EXPECT_EQ(DigestData::dueDateText(now.addSecs(-13 * 3600), now, sk), "Dnes");
     EXPECT_EQ(DigestData::dueDateText(now.addDays(1), now, en), "Tomorrow");
     EXPECT_EQ(DigestData::dueDateText(now.addDays(-1), now, de), "Gestern");
-    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now, en), "5.3.");
+    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now, en), "3/5");
+    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now, de), "5.3.");
+    EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2025, 3, 5), QTime(8, 0)), now, lookupL10n("fr")), "05/03");
 }
 
 // 29 March 2026 has 23 hours in Bratislava and 25 October 2026 has 25: "tomorrow" and
@@ -160,7 +173,9 @@ TEST(TaskLists, DaysAreCalendarDaysAcrossAChangeOfTheClocks) {
     const auto at = [&](int month, int day, int hour, int minute) {
         return QDateTime(QDate(2026, month, day), QTime(hour, minute), local);
     };
-    const QString t = "Today", tm = "Tomorrow", o = "Overdue", y = "Yesterday";
+    // German writes a date as day.month.year without leading zeros.
+    const L10n de = lookupL10n("de");
+    const QString t = de.today(), tm = de.tomorrow(), o = de.overdue(), y = de.yesterday();
     const struct {
         QDateTime now, due;
         QString dueText;
@@ -175,7 +190,7 @@ TEST(TaskLists, DaysAreCalendarDaysAcrossAChangeOfTheClocks) {
     };
     for (const auto& c : dues) {
         SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " " + c.due.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(TaskLists::dueDateText(c.due, c.now, t, tm, o), c.dueText);
+        EXPECT_EQ(TaskLists::dueDateText(c.due, c.now, de), c.dueText);
     }
     const struct {
         QDateTime now, completed;
@@ -189,7 +204,7 @@ TEST(TaskLists, DaysAreCalendarDaysAcrossAChangeOfTheClocks) {
     };
     for (const auto& c : completions) {
         SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " " + c.completed.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(TaskLists::completedDateText(c.completed, c.now, t, y), c.text);
+        EXPECT_EQ(TaskLists::completedDateText(c.completed, c.now, de), c.text);
     }
     // A task due late on the long day is not overdue until the date changes.
     const TaskLists lists = TaskLists::split({task("late", at(10, 25, 23, 30))}, at(10, 25, 23, 45));
@@ -219,7 +234,7 @@ TEST(DailyDigest, EveryOpenTaskIsListedWhateverItsDueDate) {
     const L10n sk = lookupL10n("sk");
     EXPECT_EQ(DigestData::dueDateText(*lateToday.dueDate, evening, sk), "Dnes");
     EXPECT_EQ(DigestData::dueDateText(*tomorrow.dueDate, evening, sk), "Zajtra");
-    EXPECT_EQ(DigestData::dueDateText(*nextWeek.dueDate, evening, sk), "1.11.");
+    EXPECT_EQ(DigestData::dueDateText(*nextWeek.dueDate, evening, sk), "1. 11.");
     EXPECT_EQ(DigestData::dueDateText(QDateTime(QDate(2026, 10, 24), QTime(0, 30), local), evening.addSecs(-18 * 3600), sk),
               QString::fromUtf8("Včera"));
 }

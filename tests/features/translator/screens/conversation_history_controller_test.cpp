@@ -6,7 +6,9 @@
 
 #include "core/database/daos/conversations_dao.h"
 #include "features/translator/screens/conversation_history_controller.h"
+#include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "l10n/locale_format.h"
 #include "support/await_task.h"
 #include "support/test_database.h"
 
@@ -57,7 +59,7 @@ TEST_F(ConversationHistory, ListsNewestFirstWithTitlesCountsAndTimes) {
     load();
     EXPECT_EQ(rows(ConversationHistoryController::IdRole), (QStringList{"new", "blank", "old"}));
     EXPECT_EQ(rows(ConversationHistoryController::TitleRole), (QStringList{"EN ↔ ES", "EN ↔ ES", "SK ↔ DE"}));
-    const QString when = db.now().addSecs(-10).toLocalTime().toString("d.M.yyyy HH:mm");
+    const QString when = LocaleFormat("en").dateTime(db.now().addSecs(-10));
     EXPECT_EQ(rows(ConversationHistoryController::SubtitleRole).first(), "1 turn · " + when);
     EXPECT_TRUE(rows(ConversationHistoryController::SubtitleRole)[1].startsWith("0 turns · "));
 
@@ -78,10 +80,18 @@ TEST_F(ConversationHistory, DeletingRemovesTheConversationWithItsTurnsAndReloads
     EXPECT_EQ(awaitTask(dao().getTurns("keep")).size(), 1);
 }
 
-TEST(ConversationHistoryTexts, SubtitleFormatsDayAndMonthWithoutLeadingZeros) {
-    const L10nScope en(QStringLiteral("en"));
+TEST(ConversationHistoryTexts, SubtitleWritesTheDayAndTimeAsTheInterfaceLanguageDoes) {
     const QDateTime local(QDate(2026, 3, 5), QTime(9, 7));
-    EXPECT_EQ(ConversationHistoryController::subtitleOf(3, local.toUTC(), en.current()), "3 turns · 5.3.2026 09:07");
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {{"en", "3 turns · 3/5/2026, 9:07\u202fAM"},  // ICU sets a narrow no-break space before AM
+                 {"fr", "3 interventions · 05/03/2026 09:07"},
+                 {"ja", "3 件の発言 · 2026/3/5 9:07"},
+                 {"de", "3 Beiträge · 5.3.2026, 09:07"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ConversationHistoryController::subtitleOf(3, local.toUTC(), lookupL10n(c.language)),
+                  QString::fromUtf8(c.text)) << c.language;
 }
 
 }  // namespace

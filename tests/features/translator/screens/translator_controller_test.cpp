@@ -83,7 +83,7 @@ TEST_F(Translator, FirstOpeningOffersADefaultPairAndStoresOnlyAChosenOne) {
     EXPECT_EQ(controller->languageA(), "sk");
     EXPECT_EQ(controller->languageB(), "ja");
     EXPECT_TRUE(controller->autoDetect());
-    EXPECT_EQ(controller->languageNameB(), "Japanese") << "a French interface names languages in English";
+    EXPECT_EQ(controller->languageNameB(), "Japonais") << "a French interface names languages in French";
 }
 
 TEST_F(Translator, TurnsInBothDirectionsAreShownTranslatedSpokenAndStoredTogether) {
@@ -305,9 +305,14 @@ TEST(TranslationLanguagesTest, NamesDefaultsAndSideTexts) {
     EXPECT_EQ(TranslationLanguages::codes().first(), "sk");
     EXPECT_EQ(TranslationLanguages::codes().last(), "zh");
     const std::vector<std::tuple<QString, QString, QString>> names{
-        {"de", "sk", "nemčina"}, {"de", "de", "Deutsch"}, {"ja", "fr", "Japanese"},
-        {"xx", "en", "XX"},      {"ces", "sk", "čeština"}, {"he", "iw", "Hebrew"}};
+        {"de", "sk", "Nemčina"},  {"de", "de", "Deutsch"},   {"ja", "fr", "Japonais"},  {"uk", "ja", "ウクライナ語"},
+        {"no", "pl", "norweski"}, {"ko", "ru", "Корейский"}, {"pa", "cs", "Paňdžábština"}, {"xx", "en", "XX"},
+        {"ces", "sk", "Čeština"}, {"he", "in", "Ibrani"}};
     for (const auto& [code, ui, name] : names) EXPECT_EQ(TranslationLanguages::name(code, ui), name) << code.toStdString();
+    // Every offered language has a name of its own in every interface language.
+    for (const QString& ui : {"cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk", "zh"})
+        for (const QString& code : TranslationLanguages::codes())
+            EXPECT_NE(TranslationLanguages::name(code, ui).toLower(), code) << ui.toStdString() << " " << code.toStdString();
     const std::vector<std::pair<QString, QString>> defaults{
         {"en", "en"}, {"sk_SK", "sk"}, {"iw", "he"}, {"in", "id"}, {"xx", "en"}, {"pt-BR", "pt"}};
     for (const auto& [ui, a] : defaults) EXPECT_EQ(TranslationLanguages::defaultLanguageA(ui), a) << ui.toStdString();

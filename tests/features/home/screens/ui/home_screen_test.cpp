@@ -243,6 +243,8 @@ TEST_P(HomeScreenTest, AnEmptySearchAndAnEmptyTrashShowTheirOwnEmptyState) {
     ASSERT_TRUE(rig.listedIds().isEmpty());
     (void)QTest::qWaitFor([&] { return (shownTitle("notesNoMatchesState")) == (texts.noNotesMatch()); });
     ASSERT_EQ(shownTitle("notesNoMatchesState"), texts.noNotesMatch());
+    // No tag filter is set, so the hint does not offer clearing one.
+    EXPECT_EQ(find("notesNoMatchesState")->property("text").toString(), texts.noNotesMatchWordsHint());
     // Neither the first start's invitation nor its tips.
     const auto tipsShown = [&] {
         QQuickItem* tip = find("emptyStateTip_emptyStateTipRecord");

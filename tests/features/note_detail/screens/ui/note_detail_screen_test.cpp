@@ -221,6 +221,7 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     fullNote();
     NoteDetailPageController& page = openPage("full");
     checkPicture("note_detail_full_" + lang);
+    EXPECT_EQ(page.recordingTimeText(), scope_.current().formats().dateTime(stored("full").createdAt));
 
     QMetaObject::invokeMethod(object("note_export_sheet"), "open");
     ASSERT_TRUE(eventually([&] { return object("note_export_sheet")->property("opened").toBool(); }));
@@ -230,6 +231,18 @@ TEST_P(NoteDetailScreenTest, PicturesOfThePageItsSheetsAndDialogs) {
     page.editTask();
     ASSERT_TRUE(eventually([&] { return object("create_task_dialog")->property("opened").toBool(); }));
     checkPicture("note_detail_task_dialog_" + lang);
+    // The due day and the calendar's month are written as the page's language writes them.
+    const QDate dueDay = rig.database.now().date().addDays(3);
+    const LocaleFormat format = scope_.current().formats();
+    EXPECT_EQ(item("task_due_row")->property("title").toString(), format.date(dueDay));
+    click(item("task_due_row"));
+    ASSERT_TRUE(eventually([&] { return item("task_due_picker_grid")->isVisible(); }));
+    // The calendar opens on the due day, or on the first day it offers (a year back).
+    const QDate shownDay = std::max(dueDay, QDate::currentDate().addDays(-365));
+    EXPECT_EQ(item("task_due_picker_month")->property("text").toString(), format.monthYear(shownDay));
+    checkPicture("note_detail_task_picker_" + lang);
+    QMetaObject::invokeMethod(object("task_due_picker"), "close");
+    ASSERT_TRUE(eventually([&] { return !item("task_due_picker_grid")->isVisible(); }));
     QMetaObject::invokeMethod(object("create_task_dialog"), "close");
 
     page.openTagSelector();
@@ -336,7 +349,7 @@ TEST_P(NoteDetailScreenTest, PictureOfTheStyleEditor) {
     checkPicture("writing_style_editor_" + lang);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en", "de", "ja"));
+INSTANTIATE_TEST_SUITE_P(Languages, NoteDetailScreenTest, ::testing::Values("en", "de", "fr", "ja"));
 
 // The note page's sections, its export sheet and the style picker as they are drawn: the
 // glyphs, colours, outlines and sizes a person sees, in English, German and French at 900x700.

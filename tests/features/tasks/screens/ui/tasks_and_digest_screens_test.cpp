@@ -311,7 +311,8 @@ TEST_P(TasksAndDigestScreensTest, OpenTasksDueLaterAreListedAndTheDayIsNotEmpty)
     EXPECT_EQ(rows[0].toMap().value("title"), "Send the budget to Jana");
     EXPECT_EQ(rows[0].toMap().value("dateText"), texts.tomorrow());
     EXPECT_EQ(rows[1].toMap().value("title"), "Call the bank");
-    EXPECT_EQ(rows[1].toMap().value("dateText"), QStringLiteral("%1.%2.").arg(nextWeek.day()).arg(nextWeek.month()));
+    // A later day by its day and month, as the interface's language writes them.
+    EXPECT_EQ(rows[1].toMap().value("dateText"), texts.formats().dayMonth(nextWeek));
     for (const QVariant& row : rows) EXPECT_FALSE(row.toMap().value("overdue").toBool());
     EXPECT_EQ(digest->moreTasks(), "");
     EXPECT_TRUE(rig.find("digestTasks")->isVisible());
