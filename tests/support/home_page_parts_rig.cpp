@@ -42,6 +42,7 @@ HomePageParts& HomePagePartsRig::parts() {
     };
     selection.texts = texts;
     selection.clock = [this] { return rig.database.now(); };
+    selection.vault = &rig.vault;
 
     HomeNavigation::Dependencies navigation;
     navigation.home = &rig.home();
@@ -82,7 +83,9 @@ HomePageParts& HomePagePartsRig::parts() {
         sharedTexts << text;
         co_return;
     };
-    project.askVaultPassword = [this]() { return parts_->navigation().askPassword(); };
+    project.askVaultPassword = [this](UnencryptedCopyConsent::Prove prove) {
+        return parts_->navigation().askPassword(std::move(prove));
+    };
     project.provePassword = [this](QString password) -> QCoro::Task<bool> {
         vault.calls << QStringLiteral("prove");
         const bool right = password == vault.password;

@@ -107,6 +107,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     selection.shareNotes = [](QList<VoiceNote> notes, QString type, L10n texts) {
         return ShareUtils::shareNotes(notes, type, texts);
     };
+    selection.vault = &c.read(vaultServiceProvider);
     QPointer<HomeScreenController> page(screen);
     selection.openMoveSheet = [page] {
         if (page) page->openMoveSheet();
@@ -140,9 +141,9 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     project.shareFile = [](QString path, QString subject) { return ShareUtils::shareFile(path, subject); };
     project.lockedExports = LockedExportRegistry::system();
     project.texts = texts;
-    project.askVaultPassword = [unlocker]() -> QCoro::Task<std::optional<QString>> {
-        if (!*unlocker) return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
-        return (*unlocker)->navigation().askPassword();
+    project.askVaultPassword = [unlocker](UnencryptedCopyConsent::Prove prove) -> QCoro::Task<bool> {
+        if (!*unlocker) return []() -> QCoro::Task<bool> { co_return false; }();
+        return (*unlocker)->navigation().askPassword(std::move(prove));
     };
     project.provePassword = [vault](QString password) { return vault->provesPassword(password); };
 

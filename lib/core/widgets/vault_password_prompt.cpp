@@ -1,10 +1,24 @@
 #include "core/widgets/vault_password_prompt.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
+#include <utility>
 
 #include "core/widgets/vault_password_form.h"
 
 namespace quillora {
+
+VaultPasswordPrompt::~VaultPasswordPrompt() {
+    guard_.end();
+    deliver(cancel, QString());
+}
+
+void VaultPasswordPrompt::deliver(int choice, const QString& password) {
+    answerPending_ = false;
+    AnswerWait* wait = std::exchange(wait_, nullptr);
+    if (!wait) return;
+    wait->answer = {choice, password};
+    wait->waiting.resume();
+}
 
 void VaultPasswordPrompt::give(int choice, const QString& password) {
     // The wait hears an answer one turn of the event loop later: one answer per question,
@@ -12,6 +26,7 @@ void VaultPasswordPrompt::give(int choice, const QString& password) {
     if (!waiting_ || checking_ || answerPending_) return;
     answerPending_ = true;
     emit answered(choice, password);
+    QTimer::singleShot(0, this, [this, choice, password] { deliver(choice, password); });
 }
 
 void VaultPasswordPrompt::answer(const QString& password) {
@@ -32,34 +47,31 @@ void VaultPasswordPrompt::finish() {
     emit closed();
 }
 
-QCoro::Task<std::pair<int, QString>> VaultPasswordPrompt::nextAnswer() {
-    const auto [choice, text] = co_await qCoro(this, &VaultPasswordPrompt::answered);
-    answerPending_ = false;
-    co_return std::make_pair(choice, text);
-}
-
 QCoro::Task<std::optional<QString>> VaultPasswordPrompt::ask(int mode) {
     // One question at a time: a second flow asking meanwhile is answered as cancelled.
     if (waiting_) co_return std::nullopt;
+    const LifeToken alive = guard_.token();
     waiting_ = true;
     emit opened(mode, QString());
     const auto [choice, text] = co_await nextAnswer();
+    if (!alive) co_return std::nullopt;
     finish();
     co_return choice == Choice::password ? std::optional<QString>(text) : std::nullopt;
 }
 
 QCoro::Task<VaultPasswordPrompt::Unlock> VaultPasswordPrompt::unlock(Check check, QString alternative) {
     if (waiting_) co_return Unlock::cancelled;
+    const LifeToken alive = guard_.token();
     waiting_ = true;
     emit opened(VaultPasswordForm::Unlock, alternative);
     for (;;) {
         const auto [choice, text] = co_await nextAnswer();
+        if (!alive) co_return Unlock::cancelled;
         if (choice != Choice::password) {
             finish();
             co_return choice == other ? Unlock::alternative : Unlock::cancelled;
         }
         setChecking(true);
-        const LifeToken alive = guard_.token();
         bool right = false;
         try {
             right = co_await check(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <coroutine>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,13 +24,15 @@ public:
     using Check = std::function<QCoro::Task<bool>(QString password)>;
 
     explicit VaultPasswordPrompt(QObject* parent = nullptr) : QObject(parent) {}
+    // A question still open is answered as cancelled: its flow ends instead of waiting for good.
+    ~VaultPasswordPrompt() override;
 
     bool checking() const { return checking_; }
     bool waiting() const { return waiting_; }
 
     // One answer in `mode` (a VaultPasswordForm::Mode); the dialog closes with it. None
-    // when the user cancelled, or while another flow's question is open. A prompt that is
-    // destroyed first leaves its waits unanswered.
+    // when the user cancelled, while another flow's question is open, or when the prompt
+    // went first.
     QCoro::Task<std::optional<QString>> ask(int mode);
     // Asks in the unlock mode until `check` accepts a password or the user gives up.
     // `alternative` names the other way on the dialog offers (empty: none). A check that
@@ -51,7 +54,20 @@ signals:
 
 private:
     enum Choice { password, cancel, other };
-    QCoro::Task<std::pair<int, QString>> nextAnswer();
+    // The wait of the open question for the dialog's next answer.
+    struct AnswerWait {
+        VaultPasswordPrompt& prompt;
+        std::pair<int, QString> answer{cancel, QString()};
+        std::coroutine_handle<> waiting;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> coroutine) {
+            waiting = coroutine;
+            prompt.wait_ = this;
+        }
+        std::pair<int, QString> await_resume() const { return answer; }
+    };
+    AnswerWait nextAnswer() { return AnswerWait{*this, {cancel, QString()}, {}}; }
+    void deliver(int choice, const QString& password);
     void give(int choice, const QString& password);
     void setChecking(bool checking);
     void finish();
@@ -59,6 +75,7 @@ private:
     bool waiting_ = false;
     bool checking_ = false;
     bool answerPending_ = false;
+    AnswerWait* wait_ = nullptr;
     LifeGuard guard_;
 };
 

@@ -7,16 +7,10 @@
 #include "core/utils/life_guard.h"
 #include "core/utils/timer_waits.h"
 #include "fakes/fake_timer_scheduler.h"
+#include "support/frame_probe.h"
 
 namespace quillora::test {
 namespace {
-
-// A local of a coroutine's frame: it counts the frames alive, so a frame never freed shows.
-struct FrameProbe {
-    int& live;
-    explicit FrameProbe(int& counter) : live(counter) { ++live; }
-    ~FrameProbe() { --live; }
-};
 
 // An object whose coroutine waits on a timer, as the desktop layer's do.
 struct Waiter {

@@ -328,6 +328,10 @@ QCoro::Task<ProjectImportResult> ProjectExportService::_importProject(QString ar
     if (targetProjectId) {
         target = co_await projects_.getProjectById(*targetProjectId);
         if (!target) co_return ProjectImportResult::failure(texts().projectImportTargetMissing());
+        // Its notes could not be sealed as they are written: none goes in, rather than
+        // lie in clear in a locked project.
+        if (target->isLocked && !notes_.canSeal())
+            co_return ProjectImportResult::failure(texts().projectImportTargetLocked());
     }
 
     // Only recordings a note points at are written: an archive cannot fill the folder

@@ -159,8 +159,8 @@ QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
     co_return co_await ask(vault.unlockWithBiometric);
 }
 
-QCoro::Task<std::optional<QString>> HomeNavigation::askPassword() {
-    co_return co_await prompt_->ask(VaultPasswordForm::Unlock);
+QCoro::Task<bool> HomeNavigation::askPassword(VaultPasswordPrompt::Check check) {
+    co_return co_await prompt_->unlock(check) == VaultPasswordPrompt::Unlock::opened;
 }
 
 QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {

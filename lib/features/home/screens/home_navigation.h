@@ -73,8 +73,9 @@ public:
     // The same before a recording into the shown locked project, whose dialog also offers
     // to record into the inbox instead (answered as `alternative`).
     QCoro::Task<VaultPasswordPrompt::Unlock> unlockForRecordingAsync();
-    // The unlock dialog alone: the password typed, or none when it was cancelled.
-    QCoro::Task<std::optional<QString>> askPassword();
+    // The unlock dialog alone, open until `check` accepts the password typed (true; a
+    // wrong one is said in it) or the user cancels (false).
+    QCoro::Task<bool> askPassword(VaultPasswordPrompt::Check check);
     QCoro::Task<void> applyProjectsResult(QVariant result);
 
 private:

@@ -20,6 +20,13 @@ HomePageParts::HomePageParts(HomeSelectionActions::Dependencies selection, HomeN
             if (opener) opener->openNote(note.id);
         };
     }
+    if (!selection.openVault) {
+        QPointer<HomeNavigation> opener(navigation_);
+        selection.openVault = [opener]() -> QCoro::Task<bool> {
+            if (!opener) return []() -> QCoro::Task<bool> { co_return false; }();
+            return opener->unlockVaultAsync();
+        };
+    }
     selection_ = new HomeSelectionActions(std::move(selection), this);
     projectActions_ = new HomeProjectActions(std::move(project), this);
     const auto run = [](std::function<void()> action) {

@@ -12,6 +12,7 @@
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
+#include "features/notes/services/locked_move_target.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/services/projects_repository.h"
@@ -330,6 +331,13 @@ QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
     const PendingMove move = *pendingMove_;
     pendingMove_.reset();
     const std::optional<QString> target = answer == kNoProject ? std::nullopt : std::optional<QString>(answer);
+    auto opening = LockedMoveTarget::open(deps_.projects, deps_.vault, target, deps_.openVault);
+    const bool open = co_await opening;
+    if (!alive) co_return;
+    if (!open) {
+        say(texts().moveCancelledLocked());
+        co_return;
+    }
     const bool moved = co_await deps_.home->moveNotesToProject(move.ids, target);
     if (!alive || !moved) co_return;
     // Named as the store has it now: a project made since the list was read counts too.

@@ -21,6 +21,7 @@ class PlayerNotifier;
 class ProjectsRepository;
 class SettingsService;
 class SnackbarQueue;
+class VaultCipher;
 class WritingStyleRepository;
 
 
@@ -46,6 +47,10 @@ public:
         std::function<QCoro::Task<QStringList>(QList<VoiceNote>, QString contentType, L10n texts)> shareNotes;
         // Opens the move sheet for the selection; its choice comes back through moveTo.
         std::function<void()> openMoveSheet;
+        // Whether the vault is open; a move into a locked project needs it.
+        const VaultCipher* vault = nullptr;
+        // The unlock flow with its dialog, true when the vault is open at its end.
+        std::function<QCoro::Task<bool>()> openVault;
         // Opens the note page on a note (the merged note).
         std::function<void(const VoiceNote&)> openNote;
         std::function<const L10n&()> texts;

@@ -19,6 +19,7 @@
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/note_detail/screens/home_list_hooks.h"
+#include "features/notes/services/locked_move_target.h"
 #include "features/notes/services/note_detail_format.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/notes/services/notes_repository.h"
@@ -345,6 +346,14 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
     const std::optional<QString> projectId =
         target == QLatin1String("__inbox__") ? std::nullopt : std::optional<QString>(target);
     if (projectId == shownNote()->projectId) co_return;
+    const LockedMoveTarget::Opener opener = [this] { return unlockWithDialog(); };
+    auto opening = LockedMoveTarget::open(deps_.projects, deps_.vault, projectId, opener);
+    const bool open = co_await opening;
+    if (!alive || !hasNote()) co_return;
+    if (!open) {
+        say(l10n().moveCancelledLocked());
+        co_return;
+    }
     auto moving = deps_.controller->moveToProject(projectId);
     const bool ok = co_await moving;
     if (!alive) co_return;
@@ -352,6 +361,12 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
         say(l10n().noteMoved());
     else
         sayError(l10n().errorSaving(QString()));
+}
+
+QCoro::Task<bool> NoteDetailPageController::unlockWithDialog() {
+    if (!deps_.unlockVault) co_return false;
+    const VaultPasswordPrompt::Check check = deps_.unlockVault;
+    co_return co_await prompt_->unlock(check) == VaultPasswordPrompt::Unlock::opened;
 }
 
 void NoteDetailPageController::restore() { restoreAsync(); }

@@ -22,6 +22,7 @@
 #include "features/notes/services/note_exporter.h"
 #include "features/notes/services/note_model_work.h"
 #include "core/utils/life_guard.h"
+#include "core/widgets/vault_password_prompt.h"
 #include "l10n/l10n.h"
 
 namespace quillora {
@@ -99,6 +100,8 @@ class NoteDetailPageController : public QObject {
     Q_PROPERTY(QString titleField READ titleField WRITE setTitleField NOTIFY fieldsChanged)
     Q_PROPERTY(QString transcriptField READ transcriptField WRITE setTranscriptField NOTIFY fieldsChanged)
     Q_PROPERTY(QString summaryField READ summaryField WRITE setSummaryField NOTIFY fieldsChanged)
+    // The vault dialog's questions: a move into a locked project while the vault is closed.
+    Q_PROPERTY(QObject* passwordPrompt READ passwordPrompt CONSTANT)
 
 public:
     struct Dependencies {
@@ -123,6 +126,8 @@ public:
         std::function<QDateTime()> now;
         // The window's message bar; without one the messages are only signalled.
         SnackbarQueue* snackbars = nullptr;
+        // Opens the vault with the password typed; false for a wrong one.
+        std::function<QCoro::Task<bool>(QString password)> unlockVault;
     };
 
     // Where the page was opened from: the list's note ids and the note's place in it
@@ -227,6 +232,7 @@ public:
     QCoro::Task<void> toggleArchiveAsync();
     QCoro::Task<void> moveToAsync(QString target);
     QCoro::Task<void> openMoveSheetAsync();
+    VaultPasswordPrompt* passwordPrompt() const { return prompt_; }
     QCoro::Task<void> restoreAsync();
     QCoro::Task<void> deleteNoteAsync();
     QCoro::Task<void> confirmPermanentDeleteAsync();
@@ -349,6 +355,8 @@ signals:
     void readAloudChoiceRequested();
 
 private:
+    // The vault dialog until the vault opens or the user gives up; true when open.
+    QCoro::Task<bool> unlockWithDialog();
     struct TagSelectorSession {
         QStringList originalIds;
         QStringList createdIds;
@@ -435,6 +443,7 @@ private:
     // Shared with the tag makings started from it, which may end after it.
     std::shared_ptr<TagSelectorSession> tagSession_;
     // Last, so that it ends before the members that its tokens' holders might touch.
+    VaultPasswordPrompt* prompt_ = new VaultPasswordPrompt(this);
     LifeGuard guard_;
 };
 

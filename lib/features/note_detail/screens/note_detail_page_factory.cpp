@@ -25,7 +25,9 @@ NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, No
     d.tasks = &c.read(tasksRepositoryProvider);
     d.styles = &c.read(writingStyleRepositoryProvider);
     d.settings = &c.read(settingsServiceProvider);
-    d.vault = &c.read(vaultServiceProvider);
+    VaultService* vault = &c.read(vaultServiceProvider);
+    d.vault = vault;
+    d.unlockVault = [vault](QString password) { return vault->unlock(password); };
     d.queue = &c.read(transcriptionQueueProvider);
     d.database = &c.read(appDatabaseProvider);
     d.recorder = &c.read(audioRecorderServiceProvider);

@@ -266,6 +266,15 @@ Page {
     }
     NoteExportSheet { id: exportSheet; page: screen.controller }
     NoteMoveSheet { id: moveSheet }
+    PopupLoader {
+        id: passwordDialog
+        url: "qrc:/core/widgets/vault_password_dialog.qml"
+        initialProperties: ({ prompt: screen.controller ? screen.controller.passwordPrompt : null })
+    }
+    Connections {
+        target: screen.controller ? screen.controller.passwordPrompt : null
+        function onOpened(mode, alternative) { passwordDialog.get().askOffering(mode, alternative) }
+    }
     WritingStylePicker {
         id: stylePicker
         onChosen: styleId => screen.controller.rewriteWithStyle(styleId)

@@ -51,6 +51,9 @@ public:
     // still in clear (written while the vault was closed) sealed now. False, and the text
     // unchanged, when it is in clear and the vault holds no key.
     bool sealForCopy(std::optional<QString>& text) const;
+    // True while the vault holds its key: a text entering a locked project is sealed as it
+    // is written.
+    bool canSeal() const { return vault_.hasKey(); }
     QCoro::Task<QList<VoiceNote>> getNotesCreatedAfter(QDateTime time);
     QCoro::Task<QList<VoiceNote>> searchNotes(QString query);
     QCoro::Task<QList<VoiceNote>> searchNotesInContext(QString query, std::optional<QString> context);

@@ -8,10 +8,8 @@ QCoro::Task<bool> UnencryptedCopyConsent::obtain(Ask ask, Prove prove, Say say, 
     if (!ask || !prove) co_return false;
     say(texts().lockedProjectCopyUnencrypted(), QStringLiteral("warning"));
     try {
-        const std::optional<QString> password = co_await ask();
-        if (!password || password->isEmpty()) co_return false;
-        if (co_await prove(*password)) co_return true;
-        say(texts().vaultWrongPassword(), QStringLiteral("error"));
+        auto asking = ask(prove);
+        co_return co_await asking;
     } catch (...) {
         say(shownErrorText(texts(), std::current_exception()), QStringLiteral("error"));
     }

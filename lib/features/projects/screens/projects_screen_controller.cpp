@@ -320,9 +320,9 @@ QCoro::Task<bool> ProjectsScreenController::consentToClearCopy() {
     ProjectsScreenController* const self = this;
     VaultService* vault = deps_.vault;
     if (!vault) co_return false;
-    const UnencryptedCopyConsent::Ask ask = [alive, self]() -> QCoro::Task<std::optional<QString>> {
-        if (!alive) co_return std::nullopt;
-        co_return co_await self->prompt_->ask(VaultPasswordForm::Unlock);
+    const UnencryptedCopyConsent::Ask ask = [alive, self](UnencryptedCopyConsent::Prove prove) -> QCoro::Task<bool> {
+        if (!alive) co_return false;
+        co_return co_await self->prompt_->unlock(prove) == VaultPasswordPrompt::Unlock::opened;
     };
     const UnencryptedCopyConsent::Prove prove = [vault](QString password) { return vault->provesPassword(password); };
     const UnencryptedCopyConsent::Say say = [alive, self](const QString& text, const QString& kind) {

@@ -113,5 +113,35 @@ TEST_F(LockedProjectArchiveTest, AnUnlockedProjectsArchiveNamesNoLock) {
         if (p.name == "Open") EXPECT_FALSE(p.isLocked);
 }
 
+// An archive imported into an existing locked project while the vault is closed: its
+// notes could not be sealed as they are written, so none goes in and the user is told.
+// With the vault open they go in sealed.
+TEST_F(LockedProjectArchiveTest, AnImportIntoALockedProjectWaitsForTheVault) {
+    addProject("open", "Open");
+    save(note("c", "open", QDateTime(QDate(2026, 3, 5), QTime(9, 7))));
+    const ProjectExportResult plain = awaitTask(service.exportProject("open", false));
+    ASSERT_TRUE(plain.success);
+    const auto countIn = [this](const QString& project) {
+        return fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes WHERE project_id = ?", {project}));
+    };
+    const qint64 before = countIn("src");
+
+    vault.unlocked = false;
+    const ProjectImportResult refused = awaitTask(service.importProject(*plain.filePath, QStringLiteral("src")));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, "The target project is locked: unlock it on the projects page first. Nothing was imported.");
+    EXPECT_EQ(countIn("src"), before);
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes WHERE transcript_raw = 'Words of c'")), 1);
+
+    vault.unlocked = true;
+    const ProjectImportResult imported = awaitTask(service.importProject(*plain.filePath, QStringLiteral("src")));
+    ASSERT_TRUE(imported.success) << imported.error.value_or("").toStdString();
+    EXPECT_EQ(countIn("src"), before + 1);
+    // The imported copy is sealed as it is written (the archive's text came in clear).
+    EXPECT_EQ(fromSql<qint64>(t.scalar("SELECT COUNT(*) FROM notes WHERE project_id = 'src' AND "
+                                       "transcript_raw = 'Words of c'")),
+              0);
+}
+
 }  // namespace
 }  // namespace quillora::test

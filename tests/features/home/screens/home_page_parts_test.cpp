@@ -16,6 +16,7 @@
 #include "core/utils/logger.h"
 #include "servers/llm_provider_replies.h"
 #include "support/home_page_parts_rig.h"
+#include "support/scripted_password_dialog.h"
 
 namespace quillora::test {
 namespace {
@@ -529,36 +530,36 @@ TEST_F(HomePagePartsTest, ALockedProjectsTextIsSharedOnlyAfterThePassword) {
     rig.home().setProjectFilter(secret.id, secret.name, secret.icon);
     rig.waitForNotes();
     ASSERT_TRUE(parts.parts().projectActions().currentProject());
-    HomeNavigation& nav = parts.parts().navigation();
-    QString given;
-    int asked = 0;
-    VaultPasswordPrompt& prompt = *nav.passwordPrompt();
-    QObject::connect(&prompt, &VaultPasswordPrompt::opened, &nav, [&] {
-        ++asked;
-        QTimer::singleShot(0, &nav, [&] { prompt.answer(given); });
-    });
+    VaultPasswordPrompt* prompt = parts.parts().navigation().passwordPrompt();
     const QString warning = "warning: " + rig.l10n.current().lockedProjectCopyUnencrypted();
 
-    for (const QString& typed : {QString(), QString("guess"), QString("right-password")}) {
-        SCOPED_TRACE(typed.toStdString());
-        given = typed;
-        asked = 0;
+    // A wrong password is said in the dialog, which stays open; the bar says only the
+    // warning and, once the text went, where it went.
+    struct Case {
+        const char* name;
+        QStringList typed;
+    } cases[] = {{"cancelled", {""}}, {"wrong, then cancelled", {"guess"}}, {"wrong, then right", {"guess", "right-password"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         rig.shown.clear();
         parts.sharedTexts.clear();
+        ScriptedPasswordDialog dialog(prompt, c.typed);
         TaskWaiter::wait(parts.parts().projectActions().shareAsTextAsync());
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(dialog.opened, 1);
+        EXPECT_EQ(dialog.closed, 1);
+        EXPECT_EQ(dialog.rejections, c.typed.contains("guess") ? QStringList{"vaultWrongPassword"} : QStringList());
+        EXPECT_FALSE(dialog.openAtRejection.contains(false)) << "a wrong password closed the dialog";
         ASSERT_FALSE(rig.messages().isEmpty());
         EXPECT_EQ(rig.messages().first(), warning);
-        const bool right = typed == "right-password";
+        const bool right = c.typed.contains("right-password");
         EXPECT_EQ(parts.sharedTexts.size(), right ? 1 : 0);
         if (right) {
             EXPECT_TRUE(parts.sharedTexts[0].contains("The launch code is 1234."));
             // The text went to the clipboard, and that is what the page says.
             EXPECT_EQ(rig.messages().last(), "info: " + rig.l10n.current().copiedToClipboard());
             EXPECT_EQ(rig.l10n.current().copiedToClipboard(), "Copied to clipboard");
-        }
-        if (typed == "guess") {
-            EXPECT_EQ(rig.messages().last(), "error: Wrong password");
+        } else {
+            EXPECT_EQ(rig.messages(), QStringList{warning});
         }
         EXPECT_TRUE(rig.vault.unlocked);
     }

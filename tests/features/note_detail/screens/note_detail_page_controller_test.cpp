@@ -39,6 +39,7 @@
 #include "fakes/fake_system_speech_engine.h"
 #include "core/helpers/share_utils.h"
 #include "fakes/recording_share_sheet.h"
+#include "support/scripted_password_dialog.h"
 
 namespace quillora::test {
 
@@ -126,6 +127,7 @@ protected:
         d.l10n = [this] { return lookupL10n(language); };
         d.now = [this] { return t.now(); };
         d.snackbars = &snackbars;
+        d.unlockVault = [this](QString password) { return unlockWith(password); };
         d.tts = tts.get();
         d.player = pagePlayer;
         route.noteId = noteId;
@@ -134,6 +136,15 @@ protected:
                          [this](const QString& text, const QString& kind, const QString&) { said.push_back({text, kind}); });
         return p;
     }
+
+    // The vault's own check: the right password opens the fake vault.
+    QCoro::Task<bool> unlockWith(QString password) {
+        ++unlockAttempts;
+        const bool right = password == QLatin1String("right-password");
+        if (right) vault.unlocked = true;
+        co_return right;
+    }
+    int unlockAttempts = 0;
 
     QStringList texts() const {
         QStringList out;
@@ -378,6 +389,46 @@ TEST_F(NoteDetailPageTest, WalkingReadsTheFiltersListFromTheStore) {
     ASSERT_EQ(fromTasksClosed.count(), 1);
     EXPECT_FALSE(fromTasksClosed.at(0).at(0).toBool());
     EXPECT_EQ(closed.count(), 0);
+}
+
+// A move into a locked project while the vault is closed asks for the vault first, in
+// its dialog, which says a wrong password and stays open; cancelled, nothing moves and
+// the page says so. Moved, the texts are sealed in the same write.
+TEST_F(NoteDetailPageTest, AMoveIntoALockedProjectOpensTheVaultFirstOrMovesNothing) {
+    const ProjectModel secret = run(projects.createProject("Secret", "FF0000", "🔒"));
+    t.execute(QStringLiteral("UPDATE projects SET is_locked = 1 WHERE id = '%1'").arg(secret.id));
+    struct Case {
+        const char* name;
+        QStringList typed;
+        bool moves;
+        QString said;
+    } cases[] = {
+        {"cancelled", {""}, false, "The project is locked: nothing was moved"},
+        {"wrong, then cancelled", {"wrong"}, false, "The project is locked: nothing was moved"},
+        {"wrong, then right", {"wrong", "right-password"}, true, "Note moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vault.unlocked = false;
+        saveNote("n", {.title = QString("Door"), .transcript = QString("the code is 4711")});
+        auto p = page("n");
+        said.clear();
+        unlockAttempts = 0;
+        ScriptedPasswordDialog dialog(p->passwordPrompt(), c.typed);
+        run(p->moveToAsync(secret.id));
+        EXPECT_EQ(dialog.opened, 1) << "the move did not ask for the vault";
+        EXPECT_EQ(dialog.closed, 1);
+        EXPECT_EQ(dialog.rejections, c.typed.contains("wrong") ? QStringList{"vaultWrongPassword"} : QStringList());
+        EXPECT_FALSE(dialog.openAtRejection.contains(false)) << "a wrong password closed the dialog";
+        EXPECT_EQ(unlockAttempts, int(c.typed.size()) - (c.typed.contains("") ? 1 : 0));
+        EXPECT_EQ(texts(), QStringList{c.said});
+        const Note row = *run(t.db().getNoteById("n"));
+        EXPECT_EQ(row.projectId, c.moves ? std::optional<QString>(secret.id) : std::nullopt);
+        EXPECT_EQ(VaultCipher::isEncrypted(row.transcriptRaw), c.moves);
+        EXPECT_EQ(VaultCipher::isEncrypted(row.title), c.moves);
+        p.reset();
+        run(notes.permanentlyDelete("n"));
+    }
 }
 
 TEST_F(NoteDetailPageTest, FailedMovesAndDeletionsSayErrorSavingAndKeepThePageOpen) {

@@ -25,6 +25,7 @@
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
+#include "support/scripted_password_dialog.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -326,41 +327,41 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsTextIsSharedOnlyAfterThePass
 
     const QString warning = lookupL10n("en").lockedProjectCopyUnencrypted();
     EXPECT_TRUE(warning.contains("not encrypted"));
+    // A wrong password is said in the dialog, which stays open for the next try; only
+    // the warning and the outcome reach the message bar.
     struct Case {
-        const char* typed;
+        const char* name;
+        QStringList typed;
         bool closedBefore;
         bool shares;
         QString lastSaid;
     };
-    const QList<Case> cases{{"", false, false, warning},
-                            {"wrong", false, false, "Wrong password"},
-                            {"secret1", false, true, "Copied to clipboard"},
-                            {"wrong", true, false, "Wrong password"},
-                            {"secret1", true, true, "Copied to clipboard"}};
+    const QList<Case> cases{{"cancelled", {""}, false, false, warning},
+                            {"wrong, then cancelled", {"wrong"}, false, false, warning},
+                            {"wrong, then right", {"wrong", "secret1"}, false, true, "Copied to clipboard"},
+                            {"wrong, then cancelled, vault closed", {"wrong"}, true, false, warning},
+                            {"right, vault closed", {"secret1"}, true, true, "Copied to clipboard"}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.typed) + (k.closedBefore ? " (vault closed)" : " (vault open)"));
+        SCOPED_TRACE(k.name);
         if (k.closedBefore) vault.lock();
         shared.clear();
-        bool answered = false;
         VaultPasswordPrompt* prompt = c.passwordPrompt();
+        ScriptedPasswordDialog dialog(prompt, k.typed);
         QSignalSpy asked(prompt, &VaultPasswordPrompt::opened);
         QSignalSpy shown(&messages, &SnackbarQueue::shown);
-        const QString typed = QString::fromLatin1(k.typed);
-        QObject::connect(prompt, &VaultPasswordPrompt::opened, &c, [&] {
-            QTimer::singleShot(0, &c, [&] {
-                prompt->answer(typed);
-                answered = true;
-            });
-        }, Qt::SingleShotConnection);
 
         c.shareAsText("work");
         // The gtest checks of the waits: QTRY's failures would not reach gtest.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
-        const int said = typed.isEmpty() ? 1 : 2;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.closed == 1; }, 5000));
+        const int said = k.shares ? 2 : 1;
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() >= said; }, 5000)) << shown.count();
+        QTest::qWait(50);
         EXPECT_EQ(shown.count(), said);
         ASSERT_EQ(asked.count(), 1);
         EXPECT_EQ(asked[0][0].toInt(), int(VaultPasswordForm::Unlock));
+        const QStringList wrong = k.typed.contains("wrong") ? QStringList{"vaultWrongPassword"} : QStringList();
+        EXPECT_EQ(dialog.rejections, wrong);
+        EXPECT_FALSE(dialog.openAtRejection.contains(false)) << "a wrong password closed the dialog";
         EXPECT_EQ(shown[0][0], warning);
         EXPECT_EQ(shown[0][1], "warning");
         EXPECT_EQ(shown.last()[0], k.lastSaid);
@@ -370,7 +371,6 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsTextIsSharedOnlyAfterThePass
         }
         EXPECT_EQ(vault.isUnlocked(), !k.closedBefore || k.shares);
         EXPECT_TRUE(VaultCipher::isEncrypted(stored("w1").transcriptRaw));
-        // The dialog has closed before the next share asks again.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt->waiting(); }, 5000));
     }
 }
