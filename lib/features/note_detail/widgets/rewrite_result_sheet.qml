@@ -75,9 +75,11 @@ BottomSheet {
         // A TextEdit has no line height of its own: the text goes in as one rich-text block
         // spaced at one and a half lines, its own characters escaped and its blanks kept.
         textFormat: TextEdit.RichText
-        text: "<div style=\"line-height:150%; white-space:pre-wrap\">"
-              + sheet.text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-              + "</div>"
+        text: spacedBlock(sheet.text)
+        function spacedBlock(plain) {
+            const escaped = plain.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+            return "<div style=\"line-height:150%; white-space:pre-wrap\">" + escaped + "</div>"
+        }
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
