@@ -1,5 +1,6 @@
 #include "support/home_page_parts_rig.h"
 
+#include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 
@@ -29,6 +30,8 @@ HomePageParts& HomePagePartsRig::parts() {
         options.endpoints = LLMEndpoints::allAt(llm.baseUrl());
         options.defaultTimeout = std::chrono::seconds(5);
         options.retryWaiter = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        if (llmFromStoredSettings)
+            return std::make_unique<LLMService>(std::make_shared<SettingsServiceLlmSettings>(rig.settings), options);
         return std::make_unique<LLMService>(llmSettings, options);
     };
     selection.copyText = [this](const QString& text) { copied << text; };

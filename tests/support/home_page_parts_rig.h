@@ -38,6 +38,9 @@ public:
     HomeTestRig& rig;
     LoopbackHttpServer llm;
     std::shared_ptr<FakeLlmSettings> llmSettings = std::make_shared<FakeLlmSettings>();
+    // True: the model's keys and choices are read from the rig's settings store, as the
+    // program reads them, in place of `llmSettings`.
+    bool llmFromStoredSettings = false;
     WritingStyleRepository styles;
     // The project export over the rig's store; texts shared are recorded in `sharedTexts`.
     ProjectExportService exports;

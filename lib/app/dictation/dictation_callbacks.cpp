@@ -103,8 +103,17 @@ QCoro::Task<std::optional<QString>> DictationCallbacks::stop() {
     }
     Logger::print(QStringLiteral("[DESKTOP] Recording stopped: ") + *path + QStringLiteral(" (duration: ") +
                   QString::number(durationMs / 1000) + QStringLiteral("s)"));
-    const std::optional<QString> queued = co_await saver_.saveAndEnqueue(*path, durationMs);
-    co_return queued;
+    auto saving = saver_.save(*path, durationMs);
+    const QuickNoteSaver::Saved saved = co_await saving;
+    if (saved.outcome == AutoTranscribeResult::noEngine || saved.outcome == AutoTranscribeResult::noApiKey) {
+        // Kept, but nothing will fill it in or paste it: said so, with the way to the settings.
+        const L10n t = texts();
+        const bool noKey = saved.outcome == AutoTranscribeResult::noApiKey;
+        const QString title = noKey ? t.autoTranscribeMissingKey() : t.transcriptionNotConfigured();
+        auto telling = tell(title, t.savedWithoutTranscription());
+        co_await telling;
+    }
+    co_return saved.queuedId;
 }
 
 QCoro::Task<void> DictationCallbacks::discard() {
@@ -131,7 +140,11 @@ void DictationCallbacks::forget(const QString& path) {
 L10n DictationCallbacks::texts() const { return texts_ ? texts_() : lookupL10n(QStringLiteral("en")); }
 
 QCoro::Task<void> DictationCallbacks::showRecordingFailure(QString message) {
-    const QString title = texts().recordingFailedTitle();
+    auto telling = tell(texts().recordingFailedTitle(), std::move(message));
+    co_await telling;
+}
+
+QCoro::Task<void> DictationCallbacks::tell(QString title, QString message) {
     bool shown = false;
     try {
         if (notify_) {

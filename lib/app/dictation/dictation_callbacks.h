@@ -38,7 +38,8 @@ public:
     // True when a recording started; never throws.
     QCoro::Task<std::optional<bool>> start();
     // The id of the note queued, none when nothing was; failures of the recorder or the
-    // store reach the caller (a note already saved stays).
+    // store reach the caller (a note already saved stays). A note kept without a job
+    // because no engine can transcribe it is told like a failure.
     QCoro::Task<std::optional<QString>> stop();
     // Stops a recording that is thrown away (silent, muted): its file and its journal go
     // with it, so the next start finds nothing to finish. Never throws.
@@ -53,6 +54,8 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> _startRecorder();
+    // A desktop notification, or the window's error callback when none can be shown.
+    QCoro::Task<void> tell(QString title, QString message);
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
     L10n texts() const;
     // Nothing of the recording at `path` stays behind: neither its file nor its journal.

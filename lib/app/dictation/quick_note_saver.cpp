@@ -36,7 +36,18 @@ TranscriptionQueue::EnqueueOptions quickNoteOptions(const QString& language) {
 QuickNoteSaver::QuickNoteSaver(NotesRepository& notes, TranscriptionQueue& queue, SettingsService& settings, Clock clock)
     : notes_(notes), queue_(queue), settings_(settings), clock_(std::move(clock)) {}
 
-QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audioPath, qint64 durationMs) {
+QCoro::Task<std::optional<AutoTranscribeResult>> QuickNoteSaver::reasonNotToQueue() {
+    // Rows the settings keep in memory after their first read: no wait on the way to the upload.
+    const bool autoTranscribe = co_await settings_.getAutoTranscribe();
+    if (!autoTranscribe) co_return AutoTranscribeResult::disabled;
+    const TranscriptionProvider provider = co_await settings_.getTranscriptionProvider();
+    if (provider == TranscriptionProvider::none) co_return AutoTranscribeResult::noEngine;
+    const bool keyed = co_await settings_.hasRequiredApiKeys();
+    if (!keyed) co_return AutoTranscribeResult::noApiKey;
+    co_return std::nullopt;
+}
+
+QCoro::Task<QuickNoteSaver::Saved> QuickNoteSaver::save(QString audioPath, qint64 durationMs) {
     VoiceNote note;
     note.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     note.audioPath = audioPath;
@@ -45,12 +56,17 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
     note.syncStatus = QStringLiteral("local_only");
     note.projectId = SystemProjectIds::scratchpad;
 
-    const bool autoTranscribe = co_await settings_.getAutoTranscribe();
-    if (!autoTranscribe) {
+    auto deciding = reasonNotToQueue();
+    const std::optional<AutoTranscribeResult> notQueued = co_await deciding;
+    if (notQueued) {
         co_await notes_.saveNote(note);
         announceSaved(note.id);
         DictationJournal::end(audioPath);
-        co_return std::nullopt;
+        if (*notQueued != AutoTranscribeResult::disabled)
+            Logger::print(QStringLiteral("[DESKTOP] Saved without transcription: ") + autoTranscribeResultText(*notQueued));
+        Saved kept;
+        kept.outcome = *notQueued;
+        co_return kept;
     }
     const QString language = co_await settings_.getDefaultLanguage();
     TraceMarks::mark("stop: settings read");
@@ -63,7 +79,15 @@ QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audio
     // Stored (or the job refused): the recording needs no finishing at the next start.
     DictationJournal::end(audioPath);
     Logger::print(QStringLiteral("[DESKTOP] Enqueued for transcription"));
-    co_return note.id;
+    Saved queued;
+    queued.queuedId = note.id;
+    co_return queued;
+}
+
+QCoro::Task<std::optional<QString>> QuickNoteSaver::saveAndEnqueue(QString audioPath, qint64 durationMs) {
+    auto saving = save(std::move(audioPath), durationMs);
+    const Saved saved = co_await saving;
+    co_return saved.queuedId;
 }
 
 QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
@@ -87,7 +111,9 @@ QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
         co_await saveAndEnqueue(entry->audioPath, durationMs);
         co_return;
     }
-    if (!saved->isTranscribed && !queue_.isNoteInQueue(saved->id) && co_await settings_.getAutoTranscribe()) {
+    auto deciding = reasonNotToQueue();
+    const bool queueIt = !saved->isTranscribed && !queue_.isNoteInQueue(saved->id) && !(co_await deciding);
+    if (queueIt) {
         const QString language = co_await settings_.getDefaultLanguage();
         const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(saved->duration).count();
         // Named, not a braced temporary of the co_await expression: g++ 12 destroys those twice.

@@ -212,6 +212,7 @@ QVariantMap RouteRecipes::translator(RouteContext& context) {
     };
     deps.texts = pageTexts(context);
     auto* controller = new TranslatorController(std::move(deps), context.pageScope);
+    QObject::connect(tts, &TtsService::speechFailed, controller, &TranslatorController::speechBrokeOff);
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller)}};
 }
 

@@ -162,6 +162,45 @@ TEST_F(DictationCallbacksTest, WithAutomaticTranscriptionOffTheNoteKeepsItsAudio
     EXPECT_FALSE(printed.contains(QStringLiteral("[DESKTOP] Enqueued for transcription")));
 }
 
+// No engine chosen, or a cloud engine without its key: the dictation stays a note with its
+// audio and no job (which would only come back empty), and the user is told why, in the
+// interface's language, by a notification or else in the window.
+TEST_F(DictationCallbacksTest, WithoutAnEngineThatCanRunTheNoteIsKeptUnqueuedAndTheUserIsTold) {
+    callbacks.setTexts([] { return lookupL10n(QStringLiteral("fr")); });
+    const L10n fr = lookupL10n(QStringLiteral("fr"));
+    const QString body = fr.savedWithoutTranscription();
+    struct Case {
+        TranscriptionProvider provider;
+        bool notificationsFail;
+        QString title;
+    };
+    const Case cases[] = {{TranscriptionProvider::none, false, fr.transcriptionNotConfigured()},
+                          {TranscriptionProvider::groq, false, fr.autoTranscribeMissingKey()},
+                          {TranscriptionProvider::openai, true, fr.autoTranscribeMissingKey()}};
+    int expectedNotes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(transcriptionProviderName(c.provider).toStdString());
+        notifications.clear();
+        windowErrors.clear();
+        notificationsFail = c.notificationsFail;
+        TaskWaiter::wait(settings.setTranscriptionProvider(c.provider));
+        ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));
+        const QString path = *callbacks.currentPath();
+        EXPECT_FALSE(TaskWaiter::wait(callbacks.stop()).has_value());
+        const QList<VoiceNote> quick = scratchpadNotes();
+        ASSERT_EQ(quick.size(), ++expectedNotes);
+        bool kept = false;
+        for (const VoiceNote& note : quick) kept = kept || (note.audioPath == std::optional<QString>(path) && note.hasAudio());
+        EXPECT_TRUE(kept);
+        EXPECT_FALSE(DictationJournal::read(recordings.path()));
+        const QStringList told{c.title + QLatin1Char('|') + body};
+        EXPECT_EQ(c.notificationsFail ? windowErrors : notifications, told);
+        EXPECT_TRUE((c.notificationsFail ? notifications : windowErrors).isEmpty());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM transcription_jobs"), 0);
+    EXPECT_TRUE(transcriber.calls.isEmpty());
+}
+
 TEST_F(DictationCallbacksTest, TheChosenInputDeviceIsRecorded) {
     TaskWaiter::wait(settings.setAudioInputDevice(QStringLiteral("mic-1"), QStringLiteral("Desk microphone")));
     ASSERT_EQ(TaskWaiter::wait(callbacks.start()), std::optional<bool>(true));

@@ -268,6 +268,9 @@ SystemSpeechEngine* TtsService::systemEngine() {
     connect(engine_.get(), &SystemSpeechEngine::errorOccurred, this, [this](const QString& message) {
         kLog.error(QStringLiteral(" System TTS error: ") + message);
         setSpeaking(false);
+        if (disposed_) return;
+        noteFailure(requests_, TtsError(TtsFailureCause::engineFailed, message));
+        Q_EMIT speechFailed();
     });
     return engine_.get();
 }

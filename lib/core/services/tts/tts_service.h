@@ -75,6 +75,9 @@ public:
 Q_SIGNALS:
     // Every change of the speaking flag, and a false on every stop.
     void speakingStream(bool speaking);
+    // The system voice broke off with an error after it had begun; the caller has its
+    // answer already, so this is the only word of it.
+    void speechFailed();
 
 private:
     struct Attempt {

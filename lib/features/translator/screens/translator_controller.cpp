@@ -440,6 +440,7 @@ void TranslatorController::speakText(const QString& text, const QString& sideNam
 QCoro::Task<void> TranslatorController::_speak(QString text, QString language) {
     const LifeToken alive = guard_.token();
     const quint64 request = ++speechRequests_;
+    reading_ = true;
     bool spoken = false;
     try {
         auto speaking = deps_.speak(std::move(text), std::move(language));
@@ -447,12 +448,21 @@ QCoro::Task<void> TranslatorController::_speak(QString text, QString language) {
     } catch (const std::exception& e) {
         kLog.warning(QStringLiteral("Reading the translation aloud failed: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (!alive || spoken || request != speechRequests_) co_return;
+    if (!alive || spoken || request != speechRequests_ || failedRequest_ == request) co_return;
+    failedRequest_ = request;
+    emit message(deps_.texts().translatorSpeechFailed(), QStringLiteral("error"));
+}
+
+void TranslatorController::speechBrokeOff() {
+    // A stop, or no reading of ours yet: what broke off was not this screen's.
+    if (!reading_ || failedRequest_ == speechRequests_) return;
+    failedRequest_ = speechRequests_;
     emit message(deps_.texts().translatorSpeechFailed(), QStringLiteral("error"));
 }
 
 void TranslatorController::_stopSpeaking() {
     ++speechRequests_;
+    reading_ = false;
     deps_.stopSpeaking();
 }
 

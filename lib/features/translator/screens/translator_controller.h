@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE void copyText(const QString& text);
     // Reads a bubble aloud in the language of the panel `side`.
     Q_INVOKABLE void speakText(const QString& text, const QString& side);
+    // The speech output broke off after it had begun: said when it was this screen's
+    // latest reading, once.
+    void speechBrokeOff();
 
     QCoro::Task<void> _loadPair();
     QCoro::Task<void> _startTurn(TranslatorSide side);
@@ -162,6 +165,10 @@ private:
     Dependencies deps_;
     // Counts readings and stops: a reading's failure counts only while it is the latest.
     quint64 speechRequests_ = 0;
+    // The reading whose failure was already said, so that it is said once.
+    quint64 failedRequest_ = 0;
+    // The latest request was a reading, not a stop.
+    bool reading_ = false;
     QString languageA_ = QStringLiteral("en");
     QString languageB_ = QStringLiteral("es");
     bool autoDetect_ = false;

@@ -1,4 +1,5 @@
 // Speaking one text: the engine chosen, the cloud request, playback, overtaking requests.
+#include <QSignalSpy>
 #include <QFileInfo>
 
 #include "tts_service_fixture.h"
@@ -327,6 +328,18 @@ TEST_F(TtsSpeak, SystemEngineFailuresGiveFalse) {
     Q_EMIT engine->errorOccurred("synthesis crashed");
     EXPECT_FALSE(service().isSpeaking());
     EXPECT_EQ(linesWith(" System TTS error: synthesis crashed").size(), 1);
+}
+
+// The answer of a reading that began was true; an error of the voice after that is
+// carried up, so that the screen that asked can say it.
+TEST_F(TtsSpeak, ASystemVoiceThatBreaksOffAfterItBeganIsReported) {
+    ASSERT_TRUE(speak("Ahoj"));
+    QSignalSpy failed(&service(), &TtsService::speechFailed);
+    Q_EMIT engine->errorOccurred("audio output lost");
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_TRUE(service().lastFailure().has_value());
+    EXPECT_EQ(service().lastFailure()->cause(), TtsFailureCause::engineFailed);
+    EXPECT_FALSE(service().isSpeaking());
 }
 
 TEST_F(TtsSpeak, NoSystemEngineAtAllGivesFalseWithAClearLine) {

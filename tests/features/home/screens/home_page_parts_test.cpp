@@ -155,6 +155,39 @@ TEST_F(HomePagePartsTest, DeletingLeavesSelectedNotesThatLeftTheList) {
     EXPECT_TRUE(rig.home().state().selectedNoteIds.isEmpty());
 }
 
+// A card's rewrite as the program makes it: the key of each provider stored in the
+// settings, the model asked through them, and the rewrite listed and said.
+TEST_F(HomePagePartsTest, ACardsRewriteWithAStoredKeyOfEachProviderBecomesANote) {
+    parts.llmFromStoredSettings = true;
+    rig.addNote("src", 1, QString("we should meet on monday"), std::nullopt, [](VoiceNote& n) { n.title = "Meeting"; });
+    reload();
+    styleChoice = customStyle("Formal").id;
+    struct Case {
+        LLMProvider provider;
+        QCoro::Task<void> (SettingsService::*store)(QString);
+    };
+    const Case cases[] = {{LLMProvider::groq, &SettingsService::setGroqApiKey},
+                          {LLMProvider::openai, &SettingsService::setOpenAIApiKey},
+                          {LLMProvider::anthropic, &SettingsService::setAnthropicApiKey},
+                          {LLMProvider::gemini, &SettingsService::setGeminiApiKey}};
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(llmProviderName(c.provider).toStdString());
+        TaskWaiter::wait(rig.settings.clearAll());
+        TaskWaiter::wait((rig.settings.*c.store)(QStringLiteral("test-key")));
+        parts.llm.respondAlways(LlmProviderReplies::chat(c.provider, "We shall convene on Monday."));
+        const int before = int(rig.messages().size());
+        actions().rewriteNote("src");
+        ++expected;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage() == "info: Rewrite Complete" && int(rig.messages().size()) > before + 1; }, 5000))
+            << rig.messages().join(" / ").toStdString();
+        int rewrites = 0;
+        for (const VoiceNote& note : all())
+            rewrites += note.transcriptionProvider == QStringLiteral("rewrite") && note.transcript == QString("We shall convene on Monday.");
+        EXPECT_EQ(rewrites, expected);
+    }
+}
+
 TEST_F(HomePagePartsTest, ARewriteBecomesANoteBesideItsSourceAndAFailedOneLeavesNothing) {
     const ProjectModel work = rig.addProject("Work");
     rig.addNote("src", 1, QString("we should meet on monday"), work.id, [](VoiceNote& n) { n.title = "Meeting"; });

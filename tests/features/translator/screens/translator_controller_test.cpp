@@ -7,6 +7,7 @@
 
 #include "features/translator/screens/translator_controller.h"
 #include "features/translator/services/translation_languages.h"
+#include "l10n/l10n_delegate.h"
 #include "translator_test_rig.h"
 
 namespace quillora::test {
@@ -148,6 +149,36 @@ TEST_F(Translator, ATranslationTheVoiceCouldNotSpeakIsSaid) {
     controller->speakText("Hola", "b");
     (void)QTest::qWaitFor([&] { return (said.size()) == (2); });
     ASSERT_EQ(said.size(), 2);
+}
+
+// The voice began and then broke off: the reading's answer came already, so the break is
+// said when the speech output reports it, in the interface's language, once per reading,
+// and not after a stop.
+TEST_F(Translator, AReadingThatBreaksOffAfterItBeganIsSaidOnce) {
+    open("fr");
+    const QString failed = lookupL10n(QStringLiteral("fr")).translatorSpeechFailed();
+    QStringList said;
+    QObject::connect(controller.get(), &TranslatorController::message, controller.get(),
+                     [&](const QString& text, const QString& kind) { said << kind + ": " + text; });
+    controller->speechBrokeOff();
+    EXPECT_TRUE(said.isEmpty()) << "nothing of this screen was read";
+
+    turn("a", {"Where is the station?", "en", "¿Dónde está la estación?", {}});
+    ASSERT_EQ(rig.spoken.size(), 1);
+    controller->speechBrokeOff();
+    controller->speechBrokeOff();
+    EXPECT_EQ(said, QStringList{"error: " + failed});
+
+    controller->speakText("Hola", "b");
+    controller->speechBrokeOff();
+    EXPECT_EQ(said.size(), 2) << "a new reading that breaks off is said again";
+
+    // A new turn stops the voice: what breaks off then is not told.
+    said.clear();
+    rig.answers.append({"Thanks", "en", "Gracias", {}});
+    controller->toggleTurn("a");
+    controller->speechBrokeOff();
+    EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
 }
 
 TEST_F(Translator, FailedTurnsShowNoSpeechAndAreNeitherSpokenNorStored) {

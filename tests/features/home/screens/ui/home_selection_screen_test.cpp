@@ -123,15 +123,14 @@ protected:
         return root;
     }
     // Drawn items only: a hidden button of the bar is not there for a person.
-    QQuickItem* find(const QString& name) const {
-        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
-            if (!item || !item->isVisible()) return nullptr;
-            if (item->objectName() == name) return item;
-            for (QQuickItem* child : item->childItems())
-                if (QQuickItem* found = walk(child)) return found;
-            return nullptr;
-        };
-        return walk(view.contentItem());
+    QQuickItem* find(const QString& name) const { return find(name, view.contentItem()); }
+    // The same, among `under` and the items inside it.
+    static QQuickItem* find(const QString& name, QQuickItem* under) {
+        if (!under || !under->isVisible()) return nullptr;
+        if (under->objectName() == name) return under;
+        for (QQuickItem* child : under->childItems())
+            if (QQuickItem* found = find(name, child)) return found;
+        return nullptr;
     }
     void click(const QString& name) {
         QTest::qWait(120);
@@ -150,6 +149,12 @@ protected:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, centre);
     }
     std::optional<VoiceNote> stored(const QString& id) { return TaskWaiter::wait(rig.notes.getNoteById(id)); }
+    // The rewrite in the store that carries `text`, if there is one yet.
+    std::optional<VoiceNote> storedRewrite(const QString& text) {
+        for (const VoiceNote& note : TaskWaiter::wait(rig.notes.getAllNotesGlobal()))
+            if (note.transcriptionProvider == QStringLiteral("rewrite") && note.transcript == text) return note;
+        return std::nullopt;
+    }
     // Key by key into the focused field, as a person types.
     void type(const QString& text) {
         for (const QChar c : text) QTest::keyClick(&view, c.toLatin1());
@@ -225,12 +230,7 @@ TEST_P(HomeSelectionScreenTest, SelectedNotesAreMovedMergedRewrittenAndDeleted) 
     ASSERT_TRUE(eventually([&] { return find("style_" + pirate.id) != nullptr; }));
     click("style_" + pirate.id);
     std::optional<VoiceNote> rewrite;
-    ASSERT_TRUE(eventually([&] {
-        for (const VoiceNote& note : TaskWaiter::wait(rig.notes.getAllNotesGlobal()))
-            if (note.transcriptionProvider == QStringLiteral("rewrite") && note.transcript == QString("Arr, call Miller at nine bells!"))
-                rewrite = note;
-        return rewrite.has_value();
-    }));
+    ASSERT_TRUE(eventually([&] { return (rewrite = storedRewrite("Arr, call Miller at nine bells!")).has_value(); }));
     EXPECT_EQ(rewrite->projectId, ideas.id);
     EXPECT_TRUE(rewrite->title->startsWith(pirate.icon + " " + pirate.name + ": ")) << rewrite->title->toStdString();
 
@@ -242,6 +242,29 @@ TEST_P(HomeSelectionScreenTest, SelectedNotesAreMovedMergedRewrittenAndDeleted) 
     click("confirmDialogConfirm");
     ASSERT_TRUE(eventually([&] { return stored("n3")->projectId == SystemProjectIds::trash; }));
     EXPECT_TRUE(eventually([&] { return !rig.listedIds().contains("n3"); }));
+}
+
+// The rewrite action on a card, with no selection: the card's own note in the chosen
+// style, beside its source, and the outcome said on the message bar.
+TEST_P(HomeSelectionScreenTest, ACardsRewriteActionRewritesItsNoteInTheChosenStyle) {
+    if (code() != "en") GTEST_SKIP() << "the walk runs once; the pictures run in every language";
+    addNotes();
+    const WritingStyle first = TaskWaiter::wait(parts.styles.getStylesForPicker()).first();
+    parts.llm.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, "Arr, call Miller at nine bells!"));
+    ASSERT_TRUE(show());
+    QQuickItem* action = nullptr;
+    ASSERT_TRUE(eventually([&] { return (action = find("noteRewrite", find(AppKeys::noteCard("n0")))) != nullptr; }));
+    QTest::qWait(150);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                      action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+    ASSERT_TRUE(eventually([&] { return find("style_" + first.id) != nullptr; }));
+    click("style_" + first.id);
+    std::optional<VoiceNote> rewrite;
+    ASSERT_TRUE(eventually([&] { return (rewrite = storedRewrite("Arr, call Miller at nine bells!")).has_value(); })) << "requests to the model: " << parts.llm.requests().size();
+    EXPECT_TRUE(rewrite->title->contains(titleOf(userTexts().notes[0]))) << rewrite->title->toStdString();
+    EXPECT_TRUE(eventually([&] { return rig.listedIds().contains(rewrite->id); }));
+    EXPECT_TRUE(eventually([&] { return !rig.messages().isEmpty() && rig.messages().last() == "info: Rewrite Complete"; }))
+        << rig.messages().join(" / ").toStdString();
 }
 
 TEST_P(HomeSelectionScreenTest, PicturesOfTheSelectionTheMenuTheSheetsAndTheLockedProject) {

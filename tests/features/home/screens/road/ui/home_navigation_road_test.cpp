@@ -21,12 +21,16 @@
 #include "features/home/screens/home_controller.h"
 #include "features/home/screens/home_page_parts.h"
 #include "features/home/screens/home_provider.h"
+#include "core/providers/service_endpoints.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
+#include "features/notes/services/writing_style_repository.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
 #include "support/task_waiter.h"
+#include "servers/llm_provider_replies.h"
+#include "servers/loopback_http_server.h"
 #include "support/test_database.h"
 
 namespace quillora::test {
@@ -47,6 +51,9 @@ protected:
         TaskWaiter::wait(bootstrap.run());
         // A user who has set up a key: the first-start questions stay away.
         TaskWaiter::wait(container.read(settingsServiceProvider).setOpenAIApiKey("sk-road-key-0123456789abcdef"));
+        // Its model answers on this machine.
+        ASSERT_TRUE(llm.listen());
+        container.read(serviceEndpointsProvider).llm = LLMEndpoints::allAt(llm.baseUrl());
         VoiceNote note;
         note.id = QStringLiteral("n1");
         note.createdAt = database.now();
@@ -116,6 +123,7 @@ protected:
     }
 
     TestDatabase database;
+    LoopbackHttpServer llm;
     ProviderContainer container;
     L10nScope l10n{QStringLiteral("en")};
     Navigator navigator{container, RouteTable::standard()};
@@ -178,6 +186,23 @@ TEST_F(HomeNavigationRoadTest, EveryPageOpensFromItsControlAndEscComesBack) {
     EXPECT_TRUE(waitFor([&] { return item("homeTagFilterButton") != nullptr; })) << "the tag filter is offered";
     EXPECT_TRUE(waitFor([&] { return item("homeTasksBadge") != nullptr; })) << "the task is counted";
     if (QQuickItem* badge = item("homeTasksBadge")) EXPECT_EQ(badge->property("count").toInt(), 1);
+
+    // The card's own rewrite action, a style tapped, and the model's text as a new note.
+    llm.respondAlways(LlmProviderReplies::chat(LLMProvider::openai, "Please call the bank tomorrow."));
+    QTest::qWait(600);
+    QQuickItem* action = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (action = findDrawn(item(AppKeys::noteCard("n1")), "noteRewrite")) != nullptr; }));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                      action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+    const QList<WritingStyle> styles = TaskWaiter::wait(container.read(writingStyleRepositoryProvider).getStylesForPicker());
+    ASSERT_FALSE(styles.isEmpty());
+    click("style_" + styles.first().id);
+    bool rewritten = false;
+    EXPECT_TRUE(waitFor([&] {
+        for (const VoiceNote& note : TaskWaiter::wait(container.read(notesRepositoryProvider).getAllNotesGlobal()))
+            rewritten = rewritten || note.transcript == QString("Please call the bank tomorrow.");
+        return rewritten;
+    })) << "requests to the model: " << llm.requests().size() << "\n" << lines.join("\n").toStdString();
 }
 
 }  // namespace quillora::test
