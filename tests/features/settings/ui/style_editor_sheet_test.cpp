@@ -3,10 +3,13 @@
 // drags it between half and 95 %, its scroll bar keeps clear of the fields, saving shows
 // progress, the confirmation is brief, and a sheet dismissed with Esc or a click outside
 // goes away with its editor as one closed by its button does.
+#include <algorithm>
+
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
+#include "core/theme/app_theme.h"
 #include "support/database_worker_hold.h"
 #include "support/item_finder.h"
 #include "support/settings_page_fixture.h"
@@ -81,8 +84,10 @@ TEST_P(StyleEditorSheet, OpensAt85PercentDragsBetweenHalfAnd95AndItsScrollBarCle
                 << field << " lies under the scroll bar: " << sceneRect(f).right() << " > " << sceneRect(bar).left();
         }
 
+        // Dragged up it stops at 95 %, or where the title bar begins, which no popup covers.
+        const qreal top = std::min(0.95, qreal(w.size.height() - AppTheme::titleBarHeight()) / w.size.height());
         dragHandle(-w.size.height());
-        EXPECT_NEAR(heightShare(sheet), 0.95, 0.01) << "dragged up, it stops at 95 %";
+        EXPECT_NEAR(heightShare(sheet), top, 0.01) << "dragged up, it stops at 95 % or below the title bar";
         dragHandle(w.size.height());
         EXPECT_NEAR(heightShare(sheet), 0.5, 0.01) << "dragged down, it stops at half";
         QMetaObject::invokeMethod(sheet, "close");
