@@ -100,7 +100,9 @@ protected:
         SCOPED_TRACE(state.toStdString());
         QQuickItem* root = show(size);
         ASSERT_TRUE(root);
-        QTest::qWait(150);
+        // Longer than the page's margin, chevron and height animations (260 ms at most), so the
+        // picture shows where things come to rest.
+        QTest::qWait(400);
         const QStringList problems =
             window.picture(QStringLiteral("home_%1_%2_%3x%4").arg(state, code()).arg(size.width()).arg(size.height()));
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
