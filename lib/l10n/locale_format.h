@@ -10,7 +10,7 @@ namespace quillora {
 
 // Numbers, sizes, dates, times and language names written the way people of the interface's
 // language read them. Qt writes numbers and sizes; ICU writes dates from skeletons (so a
-// month-and-year header reads "décembre 2026" or "2026年12月") and names languages.
+// month-and-year header takes each language's own order and month name) and names languages.
 // Stored and exchanged formats never go through here.
 class LocaleFormat {
 public:
@@ -35,9 +35,9 @@ public:
     QString dayMonth(const QDate& date) const;
     // The day and the hour and minute, of `time` in local time.
     QString dateTime(const QDateTime& time) const;
-    // The month's name and the year, as a calendar's header ("Décembre 2026").
+    // The month's name and the year, as a calendar's header, capitalised.
     QString monthYear(const QDate& date) const;
-    // A language's name in this language, capitalised as an entry of a list ("Ukrainien"),
+    // A language's name in this language, capitalised as an entry of a list,
     // for a code in either case; the code itself when ICU has no name for it.
     QString languageName(const QString& code) const;
 
