@@ -20,8 +20,18 @@ Menu {
     width: Math.min(380, Math.max(260, entries.maxWidth))
     topPadding: AppTheme.spacingXs
     bottomPadding: AppTheme.spacingXs
-    // The keys (Esc for back) go on to the page again, not to the closed menu.
-    onClosed: opener.forceActiveFocus()
+    // The keys (Esc for back) go on to the page again, not to the closed menu; an entry that
+    // opened a dialog has given them to the dialog, which keeps them.
+    onClosed: {
+        const window = opener.Window.window
+        const focused = window ? window.activeFocusItem : null
+        if (!focused || focused === window.contentItem || popup.contentItem.parent === focused
+                || isInside(focused)) opener.forceActiveFocus()
+    }
+    function isInside(item) {
+        for (let i = item; i; i = i.parent) if (i === popup.contentItem) return true
+        return false
+    }
 
     Repeater {
         id: entries
