@@ -103,7 +103,8 @@ QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
     Logger::print(QStringLiteral("[DESKTOP] Finishing an interrupted recording: ") + entry->audioPath);
     std::optional<VoiceNote> saved;
     // A note of a locked project counts too: the recording must not be saved twice.
-    for (const VoiceNote& note : co_await notes_.getEveryNote())
+    const QList<VoiceNote> notes = co_await notes_.getEveryNote();
+    for (const VoiceNote& note : notes)
         if (note.audioPath && QFileInfo(*note.audioPath) == file) saved = note;
     if (!saved) {
         // The encoder writes until the recording stops, so the file's last change is its end.
@@ -112,7 +113,11 @@ QCoro::Task<void> QuickNoteSaver::recoverInterrupted(QString directory) {
         co_return;
     }
     auto deciding = reasonNotToQueue();
-    const bool queueIt = !saved->isTranscribed && !queue_.isNoteInQueue(saved->id) && !(co_await deciding);
+    bool queueIt = !saved->isTranscribed && !queue_.isNoteInQueue(saved->id);
+    if (queueIt) {
+        const std::optional<AutoTranscribeResult> reason = co_await deciding;
+        queueIt = !reason;
+    }
     if (queueIt) {
         const QString language = co_await settings_.getDefaultLanguage();
         const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(saved->duration).count();

@@ -195,7 +195,8 @@ QCoro::Task<bool> NoteDetailController::saveTitle(QString text) {
     if (!state_.note || title.isEmpty() || title == state_.note->title.value_or(QString())) co_return false;
     auto call = services_.notes->updateTitle(state_.note->id, title);
     auto outcome = succeeded("saving title", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.note = changedNote(&VoiceNoteChanges::title, title), .isEditing = false});
     co_return true;
 }
@@ -205,7 +206,8 @@ QCoro::Task<bool> NoteDetailController::saveTranscript(QString text) {
     if (!state_.note || transcript == state_.note->transcript.value_or(QString())) co_return false;
     auto call = services_.notes->updateTranscript(state_.note->id, transcript);
     auto outcome = succeeded("saving transcript", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.note = changedNote(&VoiceNoteChanges::transcript, transcript), .isEditingTranscript = false});
     co_return true;
 }
@@ -215,7 +217,8 @@ QCoro::Task<bool> NoteDetailController::saveSummary(QString text) {
     if (!state_.note || summary == state_.note->summary.value_or(QString())) co_return false;
     auto call = services_.notes->updateSummary(state_.note->id, summary);
     auto outcome = succeeded("saving summary", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.note = changedNote(&VoiceNoteChanges::summary, summary), .isEditingSummary = false});
     co_return true;
 }
@@ -224,7 +227,8 @@ QCoro::Task<bool> NoteDetailController::setKeepAudioForever(bool keep) {
     if (!state_.note) co_return false;
     auto call = services_.notes->setKeepAudioForever(state_.note->id, keep);
     auto outcome = succeeded("setting keep audio", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.note = changedNote(&VoiceNoteChanges::keepAudioForever, keep)});
     co_return true;
 }
@@ -234,7 +238,8 @@ QCoro::Task<bool> NoteDetailController::togglePin() {
     const bool pinned = !state_.note->isPinned;
     auto call = services_.notes->togglePin(state_.note->id, pinned);
     auto outcome = succeeded("toggling pin", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.note = changedNote(&VoiceNoteChanges::isPinned, pinned)});
     co_return true;
 }
@@ -244,7 +249,8 @@ QCoro::Task<bool> NoteDetailController::toggleArchive() {
     const bool archived = !state_.note->isArchived;
     auto call = services_.notes->updateArchived(state_.note->id, archived);
     auto outcome = succeeded("toggling archive", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.note = changedNote(&VoiceNoteChanges::isArchived, archived)});
     co_return true;
 }
@@ -301,7 +307,8 @@ QCoro::Task<bool> NoteDetailController::removeTag(TagModel tag) {
     if (!state_.note) co_return false;
     auto call = services_.tags->removeTagFromNote(state_.note->id, tag.id);
     auto outcome = succeeded("removing tag", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     QList<TagModel> tags = state_.tags;
     tags.removeIf([&tag](const TagModel& t) { return t.id == tag.id; });
     apply({.tags = tags});
@@ -328,7 +335,8 @@ QCoro::Task<bool> NoteDetailController::deleteTask() {
     if (!state_.task) co_return false;
     auto call = services_.tasks->deleteTask(state_.task->id);
     auto outcome = succeeded("deleting task", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     apply({.clearTask = true});
     co_return true;
 }
@@ -337,7 +345,8 @@ QCoro::Task<bool> NoteDetailController::completeTask() {
     if (!state_.note || !state_.task) co_return false;
     auto call = services_.tasks->completeTask(state_.task->id);
     auto outcome = succeeded("completing task", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     auto reloading = reloadTask();
     co_await reloading;
     co_return true;
@@ -347,7 +356,8 @@ QCoro::Task<bool> NoteDetailController::uncompleteTask() {
     if (!state_.note || !state_.task) co_return false;
     auto call = services_.tasks->uncompleteTask(state_.task->id);
     auto outcome = succeeded("uncompleting task", std::move(call));
-    if (!co_await outcome) co_return false;
+    const bool done = co_await outcome;
+    if (!done) co_return false;
     auto reloading = reloadTask();
     co_await reloading;
     co_return true;

@@ -102,12 +102,14 @@ QCoro::Task<std::optional<LLMProvider>> LLMService::getAvailableProvider() {
         const auto chosen = parseLlmProvider(*stored);
         if (chosen) {
             auto has = hasApiKey(*chosen);
-            if (co_await has) co_return chosen;
+            const bool keyed = co_await has;
+            if (keyed) co_return chosen;
         }
     }
     for (LLMProvider p : {LLMProvider::groq, LLMProvider::anthropic, LLMProvider::openai, LLMProvider::gemini}) {
         auto has = hasApiKey(p);
-        if (co_await has) co_return p;
+        const bool keyed = co_await has;
+        if (keyed) co_return p;
     }
     co_return std::nullopt;
 }
@@ -116,7 +118,8 @@ QCoro::Task<LLMProvider> LLMService::resolveProviderForModel(QString modelId, LL
     const auto inferred = LLMModels::inferProviderFromModelId(modelId);
     if (inferred && *inferred != provider) {
         auto has = hasApiKey(*inferred);
-        if (co_await has) co_return *inferred;
+        const bool keyed = co_await has;
+        if (keyed) co_return *inferred;
     }
     co_return provider;
 }

@@ -10,7 +10,7 @@ namespace quillora {
 class TimerHandle;
 class TimerScheduler;
 
-// The timer waits of one object's coroutines: `if (!co_await waits.delay(100)) ...`.
+// The timer waits of one object's coroutines: `const bool timeUp = co_await waits.delay(100);`.
 // A wait ends when its time is up, or at once when its owner ends them all (end(), at
 // the latest the TimerWaits' destruction), so that no coroutine stays suspended on a
 // timer that will never fire now, with a frame nobody frees. The owner ends its

@@ -56,7 +56,8 @@ QAudioDevice QtAudioRecorderPlatform::deviceFor(const RecordConfig& config) cons
 }
 
 QCoro::Task<void> QtAudioRecorderPlatform::start(RecordConfig config, QString path) {
-    if (co_await isRecording()) throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Already recording"));
+    const bool alreadyRecording = co_await isRecording();
+    if (alreadyRecording) throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Already recording"));
     const QAudioDevice device = deviceFor(config);
     if (device.isNull())
         throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("No input device available"));
@@ -98,7 +99,8 @@ QCoro::Task<void> QtAudioRecorderPlatform::start(RecordConfig config, QString pa
 }
 
 QCoro::Task<void> QtAudioRecorderPlatform::startStream(RecordConfig config) {
-    if (co_await isRecording()) throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Already recording"));
+    const bool alreadyRecording = co_await isRecording();
+    if (alreadyRecording) throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("Already recording"));
     const QAudioDevice device = deviceFor(config);
     if (device.isNull())
         throw RecorderPlatformError(QStringLiteral("Record"), QStringLiteral("No input device available"));

@@ -11,7 +11,8 @@ ScratchpadCleanupService::ScratchpadCleanupService(CleanupStore& store, TimerSch
 
 QCoro::Task<void> ScratchpadCleanupService::pass(QDateTime cutoff) {
     const auto notes = co_await store_.getNotesByProject(SystemProjectIds::scratchpad);
-    if (!co_await store_.projectExists(SystemProjectIds::trash)) {
+    const bool hasTrash = co_await store_.projectExists(SystemProjectIds::trash);
+    if (!hasTrash) {
         log().debug(QStringLiteral("No Trash project; quick notes stay"));
         co_return;
     }

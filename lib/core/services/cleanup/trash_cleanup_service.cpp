@@ -39,7 +39,8 @@ QCoro::Task<void> TrashCleanupService::pass(QDateTime cutoff) {
 QCoro::Task<int> TrashCleanupService::emptyTrashKeeping(QSet<QString> kept) {
     if (kept.isEmpty()) co_return co_await emptyTrash();
     int deleted = 0;
-    for (const auto& note : co_await store_.getTrashedNotes()) {
+    const QList<CleanupNote> trashed = co_await store_.getTrashedNotes();
+    for (const auto& note : trashed) {
         if (kept.contains(note.id)) continue;
         deleteAudio(note.audioPath);
         co_await store_.permanentlyDeleteNote(note.id);
@@ -49,7 +50,8 @@ QCoro::Task<int> TrashCleanupService::emptyTrashKeeping(QSet<QString> kept) {
 }
 
 QCoro::Task<int> TrashCleanupService::emptyTrash() {
-    for (const auto& note : co_await store_.getTrashedNotes()) deleteAudio(note.audioPath);
+    const QList<CleanupNote> trashed = co_await store_.getTrashedNotes();
+    for (const auto& note : trashed) deleteAudio(note.audioPath);
     co_return co_await store_.emptyTrash();
 }
 

@@ -124,7 +124,12 @@ QCoro::Task<void> DesktopService::noticeWaylandSession(QString title, QString bo
     if (!deps_.waylandSession || !_isInitialized) co_return;
     const LifeToken alive = guard_.token();
     try {
-        if (deps_.settings && co_await deps_.settings->readSetting(shownKey) == std::optional<QString>("true")) co_return;
+        bool shown = false;
+        if (deps_.settings) {
+            const std::optional<QString> stored = co_await deps_.settings->readSetting(shownKey);
+            shown = stored == std::optional<QString>("true");
+        }
+        if (shown) co_return;
         if (!alive) co_return;
         if (!deps_.tray || !deps_.tray->showMessage(title, body)) {
             if (!deps_.showNotification) throw std::runtime_error("neither a tray message nor a notification");
@@ -204,7 +209,8 @@ QCoro::Task<std::optional<QString>> DesktopService::_transcriptOf(QString noteId
 
 QCoro::Task<void> DesktopService::_performAutoPaste() {
     TraceMarks::mark("desktop: paste wait begins");
-    if (!co_await waits_.delay(pasteDelayMs)) co_return;
+    const bool timeUp = co_await waits_.delay(pasteDelayMs);
+    if (!timeUp) co_return;
     TraceMarks::mark("desktop: paste wait over");
     if (!deps_.hotkeys) co_return;
     const LifeToken alive = guard_.token();

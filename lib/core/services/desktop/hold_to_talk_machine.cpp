@@ -320,7 +320,8 @@ QCoro::Task<void> HoldToTalkMachine::_restoreCapsLockState() {
         log_.debug(QStringLiteral("Simulating CapsLock failed: ") + responseText(pressed));
         co_return;
     }
-    if (!co_await waits_.delay(capsLockRecheckMs)) co_return;
+    const bool timeUp = co_await waits_.delay(capsLockRecheckMs);
+    if (!timeUp) co_return;
     const auto after = boolReply(co_await hotkeys_->invokeMethod(std::string("getCapsLockState")));
     if (!alive) co_return;
     log_.debug(QStringLiteral("CapsLock after restore: ") + (after ? boolText(*after) : "unknown"));
@@ -328,8 +329,10 @@ QCoro::Task<void> HoldToTalkMachine::_restoreCapsLockState() {
 
 QCoro::Task<void> HoldToTalkMachine::saveBeforeQuit() {
     const LifeToken alive = guard_.token();
-    for (int waited = 0; _isStarting && waited < 50; ++waited)
-        if (!co_await waits_.delay(100)) co_return;
+    for (int waited = 0; _isStarting && waited < 50; ++waited) {
+        const bool timeUp = co_await waits_.delay(100);
+        if (!timeUp) co_return;
+    }
     if (!_isRecording || _isStarting) co_return;
     _diag(QStringLiteral("quit while recording -> stop and save"));
     if (_silenceTimer) _silenceTimer->cancel();

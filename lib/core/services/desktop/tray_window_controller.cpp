@@ -180,8 +180,12 @@ void TrayWindowController::toggleWindow() {
 QCoro::Task<void> TrayWindowController::_maybeShowTrayHint() {
     if (_trayHintShown) co_return;
     try {
-        if (deps_.settings &&
-            co_await deps_.settings->readSetting(QStringLiteral("tray_hint_shown")) == std::optional<QString>("true")) {
+        bool shown = false;
+        if (deps_.settings) {
+            const std::optional<QString> stored = co_await deps_.settings->readSetting(QStringLiteral("tray_hint_shown"));
+            shown = stored == std::optional<QString>("true");
+        }
+        if (shown) {
             _trayHintShown = true;
             co_return;
         }

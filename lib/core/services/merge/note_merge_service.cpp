@@ -99,7 +99,8 @@ QCoro::Task<VoiceNote> NoteMergeService::mergeNotes(QList<VoiceNote> notes) {
 
     QString audioPath;
     auto readDropAudio = _settings.getDeleteAudioOnMerge();
-    if (co_await readDropAudio) {
+    const bool dropAudio = co_await readDropAudio;
+    if (dropAudio) {
         kLog.debug(QString::fromUtf8(" Nastavenie: mazať audio pri zlúčení"));
     } else {
         auto join = _mergeAudio(fresh);

@@ -59,7 +59,8 @@ QCoro::Task<void> FloatingBubbleService::_startRecording() {
         co_return;
     }
     try {
-        if (!co_await _recorder->hasPermission()) {
+        const bool permitted = co_await _recorder->hasPermission();
+        if (!permitted) {
             log_.debug(QStringLiteral("No microphone permission"));
             co_return;
         }

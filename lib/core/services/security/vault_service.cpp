@@ -144,7 +144,8 @@ QCoro::Task<std::optional<QByteArray>> VaultService::provenKey(QString password)
     const std::optional<QByteArray> salt = StrictBase64::decode(*saltText);
     if (!salt) throw CryptoError("The stored vault salt is not valid Base64");
     const QByteArray key = co_await deriveKeyOffLoop(password, *salt);
-    if (!co_await matchesStoredVerifier(key)) co_return std::nullopt;
+    const bool matches = co_await matchesStoredVerifier(key);
+    if (!matches) co_return std::nullopt;
     co_return key;
 }
 
@@ -212,7 +213,9 @@ QCoro::Task<bool> VaultService::unlockWithBiometric() {
         const std::optional<QString> cached = co_await storage_->read(QString::fromLatin1(cachedKeyName));
         if (!cached) co_return false;
         const std::optional<QByteArray> key = StrictBase64::decode(*cached);
-        if (!key || key->size() != keySize || !co_await matchesStoredVerifier(*key)) {
+        bool matches = key && key->size() == keySize;
+        if (matches) matches = co_await matchesStoredVerifier(*key);
+        if (!matches) {
             // The password was set up again since this key was cached.
             co_await storage_->remove(QString::fromLatin1(cachedKeyName));
             co_return false;
@@ -317,7 +320,9 @@ QCoro::Task<void> VaultService::lockProject(QString projectId) {
 }
 
 QCoro::Task<VaultService::LockRemoval> VaultService::removeProjectLock(QString projectId) {
-    if (!isUnlocked() && co_await isSetUp()) co_return LockRemoval::vaultLocked;
+    bool locked = !isUnlocked();
+    if (locked) locked = co_await isSetUp();
+    if (locked) co_return LockRemoval::vaultLocked;
     const QByteArray key = key_;
     const QDateTime now = db_.now();
     const std::function<void(const QString&)> written = noteWritten_;

@@ -16,7 +16,8 @@ QCoro::Task<bool> TranscriptionEngineChoice::canRun(SettingsService& settings, S
 QCoro::Task<std::optional<TranscriptionProvider>> TranscriptionEngineChoice::adoptSavedKey(
     SettingsService& settings, TranscriptionProvider cloud, SettingsService::ModelCheck modelCheck) {
     auto checking = canRun(settings, std::move(modelCheck));
-    if (co_await checking) co_return std::nullopt;
+    const bool runnable = co_await checking;
+    if (runnable) co_return std::nullopt;
     auto storing = settings.setTranscriptionProvider(cloud);
     co_await storing;
     co_return cloud;
@@ -25,9 +26,11 @@ QCoro::Task<std::optional<TranscriptionProvider>> TranscriptionEngineChoice::ado
 QCoro::Task<bool> TranscriptionEngineChoice::leaveOffUnlessRunnable(SettingsService& settings,
                                                                     SettingsService::ModelCheck modelCheck) {
     auto reading = settings.getTranscriptionProvider();
-    if (co_await reading == TranscriptionProvider::none) co_return false;
+    const TranscriptionProvider provider = co_await reading;
+    if (provider == TranscriptionProvider::none) co_return false;
     auto checking = canRun(settings, std::move(modelCheck));
-    if (co_await checking) co_return false;
+    const bool runnable = co_await checking;
+    if (runnable) co_return false;
     auto storing = settings.setTranscriptionProvider(TranscriptionProvider::none);
     co_await storing;
     co_return true;

@@ -166,7 +166,8 @@ QCoro::Task<void> SyncMasterKeyService::ensureDeviceClaimed() {
         if (!key) co_return;
         // A slot released elsewhere is not taken back here: only an unlock claims it again.
         auto confirming = confirmDeviceSlot();
-        if (!co_await confirming) co_return;
+        const bool slotHeld = co_await confirming;
+        if (!slotHeld) co_return;
         auto claiming = _claimDeviceSlot();
         co_await claiming;
     } catch (const std::exception& e) {
@@ -179,7 +180,8 @@ QCoro::Task<bool> SyncMasterKeyService::confirmDeviceSlot() {
         if (!backend_.currentSession()) co_return true;
         // A device that never got its claim through has nothing to lose yet; start-up retries the claim.
         auto marked = settings_.getSyncDeviceClaimed();
-        if (!co_await marked) co_return true;
+        const bool claimed = co_await marked;
+        if (!claimed) co_return true;
         auto reading = settings_.getDesktopDeviceId();
         const QString deviceId = co_await reading;
         BackendSelect query{QStringLiteral("sync_devices"), QStringLiteral("device_id"), std::nullopt, std::nullopt, true};

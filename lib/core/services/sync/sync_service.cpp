@@ -71,7 +71,8 @@ QCoro::Task<SyncReport> SyncService::syncNow() {
         co_return report;
     }
     auto confirming = keys_.confirmDeviceSlot();
-    if (!co_await confirming) {
+    const bool slotHeld = co_await confirming;
+    if (!slotHeld) {
         report.fail({SyncFailure::Cause::deviceDeactivated}, QStringLiteral("sync locked: this device was deactivated"));
         co_return report;
     }

@@ -8,7 +8,8 @@ QCoro::Task<std::optional<TranscriptionNoteStore::Note>> NotesRepositoryTranscri
     // The repository's read opens a sealed transcript, so a call header in it is found.
     const auto note = co_await notes_.getNoteById(noteId);
     if (note) co_return Note{note->id, note->transcript, note->projectId};
-    if (co_await notes_.isHiddenByVault(noteId)) co_return Note{noteId, std::nullopt, std::nullopt, true};
+    const bool hidden = co_await notes_.isHiddenByVault(noteId);
+    if (hidden) co_return Note{noteId, std::nullopt, std::nullopt, true};
     co_return std::nullopt;
 }
 

@@ -214,7 +214,8 @@ QCoro::Task<void> HomeController::_loadNotes(std::optional<FirstRows> firstRows)
     try {
         // The all-notes list can be long: it shows its first rows before it has read all.
         if (state_.searchQuery.isEmpty() && !state_.currentProjectId && state_.selectedTagIds.isEmpty()) {
-            if (!co_await _loadAllNotesInPages(generation, std::move(firstRows)) || !alive) co_return;
+            const bool loaded = co_await _loadAllNotesInPages(generation, std::move(firstRows));
+            if (!loaded || !alive) co_return;
         } else {
             QList<VoiceNote> notes = co_await _fetchNotesByCurrentFilter();
             if (!alive) co_return;
@@ -572,10 +573,12 @@ QCoro::Task<AutoTranscribeResult> HomeController::autoTranscribeIfEnabled(VoiceN
     SettingsService* settings = deps_.settings;
     TranscriptionQueue* queue = deps_.queue;
     try {
-        if (!co_await settings->getAutoTranscribe()) co_return AutoTranscribeResult::disabled;
-        if (co_await settings->getTranscriptionProvider() == TranscriptionProvider::none)
-            co_return AutoTranscribeResult::noEngine;
-        if (!co_await settings->hasRequiredApiKeys()) co_return AutoTranscribeResult::noApiKey;
+        const bool enabled = co_await settings->getAutoTranscribe();
+        if (!enabled) co_return AutoTranscribeResult::disabled;
+        const TranscriptionProvider provider = co_await settings->getTranscriptionProvider();
+        if (provider == TranscriptionProvider::none) co_return AutoTranscribeResult::noEngine;
+        const bool hasKeys = co_await settings->hasRequiredApiKeys();
+        if (!hasKeys) co_return AutoTranscribeResult::noApiKey;
         const QString language = co_await settings->getDefaultLanguage();
         TranscriptionQueue::EnqueueOptions options;
         options.language = language.isEmpty() ? QStringLiteral("auto") : language;
@@ -692,7 +695,8 @@ QCoro::Task<SynthesisResult> HomeController::synthesizeProject(QString projectId
                 transcripts << *note.transcript;
         if (transcripts.isEmpty()) co_return SynthesisResult::noTranscripts();
         QStringList openTasks;
-        for (const Task& task : co_await deps_.tasks->getTasksForProject(projectId))
+        const QList<Task> tasks = co_await deps_.tasks->getTasksForProject(projectId);
+        for (const Task& task : tasks)
             if (!task.isCompleted) openTasks << task.title;
         if (!deps_.makeLlm || !deps_.database) throw std::runtime_error("no language-model client");
         const std::unique_ptr<LLMService> llm = deps_.makeLlm();

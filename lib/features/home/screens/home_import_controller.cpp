@@ -80,8 +80,13 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
     AutoTranscribe transcribe;
     try {
         // Without an engine an import would only be queued to come back empty.
-        if (co_await deps.settings->getAutoTranscribeImports() && co_await deps.settings->hasRequiredApiKeys() &&
-            co_await deps.settings->getTranscriptionProvider() != TranscriptionProvider::none) {
+        bool enabled = co_await deps.settings->getAutoTranscribeImports();
+        if (enabled) enabled = co_await deps.settings->hasRequiredApiKeys();
+        if (enabled) {
+            const TranscriptionProvider provider = co_await deps.settings->getTranscriptionProvider();
+            enabled = provider != TranscriptionProvider::none;
+        }
+        if (enabled) {
             transcribe.enabled = true;
             transcribe.language = co_await deps.settings->getDefaultLanguage();
             if (transcribe.language.isEmpty()) transcribe.language = QStringLiteral("auto");

@@ -150,21 +150,26 @@ void HomeNavigation::unlockVault() { unlockVaultAsync(); }
 
 QCoro::Task<bool> HomeNavigation::unlockWithoutPassword() {
     const Vault& vault = deps_.vault;
-    if (!co_await ask(vault.hasCachedKey)) co_return false;
-    if (!co_await ask(vault.biometricAvailable)) co_return false;
+    const bool cached = co_await ask(vault.hasCachedKey);
+    if (!cached) co_return false;
+    const bool available = co_await ask(vault.biometricAvailable);
+    if (!available) co_return false;
     const QString reason = texts().vaultBiometricUnlock();
     std::function<QCoro::Task<bool>()> authenticate;
     if (vault.authenticate) authenticate = [&vault, reason]() { return vault.authenticate(reason); };
-    if (!co_await ask(authenticate)) co_return false;
+    const bool authenticated = co_await ask(authenticate);
+    if (!authenticated) co_return false;
     co_return co_await ask(vault.unlockWithBiometric);
 }
 
 QCoro::Task<bool> HomeNavigation::askPassword(VaultPasswordPrompt::Check check) {
-    co_return co_await prompt_->unlock(check) == VaultPasswordPrompt::Unlock::opened;
+    const VaultPasswordPrompt::Unlock unlocked = co_await prompt_->unlock(check);
+    co_return unlocked == VaultPasswordPrompt::Unlock::opened;
 }
 
 QCoro::Task<bool> HomeNavigation::unlockVaultAsync() {
-    co_return co_await unlockOffering(QString()) == VaultPasswordPrompt::Unlock::opened;
+    const VaultPasswordPrompt::Unlock unlocked = co_await unlockOffering(QString());
+    co_return unlocked == VaultPasswordPrompt::Unlock::opened;
 }
 
 QCoro::Task<VaultPasswordPrompt::Unlock> HomeNavigation::unlockForRecordingAsync() {

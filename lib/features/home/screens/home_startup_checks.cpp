@@ -44,15 +44,18 @@ QCoro::Task<void> HomeStartupChecks::runAsync() {
     const LifeToken alive = guard_.token();
     try {
         auto waiting = onTop();
-        if (!co_await waiting || !alive) co_return;
+        const bool shown = co_await waiting;
+        if (!shown || !alive) co_return;
         auto checkingKeys = _checkUnreadableKeys();
-        if (co_await checkingKeys || !alive) co_return;
+        const bool toldKeys = co_await checkingKeys;
+        if (toldKeys || !alive) co_return;
         auto offering = _checkGroqProviderPicker();
         co_await offering;
         if (!alive) co_return;
         // The picker's own way to the settings may still be open above the home page.
         auto waitingAgain = onTop();
-        if (!co_await waitingAgain || !alive) co_return;
+        const bool shownAgain = co_await waitingAgain;
+        if (!shownAgain || !alive) co_return;
         auto checking = _checkTranscriptionConfig();
         co_await checking;
     } catch (...) {

@@ -366,7 +366,8 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
 QCoro::Task<bool> NoteDetailPageController::unlockWithDialog() {
     if (!deps_.unlockVault) co_return false;
     const VaultPasswordPrompt::Check check = deps_.unlockVault;
-    co_return co_await prompt_->unlock(check) == VaultPasswordPrompt::Unlock::opened;
+    const VaultPasswordPrompt::Unlock unlocked = co_await prompt_->unlock(check);
+    co_return unlocked == VaultPasswordPrompt::Unlock::opened;
 }
 
 void NoteDetailPageController::restore() { restoreAsync(); }

@@ -355,7 +355,8 @@ QCoro::Task<void> NoteDetailPageController::createTagFromSelectorAsync(QString n
     if (!alive || !tag) co_return;
     auto linking = deps_.tags->addTagToNote(shownNote()->id, tag->id);
     auto storing = storeTagChange(std::move(linking));
-    if (!co_await storing || !mounted_) co_return;
+    const bool stored = co_await storing;
+    if (!stored || !mounted_) co_return;
     // The open dialog is refilled in place: the new tag listed and ticked beside the
     // ticks made so far. A dialog left meanwhile is not brought back.
     if (!session || session != tagSession_) co_return;
@@ -377,7 +378,8 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
         std::optional<TagModel> tag;
         try {
             auto reading = deps_.tags->getAllTags();
-            for (const TagModel& existing : co_await reading)
+            const QList<TagModel> existingTags = co_await reading;
+            for (const TagModel& existing : existingTags)
                 if (existing.name.compare(name, Qt::CaseInsensitive) == 0) tag = existing;
             if (!alive) co_return false;
         } catch (...) {
@@ -393,7 +395,8 @@ QCoro::Task<bool> NoteDetailPageController::finishTagSelectorAsync(QStringList s
         if (!alive || !tag) co_return false;
         if (!selectedIds.contains(tag->id)) selectedIds << tag->id;
     }
-    if (!co_await setTagsFromSelectorAsync(selectedIds)) co_return false;
+    const bool set = co_await setTagsFromSelectorAsync(selectedIds);
+    if (!set) co_return false;
     tagSession_.reset();
     if (mounted_) emit tagSelectorCloseRequested();
     co_return true;
@@ -628,7 +631,8 @@ void NoteDetailPageController::confirmDeleteTask() { confirmDeleteTaskAsync(); }
 QCoro::Task<void> NoteDetailPageController::confirmDeleteTaskAsync() {
     const LifeToken alive = guard_.token();
     auto deleting = deps_.controller->deleteTask();
-    if (!co_await deleting || !alive || !mounted_) co_return;
+    const bool deleted = co_await deleting;
+    if (!deleted || !alive || !mounted_) co_return;
     if (deps_.home) {
         auto refreshing = deps_.home->refreshTaskHighlights();
         co_await refreshing;
@@ -650,7 +654,8 @@ QCoro::Task<void> NoteDetailPageController::toggleTaskCompleteAsync() {
         co_return;
     }
     auto completing = deps_.controller->completeTask();
-    if (!co_await completing || !alive || !mounted_) co_return;
+    const bool completed = co_await completing;
+    if (!completed || !alive || !mounted_) co_return;
     say(l10n().taskCompleted(), QStringLiteral("success"), l10n().undo());
 }
 

@@ -80,7 +80,9 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::startRecording(std::op
     _isStarting = true;
     auto clearStarting = qScopeGuard([this] { _isStarting = false; });
 
-    if (_currentPath && co_await _recorder->isRecording()) {
+    bool alreadyRecording = false;
+    if (_currentPath) alreadyRecording = co_await _recorder->isRecording();
+    if (alreadyRecording) {
         print(QStringLiteral("Start refused: recording already active"));
         co_return std::nullopt;
     }
@@ -108,7 +110,8 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::startRecording(std::op
 QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::optional<AudioInputDevice> device,
                                                                           bool enableRealtime) {
     _clearFailure();
-    if (!co_await _recorder->hasPermission()) {
+    const bool permitted = co_await _recorder->hasPermission();
+    if (!permitted) {
         _fail(RecorderFailure::permissionDenied, permissionDenied);
         co_return std::nullopt;
     }
@@ -117,7 +120,9 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::o
     const QDir directory(co_await _directories());
     const QString base = QStringLiteral("quillora_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-    if (enableRealtime && co_await _shouldUseRealtime()) {
+    bool realtime = enableRealtime;
+    if (realtime) realtime = co_await _shouldUseRealtime();
+    if (realtime) {
         const QString wavPath = directory.filePath(base + QStringLiteral(".wav"));
         std::optional<QString> failure;
         try {
@@ -143,7 +148,9 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::o
         _currentPath = path;
         co_return path;
     }
-    if (startError->code == QLatin1String("Record") && co_await _isNoInputDeviceError()) {
+    bool noInputDevice = startError->code == QLatin1String("Record");
+    if (noInputDevice) noInputDevice = co_await _isNoInputDeviceError();
+    if (noInputDevice) {
         print(QStringLiteral("No input device: ") + startError->fullText());
         _fail(RecorderFailure::noInputDevice, platformErrorText(*startError));
         co_return std::nullopt;
@@ -153,7 +160,8 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_startRecording(std::o
 
 QCoro::Task<void> AudioRecorderService::prepareRecording() {
     // A realtime capture streams PCM and writes no encoded file.
-    if (!co_await _shouldUseRealtime()) _recorder->prepare();
+    const bool realtime = co_await _shouldUseRealtime();
+    if (!realtime) _recorder->prepare();
 }
 
 void AudioRecorderService::endCapture() {
@@ -162,9 +170,12 @@ void AudioRecorderService::endCapture() {
 
 QCoro::Task<bool> AudioRecorderService::_shouldUseRealtime() {
     if (realtimeDisabled || !_realtime || !_settings) co_return false;
-    if (!co_await _settings->getAutoTranscribe()) co_return false;
-    if (co_await _settings->getTranscriptionProviderName() != QLatin1String("elevenlabs")) co_return false;
-    co_return co_await _settings->getElevenLabsModel() == QLatin1String("scribe_v2_realtime");
+    const bool autoTranscribe = co_await _settings->getAutoTranscribe();
+    if (!autoTranscribe) co_return false;
+    const QString provider = co_await _settings->getTranscriptionProviderName();
+    if (provider != QLatin1String("elevenlabs")) co_return false;
+    const QString model = co_await _settings->getElevenLabsModel();
+    co_return model == QLatin1String("scribe_v2_realtime");
 }
 
 QCoro::Task<void> AudioRecorderService::_startRealtimeRecording(QString wavPath,
@@ -253,7 +264,8 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_stopRealtimeRecording
 
 QCoro::Task<void> AudioRecorderService::_cleanupFailedPcmRecording(QString wavPath) {
     try {
-        if (co_await _recorder->isRecording()) co_await _recorder->stop();
+        const bool recording = co_await _recorder->isRecording();
+        if (recording) co_await _recorder->stop();
     } catch (const std::exception& error) {
         print(QStringLiteral("Cleanup: stopping failed: ") + errorText(error));
     }
@@ -352,7 +364,8 @@ QCoro::Task<QList<AudioInputDevice>> AudioRecorderService::listDevices() {
 
 QCoro::Task<bool> AudioRecorderService::hasInputDevice() {
     try {
-        co_return !(co_await _recorder->listInputDevices()).isEmpty();
+        const QList<AudioInputDevice> devices = co_await _recorder->listInputDevices();
+        co_return !devices.isEmpty();
     } catch (const std::exception& error) {
         print(QStringLiteral("Listing input devices failed: ") + errorText(error));
         _fail(RecorderFailure::devicesUnreadable, errorText(error));
@@ -383,8 +396,10 @@ QCoro::Task<MicrophoneLevelTestSession*> AudioRecorderService::startMicrophoneLe
     bool streaming = false;
     std::optional<QString> failure;
     try {
-        if (co_await _recorder->isRecording()) co_return nullptr;
-        if (!co_await _recorder->hasPermission()) {
+        const bool recording = co_await _recorder->isRecording();
+        if (recording) co_return nullptr;
+        const bool permitted = co_await _recorder->hasPermission();
+        if (!permitted) {
             _fail(RecorderFailure::permissionDenied, permissionDenied);
             co_return nullptr;
         }

@@ -118,7 +118,8 @@ QCoro::Task<std::optional<QString>> NoteModelWork::autoTitle(NoteDetailControlle
         if (!token || !answer.hasText()) co_return std::nullopt;
         const QString title = stripTitleQuotes(*answer.content());
         auto saving = controller->saveTitle(title);
-        if (!co_await saving) co_return std::nullopt;
+        const bool saved = co_await saving;
+        if (!saved) co_return std::nullopt;
         co_return title;
     } catch (...) {
         Logger::print(QStringLiteral("[AutoTitle] Error: ") + exceptionText(std::current_exception()));

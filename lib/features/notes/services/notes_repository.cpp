@@ -94,7 +94,8 @@ QCoro::Task<QList<VoiceNote>> NotesRepository::getAllNotesGlobal() {
 QCoro::Task<QList<VoiceNote>> NotesRepository::getEveryNote() { co_return toNotes(co_await db_.getAllNotesGlobal()); }
 QCoro::Task<QList<VoiceNote>> NotesRepository::getStoredNotesByProject(QString projectId) {
     QList<VoiceNote> notes;
-    for (const Note& row : co_await db_.getNotesByProject(projectId)) notes << VoiceNote::fromDb(row);
+    const auto rows = co_await db_.getNotesByProject(projectId);
+    for (const Note& row : rows) notes << VoiceNote::fromDb(row);
     co_return notes;
 }
 
@@ -154,7 +155,8 @@ QCoro::Task<bool> NotesRepository::isInLockedProject(QString id, std::optional<Q
     if (const auto it = lockedNotes_.constFind(id); it != lockedNotes_.constEnd()) co_return it.value();
     bool locked = false;
     if (projectId) {
-        for (const auto& project : co_await db_.getLockedProjects())
+        const auto lockedProjects = co_await db_.getLockedProjects();
+        for (const auto& project : lockedProjects)
             if (project.id == *projectId) locked = true;
     }
     lockedNotes_.insert(id, locked);
@@ -168,7 +170,8 @@ QCoro::Task<QString> NotesRepository::encryptIfNeeded(QString id, QString text) 
         const auto row = co_await db_.getNoteById(id);
         if (row) projectId = row->projectId;
     }
-    if (!co_await isInLockedProject(id, projectId)) co_return text;
+    const bool locked = co_await isInLockedProject(id, projectId);
+    if (!locked) co_return text;
     co_return vault_.encryptText(text).value_or(text);
 }
 
@@ -178,7 +181,9 @@ QCoro::Task<void> NotesRepository::update(QString id, NoteFieldsUpdate fields) {
 
 QCoro::Task<VoiceNote> NotesRepository::sealIfNeeded(VoiceNote note) {
     // A note saved straight into a locked project is encrypted like any later edit.
-    if (vault_.hasKey() && note.projectId && co_await isInLockedProject(note.id, note.projectId)) {
+    bool seal = vault_.hasKey() && note.projectId;
+    if (seal) seal = co_await isInLockedProject(note.id, note.projectId);
+    if (seal) {
         for (std::optional<QString>* field : {&note.title, &note.transcript, &note.summary})
             if (*field && !field->value().isEmpty() && !VaultCipher::isEncrypted(*field))
                 *field = vault_.encryptText(*field).value_or(field->value());
@@ -266,8 +271,8 @@ QCoro::Task<void> NotesRepository::moveToProject(QString id, std::optional<QStri
     if (vault_.hasKey()) {
         lockedNotes_.remove(id);
         locked = co_await isInLockedProject(id, projectId);
-        if (const std::optional<Note> row = co_await db_.getNoteById(id))
-            LockedTexts::setStoredTexts(vault_, *row, locked, f);
+        const std::optional<Note> row = co_await db_.getNoteById(id);
+        if (row) LockedTexts::setStoredTexts(vault_, *row, locked, f);
     }
     co_await update(id, f);
     // The note may have entered or left a locked project.
@@ -349,8 +354,10 @@ QCoro::Task<VoiceNote> NotesRepository::createSynthesisNote(QString projectId, Q
 
 QCoro::Task<void> NotesRepository::refreshLockedNoteCache(QSet<QString> projectIds) {
     lockedNotes_.clear();
-    for (const auto& projectId : projectIds)
-        for (const auto& row : co_await db_.getNotesByProject(projectId)) lockedNotes_.insert(row.id, true);
+    for (const auto& projectId : projectIds) {
+        const auto rows = co_await db_.getNotesByProject(projectId);
+        for (const auto& row : rows) lockedNotes_.insert(row.id, true);
+    }
 }
 
 }  // namespace quillora

@@ -30,7 +30,8 @@ QCoro::Task<WritingStyle> WritingStyleRepository::createCustomStyle(QString name
     row.sortOrder = sortOrder;
     row.isBuiltIn = false;
     co_await db_.writingStylesDao().insertStyle(row);
-    for (const auto& s : co_await db_.writingStylesDao().getAllStyles())
+    const auto readBack = co_await db_.writingStylesDao().getAllStyles();
+    for (const auto& s : readBack)
         if (s.id == id) co_return s;
     throw DatabaseException(QStringLiteral("The new writing style could not be read back"));
 }

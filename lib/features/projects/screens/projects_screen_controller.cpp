@@ -107,11 +107,13 @@ QCoro::Task<void> ProjectsScreenController::load() {
         if (!alive) co_return;
         const auto scratchpad = co_await projects.getScratchpadProject();
         if (!alive) co_return;
-        const int scratchpadCount = scratchpad ? co_await projects.getNotesCountForProject(scratchpad->id) : 0;
+        int scratchpadCount = 0;
+        if (scratchpad) scratchpadCount = co_await projects.getNotesCountForProject(scratchpad->id);
         if (!alive) co_return;
         const auto calls = co_await projects.getCallsProject();
         if (!alive) co_return;
-        const int callsCount = calls ? co_await projects.getNotesCountForProject(calls->id) : 0;
+        int callsCount = 0;
+        if (calls) callsCount = co_await projects.getNotesCountForProject(calls->id);
         if (!alive) co_return;
 
         userProjects_.clear();
@@ -254,7 +256,8 @@ QCoro::Task<bool> ProjectsScreenController::openVault() {
     const LifeToken alive = guard_.token();
     VaultService& vault = *deps_.vault;
     try {
-        if (!co_await vault.isSetUp()) {
+        const bool setUp = co_await vault.isSetUp();
+        if (!setUp) {
             const auto password = co_await prompt_->ask(VaultPasswordForm::Setup);
             if (!alive || !password) co_return false;
             co_await vault.setUp(*password);
@@ -274,7 +277,8 @@ QCoro::Task<bool> ProjectsScreenController::unlockVault() {
     VaultService* vault = deps_.vault;
     if (vault->isUnlocked()) co_return true;
     const VaultPasswordPrompt::Check check = [vault](QString password) { return vault->unlock(password); };
-    co_return co_await prompt_->unlock(check) == VaultPasswordPrompt::Unlock::opened;
+    const VaultPasswordPrompt::Unlock unlocked = co_await prompt_->unlock(check);
+    co_return unlocked == VaultPasswordPrompt::Unlock::opened;
 }
 
 QCoro::Task<bool> ProjectsScreenController::freeProject(QString id) {
@@ -305,7 +309,8 @@ QCoro::Task<bool> ProjectsScreenController::freeProject(QString id) {
 QCoro::Task<bool> ProjectsScreenController::openProjectNotes(ProjectModel project) {
     if (!project.isLocked || (deps_.vault && deps_.vault->isUnlocked())) co_return true;
     const LifeToken alive = guard_.token();
-    const bool open = deps_.vault && co_await openVault();
+    bool open = deps_.vault != nullptr;
+    if (open) open = co_await openVault();
     if (!alive) co_return false;
     if (open && deps_.vault->isUnlocked()) {
         if (deps_.vaultUnlocked) deps_.vaultUnlocked(true);
@@ -322,7 +327,8 @@ QCoro::Task<bool> ProjectsScreenController::consentToClearCopy() {
     if (!vault) co_return false;
     const UnencryptedCopyConsent::Ask ask = [alive, self](UnencryptedCopyConsent::Prove prove) -> QCoro::Task<bool> {
         if (!alive) co_return false;
-        co_return co_await self->prompt_->unlock(prove) == VaultPasswordPrompt::Unlock::opened;
+        const VaultPasswordPrompt::Unlock unlocked = co_await self->prompt_->unlock(prove);
+        co_return unlocked == VaultPasswordPrompt::Unlock::opened;
     };
     const UnencryptedCopyConsent::Prove prove = [vault](QString password) { return vault->provesPassword(password); };
     const UnencryptedCopyConsent::Say say = [alive, self](const QString& text, const QString& kind) {
@@ -340,7 +346,8 @@ void ProjectsScreenController::removeLock(const QString& id) { removeLockTask(id
 
 QCoro::Task<void> ProjectsScreenController::lockProjectTask(QString id) {
     const LifeToken alive = guard_.token();
-    if (!co_await openVault() || !alive) co_return;
+    const bool open = co_await openVault();
+    if (!open || !alive) co_return;
     try {
         co_await deps_.vault->lockProject(id);
     } catch (const std::exception&) {
@@ -369,7 +376,8 @@ QCoro::Task<void> ProjectsScreenController::exportZipTask(QString id, bool inclu
     const LifeToken alive = guard_.token();
     const auto target = find(id);
     if (!target) co_return;
-    if (!co_await openProjectNotes(*target) || !alive) co_return;
+    const bool open = co_await openProjectNotes(*target);
+    if (!open || !alive) co_return;
     const L10n l = texts();
     emit busyStarted(l.exportingProject());
     try {
@@ -447,7 +455,8 @@ QCoro::Task<void> ProjectsScreenController::synthesizeTask(QString id) {
     const LifeToken alive = guard_.token();
     const auto target = find(id);
     if (!target || !deps_.synthesize) co_return;
-    if (!co_await openProjectNotes(*target) || !alive) co_return;
+    const bool open = co_await openProjectNotes(*target);
+    if (!open || !alive) co_return;
     const L10n l = texts();
     emit busyStarted(l.synthesizing());
     try {
@@ -482,7 +491,8 @@ QCoro::Task<void> ProjectsScreenController::viewSynthesisTask(QString id) {
         const auto target = self->find(id);
         if (!target) co_return;
         // Closed, the project's notes are hidden and a new synthesis note would be stored in clear.
-        if (!co_await self->openProjectNotes(*target) || !alive) co_return;
+        const bool open = co_await self->openProjectNotes(*target);
+        if (!open || !alive) co_return;
         try {
             const QList<VoiceNote> notes = co_await self->deps_.notes->getNotesByProject(id);
             if (!alive) co_return;
