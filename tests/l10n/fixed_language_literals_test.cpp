@@ -1,30 +1,18 @@
 // No interface text is written into the code in one language: a string literal with Slovak
 // text in lib/ is a finding, named by file and line, unless it belongs to a log line, a
 // prompt for the models, the words the due-date reader understands or the languages' names.
-#include <QDirIterator>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include "fixed_language_scan.h"
+#include "support/library_source_scan.h"
 
 namespace quillora::test {
 namespace {
 
 TEST(FixedLanguageLiterals, NoneLeftInTheLibrary) {
-    const QString root = QStringLiteral(QUILLORA_SOURCE_DIR "/lib/");
-    QStringList findings;
-    int files = 0;
-    QDirIterator it(root, {"*.cpp", "*.h", "*.qml", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString relative = path.mid(root.size());
-        const QString source = QString::fromUtf8(file.readAll());
-        findings << FixedLanguageScan::findings(relative, source);
-        ++files;
-    }
-    EXPECT_GT(files, 500) << "the sources were not found under " << root.toStdString();
+    const auto [findings, files] =
+        LibrarySourceScan::run({"*.cpp", "*.h", "*.qml", "*.js"}, &FixedLanguageScan::findings);
+    EXPECT_GT(files, 500) << "the sources were not found under " << LibrarySourceScan::root().toStdString();
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " literals with Slovak text:\n"
                                     << findings.join('\n').toStdString();
 }

@@ -1,28 +1,17 @@
 // No text a person reads is written into a screen in English: a QML string literal given to a
 // property that shows text is a finding, named by file and line, unless it is a catalogue
 // key, a value the binding compares with, or a name that reads the same in every language.
-#include <QDirIterator>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include "shown_literal_scan.h"
+#include "support/library_source_scan.h"
 
 namespace quillora::test {
 namespace {
 
 TEST(ShownLiterals, NoneLeftInTheScreens) {
-    const QString root = QStringLiteral(QUILLORA_SOURCE_DIR "/lib/");
-    QStringList findings;
-    int files = 0;
-    QDirIterator it(root, {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        findings << ShownLiteralScan::findings(path.mid(root.size()), QString::fromUtf8(file.readAll()));
-        ++files;
-    }
-    EXPECT_GT(files, 100) << "the screens were not found under " << root.toStdString();
+    const auto [findings, files] = LibrarySourceScan::run({"*.qml"}, &ShownLiteralScan::findings);
+    EXPECT_GT(files, 100) << "the screens were not found under " << LibrarySourceScan::root().toStdString();
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " shown texts not from the catalogue:\n"
                                     << findings.join('\n').toStdString();
 }
