@@ -150,6 +150,9 @@ TEST(BuiltInCatalogueTest, EnglishTextsOfEachGroup) {
         {en.syncDialogSetupTitle(), "Set up sync passphrase"},
         {en.loginCodeSentTo("a@b.c"), "We sent a code to a@b.c. It expires in 60 minutes."},
         {en.apiWizardStepCreateKey(), "Click \"Create API Key\""},
+        // The key is kept on the computer the program runs on, not on a phone.
+        {en.apiWizardStep1Desc(), "An API key is like a password that you give Quillora to use the AI service on your "
+                                  "behalf. Your key stays only on this computer."},
         {en.languageJapanese(), "日本語"},
         {en.exportSummary(), "AI Summary"},
         {en.modelRejectedFallbackBody("OpenAI", "gpt-x", "gpt-y"),
