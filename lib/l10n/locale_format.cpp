@@ -1,9 +1,14 @@
 #include "l10n/locale_format.h"
 
+#include "l10n/l10n.h"
+#include "l10n/l10n_catalogue.h"
+
+#include <QStringList>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
@@ -21,11 +26,25 @@ QString toQString(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+icu::MeasureUnit* createUnit(const char* unit, UErrorCode& status) {
+    const std::string name(unit);
+    if (name == "second") return icu::MeasureUnit::createSecond(status);
+    if (name == "minute") return icu::MeasureUnit::createMinute(status);
+    if (name == "hour") return icu::MeasureUnit::createHour(status);
+    return icu::MeasureUnit::createDay(status);
+}
+
 }  // namespace
 
 LocaleFormat::LocaleFormat(const QString& languageCode) : code_(languageCode), locale_(languageCode) {}
 
 QString LocaleFormat::dataSize(qint64 bytes) const {
+    // Qt writes every count of bytes with one plural form ("1 bytes").
+    if (bytes > -1024 && bytes < 1024) {
+        std::shared_ptr<const L10nTable> table = L10nCatalogue::builtIn().table(code_);
+        if (!table) table = L10nCatalogue::builtIn().table(QStringLiteral("en"));
+        return L10n(table).dataSizeBytes(bytes, locale_.toString(bytes));
+    }
     return locale_.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
@@ -44,12 +63,7 @@ QString LocaleFormat::transferProgress(qint64 received, std::optional<qint64> to
 QString LocaleFormat::span(double amount, const char* unit, int decimals) const {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where(code_.toLatin1().constData());
-    std::unique_ptr<icu::MeasureUnit> measure;
-    const std::string name(unit);
-    if (name == "second") measure.reset(icu::MeasureUnit::createSecond(status));
-    else if (name == "minute") measure.reset(icu::MeasureUnit::createMinute(status));
-    else if (name == "hour") measure.reset(icu::MeasureUnit::createHour(status));
-    else measure.reset(icu::MeasureUnit::createDay(status));
+    std::unique_ptr<icu::MeasureUnit> measure(createUnit(unit, status));
     std::unique_ptr<icu::NumberFormat> number(icu::NumberFormat::createInstance(where, status));
     if (U_FAILURE(status)) return decimal(amount, decimals);
     number->setMinimumFractionDigits(decimals);
@@ -61,6 +75,25 @@ QString LocaleFormat::span(double amount, const char* unit, int decimals) const 
     if (U_FAILURE(status)) return decimal(amount, decimals);
     format.formatMeasures(&value, 1, out, position, status);
     return U_SUCCESS(status) ? toQString(out) : decimal(amount, decimals);
+}
+
+QString LocaleFormat::narrowSpan(const QList<std::pair<qint64, const char*>>& parts) const {
+    const auto plain = [&] {
+        QStringList numbers;
+        for (const auto& part : parts) numbers << locale_.toString(part.first);
+        return numbers.join(QLatin1Char(' '));
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    icu::MeasureFormat format(icu::Locale(code_.toLatin1().constData()), UMEASFMT_WIDTH_NARROW, status);
+    std::vector<icu::Measure> measures;
+    measures.reserve(size_t(parts.size()));
+    for (const auto& part : parts)
+        measures.emplace_back(icu::Formattable(static_cast<int64_t>(part.first)), createUnit(part.second, status), status);
+    if (U_FAILURE(status) || measures.empty()) return plain();
+    icu::UnicodeString out;
+    icu::FieldPosition position;
+    format.formatMeasures(measures.data(), int32_t(measures.size()), out, position, status);
+    return U_SUCCESS(status) ? toQString(out) : plain();
 }
 
 QString LocaleFormat::decimal(double value, int decimals) const {

@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace quillora {
 
@@ -19,7 +21,8 @@ public:
 
     const QLocale& locale() const { return locale_; }
 
-    // "1,4 Go", "85,3 kB", "512 bytes": binary multiples, one decimal from a kilobyte on.
+    // "1,4 Go", "85,3 kB", "1 octet", "512 bytes": binary multiples, one decimal from a
+    // kilobyte on; below it the catalogue's word for bytes, in the form the count takes.
     QString dataSize(qint64 bytes) const;
     // A download's progress: "50 % • 512,0 ko / 1,0 Mo", or the bytes received alone
     // while the whole size is unknown.
@@ -29,6 +32,9 @@ public:
     // A span in the language's short units, for a chip or a slider's value: "24 hr",
     // "3 j", "24 Std.", "24 時間"; `unit` is "second", "minute", "hour" or "day".
     QString span(double amount, const char* unit, int decimals = 0) const;
+    // Whole amounts of units in the language's narrowest forms, as a compact figure:
+    // "1h 1m", "1 Std., 1 Min.", "1小时1分钟"; units as for `span`.
+    QString narrowSpan(const QList<std::pair<qint64, const char*>>& parts) const;
     // A calendar day with its four-digit year: "12/17/2026", "17.12.2026", "2026/12/17".
     QString date(const QDate& date) const;
     // The day and month without the year: "12/17", "17.12.", "17/12".

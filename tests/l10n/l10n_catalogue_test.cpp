@@ -106,12 +106,13 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // refused while its target project is locked.
     // Home 1: the hint of a search without hits while no tag filter is set. Note page 2: the
     // failure of one part of a long note's summary or rewrite.
+    // Shared 1: a size below a kilobyte, the byte word in the form its count takes.
     const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2 + 1 + 2 + 1 + 3 + 1, 16 + 1 + 1 + 5 + 7 + 1 + 1 + 1},
                             {"notePage", 127 + 5 + 1 + 1 + 3 + 2 + 1 + 1 + 4 + 2, 8 + 1 + 1 + 1 + 2},
                             {"projects", 60 + 1 + 26 + 12 + 1 + 2 + 1 + 2, 8 + 1 + 9 + 9 + 1},        {"sync", 127 + 1 + 17 + 3, 22 + 1 + 5 + 1},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1 + 1, 4 + 7},
                             {"onboarding", 105 + 2 + 1 + 2 + 2, 2},                     {"audioSettings", 33 + 3 + 1 + 3 + 4 + 11, 5},
-                            {"cleanupSettings", 41 + 1 + 19, 8 + 6},                 {"shared", 19 - 1 + 3 + 23 + 11 + 2 + 2 + 1, 1 + 1}};
+                            {"cleanupSettings", 41 + 1 + 19, 8 + 6},                 {"shared", 19 - 1 + 3 + 23 + 11 + 2 + 2 + 1 + 1, 1 + 1 + 1}};
     QMap<QString, int> members, withParameters;
     for (const L10nMemberSpec& memberDef : catalogue().memberDefs()) {
         ++members[memberDef.group];
@@ -149,6 +150,9 @@ TEST(BuiltInCatalogueTest, EnglishTextsOfEachGroup) {
         {en.syncDialogSetupTitle(), "Set up sync passphrase"},
         {en.loginCodeSentTo("a@b.c"), "We sent a code to a@b.c. It expires in 60 minutes."},
         {en.apiWizardStepCreateKey(), "Click \"Create API Key\""},
+        // The key is kept on the computer the program runs on, not on a phone.
+        {en.apiWizardStep1Desc(), "An API key is like a password that you give Quillora to use the AI service on your "
+                                  "behalf. Your key stays only on this computer."},
         {en.languageJapanese(), "日本語"},
         {en.exportSummary(), "AI Summary"},
         {en.modelRejectedFallbackBody("OpenAI", "gpt-x", "gpt-y"),

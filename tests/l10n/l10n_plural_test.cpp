@@ -137,6 +137,14 @@ TEST(PluralWordingTest, CountsOfNotesFilesAndRowsAgreeWithTheirNumber) {
     const auto stats = [](const L10n& t, qint64 n) { return t.exportProjectStats(n, QStringLiteral("2 MB")); };
     const auto pushed = [](const L10n& t, qint64 n) { return t.syncReportPushed(n); };
     const auto projectImported = [](const L10n& t, qint64 n) { return t.importProjectSuccess(QStringLiteral("P"), n); };
+    // Two counts: the first one's form is chosen, the failures stand after a label where
+    // their word would have to agree with them.
+    const auto importDone = [](const L10n& t, qint64 n) { return t.importComplete(n, 1); };
+    const auto deleteDone = [](const L10n& t, qint64 n) { return t.deleteCompleteWithFailures(n, 1); };
+    const auto untranscribed = [](const L10n& t, qint64 n) { return t.mergeWarningNoTranscript(n); };
+    const auto context = [](const L10n& t, qint64 n) { return t.projectAiContextSetSubtitle(n); };
+    const auto daysAgo = [](const L10n& t, qint64 n) { return t.syncRelativeDays(n); };
+    const auto merging = [](const L10n& t, qint64 n) { return t.mergeNotesMessage(n); };
     const Row rows[] = {
         {"en", moveToTrash, 1, "Move 1 note to trash?"},
         {"en", moveToTrash, 2, "Move 2 notes to trash?"},
@@ -175,6 +183,31 @@ TEST(PluralWordingTest, CountsOfNotesFilesAndRowsAgreeWithTheirNumber) {
         {"hu", noteCount, 2, "2 jegyzet"},
         {"ja", noteCount, 2, "2 件のノート"},
         {"zh", noteCount, 2, "2 条笔记"},
+        {"en", importDone, 1, "Imported 1, 1 failed"},
+        {"fr", importDone, 1, "1 importée, 1 en échec"},
+        {"fr", importDone, 2, "2 importées, 1 en échec"},
+        {"es", importDone, 1, "1 importada, fallidas: 1"},
+        {"it", importDone, 1, "1 importata, non riuscite: 1"},
+        {"pt", importDone, 1, "1 importado, 1 com falha"},
+        {"cs", importDone, 1, "Importováno: 1, selhalo: 1"},
+        {"ru", importDone, 1, "Импортировано: 1, не удалось: 1"},
+        {"fr", deleteDone, 1, "1 supprimée, 1 en échec"},
+        {"es", deleteDone, 3, "3 eliminadas, fallidas: 1"},
+        {"pt", deleteDone, 1, "1 excluída, 1 com falha"},
+        {"sk", deleteDone, 1, "Odstránené: 1, neúspešné: 1"},
+        {"uk", deleteDone, 1, "Видалено: 1, не вдалося: 1"},
+        {"de", untranscribed, 1, "1 Notiz hat noch kein Transkript. Wir empfehlen, zuerst zu transkribieren."},
+        {"fr", untranscribed, 1, "1 note n'a pas encore de transcription. Nous vous recommandons de la transcrire d'abord."},
+        {"cs", untranscribed, 2, "2 poznámky zatím nemají přepis. Doporučujeme je nejprve přepsat."},
+        {"pl", untranscribed, 1, "1 notatka nie ma jeszcze transkrypcji. Zalecamy najpierw wykonać transkrypcję."},
+        {"ru", untranscribed, 21, "21 заметка пока без транскрипции. Рекомендуем сначала выполнить транскрипцию."},
+        {"en", context, 1, "Context set (1 char)"},
+        {"en", context, 34, "Context set (34 chars)"},
+        {"cs", context, 3, "Kontext nastaven (3 znaky)"},
+        {"fr", context, 1, "Contexte défini (1 caractère)"},
+        {"pl", daysAgo, 1, "1 dzień temu"},
+        {"pl", daysAgo, 5, "5 dni temu"},
+        {"sk", merging, 3, "Týmto sa 3 poznámky zlúčia do jednej. Zvukové súbory sa spoja s 1 s medzerou."},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.word(lookupL10n(row.language), row.count), QString::fromUtf8(row.expected))

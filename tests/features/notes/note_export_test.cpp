@@ -80,6 +80,30 @@ TEST(NoteExportText, LabelsComeFromTheChosenLanguage) {
     }
 }
 
+// A note without a title is headed as its page names it, in the file's language: typed
+// text as a text note, a recording as a voice note.
+TEST(NoteExportText, AnUntitledNoteIsHeadedAsItsPageNamesIt) {
+    const struct {
+        bool typed;
+        const char* language;
+        const char* heading;
+    } cases[] = {
+        {true, "en", "Text note 9:05"},
+        {true, "de", "Textnotiz 9:05"},
+        {true, "fr", "Note texte 9:05"},
+        {false, "en", "Voice Note 9:05"},
+        {false, "de", "Sprachnotiz 9:05"},
+    };
+    for (const auto& c : cases) {
+        VoiceNote note = minimalNote();
+        if (c.typed) note.transcriptionProvider = QString::fromLatin1(kTextNoteProvider);
+        const L10n texts = lookupL10n(c.language);
+        const QString heading = QString::fromUtf8(c.heading);
+        EXPECT_EQ(NoteExportText::generatePlainText(note, texts).section('\n', 0, 0), heading) << c.language;
+        EXPECT_EQ(NoteExportText::generateMarkdown(note, texts).section('\n', 0, 0), "# " + heading) << c.language;
+    }
+}
+
 TEST(NoteExportText, TheUnderlineCountsUtf16UnitsOfTheTitle) {
     const struct {
         QString title;
@@ -154,6 +178,14 @@ TEST_F(NoteExporterTest, AFileIsWrittenToTheTemporaryFolderAndShared) {
     EXPECT_EQ(shared, QStringList{path});
     EXPECT_EQ(subjects, QStringList{"Porada 🎙"});
     EXPECT_EQ(fileBytes(path), golden("note_export_sk.md"));
+}
+
+TEST_F(NoteExporterTest, AnUntitledTypedNoteIsSharedUnderItsPagesTitle) {
+    VoiceNote typed = minimalNote();
+    typed.transcriptionProvider = QString::fromLatin1(kTextNoteProvider);
+    NoteExporter exporter(platform());
+    TaskWaiter::wait(exporter.exportAsFile(typed, "md", false, lookupL10n("de")));
+    EXPECT_EQ(subjects, QStringList{"Textnotiz 9:05"});
 }
 
 TEST_F(NoteExporterTest, ALockedNotesFileIsGoneOnceTheShareSheetIsDoneAlsoAfterAFailure) {

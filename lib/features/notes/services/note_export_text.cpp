@@ -1,6 +1,7 @@
 #include "features/notes/services/note_export_text.h"
 
 #include "core/services/export/project_markdown_writer.h"
+#include "features/notes/models/note_title.h"
 
 namespace quillora {
 
@@ -15,7 +16,7 @@ QString line(const QString& text) { return text + QLatin1Char('\n'); }
 QString NoteExportText::formatDate(const QDateTime& time) { return ProjectMarkdownWriter::recordingTime(time); }
 
 QString NoteExportText::generatePlainText(const VoiceNote& note, const L10n& texts) {
-    const QString title = note.displayTitle();
+    const QString title = NoteTitle::shown(texts, note);
     QString out;
     out += line(title);
     // QString::size() counts UTF-16 code units, the unit the underline is measured in.
@@ -38,7 +39,7 @@ QString NoteExportText::generatePlainText(const VoiceNote& note, const L10n& tex
 
 QString NoteExportText::generateMarkdown(const VoiceNote& note, const L10n& texts) {
     QString out;
-    out += line(QStringLiteral("# ") + note.displayTitle());
+    out += line(QStringLiteral("# ") + NoteTitle::shown(texts, note));
     out += line(QString());
     out += line(QStringLiteral("**") + texts.exportDateLabel() + QStringLiteral("** ") + formatDate(note.createdAt));
     out += line(QStringLiteral("**") + texts.exportDurationLabel() + QStringLiteral("** ") + note.durationString());

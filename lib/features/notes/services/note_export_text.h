@@ -9,7 +9,8 @@
 namespace quillora {
 
 // The plain-text and Markdown forms of one note and the name of its export file. The
-// labels are in the language of `texts`, the interface's when the file is written (a
+// labels, and the title of a note without one (as its page shows it: a typed note is no
+// recording), are in the language of `texts`, the interface's when the file is written (a
 // file is read by people only; nothing reads its labels back); every line ends with LF.
 class NoteExportText {
 public:

@@ -10,6 +10,7 @@
 
 #include "core/database/file_system_exception.h"
 #include "core/helpers/share_utils.h"
+#include "features/notes/models/note_title.h"
 #include "features/notes/services/locked_export_registry.h"
 #include "features/notes/services/note_export_text.h"
 
@@ -36,7 +37,7 @@ QCoro::Task<QStringList> NoteExporter::exportAsFile(VoiceNote note, QString exte
         if (file.write(bytes) != bytes.size() || !file.flush())
             throw FileSystemException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         file.close();
-        auto sharing = platform_.shareFile(path, note.displayTitle());
+        auto sharing = platform_.shareFile(path, NoteTitle::shown(texts, note));
         saved = co_await sharing;
     } catch (...) {
         failure = std::current_exception();

@@ -1,5 +1,7 @@
 #include "features/settings/utils/transfer_progress_text.h"
 
+#include "l10n/locale_format.h"
+
 #include <QLocale>
 #include <cmath>
 #include <memory>
@@ -8,14 +10,6 @@
 #include <unicode/unistr.h>
 
 namespace quillora {
-
-namespace {
-
-QString bytesText(qint64 bytes, const QLocale& locale) {
-    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-}  // namespace
 
 QString TransferProgressText::percent(const TransferProgress& progress, const QString& language) {
     const auto fraction = progress.fraction();
@@ -31,13 +25,14 @@ QString TransferProgressText::percent(const TransferProgress& progress, const QS
 }
 
 QString TransferProgressText::amount(const TransferProgress& progress, const QString& language) {
-    const QLocale locale(language);
+    const LocaleFormat format(language);
+    const QLocale& locale = format.locale();
     const bool bytes = progress.unit == TransferProgress::Unit::bytes;
     if (!progress.hasTotal())
-        return bytes && progress.done > 0 ? bytesText(progress.done, locale) : QString();
+        return bytes && progress.done > 0 ? format.dataSize(progress.done) : QString();
     const qint64 done = std::min(progress.done, progress.total);
     if (!bytes) return locale.toString(done) + QStringLiteral(" / ") + locale.toString(progress.total);
-    return bytesText(done, locale) + QStringLiteral(" / ") + bytesText(progress.total, locale);
+    return format.dataSize(done) + QStringLiteral(" / ") + format.dataSize(progress.total);
 }
 
 }  // namespace quillora

@@ -55,11 +55,11 @@ QCoro::Task<DigestData> DigestData::load(NotesRepository& notes, TasksRepository
     co_return from(recent, pending);
 }
 
-QString DigestData::formatDuration(qint64 milliseconds) {
+QString DigestData::formatDuration(qint64 milliseconds, const LocaleFormat& format) {
     const qint64 seconds = milliseconds / 1000;
-    if (seconds < 60) return QString::number(seconds) + QLatin1Char('s');
-    if (seconds < 3600) return QString::number(seconds / 60) + QLatin1Char('m');
-    return QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number(seconds % 3600 / 60) + QLatin1Char('m');
+    if (seconds < 60) return format.narrowSpan({{seconds, "second"}});
+    if (seconds < 3600) return format.narrowSpan({{seconds / 60, "minute"}});
+    return format.narrowSpan({{seconds / 3600, "hour"}, {seconds % 3600 / 60, "minute"}});
 }
 
 QString DigestData::moreTasksLine(int total, const L10n& texts) {

@@ -37,8 +37,9 @@ struct DigestData {
     static DigestData from(const QList<VoiceNote>& recent, const QList<Task>& pending);
     static QCoro::Task<DigestData> load(NotesRepository& notes, TasksRepository& tasks, QDateTime now);
 
-    // 59s, 1m, 1h 1m.
-    static QString formatDuration(qint64 milliseconds);
+    // Whole seconds under a minute, whole minutes under an hour, else hours and minutes, in
+    // the language's narrow units: 59s, 1m, 1h 1m in English, 1 Std., 1 Min. in German.
+    static QString formatDuration(qint64 milliseconds, const LocaleFormat& format);
     // "+2 more tasks" below a list of more than five; empty otherwise.
     static QString moreTasksLine(int total, const L10n& texts);
     static QString moreNotesLine(int total, const L10n& texts);

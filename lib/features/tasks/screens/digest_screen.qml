@@ -133,9 +133,9 @@ Rectangle {
                         }
                         RowLayout {
                             Layout.fillWidth: true
-                            Figure { objectName: "digestNotesCount"; iconName: "mic"; value: page.controller.recordingsCount; label: page.t.recordings }
+                            Figure { objectName: "digestNotesCount"; iconName: "mic"; value: page.t.recordingsFigure; label: page.t.recordings }
                             Figure { objectName: "digestDuration"; iconName: "timer"; value: page.controller.totalDuration; label: page.t.total }
-                            Figure { objectName: "digestTasksCount"; iconName: "task_alt"; value: page.controller.tasksCount; label: page.t.tasks }
+                            Figure { objectName: "digestTasksCount"; iconName: "task_alt"; value: page.t.tasksFigure; label: page.t.tasks }
                         }
                         Divider { visible: page.controller.recordingsCount > 0 }
                         RowLayout {

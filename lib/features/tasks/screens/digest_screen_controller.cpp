@@ -21,13 +21,17 @@ L10n DigestScreenController::l10n() const { return deps_.l10n ? deps_.l10n->curr
 QVariantMap DigestScreenController::texts() const {
     const L10n t = l10n();
     const int notes = recordingsCount();
+    const LocaleFormat format = t.formats();
+    const auto number = [&](int count) { return format.locale().toString(count); };
     return {
+        {"recordingsFigure", number(notes)},
+        {"tasksFigure", number(tasksCount())},
         {"statsTitle", t.digestStatsTitle()},
         {"recordings", t.digestRecordingsLabel(notes)},
         {"total", t.digestTotalLabel()},
         {"tasks", t.digestTasksLabel(tasksCount())},
-        {"transcribed", t.digestTranscribed(transcribedCount(), notes)},
-        {"summarized", t.digestSummarized(summarizedCount(), notes)},
+        {"transcribed", t.digestTranscribed(number(transcribedCount()), number(notes))},
+        {"summarized", t.digestSummarized(number(summarizedCount()), number(notes))},
         {"tasksSection", t.digestTasksSection()},
         {"notesSection", t.digestNotesSection()},
         {"emptyTitle", t.digestEmptyTitle()},

@@ -36,7 +36,8 @@ class DigestScreenController : public QObject {
     // Each: id, title, preview (empty when the note has neither text), time, hasAudio.
     Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
     Q_PROPERTY(QString moreNotes READ moreNotes NOTIFY changed)
-    // The page's own wording in the interface's language, the counted ones for the counts shown.
+    // The page's own wording in the interface's language, the counted ones for the counts shown,
+    // and the figures (recordingsFigure, tasksFigure) written as the language writes numbers.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     struct Dependencies {
@@ -58,7 +59,7 @@ public:
     int tasksCount() const { return data_.tasksCount(); }
     int transcribedCount() const { return data_.transcribedCount; }
     int summarizedCount() const { return data_.summarizedCount; }
-    QString totalDuration() const { return DigestData::formatDuration(data_.totalDurationMs); }
+    QString totalDuration() const { return DigestData::formatDuration(data_.totalDurationMs, l10n().formats()); }
     QVariantList tasks() const;
     QString moreTasks() const { return DigestData::moreTasksLine(data_.tasksCount(), l10n()); }
     QVariantList notes() const;

@@ -37,6 +37,9 @@ TEST(TransferProgressText, AmountNamesBytesOrItemsOfTheTotal) {
         {{12 * mib + 3 * mib / 10, 40 * mib}, "de", "12,3 MB / 40,0 MB"},
         {{3, 12, Unit::items}, "hu", "3 / 12"},
         {{3 * mib / 2, 0}, "en", "1.5 MB"},   // a download without an announced length
+        {{1, 5}, "fr", "1 octet / 5 octets"},  // below a kilobyte the byte word agrees with its count
+        {{1, 0}, "de", "1 Byte"},
+        {{1, 2 * mib}, "en", "1 byte / 2.0 MB"},
         {{0, 0}, "en", ""},
         {{4, 0, Unit::items}, "en", ""},
     };

@@ -142,9 +142,19 @@ TEST(DailyDigest, CountsDurationsAndLeavesSealedNotesOut) {
     EXPECT_EQ(d.transcribedCount, 2);
     EXPECT_EQ(d.summarizedCount, 1);
 
-    EXPECT_EQ(DigestData::formatDuration(59999), "59s");
-    EXPECT_EQ(DigestData::formatDuration(60000), "1m");
-    EXPECT_EQ(DigestData::formatDuration(3660000), "1h 1m");
+    // The length in the language's narrow units.
+    const struct {
+        qint64 milliseconds;
+        const char* language;
+        const char* expected;
+    } lengths[] = {
+        {59999, "en", "59s"}, {60000, "en", "1m"}, {3660000, "en", "1h 1m"}, {3600000, "en", "1h 0m"},
+        {59999, "de", "59 Sek."}, {3660000, "de", "1 Std., 1 Min."}, {60000, "fr", "1min"},
+        {3660000, "ru", "1 ч 1 мин"}, {3660000, "pl", "1 h i 1 min"}, {3660000, "zh", "1小时1分钟"},
+    };
+    for (const auto& l : lengths)
+        EXPECT_EQ(DigestData::formatDuration(l.milliseconds, LocaleFormat(l.language)), QString::fromUtf8(l.expected))
+            << l.language << " " << l.milliseconds;
     // The "+N" lines count what is left out, with the plural form the count takes.
     const L10n sk = lookupL10n("sk"), en = lookupL10n("en"), de = lookupL10n("de");
     EXPECT_EQ(DigestData::moreTasksLine(5, sk), "");

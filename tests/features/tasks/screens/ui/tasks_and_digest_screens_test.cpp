@@ -245,7 +245,9 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     open("digest", {900, 1050});
     EXPECT_EQ(digest->notesCount(), 7);
     EXPECT_EQ(digest->tasksCount(), 7);
-    EXPECT_EQ(digest->totalDuration(), "1h 10m");
+    const QMap<QString, QString> total{{"en", "1h 10m"}, {"ru", QString::fromUtf8("1 ч 10 мин")},
+                                       {"de", "1 Std., 10 Min."}, {"zh", QString::fromUtf8("1小时10分钟")}};
+    EXPECT_EQ(digest->totalDuration(), total.value(GetParam()));
     EXPECT_EQ(digest->transcribedCount(), 3);
     EXPECT_EQ(digest->summarizedCount(), 3);
     // Every open task is listed, the one due tomorrow too: five shown and the other two counted.
@@ -254,7 +256,9 @@ TEST_P(TasksAndDigestScreensTest, TheDigestSumsUpTheDayAndOpensANote) {
     EXPECT_EQ(digest->moreNotes(), rig.l10n.current().digestMoreNotes(2));
     // The figures' words count what is shown, in the page's language.
     const QVariantMap words = digest->texts();
-    EXPECT_EQ(words["transcribed"].toString(), rig.l10n.current().digestTranscribed(3, 7));
+    EXPECT_EQ(words["transcribed"].toString(), rig.l10n.current().digestTranscribed("3", "7"));
+    EXPECT_EQ(words["recordingsFigure"].toString(), "7");
+    EXPECT_EQ(words["tasksFigure"].toString(), "7");
     EXPECT_EQ(words["recordings"].toString(), rig.l10n.current().digestRecordingsLabel(7));
     EXPECT_EQ(words["statsTitle"].toString(), rig.l10n.current().digestStatsTitle());
     EXPECT_TRUE(rig.find("digestMoreTasks")->isVisible());
@@ -282,11 +286,12 @@ TEST_P(DigestRecordingsTest, TheDigestCountsEachRecordingOnceAndNamesATypedNoteA
     const L10n& l = rig.l10n.current();
     EXPECT_EQ(digest->notesCount(), 4) << "every recent note is listed";
     EXPECT_EQ(digest->recordingsCount(), 1);
-    EXPECT_EQ(digest->totalDuration(), "1m");
+    const QMap<QString, QString> total{{"en", "1m"}, {"de", "1 Min."}, {"fr", "1min"}};
+    EXPECT_EQ(digest->totalDuration(), total.value(GetParam()));
     const QVariantMap words = digest->texts();
     EXPECT_EQ(words["recordings"].toString(), l.digestRecordingsLabel(1));
-    EXPECT_EQ(words["transcribed"].toString(), l.digestTranscribed(1, 1));
-    EXPECT_EQ(words["summarized"].toString(), l.digestSummarized(0, 1));
+    EXPECT_EQ(words["transcribed"].toString(), l.digestTranscribed("1", "1"));
+    EXPECT_EQ(words["summarized"].toString(), l.digestSummarized("0", "1"));
     const QDateTime typedAt = QDateTime::fromSecsSinceEpoch(at(-120));
     QVariantMap typed;
     for (const QVariant& row : digest->notes())
@@ -323,7 +328,9 @@ TEST_P(TasksAndDigestScreensTest, OpenTasksDueLaterAreListedAndTheDayIsNotEmpty)
 TEST_P(TasksAndDigestScreensTest, AnEmptyDayShowsZerosAndTheEmptyState) {
     open("digest");
     EXPECT_EQ(digest->notesCount(), 0);
-    EXPECT_EQ(digest->totalDuration(), "0s");
+    const QMap<QString, QString> total{{"en", "0s"}, {"ru", QString::fromUtf8("0 с")}, {"de", "0 Sek."},
+                                       {"zh", QString::fromUtf8("0秒")}};
+    EXPECT_EQ(digest->totalDuration(), total.value(GetParam()));
     EXPECT_TRUE(rig.find("digestEmptyState")->isVisible());
     EXPECT_FALSE(rig.find("digestTextCounts")->isVisible());
     // The empty day's sun is the accent colour at half strength.
