@@ -107,8 +107,9 @@ TEST(BuiltInCatalogueTest, MembersPerGroup) {
     // Home 1: the hint of a search without hits while no tag filter is set. Note page 2: the
     // failure of one part of a long note's summary or rewrite.
     // Shared 1: a size below a kilobyte, the byte word in the form its count takes.
+    // Note page 1: a rewrite not saved because its locked project's vault stayed closed.
     const Group groups[] = {{"home", 95 + 2 + 4 + 1 + 1 + 21 + 4 + 1 + 11 + 2 + 1 + 2 + 1 + 3 + 1, 16 + 1 + 1 + 5 + 7 + 1 + 1 + 1},
-                            {"notePage", 127 + 5 + 1 + 1 + 3 + 2 + 1 + 1 + 4 + 2, 8 + 1 + 1 + 1 + 2},
+                            {"notePage", 127 + 5 + 1 + 1 + 3 + 2 + 1 + 1 + 4 + 2 + 1, 8 + 1 + 1 + 1 + 2},
                             {"projects", 60 + 1 + 26 + 12 + 1 + 2 + 1 + 2, 8 + 1 + 9 + 9 + 1},        {"sync", 127 + 1 + 17 + 3, 22 + 1 + 5 + 1},
                             {"settings", 122 + 2 + 3 + 2 * 29 + 16 + 1, 4 + 2},     {"transcriptionSettings", 64 + 31 + 1 + 1, 4 + 7},
                             {"onboarding", 105 + 2 + 1 + 2 + 2, 2},                     {"audioSettings", 33 + 3 + 1 + 3 + 4 + 11, 5},

@@ -45,7 +45,7 @@ HomeTestRig::HomeTestRig()
       transcriptionSettings(settings),
       queue({&database.db(), &transcriptionSettings,
              [this]() -> AudioTranscriber* { return transcriberOverride ? transcriberOverride : &transcriber; },
-             [](const QString&) {}}),
+             [this](const QString& text) { queueCopied << text; }}),
       recorder(std::unique_ptr<AudioRecorderPlatform>(microphone), nullptr, &recorderSettings,
                [this]() -> QCoro::Task<QString> { co_return recordings.path(); }) {
     QObject::connect(&snackbars, &SnackbarQueue::shown,

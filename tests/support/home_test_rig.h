@@ -128,6 +128,8 @@ public:
     // The page's audio import (none: importing audio does nothing) and its clipboard.
     AudioImportService* audioImport = nullptr;
     QStringList clipboard;
+    // What the queue put on the clipboard after its transcriptions.
+    QStringList queueCopied;
     TranscriptionQueue queue;
     FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
     FakeRecorderSettings recorderSettings;

@@ -14,6 +14,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/models/writing_style_texts.h"
 #include "features/note_detail/screens/home_list_hooks.h"
+#include "features/notes/services/locked_move_target.h"
 #include "features/notes/services/note_model_work.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/tags_repository.h"
@@ -478,6 +479,16 @@ QCoro::Task<void> NoteDetailPageController::rewriteWithStyleAsync(QString styleI
     const std::optional<LLMProvider> provider = co_await finding;
     if (!alive || !provider) co_return;
     const VoiceNote source = *shownNote();
+    // The new note goes into the source's project, and a locked one takes it sealed only:
+    // a vault closed since the page opened is opened first, or nothing is written at all.
+    const LockedMoveTarget::Opener opener = [this] { return unlockWithDialog(); };
+    auto opening = LockedMoveTarget::open(deps_.projects, deps_.vault, source.projectId, opener);
+    const bool open = co_await opening;
+    if (!alive) co_return;
+    if (!open) {
+        say(l10n().rewriteNotSavedLocked());
+        co_return;
+    }
     VoiceNote placeholder;
     placeholder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString styleIcon = style->icon;

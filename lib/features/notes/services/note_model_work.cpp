@@ -170,12 +170,22 @@ QCoro::Task<NoteModelWork::RewriteOutcome> NoteModelWork::rewrite(NoteDetailCont
     controller->setRewriting(true);
     RewriteOutcome outcome;
     std::optional<QString> failure;
+    bool lockedMeanwhile = false;
     try {
         auto asking = llm_->rewriteInStyle(request.transcript, request.outputLanguage, request.transcriptionLanguage,
                                            request.contextText, request.stylePrompt);
         const LLMResponse answer = co_await asking;
         if (!token) co_return outcome;
+        // A vault closed since the placeholder went in would leave the answer in clear in
+        // its locked project: it is not written, and the placeholder goes.
         if (answer.hasText()) {
+            auto checking = notes_.isHiddenByVault(placeholderId);
+            lockedMeanwhile = co_await checking;
+            if (!token) co_return outcome;
+        }
+        if (lockedMeanwhile) {
+            failure = QString();
+        } else if (answer.hasText()) {
             auto writing = notes_.updateTranscript(placeholderId, *answer.content());
             co_await writing;
             if (!token) co_return outcome;
@@ -197,7 +207,7 @@ QCoro::Task<NoteModelWork::RewriteOutcome> NoteModelWork::rewrite(NoteDetailCont
                           exceptionText(std::current_exception()));
         }
         if (!token) co_return outcome;
-        outcome.told = error(texts().rewriteError(*failure));
+        outcome.told = error(lockedMeanwhile ? texts().rewriteNotSavedLocked() : texts().rewriteError(*failure));
     }
     controller->setRewriting(false);
     co_return outcome;

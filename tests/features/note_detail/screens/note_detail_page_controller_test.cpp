@@ -811,6 +811,94 @@ TEST_F(NoteDetailPageTest, ARewriteBecomesANewNoteAndAFailedOneLeavesNone) {
     EXPECT_EQ(run(notes.getNoteById("n"))->transcript, QString("rough notes"));
 }
 
+// A rewrite of a note of a locked project, on a page opened while the vault was open and
+// the vault closed again since: the new note goes into that project, so the vault's
+// dialog asks first. Cancelled, nothing is written, the model is not asked and the user
+// is told; opened, the new note is sealed in the same write.
+TEST_F(NoteDetailPageTest, ARewriteIntoALockedProjectWhoseVaultClosedOpensItFirstOrSavesNothing) {
+    const ProjectModel secret = run(projects.createProject("Secret", "FF0000", "🔒"));
+    t.execute(QStringLiteral("UPDATE projects SET is_locked = 1 WHERE id = '%1'").arg(secret.id));
+    const WritingStyle style = run(styles.createCustomStyle("Crisp", "Be brief", "✍️"));
+    server.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, "Crisp notes."));
+    struct Case {
+        const char* name;
+        QStringList typed;
+        bool saved;
+        QString said;
+    } cases[] = {
+        {"cancelled", {""}, false, "The project is locked: the rewrite was not saved"},
+        {"wrong, then cancelled", {"wrong"}, false, "The project is locked: the rewrite was not saved"},
+        {"wrong, then right", {"wrong", "right-password"}, true, "Rewrite Complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vault.unlocked = true;
+        saveNote("n", {.title = QString("Door"), .transcript = QString("the code is 4711"), .projectId = secret.id});
+        auto p = page("n");
+        vault.unlocked = false;
+        said.clear();
+        server.clearRequests();
+        ScriptedPasswordDialog dialog(p->passwordPrompt(), c.typed);
+        QSignalSpy result(p.get(), &NoteDetailPageController::rewriteResultRequested);
+
+        run(p->rewriteWithStyleAsync(style.id));
+
+        EXPECT_EQ(dialog.opened, 1) << "the rewrite did not ask for the vault";
+        EXPECT_EQ(dialog.closed, 1);
+        EXPECT_EQ(dialog.rejections, c.typed.contains("wrong") ? QStringList{"vaultWrongPassword"} : QStringList());
+        ASSERT_FALSE(texts().isEmpty());
+        EXPECT_EQ(texts().last(), c.said);
+        EXPECT_EQ(result.count(), c.saved ? 1 : 0);
+        bool modelAsked = false;
+        for (const auto& request : server.requests()) modelAsked = modelAsked || request.body.contains("Be brief");
+        EXPECT_EQ(modelAsked, c.saved) << "the model was asked for a rewrite that cannot be kept";
+        const QString others = QStringLiteral("SELECT COUNT(*) FROM notes WHERE id <> 'n'");
+        ASSERT_EQ(std::get<qint64>(t.scalar(others)), c.saved ? 1 : 0) << "a rewrite was written that should not be";
+        if (c.saved) {
+            const QString id = std::get<QString>(t.scalar(QStringLiteral("SELECT id FROM notes WHERE id <> 'n'")));
+            const Note row = *run(t.db().getNoteById(id));
+            EXPECT_EQ(row.projectId, secret.id);
+            EXPECT_TRUE(VaultCipher::isEncrypted(row.title)) << row.title.value_or("").toStdString();
+            EXPECT_TRUE(VaultCipher::isEncrypted(row.transcriptRaw)) << row.transcriptRaw.value_or("").toStdString();
+        }
+        EXPECT_FALSE(p->isRewriting());
+        p.reset();
+        t.execute(QStringLiteral("DELETE FROM notes"));
+    }
+}
+
+// The vault closes while the model works on a rewrite of a note of a locked project:
+// the answer is not written in clear into the project; the new note goes and the user is
+// told that the rewrite was not saved.
+TEST_F(NoteDetailPageTest, ARewriteWhoseVaultClosesWhileTheModelWorksWritesNothingInClear) {
+    const ProjectModel secret = run(projects.createProject("Secret", "FF0000", "🔒"));
+    t.execute(QStringLiteral("UPDATE projects SET is_locked = 1 WHERE id = '%1'").arg(secret.id));
+    const WritingStyle style = run(styles.createCustomStyle("Crisp", "Be brief", "✍️"));
+    auto reply = LlmProviderReplies::chat(LLMProvider::anthropic, "Crisp notes.");
+    reply.delayMs = 300;
+    server.respondAlways(reply);
+    vault.unlocked = true;
+    saveNote("n", {.title = QString("Door"), .transcript = QString("the code is 4711"), .projectId = secret.id});
+    auto p = page("n");
+    QSignalSpy result(p.get(), &NoteDetailPageController::rewriteResultRequested);
+    auto rewriting = p->rewriteWithStyleAsync(style.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->isRewriting(); }, 5000));
+    vault.unlocked = false;
+    run(std::move(rewriting));
+
+    for (const QString column : {"title", "transcript_raw", "transcript_clean", "summary_short"}) {
+        const QString clear = QStringLiteral("SELECT COUNT(*) FROM notes WHERE %1 IS NOT NULL AND %1 <> '' AND %1 NOT LIKE '%2%'")
+                                  .arg(column, QLatin1String(VaultCipher::encryptionMarker));
+        EXPECT_EQ(std::get<qint64>(t.scalar(clear)), 0) << column.toStdString() << " lies in clear in the locked project";
+    }
+    EXPECT_EQ(std::get<qint64>(t.scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE id <> 'n'"))), 0);
+    EXPECT_EQ(result.count(), 0);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().text, "The project is locked: the rewrite was not saved");
+    EXPECT_EQ(said.back().kind, "error");
+    EXPECT_FALSE(p->isRewriting());
+}
+
 TEST_F(NoteDetailPageTest, ATaskIsProposedConfirmedAndNeverASecondOne) {
     server.respondAlways(LlmProviderReplies::chat(LLMProvider::anthropic, R"({"hasTask": false})"));
     saveNote("n", {.transcript = QString("nothing to do")});

@@ -6,7 +6,6 @@
 #include "core/utils/logger.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <coroutine>
+#include <utility>
 
 namespace quillora {
 
@@ -58,6 +59,12 @@ struct ModelDownloadService::Transfer {
     qint64 received = 0;
     std::optional<qint64> total;
     QElapsedTimer sinceReport;
+    std::coroutine_handle<> waiting;  // the download, while it waits for the reply's end
+
+    // Whoever comes first resumes the download: the reply's end, its deletion, the service's.
+    void wake() {
+        if (const std::coroutine_handle<> download = std::exchange(waiting, {})) download.resume();
+    }
 
     void report(std::optional<double> fraction) {
         if (onProgress) onProgress(received, total, fraction);
@@ -81,12 +88,26 @@ struct ModelDownloadService::Transfer {
     }
 };
 
+struct ModelDownloadService::ReplyEnd {
+    Transfer& transfer;
+    bool await_ready() const noexcept { return !transfer.reply || transfer.reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> download) noexcept { transfer.waiting = download; }
+    void await_resume() const noexcept {}
+};
+
 ModelDownloadService::ModelDownloadService(QNetworkAccessManager& network, QUrl repositoryBase, DigestLookup digests)
     : _network(network), _repositoryBase(std::move(repositoryBase)), _digests(std::move(digests)) {
     if (!_digests) _digests = [](WhisperModel model) { return WhisperModels::digest(model); };
 }
 
-ModelDownloadService::~ModelDownloadService() { cancel(); }
+ModelDownloadService::~ModelDownloadService() {
+    _life.end();
+    cancel();
+    // Every download still waiting resumes now, finds its transfer cancelled and the
+    // service gone, and ends without touching it.
+    for (const std::weak_ptr<Transfer>& started : std::exchange(_started, {}))
+        if (const std::shared_ptr<Transfer> transfer = started.lock()) transfer->wake();
+}
 
 std::optional<QString> ModelDownloadService::currentModel() const {
     if (!_current) return std::nullopt;
@@ -99,11 +120,14 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         print(QStringLiteral("Download already in progress for %1, ignoring request for %2").arg(_current->modelName, name));
         co_return false;
     }
+    const LifeToken alive = _life.token();
     auto transfer = std::make_shared<Transfer>();
     transfer->modelName = name;
     transfer->onProgress = std::move(onProgress);
     transfer->url = WhisperModels::downloadUri(model, _repositoryBase);
     _current = transfer;
+    std::erase_if(_started, [](const std::weak_ptr<Transfer>& started) { return started.expired(); });
+    _started.push_back(transfer);
 
     QString target;
     try {
@@ -143,9 +167,25 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
             _write(*raw);
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [raw] { raw->stallTimer->start(); });
+        const std::weak_ptr<Transfer> weak = transfer;
+        // Queued: the download goes on outside the reply's own signal, which a cancel emits.
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [weak] {
+                if (const std::shared_ptr<Transfer> t = weak.lock()) t->wake();
+            },
+            Qt::QueuedConnection);
+        // A reply deleted before it ended (its network manager went first) ends the wait too.
+        QObject::connect(reply, &QObject::destroyed, [weak] {
+            const std::shared_ptr<Transfer> t = weak.lock();
+            if (!t || !t->waiting) return;
+            t->fail(ModelDownloadException::Cause::connectionFailed, QStringLiteral("The connection was closed"));
+            t->wake();
+        });
         transfer->stallTimer->start();
-        if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+        co_await ReplyEnd{*transfer};
         transfer->stallTimer->stop();
+        if (!alive) throw cancelledError(transfer->url);
 
         if (!transfer->cancelled) _finish(transfer);
         if (transfer->cancelled) throw cancelledError(transfer->url);
@@ -157,7 +197,7 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         if (const std::optional<ModelDigest> expected = _digests(model)) {
             auto hashing = QtConcurrent::run(digestOf, transfer->partialPath, expected->algorithm);
             const QString computed = co_await hashing;
-            if (transfer->cancelled) throw cancelledError(transfer->url);
+            if (!alive || transfer->cancelled) throw cancelledError(transfer->url);
             if (computed != expected->hex.toLower())
                 throw ChecksumMismatchException(expected->hex, computed, WhisperModels::fileId(model));
             print(QStringLiteral("Checksum verified for ") + WhisperModels::fileId(model));
@@ -171,8 +211,8 @@ QCoro::Task<bool> ModelDownloadService::downloadModel(WhisperModel model, Whispe
         transfer->partialPath.clear();
     } catch (...) {
         _cleanUp(*transfer);
-        if (_current == transfer) _current.reset();
-        if (transfer->cancelled) co_return false;
+        if (alive && _current == transfer) _current.reset();
+        if (transfer->cancelled || !alive) co_return false;
         throw;
     }
     if (_current == transfer) _current.reset();

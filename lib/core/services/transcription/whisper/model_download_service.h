@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/transcription/whisper/whisper_model.h"
+#include "core/utils/life_guard.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -20,7 +22,9 @@ class WhisperBridge;
 // digest, so no unchecked file ever counts as a model, even after a crash. An existing
 // partial file is resumed with a range request. One transfer at a time, each with its own
 // state; a transfer that receives nothing for the stall time-out fails. A cancelled
-// transfer keeps its partial file, any other failure leaves nothing behind.
+// transfer keeps its partial file, any other failure leaves nothing behind. A download
+// still waiting for its reply when the service goes, or when its reply goes first, is
+// resumed then and ends, so that no frame stays suspended on a reply that is gone.
 class ModelDownloadService {
 public:
     // Received bytes, the total when known, the fraction when the total is known.
@@ -47,6 +51,7 @@ public:
 
 private:
     struct Transfer;
+    struct ReplyEnd;
     void _handleHead(Transfer& transfer);
     void _write(Transfer& transfer);
     static void _closeSink(Transfer& transfer);
@@ -57,6 +62,9 @@ private:
     QUrl _repositoryBase;
     DigestLookup _digests;
     std::shared_ptr<Transfer> _current;
+    // Every transfer started and not yet ended, the cancelled ones among them.
+    std::vector<std::weak_ptr<Transfer>> _started;
+    LifeGuard _life;
     int _stallTimeoutMs = kDefaultStallTimeoutMs;
 };
 

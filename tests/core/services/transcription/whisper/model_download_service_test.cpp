@@ -4,6 +4,7 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "l10n/l10n_delegate.h"
 #include "servers/loopback_http_server.h"
+#include "support/frame_probe.h"
 #include "support/task_waiter.h"
 
 #include <QCryptographicHash>
@@ -401,6 +402,59 @@ TEST_F(ModelDownloadTest, ASecondRequestWhileOneRunsIsRefusedAndHarmless) {
     EXPECT_EQ(read(target()), body);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(bridge->getPath(WhisperModel::base)));
+}
+
+// A caller that follows one download to its end; its frame lives as long as the download's.
+QCoro::Task<void> follow(ModelDownloadService& service, WhisperBridge& bridge, int* liveFrames, QString* outcome) {
+    const FrameProbe probe(*liveFrames);
+    try {
+        auto downloading = service.downloadModel(WhisperModel::tiny, bridge, {});
+        *outcome = co_await downloading ? QStringLiteral("downloaded") : QStringLiteral("not downloaded");
+    } catch (const ModelDownloadException&) {
+        *outcome = QStringLiteral("failed");
+    }
+}
+
+// The service, or the network its reply belongs to, goes while a download waits for the
+// reply, before the event loop runs again: the download ends there and then, its frame
+// with it, and the service is free for the next one.
+TEST_F(ModelDownloadTest, ADownloadWaitingForItsReplyEndsWhenTheServiceOrTheNetworkGoes) {
+    enum class Going { serviceAfterACancel, service, network };
+    struct Case {
+        const char* name;
+        Going going;
+        QString outcome;
+    } cases[] = {
+        {"the service, after a cancel", Going::serviceAfterACancel, "not downloaded"},
+        {"the service, while the transfer runs", Going::service, "not downloaded"},
+        {"the network manager", Going::network, "failed"},
+    };
+    server.respondAlways(Response::stalled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto net = std::make_unique<QNetworkAccessManager>();
+        auto downloads = std::make_unique<ModelDownloadService>(*net, QUrl(server.baseUrl().toString() + "/owner"));
+        int liveFrames = 0;
+        QString outcome;
+        follow(*downloads, *bridge, &liveFrames, &outcome);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+        ASSERT_EQ(liveFrames, 1);
+        if (c.going == Going::serviceAfterACancel) downloads->cancel();
+        if (c.going == Going::network) {
+            net.reset();
+            EXPECT_FALSE(downloads->currentModel()) << "the service stays busy with a download that cannot end";
+        } else {
+            downloads.reset();
+        }
+        EXPECT_EQ(liveFrames, 0) << "the download's frame was left suspended";
+        // A frame left behind is not let run on into what has gone.
+        if (liveFrames != 0) continue;
+        EXPECT_EQ(outcome, c.outcome);
+        // Whatever the event loop still holds for the download finds it ended.
+        QTest::qWait(20);
+        EXPECT_EQ(liveFrames, 0);
+    }
 }
 
 }  // namespace
