@@ -23,7 +23,14 @@ Popup {
     property alias fixedContent: fixed.data
     readonly property bool resizable: heightFraction >= 0
     property real _openFraction: -1
-    onAboutToShow: if (resizable) { if (_openFraction < 0) _openFraction = heightFraction; heightFraction = _openFraction }
+    // Each opening starts afresh: at its opening height and at the top of its content, also
+    // when the same sheet is opened again (a kept sheet would still be scrolled to where
+    // its last opening left it, its first rows out of sight).
+    onAboutToShow: {
+        if (resizable) { if (_openFraction < 0) _openFraction = heightFraction; heightFraction = _openFraction }
+        scroller.cancelFlick()
+        scroller.contentY = scroller.originY
+    }
 
     parent: Overlay.overlay
     // A popup in the overlay does not inherit the page's theme.

@@ -28,6 +28,7 @@
 #include "features/notes/services/writing_style_repository.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "l10n/l10n_scope.h"
+#include "support/item_finder.h"
 #include "support/task_waiter.h"
 #include "servers/llm_provider_replies.h"
 #include "servers/loopback_http_server.h"
@@ -91,13 +92,12 @@ protected:
         return nullptr;
     }
     QQuickItem* item(const QString& name) { return findDrawn(view.contentItem(), name); }
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-        for (int waited = 0; waited < ms && !done(); waited += 10) QTest::qWait(10);
-        return done();
-    }
+    bool waitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
     void click(const QString& name) {
         ASSERT_TRUE(waitFor([&] { return item(name) != nullptr; })) << name.toStdString();
         QTest::qWait(150);
+        ASSERT_TRUE(waitFor([&] { return isInSight(item(name)); }))
+            << name.toStdString() << " is drawn out of sight";
         QQuickItem* target = item(name);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -185,7 +185,9 @@ TEST_F(HomeNavigationRoadTest, EveryPageOpensFromItsControlAndEscComesBack) {
     ASSERT_TRUE(waitFor([&] { return navigator.currentRoute() == "home"; }));
     EXPECT_TRUE(waitFor([&] { return item("homeTagFilterButton") != nullptr; })) << "the tag filter is offered";
     EXPECT_TRUE(waitFor([&] { return item("homeTasksBadge") != nullptr; })) << "the task is counted";
-    if (QQuickItem* badge = item("homeTasksBadge")) EXPECT_EQ(badge->property("count").toInt(), 1);
+    if (QQuickItem* badge = item("homeTasksBadge")) {
+        EXPECT_EQ(badge->property("count").toInt(), 1);
+    }
 
     // The card's own rewrite action, a style tapped, and the model's text as a new note.
     llm.respondAlways(LlmProviderReplies::chat(LLMProvider::openai, "Please call the bank tomorrow."));
@@ -196,7 +198,7 @@ TEST_F(HomeNavigationRoadTest, EveryPageOpensFromItsControlAndEscComesBack) {
                       action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
     const QList<WritingStyle> styles = TaskWaiter::wait(container.read(writingStyleRepositoryProvider).getStylesForPicker());
     ASSERT_FALSE(styles.isEmpty());
-    click("style_" + styles.first().id);
+    ASSERT_NO_FATAL_FAILURE(click("style_" + styles.first().id));
     bool rewritten = false;
     EXPECT_TRUE(waitFor([&] {
         for (const VoiceNote& note : TaskWaiter::wait(container.read(notesRepositoryProvider).getAllNotesGlobal()))
