@@ -100,7 +100,9 @@ TEST_P(HomeMenuDialogsTest, TheTypingAfterTheEntryLandsInTheDialogsField) {
     EXPECT_TRUE(save->isEnabled());
 
     click(save);
-    if (QStringLiteral("import_text") == QLatin1String(c.entry)) {
+    const L10n& t = rig.l10n.current();
+    const bool import = QStringLiteral("import_text") == QLatin1String(c.entry);
+    if (import) {
         ASSERT_TRUE(QTest::qWaitFor([&] {
             for (const VoiceNote& note : TaskWaiter::wait(rig.notes.getAllNotesGlobal()))
                 if (note.transcript == typed) return true;
@@ -112,6 +114,10 @@ TEST_P(HomeMenuDialogsTest, TheTypingAfterTheEntryLandsInTheDialogsField) {
             return stored && stored->context == typed;
         })) << "the project's context is not the typed text";
     }
+    // The outcome is told once the list has been read again.
+    const QString told = import ? t.importedNotes(1) : t.contextSaved();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.messages().join('\n').contains(told); }))
+        << rig.messages().join(" | ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
