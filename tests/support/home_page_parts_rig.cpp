@@ -96,8 +96,11 @@ HomePageParts& HomePagePartsRig::parts() {
         co_return right;
     };
 
+    // The menu's text import opens the page's own dialog, as in the program.
+    HomePageParts::MenuHooks hooks;
+    hooks.importText = [this] { rig.screen().importText(); };
     parts_ = std::make_unique<HomePageParts>(std::move(selection), std::move(navigation), std::move(project),
-                                             HomePageParts::MenuHooks{});
+                                             std::move(hooks));
     QObject::connect(&rig.screen(), &HomeScreenController::moveTargetChosen, &parts_->selection(),
                      &HomeSelectionActions::moveTo);
     return *parts_;

@@ -124,7 +124,13 @@ Popup {
             clip: true
             contentHeight: body.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { id: scrollBar; objectName: "bottomSheetScrollBar" }
+            // Shown at rest while the content is taller than the sheet: a card cut at the
+            // sheet's foot is then seen to go on below.
+            ScrollBar.vertical: ScrollBar {
+                id: scrollBar
+                objectName: "bottomSheetScrollBar"
+                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             // A content taller than the sheet gives up the scroll bar's strip, so the bar
             // never lies over a field.

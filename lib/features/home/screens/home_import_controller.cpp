@@ -144,11 +144,11 @@ QCoro::Task<HomeImportController::Counts> HomeImportController::importFiles(QStr
         }
     }
 
-    if (alive) {
-        isImporting_ = false;
-        emit importingChanged();
-        emit progressEnded();
-    }
+    // A page closed during the import took its list with it.
+    if (!alive) co_return counts;
+    isImporting_ = false;
+    emit importingChanged();
+    emit progressEnded();
     co_await deps.home->loadNotes();
     if (!alive) co_return counts;
     if (counts.failed == 0)
@@ -185,6 +185,7 @@ QCoro::Task<bool> HomeImportController::saveTextNote(QString text) {
         if (alive) emit textImportRequested(text, deps.texts().errorSaving(shownErrorText(deps.texts(), std::current_exception())));
         co_return false;
     }
+    if (!alive) co_return true;
     co_await deps.home->loadNotes();
     if (alive) say(deps.texts().importedNotes(1), false);
     co_return true;

@@ -162,6 +162,8 @@ QCoro::Task<void> HomeProjectActions::saveContextAsync(QString text) {
         Logger::print(QStringLiteral("[HOME] Context not stored: ") + exceptionText(std::current_exception()));
         co_return;
     }
+    // A page closed during the write took its list with it.
+    if (!alive) co_return;
     co_await home->refresh();
     if (alive) say(texts().contextSaved());
 }
@@ -177,6 +179,7 @@ QCoro::Task<void> HomeProjectActions::clearContextAsync() {
         Logger::print(QStringLiteral("[HOME] Context not cleared: ") + exceptionText(std::current_exception()));
         co_return;
     }
+    if (!alive) co_return;
     co_await home->refresh();
     if (alive) say(texts().contextCleared());
 }

@@ -413,6 +413,7 @@ QCoro::Task<void> HomeSelectionActions::deleteSelectedAsync() {
         QSet<QString> only;
         only.insert(id);
         co_await stopPlaybackOf(only);
+        if (!alive) co_return;
         bool ok = false;
         if (trashView)
             ok = co_await home->permanentlyDeleteNote(id);

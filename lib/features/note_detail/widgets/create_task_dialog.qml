@@ -114,7 +114,26 @@ AppDialog {
     Popup {
         id: picker
         objectName: "task_due_picker"
+        // The day the calendar stands on: the one marked, the one the keys move and Enter picks.
         property date selected: new Date()
+        function pick(date) {
+            if (!dialog.selectable(date)) return
+            dialog.dueDate = new Date(date.getFullYear(), date.getMonth(), date.getDate(), 23, 59, 0)
+            picker.close()
+        }
+        // By days, or by months to the same day (the last one of a shorter month), kept
+        // within the days offered.
+        function moveBy(days, months) {
+            const from = picker.selected
+            let to = new Date(from.getFullYear(), from.getMonth() + months, from.getDate() + days)
+            if (months !== 0 && to.getDate() !== from.getDate())
+                to = new Date(from.getFullYear(), from.getMonth() + months + 1, 0)
+            picker.selected = to < dialog.firstDay ? dialog.firstDay : (to > dialog.lastDay ? dialog.lastDay : to)
+        }
+        function isSelected(date) {
+            return date.getFullYear() === picker.selected.getFullYear() && date.getMonth() === picker.selected.getMonth()
+                   && date.getDate() === picker.selected.getDate()
+        }
         // The calendar's weekday names and first day of the week: the interface's language.
         property var calendarLocale: Qt.locale(l10n.localeName)
         Material.theme: Material.Dark
@@ -128,8 +147,9 @@ AppDialog {
         Overlay.modal: Rectangle { color: AppTheme.scrim }
         padding: AppTheme.spacingM
         background: Rectangle { color: AppTheme.sheet; radius: AppTheme.radiusCard }
-        // Esc closes the picker alone; the task dialog has the keyboard again.
-        PopupKeyboard { popup: picker }
+        // Esc closes the picker alone; the task dialog has the keyboard again. The days take
+        // the keys as it opens.
+        PopupKeyboard { popup: picker; initialFocus: grid }
         ColumnLayout {
             width: parent.width
             RowLayout {
@@ -167,17 +187,50 @@ AppDialog {
                 month: picker.selected.getMonth()
                 year: picker.selected.getFullYear()
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Table
+                Accessible.name: l10n.t.dueDate
+                Accessible.description: dialog.dayText(picker.selected)
                 delegate: Label {
+                    id: cell
                     required property var model
+                    readonly property bool current: picker.isSelected(model.date)
+                    // Room for the mark around a two-digit day.
+                    topPadding: AppTheme.spacingXs
+                    bottomPadding: AppTheme.spacingXs
                     horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                     text: model.day
                     opacity: model.month === grid.month && dialog.selectable(model.date) ? 1 : 0.35
-                    color: AppTheme.textPrimary
+                    color: current && grid.activeFocus ? AppTheme.onPrimary : AppTheme.textPrimary
+                    font.bold: current
+                    // The marked day: filled while the days have the keys, ringed otherwise.
+                    background: Rectangle {
+                        visible: cell.current
+                        anchors.centerIn: parent
+                        width: Math.min(cell.width, cell.height)
+                        height: width
+                        radius: width / 2
+                        color: grid.activeFocus ? AppTheme.primary : AppTheme.transparent
+                        border.color: AppTheme.primary
+                        border.width: 1
+                    }
                 }
-                onClicked: (date) => {
-                    if (!dialog.selectable(date)) return
-                    dialog.dueDate = new Date(date.getFullYear(), date.getMonth(), date.getDate(), 23, 59, 0)
-                    picker.close()
+                onClicked: (date) => picker.pick(date)
+                Keys.onPressed: (event) => {
+                    switch (event.key) {
+                    case Qt.Key_Left: picker.moveBy(-1, 0); break
+                    case Qt.Key_Right: picker.moveBy(1, 0); break
+                    case Qt.Key_Up: picker.moveBy(-7, 0); break
+                    case Qt.Key_Down: picker.moveBy(7, 0); break
+                    case Qt.Key_PageUp: picker.moveBy(0, -1); break
+                    case Qt.Key_PageDown: picker.moveBy(0, 1); break
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter:
+                    case Qt.Key_Space: picker.pick(picker.selected); break
+                    default: return
+                    }
+                    event.accepted = true
                 }
             }
         }

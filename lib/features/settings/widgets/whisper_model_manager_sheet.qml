@@ -194,6 +194,7 @@ BottomSheet {
             spacing: AppTheme.spacingS
             Icon { name: "error_outline"; size: AppTheme.iconSizeDense; color: AppTheme.error }
             Label {
+                objectName: "whisperManagerErrorText"
                 Layout.fillWidth: true
                 text: sheet.manager.errorText
                 color: AppTheme.error

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/services/transcription/transcription_provider.h"
+#include "core/theme/app_theme.h"
 #include "features/onboarding/ui/onboarding_app_fixture.h"
 #include "support/foreign_text_audit.h"
 #include "support/screen_text_audit.h"
@@ -109,6 +110,57 @@ TEST_P(OnboardingScreenshotsTest, TheProviderPageInTheSmallestWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OnboardingScreenshotsTest, ::testing::Values("en", "sk", "ja", "de", "zh"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The provider sheet as home shows it after the first run, at a usual window and at the
+// smallest one, in English, German and French: inside the window and below its title bar,
+// every text whole, its scroll bar shown where it scrolls, its last way out in reach.
+class ProviderSheetInTheWindowTest : public OnboardingScreenshotsTest {};
+
+TEST_P(ProviderSheetInTheWindowTest, TheSheetStaysInsideTheWindowAtEachSize) {
+    TaskWaiter::wait(settings->setAppLanguage(QString::fromLatin1(GetParam())));
+    preferences->values.insert(OnboardingService::completedKey, QStringLiteral("true"));
+    for (const QSize size : {QSize(900, 700), QSize(600, 500)}) {
+        SCOPED_TRACE(QString::number(size.width()).toStdString());
+        // Each start asks again, as a first start after the pages does.
+        preferences->values.remove(OnboardingService::providerPickerShownKey);
+        windowSize = size;
+        start();
+        ASSERT_TRUE(homeShown());
+        ASSERT_TRUE(waitFor([&] { return item("groqProviderPickerSheet") != nullptr; }));
+        picture(QStringLiteral("provider_picker_sheet_%1x%2").arg(size.width()).arg(size.height()));
+        const QRectF window(0, 0, page->view().width(), page->view().height());
+        for (const QString& name : {QStringLiteral("groqProviderPickerSheet"), QStringLiteral("groqPickerTitle")}) {
+            QQuickItem* part = item(name);
+            ASSERT_TRUE(part) << name.toStdString();
+            const QRectF drawn = part->mapRectToScene(QRectF(0, 0, part->width(), part->height()));
+            EXPECT_GE(drawn.left(), window.left()) << name.toStdString();
+            EXPECT_LE(drawn.right(), window.right()) << name.toStdString();
+            if (name == "groqPickerTitle") {
+                EXPECT_GE(drawn.top(), AppTheme::titleBarHeight()) << "the title lies under the title bar";
+            }
+        }
+        // Taller than the window allows, the sheet scrolls, and says so at rest with its bar:
+        // else its last card stands cut at the window's lower edge with nothing to tell why.
+        QQuickItem* bar = item("bottomSheetScrollBar");
+        ASSERT_TRUE(bar);
+        QQuickItem* scroller = bar->parentItem();
+        ASSERT_TRUE(scroller);
+        if (scroller->property("contentHeight").toReal() > scroller->height()) {
+            auto* handle = bar->property("contentItem").value<QQuickItem*>();
+            ASSERT_TRUE(handle);
+            EXPECT_GT(handle->opacity(), 0.0) << "the sheet is cut off at its foot and shows no scroll bar";
+            const QRectF drawn = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            EXPECT_LE(drawn.bottom(), window.bottom());
+            EXPECT_LE(drawn.right(), window.right());
+        }
+        // The last way out is in sight once the sheet is scrolled to its end.
+        click("groqPickerSkip");
+        ASSERT_TRUE(waitFor([&] { return item("groqProviderPickerSheet") == nullptr; })) << "Skip did not close it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProviderSheetInTheWindowTest, ::testing::Values("en", "de", "fr"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace quillora::test

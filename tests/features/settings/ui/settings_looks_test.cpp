@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "l10n/l10n_delegate.h"
 #include "support/item_finder.h"
 #include "support/screen_text_audit.h"
 #include "support/settings_page_fixture.h"
@@ -59,6 +60,36 @@ TEST_P(SettingsLooks, TheGroqModelChipsStandInTheirRowAboveTheOfflineEngines) {
         scrollTo("settingsGroqModels");
         picture(shotName("groq_models", w.name));
     }
+}
+
+// The key row of the chosen cloud engine stands after all three cloud rows, under the
+// last of them whichever is chosen, and names the engine whose key it tells of.
+TEST_P(SettingsLooks, TheKeyRowStandsAfterTheCloudRowsAndNamesItsEngine) {
+    controller.setOpenAIKey(QStringLiteral("sk-openai-for-the-picture-0123456789"));
+    awaitTask(controller.saveApiKeys());
+    const L10n texts = lookupL10n(lang());
+    struct Case {
+        TranscriptionProvider provider;
+        QString shown;
+    };
+    const Case cases[] = {{TranscriptionProvider::groq, "Groq — " + texts.apiKeyMissing()},
+                          {TranscriptionProvider::openai, "OpenAI Whisper — " + texts.apiKeyConfigured()},
+                          {TranscriptionProvider::elevenlabs, "ElevenLabs — " + texts.apiKeyMissing()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        awaitTask(controller.setTranscriptionProvider(c.provider));
+        open(SettingsSection::transcription, QSize(900, 700));
+        ASSERT_TRUE(waitShown("settingsTranscriptionKeyRow"));
+        QQuickItem* row = item("settingsTranscriptionKeyRow");
+        QQuickItem* last = item("settingsProvider_elevenlabs");
+        ASSERT_TRUE(last);
+        EXPECT_GE(sceneRect(row).top(), sceneRect(last).bottom() - 0.5) << "the key row stands above the last cloud row";
+        QStringList shown;
+        for (QQuickItem* label : ScreenTextAudit::textItems(row)) shown << label->property("text").toString();
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.join(" | ").toStdString();
+    }
+    scrollTo("settingsProviderCard");
+    picture(shotName("key_row_elevenlabs", "900x700"));
 }
 
 // The typed key and the hint begin a field's padding away from its left edge.

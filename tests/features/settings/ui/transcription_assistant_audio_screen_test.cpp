@@ -59,6 +59,8 @@ public:
     }
     QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
     bool holdAtHalf = false;
+    // Set: every request is answered with this status and no file.
+    int failWith = 0;
     QList<QByteArray> ranges;  // the Range header of each request, empty when none
 
 private:
@@ -76,6 +78,11 @@ private:
                 if (line.toLower().startsWith("range:")) range = line.mid(6).trimmed();
             buffer->clear();
             ranges << range;
+            if (failWith) {
+                socket->write("HTTP/1.1 " + QByteArray::number(failWith) + " Failed\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
             const qint64 from = range.isEmpty() ? 0 : range.mid(6, range.indexOf('-') - 6).toLongLong();
             QByteArray head = range.isEmpty() ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 206 Partial Content\r\n";
             head += "Content-Length: " + QByteArray::number(body_.size() - from) + "\r\n";
@@ -348,6 +355,42 @@ TEST_F(SettingsSectionsScreenTest, AWhisperModelIsFetchedWithProgressCancelledRe
     ASSERT_TRUE(waitShown("whisperManagerRows", false));
     EXPECT_TRUE(messages.contains("success: Model \"small\" is ready to use")) << messages.join("\n").toStdString();
     EXPECT_TRUE(reloaded.wait(5000) || !reloaded.isEmpty()) << "the settings were not reloaded";
+}
+
+// The model sheet's download fails at the host: the sheet, which lies over the window's
+// message bar, says so inside itself at once while it stays open, and the row still
+// needs its download.
+TEST_F(SettingsSectionsScreenTest, AFailedDownloadIsToldInsideTheOpenModelSheet) {
+    open(SettingsSection::transcription);
+    ASSERT_TRUE(waitShown("settingsProviderCard"));
+    host.failWith = 500;
+    click("settingsProvider_whisperLocal");
+    ASSERT_TRUE(waitShown("confirmDialogConfirm"));
+    click("confirmDialogConfirm");
+    ASSERT_TRUE(waitShown("whisperModelAction_base"));
+    QTest::qWait(300);  // the sheet has risen
+    EXPECT_FALSE(shown("whisperManagerError")) << "a failure before any download";
+    messages.clear();
+    click("whisperModelAction_base");
+    ASSERT_TRUE(waitShown("whisperManagerError")) << messages.join("\n").toStdString();
+    ASSERT_FALSE(host.ranges.isEmpty()) << "the host was never asked";
+    EXPECT_TRUE(shown("whisperManagerRows")) << "the sheet closed";
+    const QString said = text("whisperManagerErrorText");
+    EXPECT_EQ(said, "Download error: HTTP 500 while downloading the model");
+    EXPECT_TRUE(messages.contains("error: " + said)) << messages.join("\n").toStdString();
+    // In sight in the window, above the sheet's buttons, not scrolled away below them.
+    QQuickItem* line = item("whisperManagerError");
+    ASSERT_TRUE(line);
+    const QRectF inWindow = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+    EXPECT_GT(inWindow.height(), 0);
+    EXPECT_GE(inWindow.top(), 0);
+    EXPECT_LE(inWindow.bottom(), page->view().height());
+    EXPECT_LT(inWindow.top(), item("whisperManagerClose")->mapToScene(QPointF(0, 0)).y());
+    EXPECT_EQ(text("whisperModelBadge_base"), page->l10n().current().whisperManagerNeedsDownload());
+    EXPECT_TRUE(item("whisperManagerClose")->isEnabled()) << "the sheet still waits for the download";
+    picture("settings_whisper_manager_download_failed_en");
+    click("whisperManagerClose");
+    ASSERT_TRUE(waitShown("whisperManagerRows", false));
 }
 
 TEST_F(SettingsSectionsScreenTest, TheSecondMicrophoneIsChosenTestedAndRecordedFrom) {

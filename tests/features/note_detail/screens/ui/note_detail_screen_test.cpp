@@ -1074,6 +1074,84 @@ TEST_P(NoteDialogsKeyboardTest, EscOverTheDatePickerClosesThePickerOnlyAndTheNex
     EXPECT_EQ(backs(), 1);
 }
 
+// The calendar without the mouse: the due row opened from the keyboard, the arrows move
+// the day (a week up and down), Page Up and Page Down a month, never past the days it
+// offers; Enter picks the day; Esc closes the calendar alone and the next Esc the dialog.
+TEST_P(NoteDialogsKeyboardTest, TheDatePickersDayIsMovedWithTheArrowsAndPickedWithEnter) {
+    const QDate today = QDate::currentDate();
+    const LocaleFormat format = scope_.current().formats();
+    QObject* picker = object("task_due_picker");
+    QQuickItem* row = item("task_due_row");
+    ASSERT_TRUE(picker && row);
+    const auto shownMonth = [&] { return item("task_due_picker_month")->property("text").toString(); };
+    // The calendar's day and a day from today, written alike for the failure's message.
+    const auto selected = [&] { return picker->property("selected").toDate().toString(Qt::ISODate).toStdString(); };
+    const auto day = [&](int fromToday) { return today.addDays(fromToday).toString(Qt::ISODate).toStdString(); };
+    // From the title, Tab leads to the due row; a closed calendar gives the keys back to it.
+    const auto openPicker = [&] {
+        if (item("task_title_field")->hasActiveFocus()) key(Qt::Key_Tab);
+        ASSERT_TRUE(row->hasActiveFocus()) << "the due row does not have the keys";
+        key(Qt::Key_Return);
+        ASSERT_TRUE(opened("task_due_picker"));
+        QTest::qWait(200);
+    };
+    page_->editTask();
+    ASSERT_TRUE(opened("create_task_dialog"));
+
+    openPicker();
+    EXPECT_EQ(shownMonth(), format.monthYear(today));
+    struct Step {
+        Qt::Key key;
+        int days;  // where the day stands after it, from today
+    };
+    for (const Step step : {Step{Qt::Key_Right, 1}, Step{Qt::Key_Right, 2}, Step{Qt::Key_Down, 9}, Step{Qt::Key_Left, 8},
+                            Step{Qt::Key_Up, 1}, Step{Qt::Key_Down, 8}}) {
+        key(step.key);
+        EXPECT_EQ(selected(), day(step.days)) << "after key " << step.key;
+        EXPECT_EQ(shownMonth(), format.monthYear(today.addDays(step.days)));
+    }
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(shownMonth(), format.monthYear(today.addDays(8).addMonths(1)));
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(selected(), today.addDays(8).addMonths(1).addMonths(-1).toString(Qt::ISODate).toStdString());
+    // Esc: the calendar closes alone and the day stays unchosen.
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(closed("task_due_picker"));
+    EXPECT_TRUE(object("create_task_dialog")->property("visible").toBool()) << "the task dialog closed with the picker";
+    EXPECT_EQ(row->property("title").toString(), scope_.current().noDueDate());
+
+    // Enter picks the day the arrows reached.
+    openPicker();
+    for (const Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) key(k);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(closed("task_due_picker"));
+    EXPECT_TRUE(object("create_task_dialog")->property("visible").toBool()) << "Enter in the calendar closed the dialog";
+    EXPECT_EQ(row->property("title").toString(), format.date(today.addDays(9)));
+
+    // A year back is as far as it goes.
+    openPicker();
+    for (int i = 0; i < 14; ++i) key(Qt::Key_PageUp);
+    EXPECT_EQ(selected(), day(-365));
+    key(Qt::Key_Left);
+    EXPECT_EQ(selected(), day(-365));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(closed("task_due_picker"));
+    EXPECT_EQ(row->property("title").toString(), format.date(today.addDays(-365)));
+    click(item("task_confirm_button"));
+    ASSERT_TRUE(eventually([&] { return task() && task()->dueDate == QDateTime(today.addDays(-365), QTime(23, 59)); }));
+    EXPECT_EQ(backs(), 0);
+
+    // Esc over the calendar, then over the dialog: the page stays.
+    page_->editTask();
+    ASSERT_TRUE(opened("create_task_dialog"));
+    openPicker();
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(closed("task_due_picker"));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(closed("create_task_dialog"));
+    EXPECT_EQ(backs(), 0) << "the page went back with the dialog";
+}
+
 INSTANTIATE_TEST_SUITE_P(English, NoteDialogsKeyboardTest, ::testing::Values("en"));
 
 // Where things stand on the page at the smallest window and a usual one, in English,
