@@ -21,6 +21,13 @@ CrashReportClient& CrashReportClient::instance() {
 
 CrashReportClient::CrashReportClient(QObject* parent) : QObject(parent) {}
 
+CrashReportClient::~CrashReportClient() {
+    guard_.end();
+    // The manager deletes its replies unfinished, which would leave each send suspended
+    // for good: aborted, a reply finishes, and its send sees the client gone and ends.
+    for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>()) reply->abort();
+}
+
 QCoro::Task<void> CrashReportClient::start(CrashReportOptions options, std::function<QCoro::Task<void>()> appRunner) {
     options_ = std::move(options);
     dsn_ = CrashReportDsn::parse(options_.dsn);
@@ -117,8 +124,12 @@ QCoro::Task<QString> CrashReportClient::_send(CrashReportEvent event) {
                         QByteArrayLiteral("key=") + dsn_->publicKey.toLatin1() + QByteArrayLiteral(", client=quillora/1"));
     request.setTransferTimeout(options_.timeoutMs);
     const QByteArray body = QJsonDocument(event.toJson()).toJson(QJsonDocument::Compact);
+    const LifeToken alive = guard_.token();
     QNetworkReply* posted = network_.post(request, body);
-    std::unique_ptr<QNetworkReply> reply(co_await posted);
+    // Deleted later: an abort by the destructor resumes this inside the reply's own signal.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(co_await posted,
+                                                                        [](QNetworkReply* r) { r->deleteLater(); });
+    if (!alive) co_return QString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         // The reply's text may name the URL, which holds the public key: print codes only.

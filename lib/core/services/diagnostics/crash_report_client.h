@@ -11,6 +11,7 @@
 #include "core/services/diagnostics/crash_report_event.h"
 #include "core/services/diagnostics/crash_report_options.h"
 #include "core/services/diagnostics/crash_report_scope.h"
+#include "core/utils/life_guard.h"
 
 namespace quillora {
 
@@ -26,6 +27,8 @@ public:
     static CrashReportClient& instance();
 
     explicit CrashReportClient(QObject* parent = nullptr);
+    // Sends still in flight end at once, answering an empty text.
+    ~CrashReportClient() override;
 
     // Configures the client, installs its integrations, then runs and awaits `appRunner`.
     QCoro::Task<void> start(CrashReportOptions options, std::function<QCoro::Task<void>()> appRunner);
@@ -56,6 +59,7 @@ private:
     QNetworkAccessManager network_;
     QList<CrashReportEvent::Breadcrumb> breadcrumbs_;
     std::optional<CrashReportEvent::User> user_;
+    LifeGuard guard_;
 };
 
 }  // namespace quillora

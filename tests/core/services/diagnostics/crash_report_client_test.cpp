@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/services/diagnostics/crash_report_dsn.h"
@@ -122,6 +123,33 @@ TEST_F(CrashReportClientTest, OffWithoutADsnAndQuietWhenTheServiceFails) {
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].startsWith(QStringLiteral("[CrashReport] send failed"))) << printed[0].toStdString();
     EXPECT_FALSE(printed[0].contains(kPublicKey));
+}
+
+// Awaits `sending` and keeps its answer; `ended` turns true when it has one.
+QCoro::Task<void> keepAnswer(QCoro::Task<QString> sending, bool& ended, QString& answer) {
+    answer = co_await std::move(sending);
+    ended = true;
+}
+
+TEST_F(CrashReportClientTest, ASendInFlightEndsWithTheClientAndPrintsNothing) {
+    server.respondAlways(LoopbackHttpServer::Response::stalled());
+    QStringList printed;
+    Logger::setPrinter([&printed](const QString& line) { printed << line; });
+    auto owner = std::make_unique<CrashReportClient>();
+    CrashReportOptions options;
+    options.dsn = dsn();
+    options.diagnosticLevel = CrashReportLevel::debug;
+    TaskWaiter::wait(owner->start(std::move(options), nullptr));
+    bool ended = false;
+    QString answer = QStringLiteral("none yet");
+    auto following = keepAnswer(owner->captureMessage(QStringLiteral("m"), CrashReportLevel::error), ended, answer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    EXPECT_FALSE(ended);
+
+    owner.reset();
+    EXPECT_TRUE(ended) << "the send stayed suspended on a reply its client took along";
+    EXPECT_EQ(answer, QString());
+    EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
 }
 
 TEST_F(CrashReportClientTest, DebugPrinterLinesBecomeBreadcrumbsOnlyWithThatIntegration) {

@@ -450,7 +450,10 @@ TEST(TranscriptionQueue, PendingJobsResumeAtTheNextStart) {
     EXPECT_EQ(second.statusesOf("a").first(), S::queued);
     EXPECT_EQ(second.row("a")->status, "completed");
     EXPECT_EQ(second.row("b")->status, "completed");
+    // The held call goes on only in a turn of the event loop: until it has ended, the
+    // first queue's job is still suspended on it.
     first.transcriber.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.transcriber.running == 0; }, 5000));
 }
 
 // Runs `task` without waiting for it; `done` turns true when it has ended.

@@ -120,6 +120,9 @@ protected:
     }
     void TearDown() override {
         if (feeder_.joinable()) feeder_.join();
+        // A stopped microphone source is deleted in a later turn of the event loop, which a
+        // test that ends right after its stop never gives it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Silence until the recorder runs, then the speech: what the recorder is given while

@@ -3,6 +3,7 @@
 // controls and pages, never the text in the key field.
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include "core/services/diagnostics/crash_report_client.h"
@@ -52,7 +53,12 @@ protected:
         };
         controller = std::make_unique<OnboardingScreenController>(std::move(d));
     }
-    void TearDown() override { controller.reset(); }
+    void TearDown() override {
+        controller.reset();
+        // The sample server never answers: its download is ended here, or it would stay
+        // suspended on a reply the network manager deletes unfinished.
+        for (QNetworkReply* reply : network.findChildren<QNetworkReply*>()) reply->abort();
+    }
 
     void press(const QString& action, int times) {
         for (int i = 0; i < times; ++i) {

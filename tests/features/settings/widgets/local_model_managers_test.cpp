@@ -267,6 +267,10 @@ TEST_F(ParakeetSheetTest, FailureKeepsItsLineUntilTheNextInstall) {
     failWith.reset();
     sheet->install();
     EXPECT_TRUE(sheet->errorText().isEmpty());
+    // The install is let end before the sheet goes: it would stay suspended on the installer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->installing(); }));
+    EXPECT_TRUE(sheet->installed());
+    EXPECT_TRUE(sheet->errorText().isEmpty());
 }
 
 // The engine's own failures are told in the interface's language on the error line and in
