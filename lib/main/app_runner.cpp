@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <chrono>
 #include <optional>
-#include <qcoro/qcorosignal.h>
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/app_version.h"
@@ -26,6 +25,7 @@
 #include "core/utils/logger.h"
 #include "main/app_arguments.h"
 #include "main/crash_report_scrubber.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -137,7 +137,7 @@ QCoro::Task<void> AppRunner::_firstFrame() {
     wake.setSingleShot(true);
     connect(window_.data(), &QQuickWindow::frameSwapped, &wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
     wake.start(longestWait);
-    co_await qCoro(&wake, &QTimer::timeout);
+    co_await SignalWait(&wake, &QTimer::timeout);
 }
 
 bool AppRunner::_showRootView() {

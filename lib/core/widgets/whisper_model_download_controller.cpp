@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 #include "core/helpers/network_service.h"
 #include "core/providers/app_providers.h"
@@ -16,6 +15,7 @@
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "l10n/shown_error_text.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -191,7 +191,7 @@ QCoro::Task<bool> WhisperModelDownloadController::ask(QString kind, QString titl
     const LifeToken alive = guard_.token();
     asking_ = true;
     emit questionRequested(kind, title, text, confirm, texts().cancel());
-    const bool proceed = co_await qCoro(this, &WhisperModelDownloadController::answered);
+    const bool proceed = co_await SignalWait(this, &WhisperModelDownloadController::answered);
     if (!alive) co_return false;
     asking_ = false;
     co_return proceed && shown_;
@@ -272,7 +272,7 @@ QCoro::Task<bool> WhisperModelDownloadController::runProgress(WhisperModel model
     if (failure) {
         error_ = failure;
         emit progressChanged();
-        co_await qCoro(this, &WhisperModelDownloadController::progressClosed);
+        co_await SignalWait(this, &WhisperModelDownloadController::progressClosed);
         co_return false;
     }
     if (result) {

@@ -5,10 +5,10 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 #include "core/services/settings/settings_service.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -92,7 +92,7 @@ QCoro::Task<void> QtAudioPlayerPlatform::load(QString path) {
     while (!isReady(player_->mediaStatus())) {
         if (player_->mediaStatus() == QMediaPlayer::InvalidMedia || player_->error() != QMediaPlayer::NoError)
             fail(player_->errorString().isEmpty() ? QStringLiteral("The file cannot be played") : player_->errorString());
-        const auto changed = co_await qCoro(player_.get(), &QMediaPlayer::mediaStatusChanged,
+        const auto changed = co_await SignalWait(player_.get(), &QMediaPlayer::mediaStatusChanged,
                                             std::chrono::milliseconds(loadTimeoutMs));
         if (!changed) fail(QStringLiteral("Loading the file timed out"));
     }

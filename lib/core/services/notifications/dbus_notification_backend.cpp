@@ -1,4 +1,5 @@
 #include "core/services/notifications/dbus_notification_backend.h"
+#include "core/utils/signal_wait.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -6,7 +7,6 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 #include <QDBusPendingCallWatcher>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 namespace quillora {
@@ -25,7 +25,7 @@ QCoro::Task<void> DbusNotificationBackend::show(uint32_t id, QString title, QStr
     call << applicationName_ << serverIds_.value(id, 0u) << QString() << title << body << QStringList() << hints
          << int32_t{-1};
     QDBusPendingCallWatcher watcher(bus.asyncCall(call));
-    if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    if (!watcher.isFinished()) co_await SignalWait(&watcher, &QDBusPendingCallWatcher::finished);
     QDBusPendingReply<uint32_t> reply = watcher;
     if (reply.isError()) throw std::runtime_error(reply.error().message().toStdString());
     serverIds_.insert(id, reply.value());

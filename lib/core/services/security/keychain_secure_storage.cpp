@@ -1,7 +1,7 @@
 #include "core/services/security/keychain_secure_storage.h"
+#include "core/utils/signal_wait.h"
 
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -28,7 +28,7 @@ std::unique_ptr<Job> makeJob(const QString& service, const QString& key) {
 // Runs the job and waits for it; a credential store that never answers counts as unavailable.
 QCoro::Task<void> runJob(QKeychain::Job& job, std::chrono::milliseconds timeout, const QString& what) {
     job.start();
-    const auto finished = co_await qCoro(&job, &QKeychain::Job::finished, timeout);
+    const auto finished = co_await SignalWait(&job, &QKeychain::Job::finished, timeout);
     if (!finished) throw SecureStorageError(what + QStringLiteral(": the secure storage did not answer"), true);
     co_return;
 }

@@ -1,6 +1,5 @@
 #include "core/services/sync/sync_service.h"
 
-#include <qcoro/qcorosignal.h>
 
 #include <functional>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/services/sync/utc_time_text.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -50,7 +50,7 @@ bool SyncService::signedIn() const { return backend_.config().isConfigured() && 
 
 QCoro::Task<SyncReport> SyncService::syncNow() {
     SyncReport report;
-    while (running_ && signedIn()) co_await qCoro(this, &SyncService::runEnded);
+    while (running_ && signedIn()) co_await SignalWait(this, &SyncService::runEnded);
     if (!signedIn()) {
         report.fail({SyncFailure::Cause::notSignedIn}, QStringLiteral("not signed in"));
         co_return report;

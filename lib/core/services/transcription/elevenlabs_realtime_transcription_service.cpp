@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <chrono>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 #include "core/services/audio/io_realtime_web_socket.h"
@@ -13,6 +12,7 @@
 #include "core/services/transcription/speech_to_text_endpoints.h"
 #include "core/services/transcription/speech_to_text_language.h"
 #include "core/utils/logger.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -119,7 +119,7 @@ QCoro::Task<void> ElevenLabsRealtimeTranscriptionService::startSession(QString a
 
         socket->startDelivery();
         if (_readyPending) {
-            const auto settled = co_await qCoro(this, &ElevenLabsRealtimeTranscriptionService::_readySettled,
+            const auto settled = co_await SignalWait(this, &ElevenLabsRealtimeTranscriptionService::_readySettled,
                                                 std::chrono::milliseconds(_readyTimeoutMs));
             if (session != _sessionNumber) throw std::runtime_error(superseded.toStdString());
             if (!settled && _readyPending)
@@ -181,7 +181,7 @@ QCoro::Task<std::optional<ElevenLabsRealtimeResult>> ElevenLabsRealtimeTranscrip
         }
         // Without an answer in time the text collected so far is the result.
         if (_commitPending)
-            co_await qCoro(this, &ElevenLabsRealtimeTranscriptionService::_commitSettled,
+            co_await SignalWait(this, &ElevenLabsRealtimeTranscriptionService::_commitSettled,
                            std::chrono::milliseconds(_commitTimeoutMs));
         if (session != _sessionNumber) co_return std::nullopt;
         _commitPending = false;

@@ -21,6 +21,7 @@
 #include <QUuid>
 #include <exception>
 #include "core/utils/trace_marks.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -156,7 +157,7 @@ void TranscriptionQueue::_announceIfIdle() {
 QCoro::Task<void> TranscriptionQueue::stop() {
     _stopped = true;
     const LifeToken alive = guard_.token();
-    while (alive && !isIdle()) co_await qCoro(this, &TranscriptionQueue::idle);
+    while (alive && !isIdle()) co_await SignalWait(this, &TranscriptionQueue::idle);
 }
 
 QSet<QString> TranscriptionQueue::getQueuedNoteIds() const {

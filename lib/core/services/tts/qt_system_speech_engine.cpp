@@ -3,8 +3,9 @@
 #include <QLocale>
 #include <QTextToSpeech>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
+
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -119,8 +120,7 @@ QCoro::Task<int> QtSystemSpeechEngine::speak(QString text) {
     });
     if (!awaitCompletion_) co_return 1;
     while (true) {
-        auto finishing = qCoro(this, &QtSystemSpeechEngine::utteranceFinished);
-        const std::tuple<quint64, int> finished = co_await finishing;
+        const std::tuple<quint64, int> finished = co_await SignalWait(this, &QtSystemSpeechEngine::utteranceFinished);
         if (std::get<0>(finished) == id) co_return std::get<1>(finished);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <QUuid>
-#include <qcoro/qcorosignal.h>
 
 #include "core/helpers/share_exception.h"
 #include "core/services/llm_service.h"
@@ -21,6 +20,7 @@
 #include "features/notes/models/writing_style_texts.h"
 #include "l10n/l10n.h"
 #include "l10n/shown_error_text.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -87,7 +87,7 @@ QCoro::Task<bool> HomeSelectionActions::ask(QString title, QString message, QStr
     const LifeToken alive = guard_.token();
     awaitingConfirmation_ = true;
     emit confirmationRequested(title, message, confirmText, tone);
-    const bool confirmed = co_await qCoro(this, &HomeSelectionActions::confirmationAnswered);
+    const bool confirmed = co_await SignalWait(this, &HomeSelectionActions::confirmationAnswered);
     co_return alive && confirmed;
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<WritingStyle>> HomeSelectionActions::pickStyle() {
     if (!alive) co_return std::nullopt;
     if (awaitingStyle_) emit stylesLoaded(WritingStylePickerRows::from(styles));
     QString chosen;
-    if (awaitingStyle_) chosen = co_await qCoro(this, &HomeSelectionActions::styleAnswered);
+    if (awaitingStyle_) chosen = co_await SignalWait(this, &HomeSelectionActions::styleAnswered);
     if (!alive || chosen.isEmpty()) co_return std::nullopt;
     for (const WritingStyle& style : styles)
         if (style.id == chosen) co_return style;

@@ -1,12 +1,12 @@
 #include "features/home/screens/home_startup_checks.h"
 
-#include <qcoro/qcorosignal.h>
 
 #include "core/services/transcription/whisper/whisper_model_presence.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/onboarding/widgets/groq_provider_picker_controller.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -87,7 +87,7 @@ QCoro::Task<void> HomeStartupChecks::_checkGroqProviderPicker() {
     if (!picker) co_return;
     picker_ = picker;
     emit pickerChanged();
-    co_await qCoro(picker, &GroqProviderPickerController::closed);
+    co_await SignalWait(picker, &GroqProviderPickerController::closed);
     if (!alive) co_return;
     picker_ = nullptr;
     emit pickerChanged();
@@ -129,7 +129,7 @@ QCoro::Task<void> HomeStartupChecks::tell(QString kind, QString section) {
     notConfiguredKind_ = kind;
     notConfiguredShown_ = true;
     emit notConfiguredChanged();
-    const bool open = co_await qCoro(this, &HomeStartupChecks::notConfiguredAnswered);
+    const bool open = co_await SignalWait(this, &HomeStartupChecks::notConfiguredAnswered);
     if (!alive) co_return;
     notConfiguredShown_ = false;
     emit notConfiguredChanged();

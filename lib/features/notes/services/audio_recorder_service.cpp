@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 #include "core/platform/method_channel.h"
@@ -18,6 +17,7 @@
 #include "core/services/audio/recorder_platform_error.h"
 #include "core/services/audio/recorder_settings.h"
 #include "core/services/audio/wav_header.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -233,7 +233,7 @@ QCoro::Task<std::optional<QString>> AudioRecorderService::_stopRealtimeRecording
     std::exception_ptr failure;
     try {
         co_await _recorder->stop();
-        if (!_pcmDone) co_await qCoro(this, &AudioRecorderService::_pcmFinished, std::chrono::seconds(2));
+        if (!_pcmDone) co_await SignalWait(this, &AudioRecorderService::_pcmFinished, std::chrono::seconds(2));
         _pcmSubscribed = false;
         _closePcmSink();
         if (wavPath && _pcmPath) {
@@ -433,14 +433,14 @@ QCoro::Task<MicrophoneLevelTestSession*> AudioRecorderService::startMicrophoneLe
 
 QCoro::Task<void> AudioRecorderService::stopMicrophoneLevelTest() {
     if (_levelTestStopping) {
-        co_await qCoro(this, &AudioRecorderService::_levelTestStopFinished);
+        co_await SignalWait(this, &AudioRecorderService::_levelTestStopFinished);
         co_return;
     }
     _levelTestStopping = true;
     ++_levelTestGeneration;
     std::exception_ptr failure;
     try {
-        if (_levelTestStarting) co_await qCoro(this, &AudioRecorderService::_levelTestStartSettled);
+        if (_levelTestStarting) co_await SignalWait(this, &AudioRecorderService::_levelTestStartSettled);
         if (_levelTestActive) {
             _levelTestActive = false;
             co_await _releaseMicrophoneLevelTestRecorder();

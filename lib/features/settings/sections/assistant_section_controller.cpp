@@ -1,6 +1,5 @@
 #include "features/settings/sections/assistant_section_controller.h"
 
-#include <qcoro/qcorosignal.h>
 
 #include "core/services/settings/settings_service.h"
 #include "core/services/tts/tts_service.h"
@@ -8,6 +7,7 @@
 #include "core/utils/logger.h"
 #include "features/settings/sections/tts_voice_picker_controller.h"
 #include "l10n/l10n.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -145,7 +145,7 @@ QCoro::Task<void> AssistantSectionController::drainWrites() {
 }
 
 QCoro::Task<void> AssistantSectionController::settled() {
-    if (writing_) co_await qCoro(this, &AssistantSectionController::writesSettled);
+    if (writing_) co_await SignalWait(this, &AssistantSectionController::writesSettled);
 }
 
 void AssistantSectionController::setAssistantMode(const QString& mode) {

@@ -1,7 +1,6 @@
 #include "features/settings/utils/data_transfer_controller.h"
 
 #include <QCoreApplication>
-#include <qcoro/qcorosignal.h>
 
 #include "core/helpers/file_picker.h"
 #include "core/providers/app_host.h"
@@ -12,6 +11,7 @@
 #include "core/services/backup/import_target_summary.h"
 #include "features/settings/utils/transfer_progress_text.h"
 #include "l10n/l10n_scope.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -90,7 +90,7 @@ void DataTransferController::setDialog(const QString& name) {
 
 QCoro::Task<QVariant> DataTransferController::openDialog(QString name) {
     setDialog(name);
-    const QVariant value = co_await qCoro(this, &DataTransferController::dialogAnswered);
+    const QVariant value = co_await SignalWait(this, &DataTransferController::dialogAnswered);
     setDialog(QString());
     co_return value;
 }

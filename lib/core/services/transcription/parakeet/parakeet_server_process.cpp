@@ -2,10 +2,10 @@
 
 #include <QProcessEnvironment>
 #include <qcoro/qcoroprocess.h>
-#include <qcoro/qcorosignal.h>
 
 #include "core/services/transcription/parakeet_exception.h"
 #include "core/utils/logger.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -50,7 +50,7 @@ QCoro::Task<std::unique_ptr<ParakeetServerProcess>> ParakeetServerProcess::start
     std::unique_ptr<ParakeetServerProcess> server(new ParakeetServerProcess(std::move(launch)));
     server->startupTimer_.start(server->launch_.startupTimeout);
     server->process_.start();
-    if (!server->settled_) co_await qCoro(server.get(), &ParakeetServerProcess::startupSettled);
+    if (!server->settled_) co_await SignalWait(server.get(), &ParakeetServerProcess::startupSettled);
     server->startupTimer_.stop();
     if (server->failure_) {
         const ParakeetException failure = *server->failure_;

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <exception>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include "core/services/audio/audio_converter_service.h"
 #include "core/services/transcription/parakeet/parakeet_archive_download.h"
@@ -21,6 +20,7 @@
 #include "core/storage/platform_directories.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 namespace {
@@ -120,7 +120,7 @@ void ParakeetService::publishFailure(std::exception_ptr failure) {
 
 QCoro::Task<void> ParakeetService::install() {
     options_.platform.check();
-    while (installing_) co_await qCoro(this, &ParakeetService::installSettled);
+    while (installing_) co_await SignalWait(this, &ParakeetService::installSettled);
     installing_ = true;
     std::exception_ptr failure;
     try {

@@ -1,9 +1,9 @@
 #include "core/services/transcription/parakeet/parakeet_socket_exchange.h"
 
 #include <QUrl>
-#include <qcoro/qcorosignal.h>
 
 #include "core/services/transcription/parakeet_exception.h"
+#include "core/utils/signal_wait.h"
 
 namespace quillora {
 
@@ -61,13 +61,13 @@ QCoro::Task<QString> ParakeetSocketExchange::run(quint16 port, QByteArray frame,
     exchange->frame_ = std::move(frame);
     exchange->timer_.start();
     exchange->socket_.open(QUrl(QStringLiteral("ws://localhost:%1").arg(port)));
-    if (!exchange->settled_) co_await qCoro(exchange.get(), &ParakeetSocketExchange::settled);
+    if (!exchange->settled_) co_await SignalWait(exchange.get(), &ParakeetSocketExchange::settled);
     if (exchange->socket_.state() == QAbstractSocket::ConnectedState) {
         // The server ends the session on "Done"; waiting a moment for that lets it finish
         // cleanly before its process is ended.
         exchange->socket_.sendTextMessage(QStringLiteral("Done"));
         exchange->socket_.flush();
-        co_await qCoro(&exchange->socket_, &QWebSocket::disconnected, std::chrono::seconds(2));
+        co_await SignalWait(&exchange->socket_, &QWebSocket::disconnected, std::chrono::seconds(2));
     }
     exchange->socket_.close();
     if (exchange->failure_) throw *exchange->failure_;
