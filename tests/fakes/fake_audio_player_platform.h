@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <optional>
+#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
 #include "core/services/audio/audio_player_platform.h"
@@ -29,7 +30,7 @@ public:
     }
     QCoro::Task<void> stop() override {
         calls << QStringLiteral("stop");
-        co_return;
+        if (holdStop) co_await qCoro(this, &FakeAudioPlayerPlatform::stopReleased);
     }
     QCoro::Task<void> seek(std::chrono::milliseconds position) override {
         calls << QStringLiteral("seek %1").arg(position.count());
@@ -39,11 +40,18 @@ public:
     void sendPosition(int ms) { Q_EMIT positionChanged(std::chrono::milliseconds(ms)); }
     void sendDuration(int ms) { Q_EMIT durationChanged(std::chrono::milliseconds(ms)); }
     void sendState(bool playing, bool completed = false) { Q_EMIT playerStateChanged(playing, completed); }
+    // Ends a stop held by `holdStop`.
+    void releaseStop() { Q_EMIT stopReleased(); }
 
     std::optional<QString> failLoad;
     std::optional<QString> failPlay;
+    // Set: a stop ends only at `releaseStop`, as a device that takes its time to stop.
+    bool holdStop = false;
     QString loaded;
     QStringList calls;
+
+Q_SIGNALS:
+    void stopReleased();
 };
 
 }  // namespace quillora::test

@@ -46,6 +46,7 @@ HomePageParts& HomePagePartsRig::parts() {
     selection.texts = texts;
     selection.clock = [this] { return rig.database.now(); };
     selection.vault = &rig.vault;
+    if (rig.withPlayer) selection.player = &rig.player;
 
     HomeNavigation::Dependencies navigation;
     navigation.home = &rig.home();

@@ -56,14 +56,18 @@ HomeTestRig::HomeTestRig()
 }
 
 HomeTestRig::~HomeTestRig() {
-    screen_.reset();
-    home_.reset();
+    closePage();
     // A job still being transcribed would wake up in a transcriber and a database that are
     // gone; a page closed while recording may still be enqueuing its note.
     TaskWaiter::wait(queue.stop());
     // A read set off by the last status (the card patched on completion) may still wait for
     // its reply; delivered in the next test, it would resume in a repository that is gone.
     settleDatabase(database.db());
+}
+
+void HomeTestRig::closePage() {
+    screen_.reset();
+    home_.reset();
 }
 
 HomeScreenController& HomeTestRig::screen() {

@@ -87,6 +87,8 @@ public:
     // drops it as a closed page would).
     HomeScreenController& screen();
     void closeScreen() { screen_.reset(); }
+    // Drops the page's controller and the home controller, as a closed page does.
+    void closePage();
     // Starts a recording with the page's button and waits until it runs.
     void startRecording();
     // Puts `bytes` bytes into the running recording's file and stops it with the button.
@@ -134,9 +136,11 @@ public:
     FakeAudioRecorderPlatform* microphone = new FakeAudioRecorderPlatform();
     FakeRecorderSettings recorderSettings;
     AudioRecorderService recorder;
-    // The page's player over a fake platform player; given to the page only with `withPlayer`.
+    // The page's player over a fake platform player (`playerPlatform`); given to the page and
+    // its view models only with `withPlayer`.
     bool withPlayer = false;
-    AudioPlayerService playerService{std::make_unique<FakeAudioPlayerPlatform>()};
+    FakeAudioPlayerPlatform* playerPlatform = new FakeAudioPlayerPlatform();
+    AudioPlayerService playerService{std::unique_ptr<AudioPlayerPlatform>(playerPlatform)};
     PlayerNotifier player{playerService};
     SnackbarQueue snackbars;
     L10nScope l10n{QStringLiteral("en")};

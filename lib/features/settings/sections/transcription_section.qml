@@ -89,8 +89,9 @@ ColumnLayout {
         property bool selected
         signal picked()
         Layout.fillWidth: true
-        // Sized by its label's own line: a chip laid out before its row had a width
-        // wrapped its label letter by letter and stood as a tall box over the rows below.
+        // Sized by its label's own line, which never wraps: a chip built before its row had
+        // a width (the section opened by its header) wrapped its label letter by letter, and
+        // the row kept that height as a tall box over the rows below.
         implicitWidth: chipLabel.implicitWidth + 2 * AppTheme.spacingS
         implicitHeight: chipLabel.implicitHeight + 2 * AppTheme.spacingS
         radius: AppTheme.radiusField
@@ -109,7 +110,7 @@ ColumnLayout {
             color: chip.selected ? AppTheme.primary : AppTheme.textPrimary
             font.bold: chip.selected
             font.pixelSize: AppTheme.fontBody
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
         }
         MouseArea {
             objectName: "settingsModelChip_" + chip.chipId

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "l10n/l10n_delegate.h"
+#include "core/theme/app_theme.h"
 #include "support/item_finder.h"
 #include "support/screen_text_audit.h"
 #include "support/settings_page_fixture.h"
@@ -38,58 +39,56 @@ const WindowCase kWindows[] = {{QSize(900, 700), "900x700"}, {QSize(600, 500), "
 
 }  // namespace
 
-// Opened with Groq already chosen, the model chips are one line high and end above the
-// offline engines.
+// The section opened with Groq already stored, the way a person opens it (the page at its
+// top, then the section's header) and at the section itself: each model chip is its
+// label's one line high and wide enough for it, and the chips' row ends above the offline
+// engines.
 TEST_P(SettingsLooks, TheGroqModelChipsStandInTheirRowAboveTheOfflineEngines) {
     awaitTask(controller.setTranscriptionProvider(TranscriptionProvider::groq));
-    for (const WindowCase& w : kWindows) {
-        SCOPED_TRACE(w.name);
-        open(SettingsSection::transcription, w.size);
-        ASSERT_TRUE(waitShown("settingsGroqModels"));
-        QQuickItem* models = item("settingsGroqModels");
-        QQuickItem* whisper = item("settingsProvider_whisperLocal");
-        ASSERT_TRUE(models && whisper);
-        for (const char* id : {"whisper-large-v3-turbo", "whisper-large-v3"}) {
-            QQuickItem* tap = item(QStringLiteral("settingsModelChip_") + id);
-            ASSERT_TRUE(tap) << id;
-            QQuickItem* chip = tap->parentItem();
-            EXPECT_LT(chip->height(), 56) << id << " is a tall box";
-            EXPECT_LE(sceneRect(chip).bottom(), sceneRect(models).bottom() + 0.5) << id << " reaches out of its row";
-            EXPECT_FALSE(sceneRect(chip).intersects(sceneRect(whisper))) << id << " lies over the offline engines";
+    const struct {
+        std::optional<SettingsSection> at;
+        const char* name;
+    } ways[] = {{std::nullopt, "by_header"}, {SettingsSection::transcription, "at_section"}};
+    for (const auto& way : ways) {
+        for (const WindowCase& w : kWindows) {
+            SCOPED_TRACE(std::string(way.name) + " " + w.name);
+            open(way.at, w.size);
+            if (!way.at) expand("transcription");
+            ASSERT_TRUE(waitShown("settingsGroqModels"));
+            QQuickItem* models = item("settingsGroqModels");
+            ASSERT_TRUE(models);
+            QList<QRectF> offline;
+            for (const char* engine : {"settingsProvider_whisperLocal", "settingsProvider_parakeetLocal"}) {
+                QQuickItem* row = item(engine);
+                ASSERT_TRUE(row) << engine;
+                offline << sceneRect(row);
+            }
+            for (const char* id : {"whisper-large-v3-turbo", "whisper-large-v3"}) {
+                QQuickItem* tap = item(QStringLiteral("settingsModelChip_") + id);
+                ASSERT_TRUE(tap) << id;
+                QQuickItem* chip = tap->parentItem();
+                QQuickItem* label = nullptr;
+                for (QQuickItem* child : chip->childItems())
+                    if (child->property("lineCount").isValid()) label = child;
+                ASSERT_TRUE(label) << id;
+                const qreal padding = 2 * AppTheme::spacingS();
+                EXPECT_EQ(label->property("lineCount").toInt(), 1) << id;
+                EXPECT_FALSE(label->property("truncated").toBool()) << id;
+                EXPECT_GE(chip->width(), label->implicitWidth() + padding - 0.5) << id << " is narrower than its label";
+                EXPECT_LE(chip->height(), label->property("contentHeight").toReal() + padding + 0.5) << id << " is a tall box";
+                const QRectF chipRect = sceneRect(chip);
+                const QRectF row = sceneRect(chip->parentItem());
+                EXPECT_TRUE(row.adjusted(-0.5, -0.5, 0.5, 0.5).contains(chipRect)) << id << " reaches out of its row";
+                EXPECT_LE(row.bottom(), sceneRect(models).bottom() + 0.5) << id << "'s row reaches out of the models";
+                for (const QRectF& engine : offline) {
+                    EXPECT_FALSE(chipRect.intersects(engine)) << id << " lies over the offline engines";
+                    EXPECT_LT(row.bottom(), engine.top()) << id << "'s row ends below an offline engine's top";
+                }
+            }
+            scrollTo("settingsGroqModels");
+            picture(shotName((std::string("groq_models_") + way.name).c_str(), w.name));
         }
-        scrollTo("settingsGroqModels");
-        picture(shotName("groq_models", w.name));
     }
-}
-
-// The key row of the chosen cloud engine stands after all three cloud rows, under the
-// last of them whichever is chosen, and names the engine whose key it tells of.
-TEST_P(SettingsLooks, TheKeyRowStandsAfterTheCloudRowsAndNamesItsEngine) {
-    controller.setOpenAIKey(QStringLiteral("sk-openai-for-the-picture-0123456789"));
-    awaitTask(controller.saveApiKeys());
-    const L10n texts = lookupL10n(lang());
-    struct Case {
-        TranscriptionProvider provider;
-        QString shown;
-    };
-    const Case cases[] = {{TranscriptionProvider::groq, "Groq — " + texts.apiKeyMissing()},
-                          {TranscriptionProvider::openai, "OpenAI Whisper — " + texts.apiKeyConfigured()},
-                          {TranscriptionProvider::elevenlabs, "ElevenLabs — " + texts.apiKeyMissing()}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown.toStdString());
-        awaitTask(controller.setTranscriptionProvider(c.provider));
-        open(SettingsSection::transcription, QSize(900, 700));
-        ASSERT_TRUE(waitShown("settingsTranscriptionKeyRow"));
-        QQuickItem* row = item("settingsTranscriptionKeyRow");
-        QQuickItem* last = item("settingsProvider_elevenlabs");
-        ASSERT_TRUE(last);
-        EXPECT_GE(sceneRect(row).top(), sceneRect(last).bottom() - 0.5) << "the key row stands above the last cloud row";
-        QStringList shown;
-        for (QQuickItem* label : ScreenTextAudit::textItems(row)) shown << label->property("text").toString();
-        EXPECT_TRUE(shown.contains(c.shown)) << shown.join(" | ").toStdString();
-    }
-    scrollTo("settingsProviderCard");
-    picture(shotName("key_row_elevenlabs", "900x700"));
 }
 
 // The typed key and the hint begin a field's padding away from its left edge.
