@@ -64,21 +64,24 @@ ColumnLayout {
         }
     }
 
-    component BlockHeader: RowLayout {
+    // The icon hangs in the label's left padding, centred on its lines, rather than beside
+    // it in a RowLayout: a wrapping label there lays out once at no width, and the icon then
+    // stayed where the many narrow lines had put it.
+    component BlockHeader: Label {
         property string iconName
-        property string text
         Layout.fillWidth: true
         Layout.topMargin: AppTheme.spacingS
         Layout.leftMargin: AppTheme.spacingM
-        spacing: AppTheme.spacingS
-        Icon { name: parent.iconName; size: 16; color: AppTheme.textMuted }
-        Label {
-            Layout.fillWidth: true
-            text: parent.text
+        leftPadding: 16 + AppTheme.spacingS
+        color: AppTheme.textMuted
+        font.pixelSize: AppTheme.fontCaption
+        font.bold: true
+        wrapMode: Text.Wrap
+        Icon {
+            name: parent.iconName
+            size: 16
             color: AppTheme.textMuted
-            font.pixelSize: AppTheme.fontCaption
-            font.bold: true
-            wrapMode: Text.Wrap
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 
