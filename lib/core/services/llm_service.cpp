@@ -313,7 +313,7 @@ QCoro::Task<LLMResponse> LLMService::summarize(QString transcript, QString trans
     const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
-        co_return LLMResponse::failure(noApiKeyMessage());
+        co_return LLMResponse::noModel(noApiKeyMessage());
     }
     if (transcript.size() > LLMPrompts::chunkSize) {
         auto chunked = summarizeInChunks(transcript, transcriptionLanguage, projectContext, *model);
@@ -378,7 +378,7 @@ QCoro::Task<LLMResponse> LLMService::generateTags(QString transcript, QStringLis
     const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
-        co_return LLMResponse::failure(noApiKeyMessage());
+        co_return LLMResponse::noModel(noApiKeyMessage());
     }
     auto call = recordedCall(run, LLMPrompts::tags(transcript, language, existingTagNames, projectContext), *model);
     co_return co_await call;
@@ -387,7 +387,7 @@ QCoro::Task<LLMResponse> LLMService::generateTags(QString transcript, QStringLis
 QCoro::Task<LLMResponse> LLMService::generateTaskFromNote(QString transcript) {
     auto choose = getCurrentModel();
     const std::optional<LLMModel> model = co_await choose;
-    if (!model) co_return LLMResponse::failure(noApiKeyMessage());
+    if (!model) co_return LLMResponse::noModel(noApiKeyMessage());
     auto call = guardedCall(LLMPrompts::task(transcript), *model);
     const Outcome outcome = co_await call;
     if (outcome.thrownError) co_return LLMResponse::failure(*outcome.thrownError);
@@ -400,7 +400,7 @@ QCoro::Task<LLMResponse> LLMService::suggestProject(QString transcript, QList<Pr
     const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
-        co_return LLMResponse::failure(noApiKeyMessage());
+        co_return LLMResponse::noModel(noApiKeyMessage());
     }
     if (candidates.isEmpty()) {
         const QString message = QStringLiteral("No eligible projects");
@@ -435,7 +435,7 @@ QCoro::Task<LLMResponse> LLMService::rewriteInStyle(QString transcript, std::opt
     const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
-        co_return LLMResponse::failure(noApiKeyMessage());
+        co_return LLMResponse::noModel(noApiKeyMessage());
     }
     const std::optional<QString> language = outputLanguage ? outputLanguage : transcriptionLanguage;
     if (transcript.size() > LLMPrompts::chunkSize) {
@@ -492,7 +492,7 @@ QCoro::Task<LLMResponse> LLMService::synthesizeProject(QStringList transcripts, 
     const std::optional<LLMModel> model = co_await choose;
     if (!model) {
         run.noModel(noApiKeyMessage());
-        co_return LLMResponse::failure(noApiKeyMessage());
+        co_return LLMResponse::noModel(noApiKeyMessage());
     }
     LLMCallOptions options;
     options.maxTokens = 8192;
@@ -505,7 +505,7 @@ QCoro::Task<LLMResponse> LLMService::translate(QString text, std::optional<QStri
     if (text.trimmed().isEmpty()) co_return LLMResponse::failure(QStringLiteral("Empty text"));
     auto choose = getCurrentModel();
     const std::optional<LLMModel> model = co_await choose;
-    if (!model) co_return LLMResponse::failure(noApiKeyMessage());
+    if (!model) co_return LLMResponse::noModel(noApiKeyMessage());
     auto call = guardedCall(LLMPrompts::translation(text, sourceLanguage, targetLanguage), *model);
     const Outcome outcome = co_await call;
     if (outcome.thrownError) co_return LLMResponse::failure(*outcome.thrownError);

@@ -79,6 +79,12 @@ LLMResponse LLMResponse::failure(const LLMException& cause, std::optional<QStrin
     return r;
 }
 
+LLMResponse LLMResponse::noModel(QString logMessage) {
+    LLMResponse r = failure(std::move(logMessage));
+    r.noModel_ = true;
+    return r;
+}
+
 LLMResponse LLMResponse::partFailed(PartFailure failure, std::optional<QString> modelName) {
     const QString message = failure.work == PartFailure::Work::summary
                                 ? QStringLiteral("Summary incomplete: chunk %1 of %2 failed (%3)")
@@ -97,6 +103,7 @@ QString LLMResponse::errorText(const L10n& l10n) const {
                                                     : l10n.rewritePartFailed(f.part, f.total, reason);
     }
     if (cause_) return cause_->userMessage(l10n);
+    if (noModel_) return l10n.configureLlmApiKey();
     return errorMessage_.value_or(QString());
 }
 

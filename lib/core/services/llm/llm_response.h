@@ -33,6 +33,9 @@ public:
     // A failed request: the message is the exception's own wording, and the cause is kept
     // so that a screen words it in its language.
     static LLMResponse failure(const LLMException& cause, std::optional<QString> modelName = std::nullopt);
+    // No model could be asked (no key of any provider): the message is the English line the
+    // log keeps; a screen says it in its language.
+    static LLMResponse noModel(QString logMessage);
     // The work stopped at a part; the message is the English line the log keeps.
     static LLMResponse partFailed(PartFailure failure, std::optional<QString> modelName = std::nullopt);
 
@@ -62,6 +65,7 @@ private:
     std::optional<QString> modelName_;
     std::optional<LLMException> cause_;
     std::optional<PartFailure> partFailure_;
+    bool noModel_ = false;
 };
 
 }  // namespace quillora

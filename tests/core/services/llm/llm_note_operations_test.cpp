@@ -107,6 +107,10 @@ TEST_F(LlmNoteOperations, WithoutAKey) {
     EXPECT_FALSE(lastEntry().duration.has_value());
     EXPECT_EQ(run(service().generateTags("t", {}, "en")).errorMessage(), LLMService::noApiKeyMessage());
     EXPECT_EQ(run(service().generateTaskFromNote("t")).errorMessage(), LLMService::noApiKeyMessage());
+    // The log keeps the English line; a screen says it in its own language.
+    const L10n de = lookupL10n("de");
+    EXPECT_EQ(run(service().generateTaskFromNote("t")).errorText(de), de.configureLlmApiKey());
+    EXPECT_EQ(run(service().summarize("t", "en")).errorText(de), de.configureLlmApiKey());
     EXPECT_EQ(run(service().suggestProject("t", {{"p", "Project", {}, {}}})).errorMessage(), LLMService::noApiKeyMessage());
     const LLMResponse title = run(service().generateTitle("  Call   the plumber about the leak  ", "en"));
     EXPECT_TRUE(title.success());
