@@ -20,7 +20,7 @@ QCoro::Task<bool> NavigatorPageWait::untilOnTop(Navigator& navigator, const QObj
     QPointer<Navigator> guard(&navigator);
     while (guard && guard->isOnStack(pageScope) && !guard->isOnTop(pageScope))
         co_await SignalWait(guard.data(), &Navigator::stackChanged);
-    co_return guard && guard->isOnTop(pageScope);
+    co_return (guard && guard->isOnTop(pageScope));
 }
 
 }  // namespace quillora

@@ -194,7 +194,7 @@ QCoro::Task<bool> WhisperModelDownloadController::ask(QString kind, QString titl
     const bool proceed = co_await SignalWait(this, &WhisperModelDownloadController::answered);
     if (!alive) co_return false;
     asking_ = false;
-    co_return proceed && shown_;
+    co_return (proceed && shown_);
 }
 
 void WhisperModelDownloadController::answer(bool proceed) {

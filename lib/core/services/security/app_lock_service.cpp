@@ -27,7 +27,7 @@ QCoro::Task<bool> AppLockService::isBiometricAvailable() {
     try {
         const bool canCheck = co_await client->canCheckBiometrics();
         const bool supported = co_await client->isDeviceSupported();
-        co_return canCheck && supported;
+        co_return (canCheck && supported);
     } catch (const LocalAuthenticationError& e) {
         logLine(QStringLiteral("[AppLock] Error checking biometrics: ") + textOf(e));
         co_return false;

@@ -210,7 +210,7 @@ QCoro::Task<void> SettingsService::_setApiKey(QString key, QString value) {
 
 QCoro::Task<bool> SettingsService::hasKey(QString key) {
     const std::optional<QString> value = co_await _getApiKey(key);
-    co_return value && !value->isEmpty();
+    co_return (value && !value->isEmpty());
 }
 
 QCoro::Task<std::optional<QString>> SettingsService::getElevenLabsApiKey() { return _getApiKey(kApiKeyElevenLabs); }

@@ -88,7 +88,7 @@ QCoro::Task<bool> HomeSelectionActions::ask(QString title, QString message, QStr
     awaitingConfirmation_ = true;
     emit confirmationRequested(title, message, confirmText, tone);
     const bool confirmed = co_await SignalWait(this, &HomeSelectionActions::confirmationAnswered);
-    co_return alive && confirmed;
+    co_return (alive && confirmed);
 }
 
 void HomeSelectionActions::answerConfirmation(bool confirmed) {

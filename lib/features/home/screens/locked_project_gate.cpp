@@ -12,7 +12,7 @@ QCoro::Task<bool> LockedProjectGate::openShownProject(HomeController& home, Open
     QPointer<HomeController> alive(&home);
     const bool opened = co_await opener();
     // The key decides, not the flow's word: a vault closed again meanwhile stays closed.
-    co_return opened && alive && alive->hasVaultKey();
+    co_return (opened && alive && alive->hasVaultKey());
 }
 
 QCoro::Task<void> LockedProjectGate::beforeNewNote(HomeController& home, Opener opener, std::function<void()> diverted) {

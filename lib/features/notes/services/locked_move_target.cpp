@@ -21,7 +21,7 @@ QCoro::Task<bool> LockedMoveTarget::open(ProjectsRepository* projects, const Vau
     if (!opener) co_return false;
     const bool opened = co_await opener();
     // The key decides, not the flow's word: a vault closed again meanwhile stays closed.
-    co_return opened && vault->hasKey();
+    co_return (opened && vault->hasKey());
 }
 
 }  // namespace quillora

@@ -266,7 +266,7 @@ QCoro::Task<bool> ProjectsScreenController::openVault() {
             co_return true;
         }
         const bool open = co_await unlockVault();
-        co_return open && alive;
+        co_return (open && alive);
     } catch (const std::exception&) {
         if (alive) say(texts().error(caughtText(texts(), "Unlocking")), QStringLiteral("error"));
         co_return false;
