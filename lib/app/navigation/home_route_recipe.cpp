@@ -28,7 +28,7 @@
 #include "features/home/screens/home_screen_controller.h"
 #include "features/home/screens/home_startup_checks.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
-#include "features/notes/services/player_notifier_provider.h"
+#include "core/services/audio/player_notifier_provider.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
