@@ -11,7 +11,7 @@
 #include "features/notes/services/tags_repository.h"
 #include "features/notes/services/tasks_repository.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "core/providers/note_detail_provider.h"
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/note_detail_controller.h"
 #include "core/providers/provider_container.h"
 #include "core/services/security/vault_service.h"

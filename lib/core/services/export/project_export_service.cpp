@@ -22,7 +22,7 @@
 #include "core/utils/logger.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/projects_repository.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 #include "l10n/l10n_delegate.h"
 
 namespace quillora {

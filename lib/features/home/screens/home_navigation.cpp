@@ -12,7 +12,7 @@
 #include "features/notes/services/player_notifier.h"
 #include "features/notes/services/projects_repository.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -22,7 +22,7 @@
 #include "features/notes/services/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "features/notes/services/projects_repository.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

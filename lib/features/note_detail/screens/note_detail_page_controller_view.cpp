@@ -10,7 +10,7 @@
 #include "features/notes/services/note_detail_format.h"
 #include "features/notes/services/notes_repository.h"
 #include "features/notes/services/player_notifier.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/note_detail_controller.h"
 #include "core/providers/note_detail_provider.h"
 #include "core/providers/provider_container.h"

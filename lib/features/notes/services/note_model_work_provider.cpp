@@ -1,7 +1,7 @@
 #include "features/notes/services/note_model_work_provider.h"
 
-#include "core/providers/app_providers.h"
-#include "core/providers/llm_clients.h"
+#include "app/providers/app_providers.h"
+#include "app/providers/llm_clients.h"
 #include "core/providers/provider_container.h"
 #include "core/services/llm_service.h"
 #include "features/notes/services/note_exporter.h"

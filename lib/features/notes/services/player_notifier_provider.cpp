@@ -1,6 +1,6 @@
 #include "features/notes/services/player_notifier_provider.h"
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/notes/services/player_notifier.h"
 

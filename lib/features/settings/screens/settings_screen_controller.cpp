@@ -1,5 +1,5 @@
 #include "features/settings/screens/settings_screen_controller.h"
-#include "core/providers/llm_clients.h"
+#include "app/providers/llm_clients.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -7,11 +7,11 @@
 #include "app/bootstrap/app_version.h"
 #include "app/quillora_app.h"
 #include "core/database/app_database.h"
-#include "core/providers/app_providers.h"
-#include "core/providers/settings_providers.h"
+#include "app/providers/app_providers.h"
+#include "app/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/exception_text.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/utils/logger.h"
@@ -27,7 +27,7 @@
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/services/tts/tts_service.h"
-#include "core/widgets/whisper_model_download_controller.h"
+#include "features/settings/widgets/whisper_model_download_controller.h"
 #include "features/notes/services/audio_recorder_service.h"
 #include "features/settings/sections/assistant_section_controller.h"
 #include "features/settings/sections/audio_input_section_controller.h"
@@ -38,7 +38,7 @@
 #include "features/settings/widgets/api_key_field_list_model.h"
 #include "features/settings/widgets/api_key_wizard_controller.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 
