@@ -27,6 +27,7 @@
 #include "features/home/screens/home_provider.h"
 #include "features/home/screens/home_screen_controller.h"
 #include "features/home/screens/home_startup_checks.h"
+#include "features/home/widgets/empty_state_tips.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
 #include "features/notes/services/player_notifier_provider.h"
 #include "l10n/l10n_scope.h"
@@ -164,6 +165,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     QObject::connect(navigator, &Navigator::pageClosed, &parts->navigation(), &HomeNavigation::onPageClosed);
     QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
     OnboardingWidgets::registerQmlTypes();
+    EmptyStateTips::registerQmlType();
     HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope, texts);
     auto* stack = qobject_cast<QQuickItem*>(context.view);
     auto* coachMark = HomeCoachMark::create(*home, texts().coachMarkMicrophone(), c.read(timerSchedulerProvider),

@@ -162,7 +162,9 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
         l10n = fallback;
     }
     const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
-    auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
+    auto controller = SettingsScreenController::fromContainer(
+        context.container, *l10n, section, [](const std::optional<QString>& code) { QuilloraApp::setLocale(code); },
+        AppVersion::current());
     controller->setParent(context.pageScope);
     SyncViews::registerQmlTypes();
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},

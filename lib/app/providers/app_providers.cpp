@@ -16,6 +16,7 @@
 #include "core/network/network_thread.h"
 #include "core/platform/method_channel.h"
 #include "app/providers/app_host.h"
+#include "core/failure_texts/shown_error_text.h"
 #include "core/services/cloud/cloud_auth_service.h"
 #include "core/services/cloud/current_user_stream.h"
 #include "core/services/transcription/deferred_post_processor.h"
@@ -591,6 +592,7 @@ const Provider<ProjectExportService> projectExportServiceProvider(
     QStringLiteral("projectExportServiceProvider"), [](ProviderContainer& c) {
         ProjectExportService::Options options;
         options.lockedArchiveStarting = [](const QString& path) { LockedExportRegistry::system().remember(path); };
+        options.failureText = shownErrorText;
         return std::make_shared<ProjectExportService>(c.read(notesRepositoryProvider), c.read(projectsRepositoryProvider),
                                                       AppStorageDirectoryResolver::instance(), options);
     });

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/navigation/route_table.h"
+#include "core/widgets/routes.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"

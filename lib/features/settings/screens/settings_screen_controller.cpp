@@ -4,8 +4,6 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "app/bootstrap/app_version.h"
-#include "app/quillora_app.h"
 #include "core/database/app_database.h"
 #include "app/providers/app_providers.h"
 #include "app/providers/settings_providers.h"
@@ -70,7 +68,6 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
       settings_(*deps_.settings),
       l10n_(*deps_.l10n),
       initialSection_(initialSection) {
-    if (!deps_.switchLocale) deps_.switchLocale = [](const std::optional<QString>& code) { QuilloraApp::setLocale(code); };
     apiKeys_ = std::make_unique<ApiKeyFieldListModel>(settings_, l10n_);
     llm_ = std::make_unique<LlmModelSelectorsController>(settings_, deps_.discoverModels, l10n_);
     cleanup_ = std::make_unique<CleanupSectionsController>(settings_, l10n_);
@@ -99,7 +96,8 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
 SettingsScreenController::~SettingsScreenController() = default;
 
 std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContainer(
-    ProviderContainer& container, L10nScope& l10n, std::optional<SettingsSection> initialSection) {
+    ProviderContainer& container, L10nScope& l10n, std::optional<SettingsSection> initialSection,
+    LocaleSwitch switchLocale, QString versionText) {
     ProviderContainer* c = &container;
     Dependencies deps;
     deps.settings = &container.read(settingsProvider);
@@ -114,7 +112,8 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     deps.recalculateTagUsage = [c] { return recountWith(&c->read(appDatabaseProvider)); };
     deps.writingStyles = &container.read(writingStyleRepositoryProvider);
     deps.dataTransfer = DataTransferController::fromContainer(container, l10n);
-    deps.versionText = AppVersion::current();
+    deps.versionText = std::move(versionText);
+    deps.switchLocale = std::move(switchLocale);
     deps.settingsService = &container.read(settingsServiceProvider);
     deps.whisperBridge = &container.read(whisperBridgeProvider);
     WhisperBridge* bridge = deps.whisperBridge;
