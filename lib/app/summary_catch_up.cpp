@@ -6,8 +6,8 @@
 #include "core/utils/exception_text.h"
 #include "core/services/security/vault_cipher.h"
 #include "core/utils/logger.h"
-#include "features/notes/models/voice_note.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/notes/models/voice_note.h"
+#include "core/services/notes/notes_repository.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include <QTime>
 #include <functional>
 
-#include "features/notes/services/task_reminder_scheduler.h"
+#include "core/services/notes/task_reminder_scheduler.h"
 
 namespace quillora::test {
 

@@ -24,7 +24,7 @@ const QSet<QString>& keptLiterals() {
     static const QSet<QString> literals = {
         QStringLiteral("features/settings/sections/display_sections_controller.cpp:Slovenčina"),
         QStringLiteral("features/settings/sections/display_sections_controller.cpp:Čeština"),
-        QStringLiteral("features/notes/services/synthesis_notes.cpp:[Syntéza]"),
+        QStringLiteral("core/services/notes/synthesis_notes.cpp:[Syntéza]"),
         QStringLiteral("core/database/daos/system_seed_dao.cpp:Rýchle poznámky"),
     };
     return literals;

@@ -4,7 +4,7 @@
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/locale_format.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 #include "l10n/l10n_catalogue.h"
 #include "l10n_fixtures.h"
 

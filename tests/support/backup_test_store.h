@@ -9,8 +9,8 @@
 #include "core/services/export/project_export_service.h"
 #include "fakes/fake_vault_service.h"
 #include "fakes/recording_share_sheet.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "support/test_database.h"
 
 namespace quillora::test {

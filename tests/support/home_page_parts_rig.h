@@ -6,7 +6,7 @@
 #include "core/services/export/project_export_service.h"
 #include "core/services/llm/fake_llm_settings.h"
 #include "features/home/screens/home_page_parts.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "servers/loopback_http_server.h"
 #include "support/home_test_rig.h"
 

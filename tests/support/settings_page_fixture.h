@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/widgets/snackbar_queue.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "support/loaded_settings_fixture.h"
 #include "support/qml_page_view.h"

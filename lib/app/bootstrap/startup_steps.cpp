@@ -19,7 +19,7 @@
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/scratchpad_cleanup_service.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
-#include "features/notes/services/locked_export_registry.h"
+#include "core/services/notes/locked_export_registry.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/desktop/queue_status_bridge.h"
 #include "core/services/notifications/notification_service.h"
@@ -28,9 +28,9 @@
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/heap_trim.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/audio_recorder_service.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/audio/audio_recorder_service.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/services/notes/tasks_repository.h"
 
 namespace quillora {
 

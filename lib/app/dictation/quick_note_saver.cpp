@@ -9,9 +9,9 @@
 #include "core/services/settings/settings_service.h"
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
-#include "features/notes/models/voice_note.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/recording_file.h"
+#include "core/notes/models/voice_note.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/services/audio/recording_file.h"
 #include "core/utils/trace_marks.h"
 
 namespace quillora {

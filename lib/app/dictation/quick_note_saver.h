@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "features/notes/models/auto_transcribe_result.h"
+#include "core/notes/models/auto_transcribe_result.h"
 
 namespace quillora {
 

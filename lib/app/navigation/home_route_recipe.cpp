@@ -29,7 +29,7 @@
 #include "features/home/screens/home_startup_checks.h"
 #include "features/home/widgets/empty_state_tips.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
-#include "features/notes/services/player_notifier_provider.h"
+#include "app/providers/player_notifier_provider.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "features/notes/services/recorder_failure_error.h"
+#include "core/services/audio/recorder_failure_error.h"
 
 namespace quillora {
 

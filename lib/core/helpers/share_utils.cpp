@@ -6,7 +6,7 @@
 #include "core/helpers/desktop_share_sheet.h"
 #include "core/helpers/share_exception.h"
 #include "core/services/files/qt_save_file_dialog.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

@@ -9,7 +9,7 @@
 #include "app/summary_client.h"
 #include "core/utils/logger.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 

@@ -31,8 +31,8 @@
 #include "core/services/transcription/whisper/model_download_exception.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/recorder_failure_error.h"
-#include "features/notes/services/task_response_parser.h"
+#include "core/services/audio/recorder_failure_error.h"
+#include "core/services/notes/task_response_parser.h"
 #include "l10n/l10n_delegate.h"
 #include "core/failure_texts/shown_error_text.h"
 

@@ -14,7 +14,7 @@
 #include "core/helpers/share_intent_service.h"
 #include "core/helpers/share_sheet.h"
 #include "fakes/scripted_save_file_dialog.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 #include "l10n/l10n_delegate.h"
 #include "support/await_task.h"
 

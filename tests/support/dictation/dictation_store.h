@@ -10,8 +10,8 @@
 #include "fakes/fake_audio_recorder_platform.h"
 #include "fakes/fake_recorder_settings.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/audio_recorder_service.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/audio/audio_recorder_service.h"
+#include "core/services/notes/notes_repository.h"
 #include "support/test_database.h"
 
 namespace quillora::test {

@@ -8,7 +8,7 @@
 
 #include "core/services/audio/orphan_quarantine.h"
 #include "core/storage/app_storage_directory_resolver.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 #include "core/services/desktop/qt_timer_scheduler.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/string_formatter_util.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 
 namespace quillora {
 

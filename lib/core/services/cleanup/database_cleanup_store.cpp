@@ -1,7 +1,7 @@
 #include "core/services/cleanup/database_cleanup_store.h"
 
 #include "core/database/app_database.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "core/services/desktop/audio_recorder_dictation_recorder.h"
 
-#include "features/notes/services/audio_recorder_service.h"
+#include "core/services/audio/audio_recorder_service.h"
 
 namespace quillora {
 

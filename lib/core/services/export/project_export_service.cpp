@@ -20,8 +20,8 @@
 #include "core/services/llm/ordered_json.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 
 namespace quillora {

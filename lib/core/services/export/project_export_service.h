@@ -16,8 +16,8 @@
 #include "core/services/export/project_import_result.h"
 #include "core/services/export/project_text_export_result.h"
 #include "core/services/export/zip_archive_reader.h"
-#include "features/notes/models/project_model.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/project_model.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "core/services/export/project_text_export_result.h"
-#include "features/notes/models/project_model.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/project_model.h"
+#include "core/notes/models/voice_note.h"
 #include "l10n/l10n.h"
 
 namespace quillora {

@@ -17,7 +17,7 @@
 #include "core/services/settings/settings_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 
 namespace quillora {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "core/services/overlay/audio_recorder_bubble_recorder.h"
 
-#include "features/notes/services/audio_recorder_service.h"
+#include "core/services/audio/audio_recorder_service.h"
 
 namespace quillora {
 

@@ -17,7 +17,7 @@
 #include "core/services/security/secure_random.h"
 #include "core/services/security/secure_storage.h"
 #include "core/services/security/strict_base64.h"
-#include "features/notes/services/readable_note.h"
+#include "core/services/notes/readable_note.h"
 
 namespace quillora {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "core/services/security/vault_cipher.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

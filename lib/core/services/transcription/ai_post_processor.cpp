@@ -5,10 +5,10 @@
 #include "core/services/llm/due_date_parser.h"
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
-#include "features/notes/services/tags_repository.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
+#include "core/notes/repositories/tags_repository.h"
+#include "core/services/notes/tasks_repository.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "core/services/transcription/notes_repository_transcription_store.h"
 
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 
 namespace quillora {
 

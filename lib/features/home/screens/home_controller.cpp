@@ -13,11 +13,11 @@
 #include "core/services/transcription/transcription_queue.h"
 #include "core/utils/logger.h"
 #include "features/home/screens/notes_list_model.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
-#include "features/notes/services/readable_note.h"
-#include "features/notes/services/tags_repository.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
+#include "core/services/notes/readable_note.h"
+#include "core/notes/repositories/tags_repository.h"
+#include "core/services/notes/tasks_repository.h"
 
 namespace quillora {
 

@@ -10,9 +10,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/daos/active_notes_page.h"
-#include "features/notes/models/auto_transcribe_result.h"
+#include "core/notes/models/auto_transcribe_result.h"
 #include "features/home/screens/home_state.h"
-#include "features/notes/models/synthesis_result.h"
+#include "core/services/notes/synthesis_result.h"
 
 namespace quillora {
 

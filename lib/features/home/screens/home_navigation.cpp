@@ -8,9 +8,9 @@
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/vault_password_form.h"
 #include "features/home/screens/home_controller.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/player_notifier.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/services/audio/player_notifier.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "l10n/l10n.h"
 #include "core/failure_texts/shown_error_text.h"
 

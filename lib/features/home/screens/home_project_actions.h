@@ -7,9 +7,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "features/notes/models/project_model.h"
-#include "features/notes/services/locked_export_registry.h"
-#include "features/notes/services/unencrypted_copy_consent.h"
+#include "core/notes/models/project_model.h"
+#include "core/services/notes/locked_export_registry.h"
+#include "core/services/notes/unencrypted_copy_consent.h"
 
 namespace quillora {
 

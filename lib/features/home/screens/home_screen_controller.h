@@ -12,8 +12,8 @@
 
 #include "core/services/transcription/transcription_status.h"
 #include "features/home/screens/locked_project_gate.h"
-#include "features/notes/models/auto_transcribe_result.h"
-#include "features/notes/services/recording_file.h"
+#include "core/notes/models/auto_transcribe_result.h"
+#include "core/services/audio/recording_file.h"
 
 namespace quillora {
 

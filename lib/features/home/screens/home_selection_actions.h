@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/tables/writing_styles_table.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

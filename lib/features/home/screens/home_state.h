@@ -8,9 +8,9 @@
 #include <chrono>
 #include <optional>
 
-#include "features/notes/models/project_model.h"
-#include "features/notes/models/tag_model.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/project_model.h"
+#include "core/notes/models/tag_model.h"
+#include "core/notes/models/voice_note.h"
 
 namespace quillora {
 

@@ -4,8 +4,8 @@
 #include "core/utils/calendar_day.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/synthesis_notes.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/services/notes/synthesis_notes.h"
 #include "features/home/widgets/synthesis_result_sheet_controller.h"
 #include "l10n/l10n.h"
 

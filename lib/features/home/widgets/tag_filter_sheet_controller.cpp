@@ -6,7 +6,7 @@
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "features/home/screens/home_controller.h"
-#include "features/notes/services/tags_repository.h"
+#include "core/notes/repositories/tags_repository.h"
 #include "l10n/l10n.h"
 #include "core/failure_texts/shown_error_text.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-#include "features/notes/models/tag_model.h"
+#include "core/notes/models/tag_model.h"
 
 namespace quillora {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "features/notes/models/voice_note.h"
-#include "features/notes/models/auto_transcribe_result.h"
+#include "core/notes/models/voice_note.h"
+#include "core/notes/models/auto_transcribe_result.h"
 
 namespace quillora {
 

@@ -5,23 +5,23 @@
 #include <QColor>
 #include <QUuid>
 
-#include "core/providers/note_detail_controller.h"
+#include "core/services/notes/note_detail_controller.h"
 #include "core/helpers/share_utils.h"
 #include "core/services/llm_service.h"
 #include "core/widgets/snackbar_queue.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
-#include "features/notes/models/writing_style_texts.h"
+#include "core/notes/models/writing_style_texts.h"
 #include "features/note_detail/screens/home_list_hooks.h"
-#include "features/notes/services/locked_move_target.h"
-#include "features/notes/services/note_model_work.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/tags_repository.h"
-#include "features/notes/services/tasks_repository.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/services/notes/locked_move_target.h"
+#include "core/services/notes/note_model_work.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/tags_repository.h"
+#include "core/services/notes/tasks_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {

@@ -4,12 +4,12 @@
 #include <QColor>
 #include <QFileInfo>
 
-#include "core/providers/note_detail_controller.h"
+#include "core/services/notes/note_detail_controller.h"
 #include "core/services/tts/tts_service.h"
-#include "features/notes/models/note_title.h"
-#include "features/notes/services/note_detail_format.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/player_notifier.h"
+#include "core/notes/models/note_title.h"
+#include "core/notes/text/note_detail_format.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/services/audio/player_notifier.h"
 #include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {

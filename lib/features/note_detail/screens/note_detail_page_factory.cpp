@@ -4,13 +4,13 @@
 #include <QGuiApplication>
 
 #include "app/providers/app_providers.h"
-#include "core/providers/note_detail_controller.h"
-#include "core/providers/note_detail_provider.h"
+#include "core/services/notes/note_detail_controller.h"
+#include "app/providers/note_detail_provider.h"
 #include "core/providers/provider_container.h"
 #include "core/services/security/vault_service.h"
-#include "features/notes/services/note_model_work.h"
-#include "features/notes/services/note_model_work_provider.h"
-#include "features/notes/services/player_notifier_provider.h"
+#include "core/services/notes/note_model_work.h"
+#include "app/providers/note_model_work_provider.h"
+#include "app/providers/player_notifier_provider.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 #include "core/database/system_project_ids.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 
 namespace quillora {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "features/notes/models/project_model.h"
+#include "core/notes/models/project_model.h"
 
 namespace quillora {
 

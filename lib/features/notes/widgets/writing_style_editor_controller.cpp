@@ -4,7 +4,7 @@
 
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "core/failure_texts/shown_error_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "features/notes/models/writing_style_texts.h"
+#include "core/notes/models/writing_style_texts.h"
 
 namespace quillora {
 

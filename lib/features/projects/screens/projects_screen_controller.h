@@ -10,9 +10,9 @@
 
 #include "core/widgets/keyed_rows_model.h"
 #include "core/widgets/vault_password_prompt.h"
-#include "features/notes/models/project_model.h"
-#include "features/notes/models/synthesis_result.h"
-#include "features/notes/services/locked_export_registry.h"
+#include "core/notes/models/project_model.h"
+#include "core/services/notes/synthesis_result.h"
+#include "core/services/notes/locked_export_registry.h"
 
 namespace quillora {
 

@@ -26,7 +26,7 @@
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/services/tts/tts_service.h"
 #include "features/settings/widgets/whisper_model_download_controller.h"
-#include "features/notes/services/audio_recorder_service.h"
+#include "core/services/audio/audio_recorder_service.h"
 #include "features/settings/sections/assistant_section_controller.h"
 #include "features/settings/sections/audio_input_section_controller.h"
 #include "features/settings/sections/transcription_section_controller.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "features/notes/services/audio_recorder_service.h"
-#include "features/notes/services/microphone_level_test_session.h"
+#include "core/services/audio/audio_recorder_service.h"
+#include "core/services/audio/microphone_level_test_session.h"
 #include "core/utils/exception_text.h"
 #include "features/settings/controllers/settings_controller.h"
 #include "features/settings/sections/audio_device_store.h"

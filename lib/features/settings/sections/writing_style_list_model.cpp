@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/notes/models/writing_style_texts.h"
+#include "core/notes/models/writing_style_texts.h"
 
 namespace quillora {
 

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "features/notes/models/writing_style_texts.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/models/writing_style_texts.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"

@@ -17,7 +17,7 @@
 #include "core/services/export/archive_error_text.h"
 #include "core/services/export/project_export_service.h"
 #include "core/utils/logger.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 
 #include "core/services/backup/transfer_progress.h"
 #include "core/services/export/project_export_metadata.h"
-#include "features/notes/models/project_model.h"
+#include "core/notes/models/project_model.h"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
 #include "features/tasks/screens/digest_data.h"
 
 #include "core/utils/calendar_day.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/readable_note.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/services/notes/readable_note.h"
+#include "core/services/notes/tasks_repository.h"
 
 #include <QPair>
 #include <QSet>

@@ -6,7 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/tables/tasks_table.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 #include "l10n/l10n.h"
 
 namespace quillora {

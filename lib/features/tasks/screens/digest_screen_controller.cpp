@@ -4,7 +4,7 @@
 
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
-#include "features/notes/models/note_title.h"
+#include "core/notes/models/note_title.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "core/failure_texts/shown_error_text.h"

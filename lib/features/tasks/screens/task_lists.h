@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/database/tables/tasks_table.h"
-#include "features/notes/models/project_model.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/project_model.h"
+#include "core/notes/models/voice_note.h"
 #include "l10n/l10n.h"
 
 namespace quillora {

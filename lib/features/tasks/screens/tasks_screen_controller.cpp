@@ -4,9 +4,9 @@
 
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
+#include "core/services/notes/tasks_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
 #include "core/failure_texts/shown_error_text.h"

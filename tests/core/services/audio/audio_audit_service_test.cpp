@@ -5,7 +5,7 @@
 #include "core/services/audio/audio_audit_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 #include "recordings_sandbox.h"
 #include "support/await_task.h"
 #include "support/test_database.h"

@@ -6,7 +6,7 @@
 #include "core/utils/logger.h"
 #include "fakes/fake_timer_scheduler.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 #include "recordings_sandbox.h"
 #include "support/await_task.h"
 #include "support/test_database.h"

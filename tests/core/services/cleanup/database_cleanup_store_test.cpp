@@ -3,7 +3,7 @@
 
 #include "core/services/cleanup/database_cleanup_store.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 

@@ -14,8 +14,8 @@
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "support/test_database.h"
 #include "core/failure_texts/shown_error_text.h"
 

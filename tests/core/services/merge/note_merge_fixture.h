@@ -13,9 +13,9 @@
 #include "core/storage/app_storage_directory_resolver.h"
 #include "fakes/fake_task_reminder_scheduler.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/tags_repository.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/tags_repository.h"
+#include "core/services/notes/tasks_repository.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 

@@ -6,7 +6,7 @@
 #include "core/services/merge/note_merge_service.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/translation/translation_pipeline_service.h"
-#include "features/notes/services/notes_repository.h"
+#include "core/services/notes/notes_repository.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 

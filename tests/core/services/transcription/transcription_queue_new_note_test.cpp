@@ -1,5 +1,5 @@
 #include "core/database/system_project_ids.h"
-#include "features/notes/models/voice_note.h"
+#include "core/notes/models/voice_note.h"
 #include "transcription_queue_rig.h"
 
 #include <QTest>

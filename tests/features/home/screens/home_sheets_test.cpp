@@ -10,7 +10,7 @@
 #include "core/utils/logger.h"
 #include "features/home/screens/home_synthesis_controller.h"
 #include "features/projects/screens/projects_screen_controller.h"
-#include "features/notes/services/synthesis_notes.h"
+#include "core/services/notes/synthesis_notes.h"
 #include "features/notes/widgets/move_to_project_sheet_controller.h"
 #include "features/home/widgets/synthesis_result_sheet_controller.h"
 #include "features/home/widgets/tag_filter_sheet_controller.h"

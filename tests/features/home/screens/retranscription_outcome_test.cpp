@@ -5,10 +5,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/providers/note_detail_controller.h"
+#include "core/services/notes/note_detail_controller.h"
 #include "core/utils/logger.h"
 #include "features/note_detail/screens/note_detail_page_controller.h"
-#include "features/notes/models/note_title.h"
+#include "core/notes/models/note_title.h"
 #include "l10n/l10n_delegate.h"
 #include "support/home_test_rig.h"
 #include "support/queue_drain.h"

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/providers/note_detail_controller.h"
+#include "core/services/notes/note_detail_controller.h"
 #include "core/services/llm_service.h"
 #include "core/services/settings/settings_service.h"
 #include "fakes/fake_task_reminder_scheduler.h"
 #include "fakes/fake_vault_service.h"
-#include "features/notes/services/notes_repository.h"
-#include "features/notes/services/projects_repository.h"
-#include "features/notes/services/tags_repository.h"
-#include "features/notes/services/tasks_repository.h"
+#include "core/services/notes/notes_repository.h"
+#include "core/notes/repositories/projects_repository.h"
+#include "core/notes/repositories/tags_repository.h"
+#include "core/services/notes/tasks_repository.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"
 

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
 #include "support/task_waiter.h"
 #include "support/test_database.h"

@@ -1,13 +1,13 @@
 // What the built-in writing styles are called on screen: the catalogue's name and
 // description in the interface's language while a row keeps its shipped texts, the
 // row's own texts once the user changed them, and the user's own styles as written.
-#include "features/notes/models/writing_style_texts.h"
+#include "core/notes/models/writing_style_texts.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
 
 #include "core/database/built_in_writing_styles.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "features/settings/sections/writing_style_list_model.h"
 #include "l10n/l10n.h"

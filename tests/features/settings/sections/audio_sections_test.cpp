@@ -8,7 +8,7 @@
 #include "fakes/fake_audio_recorder_platform.h"
 #include "fakes/fake_realtime_transcription_session.h"
 #include "fakes/fake_recorder_settings.h"
-#include "features/notes/services/audio_recorder_service.h"
+#include "core/services/audio/audio_recorder_service.h"
 #include "features/settings/sections/audio_input_section_controller.h"
 #include "features/settings/sections/audio_output_section_controller.h"
 #include "l10n/l10n_delegate.h"

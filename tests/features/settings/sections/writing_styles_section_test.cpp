@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_editor_controller.h"
 #include "l10n/l10n_scope.h"
 #include "support/test_database.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "core/database/built_in_writing_styles.h"
-#include "features/notes/services/writing_style_repository.h"
+#include "core/notes/repositories/writing_style_repository.h"
 #include "features/settings/screens/settings_section.h"
 #include "l10n/l10n_delegate.h"
 #include "support/foreign_text_audit.h"

@@ -33,7 +33,7 @@
 #include "core/services/tts/tts_service.h"
 #include "fakes/fake_audio_player_platform.h"
 #include "fakes/fake_realtime_transcription_session.h"
-#include "features/notes/services/audio_recorder_service.h"
+#include "core/services/audio/audio_recorder_service.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "servers/loopback_http_server.h"
 #include "support/item_finder.h"

@@ -15,7 +15,7 @@
 #include "core/utils/logger.h"
 #include "fake_import_export_view.h"
 #include "fakes/scripted_save_file_dialog.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "support/task_waiter.h"
 

@@ -11,7 +11,7 @@
 #include "core/utils/logger.h"
 #include "fakes/recording_share_sheet.h"
 #include "fake_import_export_view.h"
-#include "features/notes/services/projects_repository.h"
+#include "core/notes/repositories/projects_repository.h"
 #include "l10n/l10n_delegate.h"
 #include "support/task_waiter.h"
 

@@ -31,7 +31,7 @@
 #include "core/widgets/shared_widgets.h"
 #include "fakes/fake_realtime_transcription_session.h"
 #include "fakes/fake_recorder_settings.h"
-#include "features/notes/services/audio_recorder_service.h"
+#include "core/services/audio/audio_recorder_service.h"
 #include "features/settings/widgets/model_rejected_listener_controller.h"
 #include "features/translator/screens/conversation_history_controller.h"
 #include "features/translator/screens/translator_controller.h"

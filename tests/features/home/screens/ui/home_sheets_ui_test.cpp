@@ -18,7 +18,7 @@
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
 #include "features/home/widgets/empty_state_tips.h"
-#include "features/notes/models/note_title.h"
+#include "core/notes/models/note_title.h"
 #include "features/home/screens/home_import_controller.h"
 #include "features/home/screens/home_synthesis_controller.h"
 #include "servers/llm_provider_replies.h"

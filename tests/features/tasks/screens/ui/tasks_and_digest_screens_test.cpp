@@ -10,7 +10,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/snackbar_queue.h"
-#include "features/notes/models/note_title.h"
+#include "core/notes/models/note_title.h"
 #include "features/tasks/screens/digest_screen_controller.h"
 #include "features/tasks/screens/tasks_screen_controller.h"
 #include "support/note_pages_rig.h"

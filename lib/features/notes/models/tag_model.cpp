@@ -1,9 +1,0 @@
-#include "features/notes/models/tag_model.h"
-
-#include "features/notes/models/argb_color.h"
-
-namespace quillora {
-
-quint32 TagModel::colorValue() const { return ArgbColor::parse(color, color, QStringLiteral("Tag")); }
-
-}  // namespace quillora
