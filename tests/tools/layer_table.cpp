@@ -24,7 +24,7 @@ const LayerTable& LayerTable::tree() {
             {{"core/notes"}},
             // The helpers (share sheet, file picker, permissions, connectivity) stand on the
             // services' files and settings stores, and services hand work to them.
-            {{"core/services", "core/helpers"}, true},
+            {{"core/services", "core/services/notes", "core/helpers"}, true},
             {{"core/failure_texts"}},
             {{"core/widgets"}},
             {{"features/notes"}},
@@ -40,7 +40,6 @@ const LayerTable& LayerTable::tree() {
             // A screen's factory reads its services from the container by the providers the
             // composition root declares (names and forward declarations only).
             {kScreens, "app/providers"},
-            {"features/notes", "app/providers"},
             // The screens one shows inside another: the account pages hold the settings'
             // device list and sync group, the settings page the note page's writing-style
             // editor, and the first-run pages the settings' Whisper download dialogs; the
@@ -51,16 +50,11 @@ const LayerTable& LayerTable::tree() {
             {"features/onboarding", "features/settings"},
             {"features/home", "features/note_detail"},
             {"features/home", "features/onboarding"},
-            // Until the notes domain (models, repositories, the note page's controller) leaves
-            // features/notes and core/providers for a layer below the services.
-            {"core/services", "features/notes"},
-            {"core/helpers", "features/notes"},
-            {"core/failure_texts", "features/notes"},
-            {"core/providers", "features/notes"},
-            {"core/providers", "core/services"},
-            {"core/providers", "core/database"},
-            {"core/providers", "core/failure_texts"},
-            {"core/providers", "app/providers"},
+            // The work a user starts on a note page (NoteModelWork, NoteDetailController and
+            // the results they hand the page) tells its outcome in the user's words, on the
+            // window's message bar once the page has gone.
+            {"core/services/notes", "core/failure_texts"},
+            {"core/services/notes", "core/widgets"},
             // The program `quillora` links only the channel codec and the media writer, and
             // takes the trace marks' names from the library.
             {"runner", "core/utils"},
