@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/services/audio/wav_header.h"
+#include "core/media/wav_header.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/services/transcription/whisper/whisper_c_api.h"
 #include "core/services/transcription/whisper/whisper_library.h"

@@ -10,7 +10,7 @@
 
 #include "desktop_hotkeys_channel.h"
 #include "host_messenger.h"
-#include "main/quillora_host.h"
+#include "core/platform/quillora_host.h"
 #include "plugin_registrar.h"
 
 namespace quillora {

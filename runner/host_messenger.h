@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "main/quillora_host.h"
+#include "core/platform/quillora_host.h"
 #include "native_messenger.h"
 
 namespace quillora {

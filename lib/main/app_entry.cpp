@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/bootstrap/app_bootstrap.h"
-#include "core/providers/app_host.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_host.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/global_container.h"
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_log_service.h"
@@ -19,7 +19,7 @@
 #include "core/theme/render_thread_fonts.h"
 #include "core/utils/traced_error.h"
 #include "main/app_runner.h"
-#include "main/quillora_host.h"
+#include "core/platform/quillora_host.h"
 
 #ifndef QUILLORA_CRASH_REPORT_DSN
 #define QUILLORA_CRASH_REPORT_DSN ""

@@ -13,7 +13,7 @@
 #include "app/bootstrap/bootstrap_error.h"
 #include "app/bootstrap/bootstrap_error_controller.h"
 #include "app/quillora_app.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/global_container.h"
 #include "core/providers/provider_container.h"
 #include "l10n/l10n_scope.h"
@@ -23,7 +23,7 @@
 #include "core/services/diagnostics/error_hooks.h"
 #include "core/widgets/shared_widgets.h"
 #include "core/utils/logger.h"
-#include "main/app_arguments.h"
+#include "app/bootstrap/app_arguments.h"
 #include "main/crash_report_scrubber.h"
 #include "core/utils/signal_wait.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/services/audio/wav_header.h"
+#include "core/media/wav_header.h"
 #include "core/media/ffmpeg_aac_encoder.h"
 #include "core/media/ffmpeg_library.h"
 #include "linux/ffmpeg_audio_decoder.h"

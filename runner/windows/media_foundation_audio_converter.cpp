@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "core/services/audio/wav_header.h"
+#include "core/media/wav_header.h"
 #include "windows/media_foundation_aac_writer.h"
 
 using Microsoft::WRL::ComPtr;

@@ -5,7 +5,7 @@
 
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/navigation/route_table.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/widgets/shared_widgets.h"
 #include "support/task_waiter.h"
 

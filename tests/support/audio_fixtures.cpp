@@ -1,7 +1,7 @@
 #include "support/audio_fixtures.h"
 
 #include "core/services/audio/pcm_level.h"
-#include "core/services/audio/wav_header.h"
+#include "core/media/wav_header.h"
 
 #include <QFile>
 #include <QProcess>

@@ -5,13 +5,14 @@
 #include "core/database/sql_connection.h"
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 
 BackupTestStore::BackupTestStore()
     : notes(t.db(), vault, [this] { return QStringList{work.path()}; }),
       projects(t.db()),
-      exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}}) {
+      exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}, {}, {}, shownErrorText}) {
     Logger::setPrinter([](const QString&) {});
     awaitTask(t.db().initSystemProjects());
     t.execute("INSERT INTO notes (id, title) VALUES ('live', 'Live note')");

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "core/services/backup/import_export_utils.h"
+#include "features/settings/utils/import_export_utils.h"
 #include "core/services/export/project_export_service.h"
 #include "fakes/fake_vault_service.h"
 #include "fakes/recording_share_sheet.h"

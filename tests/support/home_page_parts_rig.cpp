@@ -3,11 +3,12 @@
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/storage/app_storage_directory_resolver.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 
 HomePagePartsRig::HomePagePartsRig(HomeTestRig& rig)
-    : rig(rig), styles(rig.database.db()), exports(rig.notes, rig.projects, AppStorageDirectoryResolver::instance()) {
+    : rig(rig), styles(rig.database.db()), exports(rig.notes, rig.projects, AppStorageDirectoryResolver::instance(), {{}, {}, {}, {}, shownErrorText}) {
     llm.listen();
     llmSettings->anthropicKey = QStringLiteral("test-key");
 }

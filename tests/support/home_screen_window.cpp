@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/widgets/shared_widgets.h"
+#include "features/home/widgets/empty_state_tips.h"
 #include "support/foreign_text_audit.h"
 #include "support/home_page_parts_rig.h"
 #include "support/message_bar_overlay.h"
@@ -14,6 +15,7 @@ namespace quillora::test {
 
 HomeScreenWindow::HomeScreenWindow(HomePagePartsRig& parts) : parts_(parts) {
     SharedWidgets::registerQmlTypes();
+    EmptyStateTips::registerQmlType();
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     parts.rig.l10n.attachTo(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -11,8 +11,8 @@
 #include "core/services/audio/recording_file.h"
 #include "core/utils/trace_marks.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/recorder_failure_text.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/recorder_failure_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -10,8 +10,8 @@
 #include "app/navigation/route_recipes.h"
 #include "app/quillora_app.h"
 #include "core/helpers/share_utils.h"
-#include "core/providers/app_providers.h"
-#include "core/providers/llm_clients.h"
+#include "app/providers/app_providers.h"
+#include "app/providers/llm_clients.h"
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/llm_service.h"
@@ -27,8 +27,9 @@
 #include "features/home/screens/home_provider.h"
 #include "features/home/screens/home_screen_controller.h"
 #include "features/home/screens/home_startup_checks.h"
+#include "features/home/widgets/empty_state_tips.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
-#include "core/services/audio/player_notifier_provider.h"
+#include "app/providers/player_notifier_provider.h"
 #include "l10n/l10n_scope.h"
 
 namespace quillora {
@@ -164,6 +165,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     QObject::connect(navigator, &Navigator::pageClosed, &parts->navigation(), &HomeNavigation::onPageClosed);
     QObject::connect(screen, &HomeScreenController::moveTargetChosen, &parts->selection(), &HomeSelectionActions::moveTo);
     OnboardingWidgets::registerQmlTypes();
+    EmptyStateTips::registerQmlType();
     HomeStartupChecks* checks = OnboardingScreenFactory::createHomeChecks(c, context.navigator, context.pageScope, texts);
     auto* stack = qobject_cast<QQuickItem*>(context.view);
     auto* coachMark = HomeCoachMark::create(*home, texts().coachMarkMicrophone(), c.read(timerSchedulerProvider),

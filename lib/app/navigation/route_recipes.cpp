@@ -1,5 +1,5 @@
 #include "app/navigation/route_recipes.h"
-#include "core/providers/llm_clients.h"
+#include "app/providers/llm_clients.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,9 +11,9 @@
 #include "features/home/screens/home_startup_checks.h"
 #include "features/onboarding/widgets/onboarding_widgets.h"
 #include "core/helpers/share_utils.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/overlay/floating_bubble_service.h"
 #include "core/services/settings/settings_service.h"
@@ -42,13 +42,13 @@
 #include "features/home/screens/home_provider.h"
 #include "features/home/screens/home_screen_controller.h"
 #include "features/note_detail/screens/note_detail_page_factory.h"
-#include "core/services/audio/player_notifier_provider.h"
+#include "app/providers/player_notifier_provider.h"
 #include "features/note_detail/widgets/note_detail_views.h"
 #include "features/settings/screens/settings_screen_controller.h"
 #include "features/settings/widgets/settings_widgets.h"
 #include "core/utils/logger.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/recorder_failure_text.h"
+#include "core/failure_texts/recorder_failure_text.h"
 
 namespace quillora {
 
@@ -162,7 +162,9 @@ QVariantMap RouteRecipes::settings(RouteContext& context) {
         l10n = fallback;
     }
     const auto section = settingsSectionFromName(context.arguments.value(QStringLiteral("section")).toString());
-    auto controller = SettingsScreenController::fromContainer(context.container, *l10n, section);
+    auto controller = SettingsScreenController::fromContainer(
+        context.container, *l10n, section, [](const std::optional<QString>& code) { QuilloraApp::setLocale(code); },
+        AppVersion::current());
     controller->setParent(context.pageScope);
     SyncViews::registerQmlTypes();
     return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller.release())},

@@ -7,7 +7,7 @@
 
 #include "core/platform/codec/method_call.h"
 #include "core/platform/codec/method_response.h"
-#include "main/quillora_host.h"
+#include "core/platform/quillora_host.h"
 
 namespace quillora {
 

@@ -12,7 +12,6 @@
 #include "core/widgets/snackbar_queue.h"
 #include "core/widgets/tool_tip_hover.h"
 #include "core/widgets/vault_password_form.h"
-#include "features/home/widgets/empty_state_tips.h"
 
 namespace quillora {
 
@@ -94,7 +93,6 @@ void SharedWidgets::registerQmlTypes() {
         QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
         AppTheme::registerQmlType();
         AppKeys::registerQmlType();
-        EmptyStateTips::registerQmlType();
         qmlRegisterType<FrameWatcher>("Quillora", 1, 0, "FrameWatcher");
         qmlRegisterType<VaultPasswordForm>("Quillora", 1, 0, "VaultPasswordForm");
         qmlRegisterType<ToolTipHover>("Quillora", 1, 0, "ToolTipHover");

@@ -1,8 +1,8 @@
 #include "features/auth/login_controller.h"
 
-#include "core/providers/cloud_auth_session.h"
+#include "core/services/cloud/cloud_auth_session.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

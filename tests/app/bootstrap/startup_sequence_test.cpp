@@ -9,7 +9,7 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/bootstrap_error.h"
 #include "core/database/app_database.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/audio/audio_cleanup_service.h"
 #include "core/services/cleanup/scratchpad_cleanup_service.h"

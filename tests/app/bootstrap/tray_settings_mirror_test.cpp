@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/bootstrap/app_bootstrap.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/settings_providers.h"
+#include "app/providers/settings_providers.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/utils/logger.h"
 #include "features/settings/controllers/settings_controller.h"

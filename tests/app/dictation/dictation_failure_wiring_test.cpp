@@ -6,7 +6,7 @@
 
 #include "app/dictation/dictation_callbacks.h"
 #include "core/database/app_database.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/services/notifications/notification_backend.h"

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "core/providers/current_user_stream.h"
-#include "core/providers/offline_cloud_auth.h"
+#include "core/services/cloud/current_user_stream.h"
+#include "app/providers/offline_cloud_auth.h"
 #include "core/providers/provider_container.h"
 
 using namespace quillora;

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstddef>
 
-#include "main/quillora_host.h"
+#include "core/platform/quillora_host.h"
 
 extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int argc, char** argv) {
     QFile log(qEnvironmentVariable("QUILLORA_RESTART_PROBE_LOG"));

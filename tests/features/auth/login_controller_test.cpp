@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "core/providers/offline_cloud_auth.h"
+#include "app/providers/offline_cloud_auth.h"
 #include "features/auth/login_controller.h"
 #include "support/signed_in_installation.h"
 

@@ -21,6 +21,7 @@
 #include "core/testing/app_keys.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/shared_widgets.h"
+#include "features/home/widgets/empty_state_tips.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
@@ -82,6 +83,7 @@ public:
     // `scope` (may be null) gives the screen its `l10n`.
     RenderedScreen(const QString& url, const QVariantMap& properties, QSize size, L10nScope* scope = nullptr) {
         SharedWidgets::registerQmlTypes();
+        EmptyStateTips::registerQmlType();
         engine_.addImportPath(QStringLiteral("qrc:/"));
         if (scope) scope->attachTo(&engine_);
         window_.resize(size);

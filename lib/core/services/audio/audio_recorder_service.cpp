@@ -16,7 +16,7 @@
 #include "core/services/audio/realtime_transcription_session.h"
 #include "core/services/audio/recorder_platform_error.h"
 #include "core/services/audio/recorder_settings.h"
-#include "core/services/audio/wav_header.h"
+#include "core/media/wav_header.h"
 #include "core/utils/signal_wait.h"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "core/providers/cloud_auth_session.h"
+#include "core/services/cloud/cloud_auth_session.h"
 #include "core/services/cloud/auth_http_client.h"
 #include "core/services/cloud/cloud_session.h"
 #include "core/services/cloud/cloud_session_store.h"

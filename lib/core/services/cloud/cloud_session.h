@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/providers/cloud_user.h"
+#include "core/services/cloud/cloud_user.h"
 
 namespace quillora {
 

@@ -22,7 +22,6 @@
 #include "core/utils/logger.h"
 #include "core/services/notes/notes_repository.h"
 #include "core/notes/repositories/projects_repository.h"
-#include "l10n/shown_error_text.h"
 #include "l10n/l10n_delegate.h"
 
 namespace quillora {
@@ -104,6 +103,10 @@ ProjectExportService::ProjectExportService(NotesRepository& notes, ProjectsRepos
 
 L10n ProjectExportService::texts() const { return texts_ ? texts_() : lookupL10n(QStringLiteral("en")); }
 
+QString ProjectExportService::told(const L10n& texts, std::exception_ptr failure) const {
+    return options_.failureText ? options_.failureText(texts, failure) : ArchiveErrorText::of(failure);
+}
+
 QDateTime ProjectExportService::now() const {
     return options_.clock ? options_.clock() : QDateTime::currentDateTime();
 }
@@ -166,7 +169,7 @@ QCoro::Task<ProjectExportResult> ProjectExportService::exportProject(QString pro
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri exporte: ") + ArchiveErrorText::of(failure));
-        co_return ProjectExportResult::failure(shownErrorText(texts(), failure));
+        co_return ProjectExportResult::failure(told(texts(), failure));
     }
 }
 
@@ -228,7 +231,7 @@ QCoro::Task<ProjectTextExportResult> ProjectExportService::exportProjectAsText(Q
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Logger::print(QStringLiteral("[PROJECT_EXPORT] Chyba pri textovom exporte: ") + ArchiveErrorText::of(failure));
-        co_return ProjectTextExportResult::failure(shownErrorText(texts, failure));
+        co_return ProjectTextExportResult::failure(told(texts, failure));
     }
 }
 
@@ -294,7 +297,7 @@ QCoro::Task<ProjectImportResult> ProjectExportService::importProject(QString arc
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Logger::print(QStringLiteral("[PROJECT_IMPORT] Chyba pri importe: ") + ArchiveErrorText::of(failure));
-        co_return ProjectImportResult::failure(shownErrorText(texts(), failure));
+        co_return ProjectImportResult::failure(told(texts(), failure));
     }
 }
 

@@ -42,6 +42,9 @@ public:
         // Told the path of a locked project's archive before it is written: its texts are
         // sealed, its recordings are not, so it must be found again if it is never deleted.
         std::function<void(const QString& path)> lockedArchiveStarting;
+        // How a failure the work raised is told, in the given language. Default: as the
+        // failure words it (English).
+        std::function<QString(const L10n& texts, std::exception_ptr failure)> failureText;
     };
 
     ProjectExportService(NotesRepository& notes, ProjectsRepository& projects,
@@ -84,6 +87,7 @@ private:
     QDateTime now() const;
     QString temporaryDirectory() const;
     L10n texts() const;
+    QString told(const L10n& texts, std::exception_ptr failure) const;
 
     NotesRepository& notes_;
     ProjectsRepository& projects_;

@@ -11,7 +11,7 @@
 #include "core/notes/repositories/tags_repository.h"
 #include "core/services/notes/tasks_repository.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/services/llm/llm_response.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "core/services/notes/unencrypted_copy_consent.h"
 
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

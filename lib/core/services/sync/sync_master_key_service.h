@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "core/providers/sync_device_claim.h"
+#include "core/services/sync/sync_device_claim.h"
 #include "core/services/sync/backend_session.h"
 #include "core/services/sync/sync_device_slot.h"
 #include "core/services/sync/sync_key_source.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "core/providers/sync_scheduler.h"
+#include "core/services/sync/sync_scheduler.h"
 #include "core/services/sync/sync_pull_result.h"
 #include "core/services/sync/sync_puller.h"
 #include "core/services/sync/sync_pusher.h"

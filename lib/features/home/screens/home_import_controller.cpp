@@ -14,7 +14,7 @@
 #include "features/home/screens/home_controller.h"
 #include "core/services/notes/notes_repository.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/navigation/route_table.h"
+#include "core/widgets/routes.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
@@ -12,7 +12,7 @@
 #include "core/services/audio/player_notifier.h"
 #include "core/notes/repositories/projects_repository.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 #include "features/home/screens/home_controller.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

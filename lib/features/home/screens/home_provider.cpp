@@ -1,9 +1,9 @@
 #include "features/home/screens/home_provider.h"
-#include "core/providers/llm_clients.h"
+#include "app/providers/llm_clients.h"
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/services/security/vault_service.h"

@@ -24,9 +24,9 @@
 #include "features/notes/widgets/move_to_project_sheet_controller.h"
 #include "features/home/widgets/tag_filter_sheet_controller.h"
 #include "l10n/l10n.h"
-#include "l10n/localize_transcription_error.h"
-#include "l10n/recorder_failure_text.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/localize_transcription_error.h"
+#include "core/failure_texts/recorder_failure_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

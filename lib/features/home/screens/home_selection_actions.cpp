@@ -19,7 +19,7 @@
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "core/notes/models/writing_style_texts.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 #include "core/utils/signal_wait.h"
 
 namespace quillora {

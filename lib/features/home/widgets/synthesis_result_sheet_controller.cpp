@@ -4,7 +4,7 @@
 #include "core/utils/logger.h"
 #include "core/widgets/snackbar_queue.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -28,8 +28,8 @@
 #include "features/notes/widgets/move_to_project_sheet_controller.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/localize_transcription_error.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/localize_transcription_error.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

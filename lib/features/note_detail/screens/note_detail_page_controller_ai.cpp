@@ -22,7 +22,7 @@
 #include "core/notes/repositories/writing_style_repository.h"
 #include "features/notes/widgets/writing_style_picker_rows.h"
 #include "core/notes/repositories/projects_repository.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -18,9 +18,9 @@
 #include "core/services/audio/audio_recorder_service.h"
 #include "core/services/notes/notes_repository.h"
 #include "core/services/audio/player_notifier.h"
-#include "l10n/localize_transcription_error.h"
-#include "l10n/recorder_failure_text.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/localize_transcription_error.h"
+#include "core/failure_texts/recorder_failure_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

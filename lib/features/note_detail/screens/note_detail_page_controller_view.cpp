@@ -10,7 +10,7 @@
 #include "core/notes/text/note_detail_format.h"
 #include "core/services/notes/notes_repository.h"
 #include "core/services/audio/player_notifier.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -3,14 +3,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/services/notes/note_detail_controller.h"
-#include "core/services/notes/note_detail_provider.h"
+#include "app/providers/note_detail_provider.h"
 #include "core/providers/provider_container.h"
 #include "core/services/security/vault_service.h"
 #include "core/services/notes/note_model_work.h"
-#include "core/services/notes/note_model_work_provider.h"
-#include "core/services/audio/player_notifier_provider.h"
+#include "app/providers/note_model_work_provider.h"
+#include "app/providers/player_notifier_provider.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include "core/utils/logger.h"
 #include "core/notes/repositories/writing_style_repository.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

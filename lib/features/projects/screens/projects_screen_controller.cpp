@@ -16,7 +16,7 @@
 #include "core/services/notes/unencrypted_copy_consent.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

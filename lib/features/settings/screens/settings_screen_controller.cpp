@@ -1,17 +1,15 @@
 #include "features/settings/screens/settings_screen_controller.h"
-#include "core/providers/llm_clients.h"
+#include "app/providers/llm_clients.h"
 
 #include <QDebug>
 #include <QPointer>
 
-#include "app/bootstrap/app_version.h"
-#include "app/quillora_app.h"
 #include "core/database/app_database.h"
-#include "core/providers/app_providers.h"
-#include "core/providers/settings_providers.h"
+#include "app/providers/app_providers.h"
+#include "app/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/exception_text.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/llm/settings_service_llm_settings.h"
 #include "core/services/llm_service.h"
 #include "core/utils/logger.h"
@@ -27,7 +25,7 @@
 #include "core/services/transcription/whisper/model_download_service.h"
 #include "core/services/transcription/whisper/whisper_bridge.h"
 #include "core/services/tts/tts_service.h"
-#include "core/widgets/whisper_model_download_controller.h"
+#include "features/settings/widgets/whisper_model_download_controller.h"
 #include "core/services/audio/audio_recorder_service.h"
 #include "features/settings/sections/assistant_section_controller.h"
 #include "features/settings/sections/audio_input_section_controller.h"
@@ -38,7 +36,7 @@
 #include "features/settings/widgets/api_key_field_list_model.h"
 #include "features/settings/widgets/api_key_wizard_controller.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 
@@ -70,7 +68,6 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
       settings_(*deps_.settings),
       l10n_(*deps_.l10n),
       initialSection_(initialSection) {
-    if (!deps_.switchLocale) deps_.switchLocale = [](const std::optional<QString>& code) { QuilloraApp::setLocale(code); };
     apiKeys_ = std::make_unique<ApiKeyFieldListModel>(settings_, l10n_);
     llm_ = std::make_unique<LlmModelSelectorsController>(settings_, deps_.discoverModels, l10n_);
     cleanup_ = std::make_unique<CleanupSectionsController>(settings_, l10n_);
@@ -99,7 +96,8 @@ SettingsScreenController::SettingsScreenController(Dependencies dependencies,
 SettingsScreenController::~SettingsScreenController() = default;
 
 std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContainer(
-    ProviderContainer& container, L10nScope& l10n, std::optional<SettingsSection> initialSection) {
+    ProviderContainer& container, L10nScope& l10n, std::optional<SettingsSection> initialSection,
+    LocaleSwitch switchLocale, QString versionText) {
     ProviderContainer* c = &container;
     Dependencies deps;
     deps.settings = &container.read(settingsProvider);
@@ -114,7 +112,8 @@ std::unique_ptr<SettingsScreenController> SettingsScreenController::fromContaine
     deps.recalculateTagUsage = [c] { return recountWith(&c->read(appDatabaseProvider)); };
     deps.writingStyles = &container.read(writingStyleRepositoryProvider);
     deps.dataTransfer = DataTransferController::fromContainer(container, l10n);
-    deps.versionText = AppVersion::current();
+    deps.versionText = std::move(versionText);
+    deps.switchLocale = std::move(switchLocale);
     deps.settingsService = &container.read(settingsServiceProvider);
     deps.whisperBridge = &container.read(whisperBridgeProvider);
     WhisperBridge* bridge = deps.whisperBridge;

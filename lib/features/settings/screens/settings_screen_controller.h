@@ -77,7 +77,7 @@ public:
         WritingStyleRepository* writingStyles = nullptr;
         // The data-transfer actions; may be null where a test needs none.
         std::shared_ptr<DataTransferController> dataTransfer;
-        LocaleSwitch switchLocale;  // default: the running root view's language
+        LocaleSwitch switchLocale;  // turns the running views to a language
         QString versionText;
         // Handed to every key wizard (tests replace the clipboard and the browser).
         std::function<QString()> readClipboard;
@@ -111,9 +111,11 @@ public:
                              QObject* parent = nullptr);
     ~SettingsScreenController() override;
 
-    // Over the container's settings state, store, language-model client and repositories.
+    // Over the container's settings state, store, language-model client and repositories;
+    // the application gives the language switch and its version text.
     static std::unique_ptr<SettingsScreenController> fromContainer(ProviderContainer& container, L10nScope& l10n,
-                                                                   std::optional<SettingsSection> initialSection);
+                                                                   std::optional<SettingsSection> initialSection,
+                                                                   LocaleSwitch switchLocale, QString versionText);
 
     QObject* settingsObject() const;
     std::optional<SettingsSection> initialSection() const { return initialSection_; }

@@ -1,6 +1,5 @@
 #include "features/settings/sections/display_sections_controller.h"
 
-#include "app/quillora_app.h"
 #include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_scope.h"
 
@@ -9,7 +8,6 @@ namespace quillora {
 DisplaySectionsController::DisplaySectionsController(SettingsController& settings, L10nScope& l10n,
                                                      LocaleSwitch switchLocale, QObject* parent)
     : QObject(parent), settings_(settings), l10n_(l10n), switchLocale_(std::move(switchLocale)) {
-    if (!switchLocale_) switchLocale_ = [](const std::optional<QString>& code) { QuilloraApp::setLocale(code); };
     connect(&settings_, &SettingsController::stateChanged, this, &DisplaySectionsController::changed);
     connect(&l10n_, &L10nScope::languageChanged, this, &DisplaySectionsController::changed);
 }

@@ -37,8 +37,8 @@ class DisplaySectionsController : public QObject {
 public:
     using LocaleSwitch = std::function<void(const std::optional<QString>&)>;
 
-    // Without a switch the running root view's language is switched.
-    DisplaySectionsController(SettingsController& settings, L10nScope& l10n, LocaleSwitch switchLocale = {},
+    // `switchLocale` turns the running views to a language (none: the system's).
+    DisplaySectionsController(SettingsController& settings, L10nScope& l10n, LocaleSwitch switchLocale,
                               QObject* parent = nullptr);
 
     // The system entry first, then the fourteen languages in their own names.

@@ -1,13 +1,13 @@
 #include "features/settings/sections/sync_section_controller.h"
 
-#include "core/providers/cloud_auth_session.h"
-#include "core/providers/current_user_stream.h"
+#include "core/services/cloud/cloud_auth_session.h"
+#include "core/services/cloud/current_user_stream.h"
 #include "core/services/sync/sync_master_key_error.h"
 #include "core/services/sync/sync_master_key_service.h"
 #include "core/services/sync/sync_service.h"
 #include "features/settings/sections/sync_report_formatter.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "core/providers/cloud_user.h"
+#include "core/services/cloud/cloud_user.h"
 #include "core/services/sync/sync_report.h"
 
 namespace quillora {

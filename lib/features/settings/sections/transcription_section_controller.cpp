@@ -8,7 +8,7 @@
 #include "core/utils/logger.h"
 #include "features/settings/controllers/settings_controller.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

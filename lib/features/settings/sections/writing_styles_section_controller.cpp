@@ -7,7 +7,7 @@
 #include "features/notes/widgets/writing_style_editor_controller.h"
 #include "l10n/l10n_delegate.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 #include "core/helpers/file_picker.h"
-#include "core/providers/app_host.h"
-#include "core/providers/app_restart.h"
-#include "core/providers/app_providers.h"
-#include "core/providers/settings_providers.h"
+#include "app/providers/app_host.h"
+#include "app/providers/app_restart.h"
+#include "app/providers/app_providers.h"
+#include "app/providers/settings_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/backup/import_target_summary.h"
 #include "features/settings/utils/transfer_progress_text.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/services/backup/import_export_utils.h"
-#include "core/services/backup/import_export_view.h"
+#include "features/settings/utils/import_export_utils.h"
+#include "features/settings/utils/import_export_view.h"
 
 namespace quillora {
 

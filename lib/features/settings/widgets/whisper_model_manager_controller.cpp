@@ -13,7 +13,7 @@
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
 #include "l10n/l10n_scope.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 #include "core/utils/logger.h"
 #include "features/translator/screens/translator_controller.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -10,7 +10,7 @@
 #include "core/utils/logger.h"
 #include "features/translator/services/translation_languages.h"
 #include "l10n/l10n.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora {
 

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/settings/settings_test_fixture.h"
 #include "core/services/tts/tts_service.h"
 #include "core/services/audio/audio_player_service.h"

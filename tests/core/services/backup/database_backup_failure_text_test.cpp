@@ -5,7 +5,7 @@
 
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/export/archive_error_text.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 #include "l10n/l10n.h"
 #include "l10n/l10n_delegate.h"
 #include "support/cause_texts_check.h"

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/providers/current_user_stream.h"
+#include "core/services/cloud/current_user_stream.h"
 #include "core/services/cloud/cloud_auth_exception.h"
 #include "core/services/cloud/cloud_session_store.h"
 #include "core/services/cloud/pkce_pair.h"

@@ -3,11 +3,11 @@
 #include <QSignalSpy>
 
 #include "core/database/daos/sync_dao.h"
-#include "core/providers/app_providers.h"
-#include "core/providers/current_user_stream.h"
-#include "core/providers/offline_cloud_auth.h"
+#include "app/providers/app_providers.h"
+#include "core/services/cloud/current_user_stream.h"
+#include "app/providers/offline_cloud_auth.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/cloud/cloud_auth_service.h"
 #include "core/services/security/device_crypto_service.h"
 #include "core/services/settings/settings_service.h"

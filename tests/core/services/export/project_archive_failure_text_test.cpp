@@ -8,7 +8,7 @@
 
 #include "core/database/database_exception.h"
 #include "core/services/export/archive_error_text.h"
-#include "l10n/shown_error_text.h"
+#include "core/failure_texts/shown_error_text.h"
 #include "core/services/export/archive_json.h"
 #include "core/services/export/project_archive_exception.h"
 #include "core/services/export/zip_archive_reader.h"

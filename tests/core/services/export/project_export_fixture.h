@@ -17,6 +17,7 @@
 #include "core/services/notes/notes_repository.h"
 #include "core/notes/repositories/projects_repository.h"
 #include "support/test_database.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 
@@ -27,7 +28,7 @@ protected:
         : notes(t.db(), vault, [this] { return QStringList{recordings.path()}; }),
           projects(t.db()),
           service(notes, projects, AppStorageDirectoryResolver::instance(),
-                  {[this] { return exports.path(); }, [this] { return clock; }}) {
+                  {[this] { return exports.path(); }, [this] { return clock; }, {}, {}, shownErrorText}) {
         Logger::setPrinter([this](const QString& line) { printed << line; });
         // The recordings folder belongs to the whole test program: start each test empty.
         QDir audio(awaitTask(AppStorageDirectoryResolver::instance().audioDirectory()));

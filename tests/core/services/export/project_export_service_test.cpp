@@ -3,6 +3,7 @@
 #include "core/services/export/archive_date_time.h"
 #include "l10n/l10n_delegate.h"
 #include "project_export_fixture.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(ProjectExportTest, UnwritableTemporaryFolderFailsWithTheErrorAndLogsIt) {
     addProject("p", "Ideas");
     save(note("n", "p", at(1, 8, 0)));
     ProjectExportService broken(notes, projects, AppStorageDirectoryResolver::instance(),
-                                {[this] { return exports.filePath("missing/folder"); }, [this] { return clock; }});
+                                {[this] { return exports.filePath("missing/folder"); }, [this] { return clock; }, {}, {}, shownErrorText});
     const ProjectExportResult result = awaitTask(broken.exportProject("p", false));
     EXPECT_FALSE(result.success);
     const QString file = "quillora_Ideas_" + QString::number(clock.toMSecsSinceEpoch()) + ".zip";

@@ -5,6 +5,7 @@
 #include "core/services/export/archive_date_time.h"
 #include "l10n/l10n_delegate.h"
 #include "project_export_fixture.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 namespace {
@@ -278,7 +279,7 @@ TEST_F(ProjectImportTest, OversizedMembersAreRefusedAsTheyInflate) {
     small.fileMember = 1 << 20;
     small.total = (3 << 20) / 2;
     ProjectExportService capped(notes, projects, AppStorageDirectoryResolver::instance(),
-                                {[this] { return exports.path(); }, [this] { return clock; }, small});
+                                {[this] { return exports.path(); }, [this] { return clock; }, small, {}, shownErrorText});
     const QByteArray notesJson = R"([{"audioFileName":"a.m4a"},{"audioFileName":"b.m4a"}])";
     const struct {
         const char* label;

@@ -1,7 +1,7 @@
 // The container's wiring of the merge and the interpreter's pipeline.
 #include <gtest/gtest.h>
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/merge/note_merge_service.h"
 #include "core/services/settings/settings_service.h"

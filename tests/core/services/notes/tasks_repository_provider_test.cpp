@@ -1,8 +1,8 @@
 // The container's tasks repository reaches the language model at the configured hosts,
 // like every other client of the application.
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/llm/llm_endpoints.h"
 #include "core/services/settings/settings_test_fixture.h"
 #include "core/services/notes/tasks_repository.h"

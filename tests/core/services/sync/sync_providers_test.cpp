@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/providers/app_providers.h"
-#include "core/providers/cloud_auth_session.h"
-#include "core/providers/offline_sync_service.h"
+#include "app/providers/app_providers.h"
+#include "core/services/cloud/cloud_auth_session.h"
+#include "app/providers/offline_sync_service.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/sync/sync_master_key_service.h"
 #include "core/services/sync/sync_service.h"
 #include "sync_test_device.h"

@@ -2,7 +2,7 @@
 
 #include "core/services/transcription/transcription_exception.h"
 #include "l10n/l10n_delegate.h"
-#include "l10n/localize_transcription_error.h"
+#include "core/failure_texts/localize_transcription_error.h"
 
 namespace quillora::test {
 

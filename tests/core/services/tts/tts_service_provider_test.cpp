@@ -1,7 +1,7 @@
 // The container's speech service: made over the settings store, at the configured hosts.
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/settings/settings_test_fixture.h"
 #include "core/services/tts/tts_service.h"
 #include "servers/loopback_http_server.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/security/app_lock_service.h"
-#include "core/widgets/lock_screen_controller.h"
+#include "app/lock/lock_screen_controller.h"
 #include "core/widgets/shared_widgets.h"
 #include "l10n/l10n_scope.h"
 #include "support/screen_text_audit.h"

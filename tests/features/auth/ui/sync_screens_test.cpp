@@ -13,10 +13,10 @@
 
 #include "app/navigation/navigator.h"
 #include "app/navigation/route_table.h"
-#include "core/providers/app_providers.h"
-#include "core/providers/cloud_auth_session.h"
+#include "app/providers/app_providers.h"
+#include "core/services/cloud/cloud_auth_session.h"
 #include "core/providers/provider_container.h"
-#include "core/providers/service_endpoints.h"
+#include "app/providers/service_endpoints.h"
 #include "core/services/security/device_crypto_service.h"
 #include "core/theme/app_theme.h"
 #include "core/services/settings/settings_service.h"

@@ -27,6 +27,7 @@
 #include "l10n/l10n_scope.h"
 #include "support/scripted_password_dialog.h"
 #include "support/test_database.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 namespace {
@@ -270,7 +271,7 @@ TEST_F(ProjectsScreenControllerTest, AChangeTheStoreRefusesSaysSoAndReloads) {
 }
 
 TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhenNoNoteHasThatText) {
-    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), {{}, {}, {}, {}, shownErrorText});
     QString contentType = "transcript";
     QStringList shared;
     ProjectsScreenController::Dependencies d = deps();
@@ -317,7 +318,7 @@ TEST_F(ProjectsScreenControllerTest, TheTextShareUsesTheExportSettingAndSaysWhen
 // password, also while the vault is open. Cancelled or wrong, nothing is shared, the
 // vault stays as it was and the notes stay sealed.
 TEST_F(ProjectsScreenControllerTest, ALockedProjectsTextIsSharedOnlyAfterThePasswordAndIsSaidToBeUnencrypted) {
-    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), {{}, {}, {}, {}, shownErrorText});
     QStringList shared;
     ProjectsScreenController c(textShareDeps(exports, shared), QString());
     awaitTask(c.load());
@@ -379,6 +380,7 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
     QTemporaryDir temp;
     const LockedExportRegistry registry(temp.filePath("support/locked_exports.txt"));
     ProjectExportService::Options options;
+    options.failureText = shownErrorText;
     options.temporaryDirectory = [&] { return temp.filePath("out"); };
     options.lockedArchiveStarting = [&](const QString& path) { registry.remember(path); };
     QDir().mkpath(temp.filePath("out"));
@@ -461,6 +463,7 @@ TEST_F(ProjectsScreenControllerTest, ALockedProjectsArchiveLivesOnlyWhileItIsSha
 TEST_F(ProjectsScreenControllerTest, AnArchiveThatCannotBeWrittenIsToldInThePagesLanguage) {
     QTemporaryDir temp;
     ProjectExportService::Options options;
+    options.failureText = shownErrorText;
     options.temporaryDirectory = [&] { return temp.filePath("no/such/folder"); };
     options.clock = [] { return QDateTime::fromMSecsSinceEpoch(1700000000000); };
     ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), options);
@@ -540,7 +543,7 @@ TEST_F(ProjectsScreenControllerTest, ALockFromAnotherDevicesVaultStaysAndSaysSo)
 TEST_F(ProjectsScreenControllerTest, ALockedProjectsNotesWaitForThePassword) {
     int asked = 0;
     QStringList exported;
-    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance());
+    ProjectExportService exports(notes, projects, AppStorageDirectoryResolver::instance(), {{}, {}, {}, {}, shownErrorText});
     ProjectsScreenController::Dependencies d = textShareDeps(exports, exported);
     d.synthesize = [&](QString id) -> QCoro::Task<SynthesisResult> {
         ++asked;

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/providers/current_user_stream.h"
+#include "core/services/cloud/current_user_stream.h"
 #include "features/settings/screens/active_devices_controller.h"
 #include "features/settings/sections/sync_section_controller.h"
 #include "l10n/l10n_delegate.h"

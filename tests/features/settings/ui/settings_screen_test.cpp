@@ -24,6 +24,7 @@
 #include "fakes/fake_vault_service.h"
 #include "fakes/recording_share_sheet.h"
 #include "support/settings_page_fixture.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 
@@ -92,7 +93,7 @@ protected:
     NotesRepository notes{*database, vault, [this] { return QStringList{work.path()}; }};
     ProjectsRepository projects{*database};
     ProjectExportService exporter{notes, projects, AppStorageDirectoryResolver::instance(),
-                                  {[this] { return temp.path(); }, {}}};
+                                  {[this] { return temp.path(); }, {}, {}, {}, shownErrorText}};
     QNetworkAccessManager network;
     RecordingShareSheet share;
     PickedFile picker;

@@ -16,7 +16,7 @@
 #include "audio_converter_channel.h"
 #include "core/platform/method_channel.h"
 #include "core/services/audio/audio_converter_service.h"
-#include "core/services/audio/wav_header.h"
+#include "core/media/wav_header.h"
 #include "core/services/transcription/parakeet/parakeet_service.h"
 #include "core/services/transcription/parakeet_exception.h"
 #include "host_messenger.h"

@@ -17,6 +17,7 @@
 #include "core/storage/app_storage_directory_resolver.h"
 #include "core/utils/logger.h"
 #include "core/widgets/shared_widgets.h"
+#include "features/home/widgets/empty_state_tips.h"
 #include "core/notes/models/note_title.h"
 #include "features/home/screens/home_import_controller.h"
 #include "features/home/screens/home_synthesis_controller.h"
@@ -73,6 +74,7 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the X server of scripts/test";
         Logger::setPrinter([](const QString&) {});
         SharedWidgets::registerQmlTypes();
+        EmptyStateTips::registerQmlType();
         ASSERT_TRUE(llm.listen());
         llmSettings->anthropicKey = QStringLiteral("k");
         rig.makeLlm = [this] {

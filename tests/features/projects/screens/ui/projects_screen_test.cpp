@@ -20,6 +20,7 @@
 #include "support/note_pages_rig.h"
 #include "support/home_test_rig.h"
 #include "support/task_waiter.h"
+#include "core/failure_texts/shown_error_text.h"
 
 namespace quillora::test {
 namespace {
@@ -39,6 +40,7 @@ class ProjectsScreenTest : public ::testing::TestWithParam<const char*> {
 protected:
     ProjectsScreenTest() : rig(QString::fromLatin1(GetParam())) {
         exportOptions.temporaryDirectory = [this] { return exportDir.path(); };
+        exportOptions.failureText = shownErrorText;
         exports = std::make_unique<ProjectExportService>(rig.notes, rig.projects, AppStorageDirectoryResolver::instance(),
                                                          exportOptions);
         rig.database.execute(QString::fromUtf8(

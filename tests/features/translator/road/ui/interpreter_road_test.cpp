@@ -11,7 +11,7 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/navigation/navigator.h"
 #include "app/navigation/route_table.h"
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"

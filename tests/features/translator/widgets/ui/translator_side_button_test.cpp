@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/providers/app_providers.h"
+#include "app/providers/app_providers.h"
 #include "core/services/settings/settings_service.h"
 #include "core/utils/logger.h"
 #include "support/app_window_rig.h"
