@@ -11,7 +11,11 @@ namespace quillora::test {
 BackupTestStore::BackupTestStore()
     : notes(t.db(), vault, [this] { return QStringList{work.path()}; }),
       projects(t.db()),
-      exporter(notes, projects, AppStorageDirectoryResolver::instance(), {[this] { return temp.path(); }, {}}) {
+      exporter(notes, projects, AppStorageDirectoryResolver::instance(),
+               {.temporaryDirectory = [this] { return temp.path(); },
+                .clock = {},
+                .archiveLimits = {},
+                .lockedArchiveStarting = {}}) {
     Logger::setPrinter([](const QString&) {});
     awaitTask(t.db().initSystemProjects());
     t.execute("INSERT INTO notes (id, title) VALUES ('live', 'Live note')");

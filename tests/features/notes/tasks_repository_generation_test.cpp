@@ -13,9 +13,9 @@ using Response = LoopbackHttpServer::Response;
 
 struct Expected {
     bool hasTask = false;
-    std::optional<QString> title;
-    std::optional<QDateTime> due;
-    std::optional<QString> notes;
+    std::optional<QString> title{};
+    std::optional<QDateTime> due{};
+    std::optional<QString> notes{};
     // The model could not be asked or gave no usable answer (not: it found no task).
     bool modelFailed = false;
 };

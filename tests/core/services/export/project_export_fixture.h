@@ -27,7 +27,10 @@ protected:
         : notes(t.db(), vault, [this] { return QStringList{recordings.path()}; }),
           projects(t.db()),
           service(notes, projects, AppStorageDirectoryResolver::instance(),
-                  {[this] { return exports.path(); }, [this] { return clock; }}) {
+                  {.temporaryDirectory = [this] { return exports.path(); },
+                   .clock = [this] { return clock; },
+                   .archiveLimits = {},
+                   .lockedArchiveStarting = {}}) {
         Logger::setPrinter([this](const QString& line) { printed << line; });
         // The recordings folder belongs to the whole test program: start each test empty.
         QDir audio(awaitTask(AppStorageDirectoryResolver::instance().audioDirectory()));

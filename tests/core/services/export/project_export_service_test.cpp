@@ -151,7 +151,10 @@ TEST_F(ProjectExportTest, UnwritableTemporaryFolderFailsWithTheErrorAndLogsIt) {
     addProject("p", "Ideas");
     save(note("n", "p", at(1, 8, 0)));
     ProjectExportService broken(notes, projects, AppStorageDirectoryResolver::instance(),
-                                {[this] { return exports.filePath("missing/folder"); }, [this] { return clock; }});
+                                {.temporaryDirectory = [this] { return exports.filePath("missing/folder"); },
+                                 .clock = [this] { return clock; },
+                                 .archiveLimits = {},
+                                 .lockedArchiveStarting = {}});
     const ProjectExportResult result = awaitTask(broken.exportProject("p", false));
     EXPECT_FALSE(result.success);
     const QString file = "quillora_Ideas_" + QString::number(clock.toMSecsSinceEpoch()) + ".zip";

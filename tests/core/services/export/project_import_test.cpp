@@ -278,7 +278,10 @@ TEST_F(ProjectImportTest, OversizedMembersAreRefusedAsTheyInflate) {
     small.fileMember = 1 << 20;
     small.total = (3 << 20) / 2;
     ProjectExportService capped(notes, projects, AppStorageDirectoryResolver::instance(),
-                                {[this] { return exports.path(); }, [this] { return clock; }, small});
+                                {.temporaryDirectory = [this] { return exports.path(); },
+                                 .clock = [this] { return clock; },
+                                 .archiveLimits = small,
+                                 .lockedArchiveStarting = {}});
     const QByteArray notesJson = R"([{"audioFileName":"a.m4a"},{"audioFileName":"b.m4a"}])";
     const struct {
         const char* label;

@@ -92,7 +92,10 @@ protected:
     NotesRepository notes{*database, vault, [this] { return QStringList{work.path()}; }};
     ProjectsRepository projects{*database};
     ProjectExportService exporter{notes, projects, AppStorageDirectoryResolver::instance(),
-                                  {[this] { return temp.path(); }, {}}};
+                                  {.temporaryDirectory = [this] { return temp.path(); },
+                                   .clock = {},
+                                   .archiveLimits = {},
+                                   .lockedArchiveStarting = {}}};
     QNetworkAccessManager network;
     RecordingShareSheet share;
     PickedFile picker;
