@@ -355,7 +355,7 @@ TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
         return targets;
     };
     const QSet<QByteArray> expected{"/stalled.db", "/huge.db", "/unannounced.db", "/redirect.db"};
-    QTest::qWaitFor([&] { return asked() == expected; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == expected; }, 5000));
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(view.events.filter("restart").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(downloaded()));

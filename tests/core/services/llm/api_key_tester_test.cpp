@@ -146,7 +146,8 @@ TEST_F(ApiKeyTest, AProviderThatDoesNotAnswerInTimeIsATimeout) {
             << llmProviderName(provider).toStdString();
         // This server reads on the test's own event loop: on a loaded machine the time-out
         // can fire before the server has read the request it was already sent.
-        QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000))
+            << "no check arrived: " << llmProviderName(provider).toStdString();
         EXPECT_EQ(server.requests().size(), 1) << "the check was not sent once: " << llmProviderName(provider).toStdString();
     }
 }

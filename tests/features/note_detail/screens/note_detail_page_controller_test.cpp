@@ -1040,7 +1040,7 @@ TEST_F(NoteDetailPageTest, SummaryTitleAndTagsOutliveTheirPage) {
         p.reset();
         run(std::move(working));
         // The title is stored a moment after the summary's message.
-        QTest::qWaitFor([&] { return run(notes.getNoteById(id))->title == c.title; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run(notes.getNoteById(id))->title == c.title; }, 5000));
         const VoiceNote stored = *run(notes.getNoteById(id));
         EXPECT_EQ(calls, c.answers.size());
         EXPECT_EQ(stored.summary, c.summary);
