@@ -70,7 +70,7 @@ TEST_F(TasksRepositoryTest, TaskFromANoteThroughTheModel) {
         EXPECT_EQ(parsed.dueDate, c.expected.due);
         EXPECT_EQ(parsed.notes, c.expected.notes);
         EXPECT_EQ(parsed.failedAnswer.has_value(), c.expected.modelFailed);
-        if (parsed.failedAnswer) EXPECT_FALSE(parsed.failedAnswer->success());
+        if (parsed.failedAnswer) { EXPECT_FALSE(parsed.failedAnswer->success()); }
     }
 }
 

@@ -68,9 +68,10 @@ TEST_F(ApiKeyTest, EachProviderGetsOneRequestOfItsShape) {
         EXPECT_FALSE(request.target.contains(key)) << name;
         for (const auto& [header, value] : c.headers) EXPECT_EQ(request.header(header), value) << name << header.data();
         EXPECT_EQ(request.body, c.body) << name;
-        if (c.provider != LLMProvider::anthropic) EXPECT_TRUE(request.header("x-api-key").isEmpty()) << name;
-        if (c.provider == LLMProvider::anthropic || c.provider == LLMProvider::gemini)
+        if (c.provider != LLMProvider::anthropic) { EXPECT_TRUE(request.header("x-api-key").isEmpty()) << name; }
+        if (c.provider == LLMProvider::anthropic || c.provider == LLMProvider::gemini) {
             EXPECT_TRUE(request.header("authorization").isEmpty()) << name;
+        }
     }
 }
 
