@@ -288,7 +288,10 @@ void run(int count, bool print = true) {
     QElapsedTimer windowClock;
     windowClock.start();
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::printf("the window was not shown\n");
+        return;
+    }
     QSignalSpy windowDrawn(&view, &QQuickWindow::frameSwapped);
     if (windowDrawn.isEmpty()) windowDrawn.wait(10000);
     const double windowFrame = windowClock.nsecsElapsed() / 1e6;
@@ -353,7 +356,10 @@ void run(int count, bool print = true) {
     QObject* bareList = component.createWithInitialProperties({{"rows", home.noteCount()}, {"rowHeight", rowHeight}});
     bareView.setContent(QUrl(), &component, bareList);
     bareView.show();
-    QTest::qWaitForWindowExposed(&bareView);
+    if (!QTest::qWaitForWindowExposed(&bareView)) {
+        std::printf("the bare list's window was not shown\n");
+        return;
+    }
     QTest::qWait(200);
     const double bareP95 = scrollP95(bareView, qobject_cast<QQuickItem*>(bareList), 240, 37);
 

@@ -5,10 +5,12 @@ foreach(dir IN LISTS INCLUDES)
   list(APPEND include_flags -I${dir})
 endforeach()
 set(failed 0)
+# The native build's warnings, and as in the program's own targets, none is let through.
+set(warning_flags -Wall -Wextra -Wno-unused-parameter -Werror)
 foreach(src IN LISTS SOURCES)
   get_filename_component(name ${src} NAME_WE)
   execute_process(
-    COMMAND ${CXX} -std=c++20 -municode -DUNICODE -D_UNICODE -Wall -c ${src} ${include_flags}
+    COMMAND ${CXX} -std=c++20 -municode -DUNICODE -D_UNICODE ${warning_flags} -c ${src} ${include_flags}
             -o ${OUT}/${name}.o
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

@@ -34,7 +34,7 @@ public:
         // The container the steps and the root view use; the process's one when null.
         ProviderContainer* container = nullptr;
         // Whether the first-run pages come before the home screen; home when empty.
-        OnboardingCheck onboarding;
+        OnboardingCheck onboarding{};
     };
 
     AppRunner(QQuickWindow* window, QStringList arguments, Config config, CrashLogService& crashLog,

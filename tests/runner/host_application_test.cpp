@@ -38,7 +38,7 @@ TEST(HostApplicationTest, MissingApplicationLibraryFailsWithoutShowingTheWindow)
 // and without), and a request to show it before the application put its view in it waits
 // until it has, so that its first frame is never an empty window.
 TEST(HostApplicationTest, TheWindowIsShownOnlyOnceTheApplicationHasFilledIt) {
-    for (const std::vector<std::string> arguments : {std::vector<std::string>{}, std::vector<std::string>{"--tray"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--tray"}}) {
         const std::string what = arguments.empty() ? "without --tray" : "with --tray";
         HostApplication host(QStringLiteral(QUILLORA_QUIET_APP));
         ASSERT_EQ(host.start(arguments), 0) << what;

@@ -36,8 +36,8 @@ public:
 
     struct Response {
         int status = 200;
-        QByteArray body;
-        QList<QPair<QByteArray, QByteArray>> headers;  // Content-Length is added unless omitted
+        QByteArray body{};
+        QList<QPair<QByteArray, QByteArray>> headers{};  // Content-Length is added unless omitted
         Behaviour behaviour = Behaviour::respond;
         int delayMs = 0;  // wait before answering
         bool omitContentLength = false;  // the body then ends when the connection closes

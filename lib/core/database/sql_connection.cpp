@@ -175,7 +175,8 @@ void SqlConnection::transaction(const std::function<void()>& work) const {
 }
 
 int SqlConnection::userVersion() const {
-    return int(fromSql<qint64>(scalar(QStringLiteral("PRAGMA user_version")).value_or(SqlValue{qint64(0)})));
+    const std::optional<SqlValue> version = scalar(QStringLiteral("PRAGMA user_version"));
+    return version ? int(fromSql<qint64>(*version)) : 0;
 }
 
 void SqlConnection::setUserVersion(int version) const {

@@ -17,6 +17,15 @@ public:
         requires std::constructible_from<T, U&&>
     Value(U&& value) : value_(T(std::forward<U>(value))) {}
 
+    // In place, not through a temporary holder: GCC 12 (sanitized) takes the move of an
+    // empty nullable value out of a temporary for a read of a string it never holds.
+    template <class U>
+        requires std::constructible_from<T, U&&>
+    Value& operator=(U&& value) {
+        value_.emplace(std::forward<U>(value));
+        return *this;
+    }
+
     static Value absent() { return Value(); }
 
     bool present() const { return value_.has_value(); }

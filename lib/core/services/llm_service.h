@@ -31,9 +31,9 @@ struct LLMModelConfig {
 };
 
 struct LLMServiceOptions {
-    LLMEndpoints endpoints;
+    LLMEndpoints endpoints{};
     // Waits between retries; none sleeps for real.
-    LLMHttpTransport::Waiter retryWaiter;
+    LLMHttpTransport::Waiter retryWaiter{};
     // Per attempt, unless an operation names its own.
     std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
 };

@@ -27,9 +27,9 @@ public:
         QString text;
         QString kind = QStringLiteral("info");
         int durationMs = kDefaultDurationMs;
-        QString title;
-        QString actionText;
-        std::function<void()> action;
+        QString title{};
+        QString actionText{};
+        std::function<void()> action{};
         // Stays until its action is pressed, it is dismissed or another message replaces it.
         bool persistent = false;
         // Runs once when the message leaves the bar, however it leaves.

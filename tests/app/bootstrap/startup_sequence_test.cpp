@@ -114,7 +114,7 @@ TEST_F(StartupSequenceTest, ServicesAreCreatedInTheOrderOfTheSequence) {
                                       "scratchpadCleanupServiceProvider"};
     for (int i = 0; i < expected.size(); ++i) {
         ASSERT_GE(at(expected[i]), 0) << expected[i] << " was not created";
-        if (i > 0) EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i - 1] << " before " << expected[i];
+        if (i > 0) { EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i - 1] << " before " << expected[i]; }
     }
 }
 

@@ -53,7 +53,7 @@ protected:
             TaskWaiter::wait(database.db().getAllSettings());
             QCoreApplication::processEvents();
         }
-        if (app) EXPECT_FALSE(app->summaryCatchUp().isRunning());
+        if (app) { EXPECT_FALSE(app->summaryCatchUp().isRunning()); }
         app.reset();
         container.dispose();
         Logger::resetPrinter();
@@ -64,7 +64,7 @@ protected:
         });
         QSignalSpy loaded(app.get(), &QuilloraApp::loaded);
         app->start(nullptr);
-        if (app->loading()) EXPECT_TRUE(loaded.wait(3000));
+        if (app->loading()) { EXPECT_TRUE(loaded.wait(3000)); }
         return *app;
     }
 

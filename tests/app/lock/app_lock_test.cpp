@@ -32,7 +32,7 @@ protected:
         auto wrapper = std::make_unique<AppLockWrapperController>(AppLockService::instance(), settings());
         QSignalSpy changed(wrapper.get(), &AppLockWrapperController::changed);
         wrapper->start(lifecycle);
-        if (wrapper->loading()) EXPECT_TRUE(changed.wait(2000));
+        if (wrapper->loading()) { EXPECT_TRUE(changed.wait(2000)); }
         return wrapper;
     }
     static void settle() { QTest::qWait(20); }

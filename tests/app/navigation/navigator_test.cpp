@@ -196,7 +196,7 @@ TEST_F(NavigatorTest, ArgumentsAreCheckedAgainstTheRoute) {
         const int before = nav.depth();
         EXPECT_EQ(nav.push("detail", c.arguments), c.opens);
         EXPECT_EQ(nav.depth(), before + (c.opens ? 1 : 0));
-        if (c.opens) EXPECT_EQ(nav.currentArguments().value("noteId").toString(), "n1");
+        if (c.opens) { EXPECT_EQ(nav.currentArguments().value("noteId").toString(), "n1"); }
     }
     EXPECT_TRUE(logged("refused: missing argument noteId"));
     EXPECT_TRUE(logged("refused: argument index"));

@@ -92,8 +92,9 @@ TEST(ServiceEndpoints, EndpointRowsNeedHttpsUnlessTheHostIsThisMachine) {
         const QUrl used = realtime ? endpoints.elevenLabsRealtime : endpoints.llm.openai;
         const QUrl fallback = realtime ? realtimeDefault : openAiDefault;
         EXPECT_EQ(used.toString().toStdString(), (taken ? QUrl(text) : fallback).toString().toStdString());
-        if (!realtime)
+        if (!realtime) {
             EXPECT_EQ(endpoints.speechToText.openAiBaseUrl.toString().toStdString(), used.toString().toStdString());
+        }
         EXPECT_EQ(log.count(key), taken ? 0 : 1) << text.toStdString() << ": " << log.lines.join('\n').toStdString();
         EXPECT_EQ(log.count(text), 0) << "the value is never logged: " << text.toStdString();
     }

@@ -217,8 +217,9 @@ TEST_P(Upgrade, ReachesTheFreshSchemaWithRowsIntact) {
     EXPECT_EQ(flat(upgraded.columns), flat(expected.columns));
     EXPECT_EQ(upgraded.objects.keys(), expected.objects.keys());
     for (const auto& name : expected.objects.keys())
-        if (!name.startsWith("notes_fts") || name == "notes_fts")
+        if (!name.startsWith("notes_fts") || name == "notes_fts") {
             EXPECT_EQ(upgraded.objects.value(name).simplified(), expected.objects.value(name).simplified()) << name.toStdString();
+        }
     EXPECT_EQ(fromSql<qint64>(t.scalar("PRAGMA user_version")), 24);
 
     const Note n1 = *t.sync([](const SqlConnection& c) {

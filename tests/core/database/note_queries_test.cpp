@@ -11,8 +11,8 @@ struct NoteSpec {
     qint64 recordedAt = 1000;
     bool pinned = false;
     bool archived = false;
-    std::optional<QString> project;
-    std::optional<qint64> trashedAt;
+    std::optional<QString> project{};
+    std::optional<qint64> trashedAt{};
     QString title = "Untitled";
 };
 

@@ -303,8 +303,9 @@ TEST(PinnedRows, TheAllNotesListReadsItsPinnedNotesFromTheirIndexNotFromEveryNot
     const std::string shown = plan.join(" | ").toStdString();
     EXPECT_TRUE(plan.join('\n').contains("idx_notes_pinned")) << shown;
     for (const QString& step : plan)
-        if (step.startsWith("SCAN notes") || step.startsWith("SEARCH notes"))
+        if (step.startsWith("SCAN notes") || step.startsWith("SEARCH notes")) {
             EXPECT_TRUE(step.contains("idx_notes_pinned")) << shown;
+        }
 }
 
 TEST(PinnedRows, TheIndexIsMadeAtOpenWithoutChangingTablesOrVersion) {

@@ -8,7 +8,7 @@ namespace {
 struct TaskSpec {
     QString id;
     QString noteId;
-    std::optional<qint64> due;
+    std::optional<qint64> due{};
     bool completed = false;
     qint64 createdAt = 100;
 };

@@ -105,7 +105,7 @@ TEST_F(ShareUtilsTest, OneNoteTable) {
         ASSERT_EQ(sheet->shared.size(), 1);
         EXPECT_EQ(sheet->shared[0].text, c.text);
         EXPECT_EQ(sheet->shared[0].subject, "T");
-        if (c.text.isEmpty()) EXPECT_EQ(sheet->shared[0].files, QStringList{audio});
+        if (c.text.isEmpty()) { EXPECT_EQ(sheet->shared[0].files, QStringList{audio}); }
     }
 }
 

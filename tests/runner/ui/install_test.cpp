@@ -102,7 +102,7 @@ TEST_F(InstallTest, TheInstalledProgramStartsWithAWindowOfTheEntrysClassAndAnIco
     ASSERT_TRUE(program.waitForStarted(10000));
 
     QString window;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const Ran found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
                                                               QString::number(program.processId()),
@@ -112,7 +112,7 @@ TEST_F(InstallTest, TheInstalledProgramStartsWithAWindowOfTheEntrysClassAndAnIco
                    (!window.isEmpty() && run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
                                              .output.contains(QStringLiteral("IsViewable")));
         },
-        30000);
+        30000)) << "no window of the program became viewable";
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
     ASSERT_FALSE(window.isEmpty()) << program.readAll().toStdString();
 

@@ -69,13 +69,13 @@ protected:
 
     QString waitForWindow(qint64 pid) {
         QString window;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto windows = windowsOf(pid);
                 if (!windows.isEmpty()) window = windows.first();
                 return !window.isEmpty() && isViewable(window);
             },
-            20000);
+            20000)) << "no window of process " << pid << " became viewable";
         return window;
     }
 

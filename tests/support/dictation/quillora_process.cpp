@@ -46,7 +46,7 @@ int QuilloraProcess::countLines(const QString& text) const {
 }
 
 std::optional<QuilloraProcess::Line> QuilloraProcess::waitForLine(const QString& text, int timeoutMs) {
-    QTest::qWaitFor([&] { return firstLine(text).has_value() || !isRunning(); }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return firstLine(text).has_value() || !isRunning(); }, timeoutMs)) return std::nullopt;
     return firstLine(text);
 }
 

@@ -12,13 +12,13 @@ namespace quillora {
 // The changes copyWith may make; empty ones keep the field. clearProjectId moves the
 // copy to the inbox whatever projectId holds.
 struct VoiceNoteChanges {
-    std::optional<QString> title;
-    std::optional<QString> transcript;
-    std::optional<bool> isPinned;
-    std::optional<bool> isArchived;
-    std::optional<bool> keepAudioForever;
-    std::optional<QString> summary;
-    std::optional<QString> projectId;
+    std::optional<QString> title{};
+    std::optional<QString> transcript{};
+    std::optional<bool> isPinned{};
+    std::optional<bool> isArchived{};
+    std::optional<bool> keepAudioForever{};
+    std::optional<QString> summary{};
+    std::optional<QString> projectId{};
     bool clearProjectId = false;
 };
 

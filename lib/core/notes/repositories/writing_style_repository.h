@@ -14,8 +14,8 @@ struct WritingStyleEdit {
     QString name;
     QString stylePrompt;
     QString icon;
-    std::optional<QString> contextText;
-    std::optional<QString> outputLanguage;
+    std::optional<QString> contextText{};
+    std::optional<QString> outputLanguage{};
     bool clearContextText = false;
     bool clearOutputLanguage = false;
 };

@@ -175,7 +175,7 @@ QCoro::Task<void> DatabaseBackupService::_replaceDatabaseFile(QString stagedFile
     }
     // A log left beside the file would be replayed into the restored database on the
     // next start: it must go before the new file is moved in.
-    for (const QString suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile side(databasePath + suffix);
         if (side.exists() && !side.remove()) {
             Logger::print(QStringLiteral("[Import] Could not delete ") + suffix + QStringLiteral(" sidecar: ") +

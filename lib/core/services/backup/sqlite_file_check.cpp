@@ -91,7 +91,8 @@ void SqliteFileCheck::verifyRestorable(const QString& path) {
     if (!QFileInfo(path).isFile() || !fileHasSqliteHeader(path)) invalid(Cause::notDatabase, QStringLiteral("Not an SQLite database"));
     try {
         SqlConnection db = SqlConnection::open(path);
-        const QString integrity = fromSql<QString>(db.scalar(QStringLiteral("PRAGMA integrity_check")).value_or(SqlValue{}));
+        const std::optional<SqlValue> check = db.scalar(QStringLiteral("PRAGMA integrity_check"));
+        const QString integrity = check ? fromSql<QString>(*check) : QString();
         // The check lists every damaged page; the first finding is enough to show.
         if (integrity != QLatin1String("ok"))
             invalid(Cause::damaged, QStringLiteral("The database file is damaged: %1").arg(Logger::truncate(integrity.section(QLatin1Char('\n'), 0, 0), 150)));

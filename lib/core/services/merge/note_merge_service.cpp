@@ -52,7 +52,7 @@ std::optional<QString> firstPresent(const QList<VoiceNote>& notes, std::optional
 }
 
 std::optional<QString> commonProject(const QList<VoiceNote>& notes) {
-    const std::optional<QString> first = notes.first().projectId;
+    const std::optional<QString>& first = notes.first().projectId;
     for (const VoiceNote& note : notes)
         if (note.projectId != first) return notes.first().projectId;
     return first;

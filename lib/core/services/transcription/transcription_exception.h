@@ -31,11 +31,11 @@ QString transcriptionErrorCodeName(TranscriptionErrorCode code);
 class TranscriptionException : public std::exception {
 public:
     struct Options {
-        std::optional<TranscriptionErrorCode> code;  // derived from the others when absent
-        QByteArray details;                          // the provider's body, read only to derive the code
+        std::optional<TranscriptionErrorCode> code{};  // derived from the others when absent
+        QByteArray details{};                            // the provider's body, read only to derive the code
         bool needsModelDownload = false;
-        std::optional<int> statusCode;
-        TranscriptionFailure failure;
+        std::optional<int> statusCode{};
+        TranscriptionFailure failure{};
     };
 
     explicit TranscriptionException(QString message);

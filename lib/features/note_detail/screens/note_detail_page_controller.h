@@ -133,10 +133,10 @@ public:
     // Where the page was opened from: the list's note ids and the note's place in it
     // (none from the projects, tasks and digest pages) and the list's filter.
     struct Route {
-        QString noteId;
-        std::optional<int> noteIndex;
+        QString noteId{};
+        std::optional<int> noteIndex{};
         int listLength = 0;
-        std::optional<QString> projectFilter;
+        std::optional<QString> projectFilter{};
     };
 
     NoteDetailPageController(Dependencies dependencies, Route route, QObject* parent = nullptr);

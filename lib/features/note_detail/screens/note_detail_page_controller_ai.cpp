@@ -579,7 +579,7 @@ QCoro::Task<void> NoteDetailPageController::createTaskAsync() {
     }
     if (!proposal.hasTask) {
         Logger::print(QStringLiteral("[TASK] No task found by AI, showing empty dialog for manual creation"));
-        proposal = ParsedTask{true, QString(), std::nullopt, std::nullopt};
+        proposal = ParsedTask{.hasTask = true, .title = QString()};
     }
     QVariantMap map{{"title", proposal.title.value_or(QString())},
                     {"notes", proposal.notes.value_or(QString())},

@@ -38,9 +38,11 @@ OnboardingScreenController::OnboardingScreenController(Dependencies dependencies
     options.store = [this](QString key) { return storeGroqSetUp(std::move(key)); };
     options.readClipboard = deps_.readClipboard;
     options.openUrl = deps_.openUrl;
-    options.texts = {texts(&L10n::onboardingKeyVerifying), texts(&L10n::onboardingGroqKeyInvalid),
-                     texts(&L10n::onboardingKeySaveFailed), texts(&L10n::onboardingClipboardEmpty)};
-    options.texts.unanswered = texts(&L10n::onboardingGroqKeyUnanswered);
+    options.texts = {.verifying = texts(&L10n::onboardingKeyVerifying),
+                     .invalid = texts(&L10n::onboardingGroqKeyInvalid),
+                     .saveFailed = texts(&L10n::onboardingKeySaveFailed),
+                     .clipboardEmpty = texts(&L10n::onboardingClipboardEmpty),
+                     .unanswered = texts(&L10n::onboardingGroqKeyUnanswered)};
     options.logPrefix = QStringLiteral("[ONBOARD]");
     options.verbose = true;
     OnboardingDiagnostics* diagnostics = deps_.diagnostics;

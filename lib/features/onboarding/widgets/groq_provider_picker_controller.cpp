@@ -26,10 +26,12 @@ GroqProviderPickerController::GroqProviderPickerController(Options options, QObj
     const auto text = [this](QString (L10n::*message)() const) -> std::function<QString()> {
         return [this, message] { return (texts().*message)(); };
     };
-    capture.texts = {text(&L10n::onboardingKeyVerifying), text(&L10n::onboardingGroqKeyInvalid),
-                     text(&L10n::onboardingKeySaveFailed), text(&L10n::onboardingClipboardEmpty)};
-    capture.texts.unanswered = options_.unansweredText ? options_.unansweredText
-                                                       : text(&L10n::onboardingGroqKeyUnanswered);
+    capture.texts = {.verifying = text(&L10n::onboardingKeyVerifying),
+                     .invalid = text(&L10n::onboardingGroqKeyInvalid),
+                     .saveFailed = text(&L10n::onboardingKeySaveFailed),
+                     .clipboardEmpty = text(&L10n::onboardingClipboardEmpty),
+                     .unanswered = options_.unansweredText ? options_.unansweredText
+                                                           : text(&L10n::onboardingGroqKeyUnanswered)};
     capture.logPrefix = QStringLiteral("[GROQ_PICKER]");
     capture.verbose = false;
     capture.clearErrorOnEdit = true;

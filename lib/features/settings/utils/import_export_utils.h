@@ -32,10 +32,10 @@ public:
         QNetworkAccessManager* network = nullptr;
         ShareSheet* shareSheet = nullptr;
         // Where backups and downloads go. Default: the system's temporary folder.
-        std::function<QString()> temporaryDirectory;
-        std::function<QDateTime()> clock;
+        std::function<QString()> temporaryDirectory{};
+        std::function<QDateTime()> clock{};
         // Time-out and size cap of a restore from a web address.
-        BackupDownloader::Limits download;
+        BackupDownloader::Limits download{};
     };
 
     ImportExportUtils(ImportExportView& view, Dependencies dependencies, L10n l10n);

@@ -110,7 +110,7 @@ TEST_F(LockedProjectArchiveTest, AnUnlockedProjectsArchiveNamesNoLock) {
     EXPECT_EQ(notesJson(archive).at(0).toObject().value("transcript"), "Words of c");
     ASSERT_TRUE(awaitTask(service.importProject(*result.filePath, std::nullopt)).success);
     for (const ProjectModel& p : awaitTask(projects.getAllProjects()))
-        if (p.name == "Open") EXPECT_FALSE(p.isLocked);
+        if (p.name == "Open") { EXPECT_FALSE(p.isLocked); }
 }
 
 // An archive imported into an existing locked project while the vault is closed: its

@@ -68,9 +68,10 @@ TEST_F(ApiKeyTest, EachProviderGetsOneRequestOfItsShape) {
         EXPECT_FALSE(request.target.contains(key)) << name;
         for (const auto& [header, value] : c.headers) EXPECT_EQ(request.header(header), value) << name << header.data();
         EXPECT_EQ(request.body, c.body) << name;
-        if (c.provider != LLMProvider::anthropic) EXPECT_TRUE(request.header("x-api-key").isEmpty()) << name;
-        if (c.provider == LLMProvider::anthropic || c.provider == LLMProvider::gemini)
+        if (c.provider != LLMProvider::anthropic) { EXPECT_TRUE(request.header("x-api-key").isEmpty()) << name; }
+        if (c.provider == LLMProvider::anthropic || c.provider == LLMProvider::gemini) {
             EXPECT_TRUE(request.header("authorization").isEmpty()) << name;
+        }
     }
 }
 
@@ -146,7 +147,8 @@ TEST_F(ApiKeyTest, AProviderThatDoesNotAnswerInTimeIsATimeout) {
             << llmProviderName(provider).toStdString();
         // This server reads on the test's own event loop: on a loaded machine the time-out
         // can fire before the server has read the request it was already sent.
-        QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000))
+            << "no check arrived: " << llmProviderName(provider).toStdString();
         EXPECT_EQ(server.requests().size(), 1) << "the check was not sent once: " << llmProviderName(provider).toStdString();
     }
 }

@@ -130,7 +130,7 @@ TEST_F(LlmRequestChain, TransportFailuresBecomeTimeoutAndNetworkTexts) {
         // Three attempts and three requests: a connection dropped after the request went
         // out must not make the network layer send the (charged) request once more. A timed
         // out attempt may be read by this server (on the client's event loop) only later.
-        QTest::qWaitFor([&] { return server.requests().size() >= 3; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= 3; }, 5000)) << c.name;
         EXPECT_EQ(server.requests().size(), 3) << c.name;
         EXPECT_EQ(waits, (QList<int>{1000, 2000})) << c.name;
     }

@@ -51,7 +51,7 @@ VoiceNote minimalNote() {
 
 // The labels follow the language the file is written in; everything else is the same.
 TEST(NoteExportText, MatchesTheGoldenFilesByteForByteInEachLanguage) {
-    for (const QString code : {QStringLiteral("sk"), QStringLiteral("en")}) {
+    for (const QString& code : {QStringLiteral("sk"), QStringLiteral("en")}) {
         SCOPED_TRACE(code.toStdString());
         const L10n texts = lookupL10n(code);
         EXPECT_EQ(NoteExportText::generatePlainText(fixtureNote(code), texts).toUtf8(), golden("note_export_" + code + ".txt"));
@@ -66,7 +66,7 @@ TEST(NoteExportText, MatchesTheGoldenFilesByteForByteInEachLanguage) {
 // No label of another language slips into an export written in German or Chinese.
 TEST(NoteExportText, LabelsComeFromTheChosenLanguage) {
     const L10n slovak = lookupL10n(QStringLiteral("sk"));
-    for (const QString code : {QStringLiteral("de"), QStringLiteral("zh")}) {
+    for (const QString& code : {QStringLiteral("de"), QStringLiteral("zh")}) {
         const L10n texts = lookupL10n(code);
         for (const QString& out : {NoteExportText::generatePlainText(fixtureNote(), texts),
                                    NoteExportText::generateMarkdown(fixtureNote(), texts)}) {

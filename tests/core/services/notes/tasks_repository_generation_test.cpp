@@ -13,9 +13,9 @@ using Response = LoopbackHttpServer::Response;
 
 struct Expected {
     bool hasTask = false;
-    std::optional<QString> title;
-    std::optional<QDateTime> due;
-    std::optional<QString> notes;
+    std::optional<QString> title{};
+    std::optional<QDateTime> due{};
+    std::optional<QString> notes{};
     // The model could not be asked or gave no usable answer (not: it found no task).
     bool modelFailed = false;
 };
@@ -70,7 +70,7 @@ TEST_F(TasksRepositoryTest, TaskFromANoteThroughTheModel) {
         EXPECT_EQ(parsed.dueDate, c.expected.due);
         EXPECT_EQ(parsed.notes, c.expected.notes);
         EXPECT_EQ(parsed.failedAnswer.has_value(), c.expected.modelFailed);
-        if (parsed.failedAnswer) EXPECT_FALSE(parsed.failedAnswer->success());
+        if (parsed.failedAnswer) { EXPECT_FALSE(parsed.failedAnswer->success()); }
     }
 }
 

@@ -132,7 +132,7 @@ TEST_F(SyncConvergenceTest, BothDevicesEndWithTheSameRecordsAfterEveryKindOfChan
         EXPECT_FALSE(row.value("deleted_at").isNull());
     }
     for (const QJsonValue& v : server.rows("sync_tasks"))
-        if (v.toObject().value("id").toString() == "k2") EXPECT_FALSE(v.toObject().value("deleted_at").isNull());
+        if (v.toObject().value("id").toString() == "k2") { EXPECT_FALSE(v.toObject().value("deleted_at").isNull()); }
 }
 
 TEST_F(SyncConvergenceTest, AnOfflineEditPushedLateStillArrives) {
@@ -336,7 +336,9 @@ TEST_F(SyncConvergenceTest, AnOlderEditPushedLateLeavesTheNewerOneInTheBackendAn
     };
     // The laptop's push of the older edit: the backend keeps the newer one.
     server.setInterceptor([&](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Response> {
-        if (r.method == "GET" && r.path().endsWith("/sync_notes")) EXPECT_EQ(backendTitle(), "newer") << "right after the push";
+        if (r.method == "GET" && r.path().endsWith("/sync_notes")) {
+            EXPECT_EQ(backendTitle(), "newer") << "right after the push";
+        }
         return std::nullopt;
     });
     const SyncReport late = laptop->sync();

@@ -206,7 +206,7 @@ TEST_F(AiPostProcessorTest, NothingRunsWithoutAKeyOrASwitchOrForASkippedJob) {
     transcribe("noKey");
 
     EXPECT_TRUE(server.requests().isEmpty());
-    for (const QString& id : {"skipped", "switchedOff", "noKey"}) {
+    for (const QString& id : QStringList{"skipped", "switchedOff", "noKey"}) {
         EXPECT_EQ(rig.row(id)->status, "completed") << id.toStdString();
         EXPECT_EQ(note(id).title, std::nullopt) << id.toStdString();
     }

@@ -22,13 +22,13 @@ public:
 
     // Reads the child's output until it holds `marker` or the child has ended.
     bool waitFor(const QByteArray& marker, int timeoutMs = 30000) {
-        QTest::qWaitFor(
-            [&] {
-                output += process.readAllStandardOutput();
-                return output.contains(marker) || process.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        return output.contains(marker);
+        return QTest::qWaitFor(
+                   [&] {
+                       output += process.readAllStandardOutput();
+                       return output.contains(marker) || process.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs) &&
+               output.contains(marker);
     }
 
     // Kills the child; true when it ended by the kill, not on its own.

@@ -39,7 +39,7 @@ TEST(TranscriptionQueue, JobsRunInQueueOrderOnOneWorker) {
     for (const auto& e : rig.events)
         if (e.status == S::completed) completions.append(e.noteId);
     EXPECT_EQ(completions, (QStringList{"a", "b", "c"}));
-    for (const QString& id : {"a", "b", "c"}) {
+    for (const QString& id : QStringList{"a", "b", "c"}) {
         EXPECT_EQ(rig.row(id)->status, "completed");
         EXPECT_EQ(rig.notes.notes.value(id).transcript, "text of " + id + ".m4a");
     }

@@ -130,7 +130,7 @@ TEST_F(DialogKeyboardTest, TheTypingFollowsTheFocusFromTheFirstFieldAndEnterAnsw
             EXPECT_EQ(find(c.fields[i].toLatin1().constData())->property("text").toString().toStdString(), c.typed[i].toStdString()) << c.fields[i].toStdString();
         key(answered ? Qt::Key_Return : Qt::Key_Escape);
         ASSERT_TRUE(closed(popup));
-        if (answered) EXPECT_EQ(answered->count(), 1);
+        if (answered) { EXPECT_EQ(answered->count(), 1); }
         EXPECT_EQ(backs(), 0) << "the key went through to the page";
         // The page has the keyboard again.
         key(Qt::Key_Escape);

@@ -546,7 +546,7 @@ TEST_F(HomeControllerTest, TheFirstViewIsReadyWithItsRowsPreferencesAndProjectsA
     QSignalSpy done(&home, &HomeController::initialLoadFinished);
     held.release();
     TaskWaiter::wait(std::move(hold));
-    if (done.isEmpty()) ASSERT_TRUE(done.wait(5000));
+    if (done.isEmpty()) { ASSERT_TRUE(done.wait(5000)); }
     ASSERT_TRUE(first.seen);
     EXPECT_EQ(first.rows, 2);
     EXPECT_FALSE(first.loading);
@@ -558,7 +558,7 @@ TEST_F(HomeControllerTest, TheFirstViewIsReadyWithItsRowsPreferencesAndProjectsA
     QSignalSpy loaded(&home, &HomeController::notesLoaded);
     home.setProjectFilter(garden.id, QString("Garden"), std::nullopt);
     // A store that answers at once can end the reload inside the call.
-    if (loaded.isEmpty()) ASSERT_TRUE(loaded.wait(5000));
+    if (loaded.isEmpty()) { ASSERT_TRUE(loaded.wait(5000)); }
     EXPECT_FALSE(everUnready);
     EXPECT_TRUE(home.isFirstViewReady());
 }
@@ -581,7 +581,7 @@ TEST_F(HomeControllerTest, AStalledStoreLetsTheScreenShowItsLoadingStateAfterThe
     QSignalSpy done(&home, &HomeController::initialLoadFinished);
     held.release();
     TaskWaiter::wait(std::move(stall));
-    if (done.isEmpty()) ASSERT_TRUE(done.wait(5000));
+    if (done.isEmpty()) { ASSERT_TRUE(done.wait(5000)); }
     EXPECT_EQ(home.noteCount(), 1);
     EXPECT_TRUE(home.isFirstViewReady());
 }

@@ -526,7 +526,7 @@ TEST_F(HomePagePartsTest, TheVaultOpensByBiometricsWhenItCanElseByPassword) {
         bool unlocked;
         QStringList calls;
         QString message;
-        QStringList rejected;
+        QStringList rejected{};
     };
     for (const Case& c : std::initializer_list<Case>{
              {"biometrics", true, true, true, "", true, {"cached", "biometrics", "authenticate", "biometricUnlock"}, ""},

@@ -205,7 +205,7 @@ protected:
     void synthesizeAndWait() {
         QSignalSpy ended(&synthesis(), &HomeSynthesisController::progressEnded);
         synthesis().synthesizeCurrentProject();
-        if (synthesis().isSynthesizing()) ASSERT_TRUE(ended.wait(5000));
+        if (synthesis().isSynthesizing()) { ASSERT_TRUE(ended.wait(5000)); }
     }
     QList<VoiceNote> synthesisNotes() {
         QList<VoiceNote> found;

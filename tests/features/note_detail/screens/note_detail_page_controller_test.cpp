@@ -479,7 +479,7 @@ TEST_F(NoteDetailPageTest, TheMoveSheetOffersTheProjectsButNotTheTrashAndMovesOn
     auto* session = qobject_cast<MoveToProjectSheetController*>(sheet.at(0).at(0).value<QObject*>());
     ASSERT_TRUE(session);
     QSignalSpy loaded(session, &MoveToProjectSheetController::loadingChanged);
-    if (session->isLoading()) ASSERT_TRUE(loaded.wait(2000));
+    if (session->isLoading()) { ASSERT_TRUE(loaded.wait(2000)); }
     EXPECT_EQ(session->currentProjectIdText(), work.id);
     EXPECT_FALSE(session->inboxIsCurrent());
     QStringList ids;
@@ -615,7 +615,7 @@ TEST_F(NoteDetailPageTest, AStoppedQuickRecordingBecomesANoteOfTheCountedLength)
     const QList<VoiceNote> all = run(notes.getActiveNotes());
     ASSERT_EQ(all.size(), 2);
     for (const VoiceNote& note : all)
-        if (note.id != "n") EXPECT_EQ(note.duration.count(), 65000);
+        if (note.id != "n") { EXPECT_EQ(note.duration.count(), 65000); }
 }
 
 TEST_F(NoteDetailPageTest, ASummaryIsStoredTitlesTheNoteAndNamesTheFallbackModel) {
@@ -1040,7 +1040,7 @@ TEST_F(NoteDetailPageTest, SummaryTitleAndTagsOutliveTheirPage) {
         p.reset();
         run(std::move(working));
         // The title is stored a moment after the summary's message.
-        QTest::qWaitFor([&] { return run(notes.getNoteById(id))->title == c.title; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run(notes.getNoteById(id))->title == c.title; }, 5000));
         const VoiceNote stored = *run(notes.getNoteById(id));
         EXPECT_EQ(calls, c.answers.size());
         EXPECT_EQ(stored.summary, c.summary);

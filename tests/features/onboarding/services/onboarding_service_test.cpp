@@ -7,12 +7,12 @@ namespace quillora::test {
 namespace {
 
 struct Configuration {
-    QString whisperModel;  // empty: no row
-    QString elevenLabsKey;
-    QString openAIKey;
-    QString groqKey;
-    QString anthropicKey;
-    QString geminiKey;
+    QString whisperModel{};  // empty: no row
+    QString elevenLabsKey{};
+    QString openAIKey{};
+    QString groqKey{};
+    QString anthropicKey{};
+    QString geminiKey{};
 };
 
 struct GateCase {

@@ -111,7 +111,7 @@ protected:
         app = std::make_unique<QuilloraApp>(*container, page->l10n());
         QSignalSpy loaded(app.get(), &QuilloraApp::loaded);
         app->start(nullptr);
-        if (app->loading()) ASSERT_TRUE(loaded.wait(5000));
+        if (app->loading()) { ASSERT_TRUE(loaded.wait(5000)); }
         const QString error = page->show(QUrl(QStringLiteral("qrc:/app/quillora_app.qml")),
                                          {{"app", QVariant::fromValue<QObject*>(app.get())}});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();

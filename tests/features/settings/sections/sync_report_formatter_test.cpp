@@ -115,8 +115,9 @@ TEST(SyncReportFormatterTest, RowsThatCouldNotBeAppliedAreAWarningCountedInEvery
     for (const char* locale : {"cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk", "zh"}) {
         const QString warning = SyncReportFormatter::warning(lookupL10n(locale), report);
         EXPECT_TRUE(warning.contains("7")) << locale;
-        if (QLatin1String(locale) != QLatin1String("en"))
+        if (QLatin1String(locale) != QLatin1String("en")) {
             EXPECT_NE(warning, SyncReportFormatter::warning(lookupL10n("en"), report)) << locale;
+        }
     }
     EXPECT_EQ(SyncReportFormatter::format(lookupL10n("en"), report, std::nullopt, kNow), "4 pulled");
 }

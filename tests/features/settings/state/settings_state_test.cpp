@@ -6,7 +6,7 @@
 namespace quillora::test {
 
 TEST(SettingsStateTest, TheScreensSeeEveryFieldByName) {
-    SettingsState state;
+    SettingsState state{};
     state.selectedWhisperModel = QStringLiteral("small");
     state.taskReminderTime = TimeOfDay{7, 30};
     const QVariantMap map = state.toVariantMap();

@@ -73,11 +73,11 @@ void expectRisesToTheWhole(const QList<TransferProgress>& reports, const char* l
     ASSERT_FALSE(reports.isEmpty()) << label << ": no progress shown";
     for (qsizetype i = 0; i < reports.size(); ++i) {
         ASSERT_TRUE(reports[i].hasTotal()) << label << ": report " << i << " has no total";
-        if (i > 0) EXPECT_GE(*reports[i].fraction(), *reports[i - 1].fraction()) << label << ": report " << i;
+        if (i > 0) { EXPECT_GE(*reports[i].fraction(), *reports[i - 1].fraction()) << label << ": report " << i; }
         EXPECT_EQ(reports[i].total, reports.first().total) << label << ": the total changed at report " << i;
     }
     EXPECT_EQ(reports.last().done, reports.last().total) << label;
-    if (startsBelow) EXPECT_LT(reports.first().done, reports.first().total) << label;
+    if (startsBelow) { EXPECT_LT(reports.first().done, reports.first().total) << label; }
 }
 
 bool reachedTheWhole(const QList<TransferProgress>& reports) {
@@ -355,7 +355,7 @@ TEST_F(UrlRestoreTest, UnsafeSlowOrHugeDownloadsAreGivenUp) {
         return targets;
     };
     const QSet<QByteArray> expected{"/stalled.db", "/huge.db", "/unannounced.db", "/redirect.db"};
-    QTest::qWaitFor([&] { return asked() == expected; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == expected; }, 5000));
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(view.events.filter("restart").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(downloaded()));

@@ -341,7 +341,7 @@ TEST(TranslationLanguagesTest, NamesDefaultsAndSideTexts) {
         {"ces", "sk", "Čeština"}, {"he", "in", "Ibrani"}};
     for (const auto& [code, ui, name] : names) EXPECT_EQ(TranslationLanguages::name(code, ui), name) << code.toStdString();
     // Every offered language has a name of its own in every interface language.
-    for (const QString& ui : {"cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk", "zh"})
+    for (const QString& ui : QStringList{"cs", "de", "en", "es", "fr", "hu", "it", "ja", "pl", "pt", "ru", "sk", "uk", "zh"})
         for (const QString& code : TranslationLanguages::codes())
             EXPECT_NE(TranslationLanguages::name(code, ui).toLower(), code) << ui.toStdString() << " " << code.toStdString();
     const std::vector<std::pair<QString, QString>> defaults{

@@ -15,8 +15,8 @@ namespace quillora {
 struct ParakeetProgress {
     ParakeetPhase phase = ParakeetPhase::downloadingRuntime;
     double fraction = 0.0;
-    std::optional<QString> detail;
-    std::exception_ptr failure;
+    std::optional<QString> detail{};
+    std::exception_ptr failure{};
 
     // "ParakeetProgress(phase: ParakeetPhase.ready, fraction: 1.00)", with ", detail: ..."
     // before the closing parenthesis when a detail is present.

@@ -226,8 +226,8 @@ void ModelDownloadService::_handleHead(Transfer& t) {
     if (!statusValue.isValid()) return;  // no answer at all: the finish reports the network error
     const int status = statusValue.toInt();
     const QVariant lengthValue = t.reply->header(QNetworkRequest::ContentLengthHeader);
-    const std::optional<qint64> length =
-        lengthValue.isValid() ? std::optional<qint64>(lengthValue.toLongLong()) : std::nullopt;
+    std::optional<qint64> length;
+    if (lengthValue.isValid()) length = lengthValue.toLongLong();
 
     if (status == 206) {
         static const QRegularExpression range(QStringLiteral("bytes (\\d+)-\\d+/(\\d+)"));

@@ -97,11 +97,11 @@ TEST(ParakeetWavTest, MalformedFilesFailWithTheirReason) {
     for (const Case& c : cases) {
         const std::optional<ParakeetException> failure = failureOf(c.bytes);
         expectUnreadable(failure, c.name);
-        if (failure) EXPECT_EQ(failure->message(), c.message) << c.name;
+        if (failure) { EXPECT_EQ(failure->message(), c.message) << c.name; }
     }
     const std::optional<ParakeetException> missing = failureOfPath("/nonexistent/in.wav");
     expectUnreadable(missing, "missing");
-    if (missing) EXPECT_TRUE(missing->message().startsWith("Cannot read WAV file /nonexistent/in.wav"));
+    if (missing) { EXPECT_TRUE(missing->message().startsWith("Cannot read WAV file /nonexistent/in.wav")); }
 }
 
 TEST(ParakeetWavTest, SamplesBecomeFloatsAfterSkippedChunks) {

@@ -201,7 +201,7 @@ TEST_P(HomeSelectionScreenTest, SelectedNotesAreMovedMergedRewrittenAndDeleted) 
     ASSERT_TRUE(eventually([&] { return find("note_move_" + ideas.id) != nullptr; }));
     click("note_move_" + ideas.id);
     ASSERT_TRUE(eventually([&] { return stored("n2")->projectId == ideas.id; }));
-    for (const QString& id : {"n0", "n1", "n2"}) EXPECT_EQ(stored(id)->projectId, ideas.id) << id.toStdString();
+    for (const QString& id : QStringList{"n0", "n1", "n2"}) EXPECT_EQ(stored(id)->projectId, ideas.id) << id.toStdString();
     EXPECT_FALSE(stored("n3")->projectId);
     ASSERT_TRUE(eventually([&] { return rig.home().state().selectedNoteIds.isEmpty(); }));
 

@@ -179,7 +179,7 @@ TEST_P(ProjectsScreenRoundTrip, ALockedProjectIsSealedHiddenAndWholeAgainAndItsA
                rig.find("tileLock_work")->isVisible();
     }));
     EXPECT_TRUE(rig.messages().contains("success: Vault enabled")) << rig.messages().join('\n').toStdString();
-    for (const QString& id : {"w1", "w3"}) {
+    for (const QString& id : QStringList{"w1", "w3"}) {
         const StoredTexts sealed = stored(id);
         for (const auto& field : {sealed.title, sealed.raw, sealed.clean, sealed.summary})
             EXPECT_TRUE(VaultCipher::isEncrypted(field)) << id.toStdString() << ": " << field.value_or("-").toStdString();

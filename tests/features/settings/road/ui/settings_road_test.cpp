@@ -123,7 +123,7 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     for (const auto& [section, group] : cases) {
         ASSERT_TRUE(navigator.push("settings", {{"section", section}}));
         ASSERT_TRUE(waitForItem("settingsGroup_display_header")) << section.toStdString();
-        for (const QString& key : {"display", "apiKeys", "transcription", "aiAssistant", "advanced"})
+        for (const QString& key : QStringList{"display", "apiKeys", "transcription", "aiAssistant", "advanced"})
             EXPECT_EQ(item("settingsGroup_" + key + "_body") != nullptr, key == group)
                 << "opened at " << section.toStdString() << ": " << key.toStdString();
         click("pageHeaderBack");
@@ -140,7 +140,7 @@ TEST_F(SettingsRoadTest, EverySectionOpensByRouteAndASavedKeyTranscribesTheNextR
     ASSERT_TRUE(waitForItem("syncSignInTile"));
     QTest::qWait(300);  // the group has finished opening
     // The window switches language live; the road goes on in English.
-    for (const QString language : {QStringLiteral("de"), QStringLiteral("hu"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("de"), QStringLiteral("hu"), QStringLiteral("en")}) {
         rig.l10n.setLocale(language);
         QTest::qWait(200);
         EXPECT_NE(item("syncSignInTile"), nullptr) << "the open group closed with the change of language";
