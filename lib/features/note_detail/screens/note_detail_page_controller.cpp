@@ -9,6 +9,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/file_system_exception.h"
+#include "core/database/pseudo_view_ids.h"
 #include "core/helpers/share_exception.h"
 #include "core/helpers/share_utils.h"
 #include "core/providers/note_detail_controller.h"
@@ -344,7 +345,7 @@ QCoro::Task<void> NoteDetailPageController::moveToAsync(QString target) {
     const LifeToken alive = guard_.token();
     if (!hasNote() || target.isEmpty()) co_return;
     const std::optional<QString> projectId =
-        target == QLatin1String("__inbox__") ? std::nullopt : std::optional<QString>(target);
+        target == PseudoViewIds::inbox ? std::nullopt : std::optional<QString>(target);
     if (projectId == shownNote()->projectId) co_return;
     const LockedMoveTarget::Opener opener = [this] { return unlockWithDialog(); };
     auto opening = LockedMoveTarget::open(deps_.projects, deps_.vault, projectId, opener);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFileInfo>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/providers/note_detail_controller.h"
 #include "core/services/tts/tts_service.h"
 #include "features/notes/models/note_title.h"
@@ -224,11 +225,11 @@ QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
     const QString filter = route_.projectFilter.value_or(QString());
     QList<VoiceNote> notes;
     try {
-        if (filter == QLatin1String("__trash__")) {
+        if (filter == PseudoViewIds::trash) {
             auto reading = deps_.notes->getTrashedNotes();
             notes = co_await reading;
             if (!alive) co_return;
-        } else if (filter == QLatin1String("__archive__")) {
+        } else if (filter == PseudoViewIds::archive) {
             auto reading = deps_.notes->getArchivedNotes();
             notes = co_await reading;
             if (!alive) co_return;
