@@ -48,6 +48,11 @@ QString LocaleFormat::dataSize(qint64 bytes) const {
     return locale_.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
+QString LocaleFormat::dataSizeLimit(qint64 bytes) const {
+    if (bytes > -1024 && bytes < 1024) return dataSize(bytes);
+    return locale_.formattedDataSize(bytes, 0, QLocale::DataSizeIecFormat);
+}
+
 QString LocaleFormat::transferProgress(qint64 received, std::optional<qint64> total) const {
     if (!total || *total <= 0) return dataSize(received);
     const double fraction = std::clamp(static_cast<double>(received) / static_cast<double>(*total), 0.0, 1.0);

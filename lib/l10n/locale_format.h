@@ -24,6 +24,8 @@ public:
     // "1,4 Go", "85,3 kB", "1 octet", "512 bytes": binary multiples, one decimal from a
     // kilobyte on; below it the catalogue's word for bytes, in the form the count takes.
     QString dataSize(qint64 bytes) const;
+    // A limit, as whole binary units: "64 KiB", "1 Mio"; below a kibibyte as dataSize.
+    QString dataSizeLimit(qint64 bytes) const;
     // A download's progress: "50 % • 512,0 ko / 1,0 Mo", or the bytes received alone
     // while the whole size is unknown.
     QString transferProgress(qint64 received, std::optional<qint64> total) const;

@@ -91,7 +91,7 @@ extern "C" QUILLORA_APP_EXPORT int quillora_app_main(QuilloraHost* host, int arg
         appHost->requestRestart = [host] { host->requestRestart(host->restartContext); };
     container.overrideWithValue(appHostProvider, appHost);
     // The runner's converter serves the whole process; the service needs its channel before any engine runs.
-    if (appHost->messenger) container.read(audioConverterChannelProvider);
+    if (appHost->messenger) container.read(audioConverterMethodChannelProvider);
 
     AppRunner::Config config{QString::fromUtf8(QUILLORA_CRASH_REPORT_DSN), AppBootstrap::standardSteps(container)};
     config.container = &container;

@@ -62,6 +62,23 @@ TEST(LocaleTable, CountsDatesSizesSpansAndNamesInEveryLanguage) {
     }
 }
 
+// A cap ("larger than 64 KiB") is a whole number of binary units, in the language's
+// symbols where it has its own; below a kibibyte it is the catalogue's word for bytes.
+TEST(LocaleTable, LimitsAreWholeBinaryUnits) {
+    const struct {
+        const char* language;
+        qint64 bytes;
+        const char* shown;
+    } rows[] = {
+        {"en", 65536, "64 KiB"}, {"de", 1 << 20, "1 MiB"},      {"fr", 65536, "64 Kio"},
+        {"fr", 1 << 20, "1 Mio"}, {"en", 512, "512 bytes"},     {"ru", 1, "1 \u0431\u0430\u0439\u0442"},
+        {"ja", 3LL << 30, "3 GiB"}, {"pl", 1023, "1023 bajty"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(LocaleFormat(row.language).dataSizeLimit(row.bytes), QString::fromUtf8(row.shown))
+            << row.language << " " << row.bytes;
+}
+
 TEST(LocaleTable, MonthHeadersAndDaysWithTheirTimes) {
     const struct {
         const char* language;

@@ -64,7 +64,7 @@ QVariantMap RouteRecipes::home(RouteContext& context) {
     ProviderContainer& c = context.container;
     HomeController* home = &c.read(homeProvider);
     SnackbarQueue* snackbars = &context.navigator.snackbars();
-    PlayerNotifier* player = &c.read(playerNotifierProvider);
+    PlayerNotifier* player = &c.read(playerProvider);
     const std::function<const L10n&()> texts = pageTexts(context);
     const auto copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);

@@ -150,7 +150,7 @@ const Provider<QNetworkAccessManager> networkAccessManagerProvider(QStringLitera
                                                                        return later(new QNetworkAccessManager());
                                                                    });
 
-const Provider<NetworkThread> speechToTextNetworkProvider(QStringLiteral("speechToTextNetworkProvider"),
+const Provider<NetworkThread> speechToTextNetworkThreadProvider(QStringLiteral("speechToTextNetworkThreadProvider"),
                                                          [](ProviderContainer&) { return std::make_shared<NetworkThread>(); });
 
 const Provider<AppDatabase> appDatabaseProvider(
@@ -221,7 +221,7 @@ const Provider<VaultService> vaultServiceProvider(QStringLiteral("vaultServicePr
 
 namespace {
 // Sync and its device claim are one offline service when no backend is configured.
-const Provider<OfflineSyncService> offlineSyncProvider(QStringLiteral("offlineSyncProvider"), [](ProviderContainer&) {
+const Provider<OfflineSyncService> offlineSyncServiceProvider(QStringLiteral("offlineSyncServiceProvider"), [](ProviderContainer&) {
     return std::make_shared<OfflineSyncService>();
 });
 
@@ -239,7 +239,7 @@ const Provider<BackendClient> backendClientProvider(QStringLiteral("backendClien
                                            &c.read(networkAccessManagerProvider));
 });
 
-const Provider<SyncMasterKeyService> onlineSyncMasterKeyProvider(QStringLiteral("onlineSyncMasterKeyProvider"),
+const Provider<SyncMasterKeyService> onlineSyncMasterKeyServiceProvider(QStringLiteral("onlineSyncMasterKeyServiceProvider"),
                                                                  [](ProviderContainer& c) {
                                                                      return std::make_shared<SyncMasterKeyService>(
                                                                          c.read(settingsServiceProvider),
@@ -252,22 +252,22 @@ const Provider<SyncDeviceClaim> syncMasterKeyServiceProvider(QStringLiteral("syn
                                                                  c.read(settingsServiceProvider);
                                                                  if (backendConfigured(c))
                                                                      return unowned<SyncDeviceClaim>(
-                                                                         c.read(onlineSyncMasterKeyProvider));
-                                                                 return unowned<SyncDeviceClaim>(c.read(offlineSyncProvider));
+                                                                         c.read(onlineSyncMasterKeyServiceProvider));
+                                                                 return unowned<SyncDeviceClaim>(c.read(offlineSyncServiceProvider));
                                                              });
 
 const Provider<SyncScheduler> syncServiceProvider(QStringLiteral("syncServiceProvider"), [](ProviderContainer& c) {
     c.watch(appDatabaseProvider);
     c.watch(syncMasterKeyServiceProvider);
-    if (!backendConfigured(c)) return unowned<SyncScheduler>(c.read(offlineSyncProvider));
-    std::shared_ptr<SyncService> engine = later(new SyncService(c.read(appDatabaseProvider), c.read(onlineSyncMasterKeyProvider),
+    if (!backendConfigured(c)) return unowned<SyncScheduler>(c.read(offlineSyncServiceProvider));
+    std::shared_ptr<SyncService> engine = later(new SyncService(c.read(appDatabaseProvider), c.read(onlineSyncMasterKeyServiceProvider),
                                                                 c.read(backendClientProvider)));
     return std::static_pointer_cast<SyncScheduler>(engine);
 });
 
 namespace {
 QCoro::Task<void> forgetAccountSyncState(ProviderContainer* c) {
-    auto forgetting = forgetSyncAccountState(c->read(onlineSyncMasterKeyProvider),
+    auto forgetting = forgetSyncAccountState(c->read(onlineSyncMasterKeyServiceProvider),
                                              dynamic_cast<SyncService*>(&c->read(syncServiceProvider)));
     co_await forgetting;
 }
@@ -312,7 +312,7 @@ const Provider<UnifiedTranscriptionService> unifiedTranscriptionServiceProvider(
         // The Parakeet engine is one per process: its server and installation are shared.
         auto local = std::make_shared<OnDeviceTranscriptionEngines>(*settings, unowned(c.read(whisperBridgeProvider)),
                                                                     &ParakeetService::instance());
-        auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(speechToTextNetworkProvider),
+        auto* service = new UnifiedTranscriptionService(*settings, realtime, *local, &c.read(speechToTextNetworkThreadProvider),
                                                         c.read(serviceEndpointsProvider).speechToText);
         return owning(service, settings, local);
     });
@@ -347,8 +347,8 @@ const Provider<AudioRecorderService> audioRecorderServiceProvider(
         return owning(recorder, settings, channel);
     });
 
-const Provider<MethodChannel> audioConverterChannelProvider(
-    QStringLiteral("audioConverterChannelProvider"),
+const Provider<MethodChannel> audioConverterMethodChannelProvider(
+    QStringLiteral("audioConverterMethodChannelProvider"),
     [](ProviderContainer& c) -> std::shared_ptr<MethodChannel> {
         const AppHost& host = c.read(appHostProvider);
         if (!host.messenger) throw ProviderError(QStringLiteral("The runner's audio converter needs the host messenger"));
@@ -410,7 +410,7 @@ const Provider<TranscriptionQueue> transcriptionQueueProvider(
         auto* queue = new TranscriptionQueue(std::move(deps));
         // Set before the queue resumes left-over jobs, so they get their AI steps too.
         auto steps = std::make_shared<DeferredPostProcessor>(
-            [container]() -> TranscriptionPostProcessor& { return container->read(aiPostProcessorProvider); });
+            [container]() -> TranscriptionPostProcessor& { return container->read(transcriptionPostProcessorProvider); });
         queue->setPostProcessor(steps.get());
         return owning(queue, settings, steps);
     });
@@ -421,8 +421,8 @@ const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider(
             std::make_shared<NotesRepositoryTranscriptionStore>(c.watch(notesRepositoryProvider)));
     });
 
-const Provider<TranscriptionPostProcessor> aiPostProcessorProvider(
-    QStringLiteral("aiPostProcessorProvider"), [](ProviderContainer& c) {
+const Provider<TranscriptionPostProcessor> transcriptionPostProcessorProvider(
+    QStringLiteral("transcriptionPostProcessorProvider"), [](ProviderContainer& c) {
         AiPostProcessor::Dependencies deps;
         deps.database = &c.read(appDatabaseProvider);
         deps.settings = &c.read(settingsServiceProvider);

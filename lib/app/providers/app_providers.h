@@ -62,7 +62,7 @@ extern const Provider<TimerScheduler> timerSchedulerProvider;
 // The HTTP client of the language models, downloads and the onboarding's checks.
 extern const Provider<QNetworkAccessManager> networkAccessManagerProvider;
 // The speech-to-text engines' uploads, on a thread of their own.
-extern const Provider<NetworkThread> speechToTextNetworkProvider;
+extern const Provider<NetworkThread> speechToTextNetworkThreadProvider;
 
 // Store.
 extern const Provider<AppDatabase> appDatabaseProvider;
@@ -97,7 +97,7 @@ extern const Provider<ModelDownloadService> modelDownloadServiceProvider;
 extern const Provider<AudioRecorderService> audioRecorderServiceProvider;
 extern const Provider<AudioPlayerService> audioPlayerServiceProvider;
 // The channel AudioConverterService talks to the runner on; reading it attaches the service.
-extern const Provider<MethodChannel> audioConverterChannelProvider;
+extern const Provider<MethodChannel> audioConverterMethodChannelProvider;
 extern const Provider<AudioAuditService> audioAuditServiceProvider;
 extern const Provider<AudioCleanupService> audioCleanupServiceProvider;
 // The open-file dialog for audio, and the import of picked files into the recordings folder.
@@ -107,7 +107,7 @@ extern const Provider<TranscriptionQueue> transcriptionQueueProvider;
 // The queue's view of the notes, over the notes repository.
 extern const Provider<TranscriptionNoteStore> transcriptionNoteStoreProvider;
 // The language-model steps after each transcript (title, summary, tags, project, task).
-extern const Provider<TranscriptionPostProcessor> aiPostProcessorProvider;
+extern const Provider<TranscriptionPostProcessor> transcriptionPostProcessorProvider;
 // Saves a quick recording as a Scratchpad note and queues it.
 extern const Provider<QuickNoteSaver> quickNoteSaverProvider;
 

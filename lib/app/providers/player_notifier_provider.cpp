@@ -6,7 +6,7 @@
 
 namespace quillora {
 
-const Provider<PlayerNotifier> playerNotifierProvider(QStringLiteral("playerNotifierProvider"), [](ProviderContainer& c) {
+const Provider<PlayerNotifier> playerProvider(QStringLiteral("playerProvider"), [](ProviderContainer& c) {
     auto* notifier = new PlayerNotifier(c.watch(audioPlayerServiceProvider));
     return std::shared_ptr<PlayerNotifier>(notifier, [](PlayerNotifier* n) { n->deleteLater(); });
 });

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(RunnerChannelsTest, ConverterChannelIsAttachedWhileItsProviderLives) {
-    container.read(audioConverterChannelProvider);
+    container.read(audioConverterMethodChannelProvider);
     const auto path = TaskWaiter::wait(AudioConverterService::convertToWav(QStringLiteral("/tmp/in.m4a"),
                                                                            QStringLiteral("/tmp/out.wav")));
     ASSERT_TRUE(path.has_value());
@@ -44,14 +44,14 @@ TEST_F(RunnerChannelsTest, ConverterChannelIsAttachedWhileItsProviderLives) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls.front().method, "convertToWav");
 
-    container.invalidate(audioConverterChannelProvider);
+    container.invalidate(audioConverterMethodChannelProvider);
     EXPECT_EQ(AudioConverterService::channel(), nullptr);
 }
 
 TEST(RunnerChannelsWithoutHost, ConverterChannelNeedsTheMessenger) {
     ProviderContainer container;
     container.overrideWithValue(appHostProvider, std::make_shared<AppHost>());
-    EXPECT_THROW(container.read(audioConverterChannelProvider), ProviderError);
+    EXPECT_THROW(container.read(audioConverterMethodChannelProvider), ProviderError);
     EXPECT_EQ(AudioConverterService::channel(), nullptr);
     container.dispose();
 }

@@ -10,10 +10,9 @@
 #include "core/database/daos/tombstones_dao.h"
 #include "core/database/database_exception.h"
 #include "core/database/database_schema.h"
+#include "core/database/pseudo_view_ids.h"
 
 namespace quillora {
-
-const QString NotesDao::inboxContext = QStringLiteral("__inbox__");
 
 namespace {
 
@@ -385,7 +384,7 @@ QList<Note> NotesDao::searchNotesInContext(const SqlConnection& db, const QStrin
                                            const std::optional<QString>& context, bool withoutLocked) {
     QList<SqlValue> args;
     QString scope = kActive;
-    if (context == inboxContext)
+    if (context == PseudoViewIds::inbox)
         scope += QStringLiteral(" AND project_id IS NULL");
     else if (context)
         scope = kActiveInProject + QStringLiteral(" AND ") + projectCondition(context, args);

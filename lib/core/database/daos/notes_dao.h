@@ -21,7 +21,6 @@ namespace quillora {
 class NotesDao {
 public:
     static constexpr int searchLimit = 200;
-    static const QString inboxContext;
 
     static QList<Note> getActiveNotes(const SqlConnection& db);
     // A slice of the active notes in the order of getActiveNotes (ties on the recording

@@ -10,6 +10,7 @@
 #include "core/network/secure_address.h"
 #include "core/services/backup/database_backup_exception.h"
 #include "core/services/backup/transfer_progress_reporter.h"
+#include "l10n/locale_format.h"
 
 namespace quillora {
 
@@ -20,10 +21,6 @@ using Cause = DatabaseBackupException::Cause;
 
 [[noreturn]] void fail(Cause cause, const QString& why, QStringList arguments = {}) {
     throw DatabaseBackupException(Reason::failed, cause, why, std::move(arguments));
-}
-
-QString sizeText(qint64 bytes) {
-    return bytes >= (1 << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
 }
 
 // The body's length as announced, in the bytes the reply hands out; nothing when not
@@ -76,8 +73,9 @@ QCoro::Task<int> BackupDownloader::download(QUrl url, QString target, TransferPr
         refusalArguments = std::move(arguments);
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    const QString largest = sizeText(limits_.maxBytes);
-    const QString tooLarge = QStringLiteral("The file is larger than %1").arg(largest);
+    const QString largest = QString::number(limits_.maxBytes);
+    const QString tooLarge =
+        QStringLiteral("The file is larger than %1").arg(LocaleFormat(QStringLiteral("en")).dataSizeLimit(limits_.maxBytes));
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& next) {
         if (SecureAddress::isAllowed(next))
             emit reply->redirectAllowed();

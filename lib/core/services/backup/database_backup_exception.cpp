@@ -20,7 +20,7 @@ QString DatabaseBackupException::text(const L10n& l10n) const {
     case Cause::cancelled: return l10n.downloadFailureCancelled();
     case Cause::insecureAddress: return l10n.downloadFailureInsecureAddress();
     case Cause::insecureRedirect: return l10n.downloadFailureInsecureRedirect();
-    case Cause::tooLarge: return l10n.downloadFailureTooLarge(arg(0));
+    case Cause::tooLarge: return l10n.downloadFailureTooLarge(l10n.formats().dataSizeLimit(arg(0).toLongLong()));
     case Cause::saveFailed: return l10n.downloadFailureSave();
     case Cause::timedOut: return l10n.downloadFailureTimeout(arg(0));
     case Cause::connectionFailed: return l10n.downloadFailureNetwork();

@@ -35,7 +35,7 @@ public:
         cancelled,
         insecureAddress,
         insecureRedirect,
-        tooLarge,          // the largest size allowed
+        tooLarge,          // the largest size allowed, in bytes
         saveFailed,
         timedOut,          // the seconds waited
         connectionFailed,

@@ -23,7 +23,8 @@ QString ProjectArchiveException::text(const L10n& l10n) const {
     case Cause::nameNotUtf8: return l10n.archiveFailureNameNotUtf8();
     case Cause::unsafeMember: return l10n.projectArchiveUnsafeEntry(arg(0));
     case Cause::unsupportedMember: return l10n.archiveFailureUnsupported(arg(0));
-    case Cause::memberTooLarge: return l10n.archiveFailureMemberTooLarge(arg(0), arg(1));
+    case Cause::memberTooLarge:
+        return l10n.archiveFailureMemberTooLarge(arg(0), l10n.formats().dataSizeLimit(arg(1).toLongLong()));
     case Cause::tooLarge: return l10n.archiveFailureTooLarge();
     case Cause::readFailed: return l10n.archiveFailureRead(arg(0));
     case Cause::writeFailed: return l10n.archiveFailureWrite(arg(0));

@@ -19,7 +19,7 @@ public:
         nameNotUtf8,
         unsafeMember,       // the member's name
         unsupportedMember,  // the member's name
-        memberTooLarge,     // the member's name, its cap in MiB
+        memberTooLarge,     // the member's name, its cap in bytes
         tooLarge,
         readFailed,         // the file's name
         writeFailed,        // the file's name

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/services/export/project_archive_exception.h"
+#include "l10n/locale_format.h"
 
 namespace quillora {
 
@@ -51,8 +52,6 @@ bool usesPlainMethod(struct archive* a) {
     return name.endsWith(QLatin1String("(deflation)")) || name.endsWith(QLatin1String("(uncompressed)"));
 }
 
-QString megabytes(qint64 bytes) { return QString::number(bytes >> 20); }
-
 // Walks the archive's members, checking each; `visit` gets every plain file and must read
 // or leave its data. Directories are checked and passed over.
 void walk(struct archive* a, const std::function<void(const QString& name)>& visit) {
@@ -93,8 +92,9 @@ void pump(struct archive* a, const QString& name, qint64 cap, qint64& budget,
         budget -= n;
         if (read > cap)
             throw ProjectArchiveException(Cause::memberTooLarge,
-                                          QStringLiteral("The archive member %1 is larger than %2 MiB").arg(name, megabytes(cap)),
-                                          {name, megabytes(cap)});
+                                          QStringLiteral("The archive member %1 is larger than %2")
+                                              .arg(name, LocaleFormat(QStringLiteral("en")).dataSizeLimit(cap)),
+                                          {name, QString::number(cap)});
         if (budget < 0)
             throw ProjectArchiveException(Cause::tooLarge, QStringLiteral("The archive unpacks to more than it may hold"));
         sink(buffer, qsizetype(n));

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/database/system_project_ids.h"
 #include "core/database/app_database.h"
 #include "core/utils/exception_text.h"
@@ -22,9 +23,6 @@
 namespace quillora {
 
 namespace {
-const QString kTrash = QStringLiteral("__trash__");
-const QString kArchive = QStringLiteral("__archive__");
-
 QString errorText() { return exceptionText(std::current_exception()); }
 
 std::optional<QString> optionalText(const QVariant& value) {
@@ -304,8 +302,8 @@ QSet<QString> HomeController::lockedProjectIds() const {
 QCoro::Task<QList<VoiceNote>> HomeController::_fetchNotesByCurrentFilter() {
     if (!state_.searchQuery.isEmpty()) co_return co_await _fetchNotesForSearch(state_.searchQuery);
     const std::optional<QString> current = state_.currentProjectId;
-    if (current == kTrash) co_return co_await deps_.notes->getTrashedNotes();
-    if (current == kArchive) co_return co_await deps_.notes->getArchivedNotes();
+    if (current == PseudoViewIds::trash) co_return co_await deps_.notes->getTrashedNotes();
+    if (current == PseudoViewIds::archive) co_return co_await deps_.notes->getArchivedNotes();
     const bool keyInMemory = deps_.vault->hasKey();
     if (!current) {
         const QSet<QString> locked = keyInMemory ? QSet<QString>() : lockedProjectIds();
@@ -537,7 +535,7 @@ QCoro::Task<void> HomeController::refreshTaskHighlights() { co_await _loadNoteId
 
 std::optional<QString> HomeController::projectIdForNewNote() const {
     const std::optional<QString>& current = state_.currentProjectId;
-    if (!current || current->startsWith(QStringLiteral("__"))) return std::nullopt;
+    if (!current || PseudoViewIds::contains(*current)) return std::nullopt;
     if (state_.isCurrentProjectLocked() && !hasVaultKey()) return std::nullopt;
     return current;
 }

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/widgets/routes.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/logger.h"
@@ -132,7 +133,7 @@ QCoro::Task<void> HomeNavigation::applyProjectsResult(QVariant result) {
         return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
     };
     const std::optional<QString> id = text("id");
-    if (id && !id->startsWith(QLatin1String("__")) && deps_.projects) {
+    if (id && !PseudoViewIds::contains(*id) && deps_.projects) {
         try {
             co_await deps_.projects->updateLastUsed(*id);
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/database/system_project_ids.h"
 #include "core/platform/platform_features.h"
 #include "features/home/screens/home_controller.h"
@@ -16,7 +17,7 @@ HomeOverflowMenu::HomeOverflowMenu(HomeController& home, std::function<const L10
 }
 
 bool HomeOverflowMenu::isRealProject(const std::optional<QString>& projectId) {
-    return projectId && !projectId->isEmpty() && !projectId->startsWith(QLatin1String("__")) &&
+    return projectId && !projectId->isEmpty() && !PseudoViewIds::contains(*projectId) &&
            *projectId != SystemProjectIds::trash;
 }
 

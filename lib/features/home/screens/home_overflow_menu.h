@@ -40,7 +40,7 @@ public:
 
     static Flags flagsOf(const HomeController& home);
     static QVariantList entriesFor(const Flags& flags, const L10n& texts);
-    // A project id that is neither all notes, a pseudo list ("__...") nor the Trash.
+    // A project id that is neither all notes, a pseudo list nor the Trash.
     static bool isRealProject(const std::optional<QString>& projectId);
 
 signals:

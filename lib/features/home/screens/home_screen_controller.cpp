@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <qcoro/qcorotimer.h>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/helpers/share_intent_service.h"
 #include "core/services/desktop/desktop_service.h"
 #include "core/utils/exception_text.h"
@@ -198,12 +199,12 @@ void HomeScreenController::setLocalRecording(bool recording) {
 
 HomeScreenController::ViewKind HomeScreenController::viewKind() const {
     const std::optional<QString>& current = deps_.home->state().currentProjectId;
-    if (!current || !current->startsWith(QStringLiteral("__"))) {
+    if (!current || !PseudoViewIds::contains(*current)) {
         // A locked project whose vault stayed closed takes no new note: it goes to the inbox.
         if (current && !deps_.home->projectIdForNewNote()) return ViewKind::otherPseudo;
         return ViewKind::normal;
     }
-    return *current == QStringLiteral("__trash__") ? ViewKind::trash : ViewKind::otherPseudo;
+    return *current == PseudoViewIds::trash ? ViewKind::trash : ViewKind::otherPseudo;
 }
 
 bool HomeScreenController::holdsAudio(const std::optional<QString>& path) { return RecordingFile::holdsAudio(path); }

@@ -147,7 +147,7 @@ signals:
     // A TagFilterSheetController / MoveToProjectSheetController for the view's sheet.
     void tagFilterRequested(QObject* sheet);
     void moveSheetRequested(QObject* sheet);
-    // The selected notes' destination: a project id or "__inbox__".
+    // The selected notes' destination: a project id or PseudoViewIds::inbox.
     void moveTargetChosen(const QString& target);
 
 private:

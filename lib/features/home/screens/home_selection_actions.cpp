@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/helpers/share_exception.h"
 #include "core/services/llm_service.h"
 #include "core/services/merge/merge_exception.h"
@@ -25,8 +26,6 @@
 namespace quillora {
 
 namespace {
-const QString kTrashView = QStringLiteral("__trash__");
-const QString kNoProject = QStringLiteral("__inbox__");
 // The colour of a confirming button.
 const QString kDestructive = QStringLiteral("destructive");
 const QString kAccent = QStringLiteral("accent");
@@ -330,7 +329,7 @@ QCoro::Task<void> HomeSelectionActions::moveToAsync(QString answer) {
     if (!pendingMove_ || answer.isEmpty()) co_return;
     const PendingMove move = *pendingMove_;
     pendingMove_.reset();
-    const std::optional<QString> target = answer == kNoProject ? std::nullopt : std::optional<QString>(answer);
+    const std::optional<QString> target = answer == PseudoViewIds::inbox ? std::nullopt : std::optional<QString>(answer);
     auto opening = LockedMoveTarget::open(deps_.projects, deps_.vault, target, deps_.openVault);
     const bool open = co_await opening;
     if (!alive) co_return;
@@ -385,7 +384,7 @@ QCoro::Task<void> HomeSelectionActions::deleteSelectedAsync() {
     const LifeToken alive = guard_.token();
     const HomeState& state = deps_.home->state();
     if (state.selectedNoteIds.isEmpty()) co_return;
-    const bool trashView = state.currentProjectId == kTrashView;
+    const bool trashView = state.currentProjectId == PseudoViewIds::trash;
     // Only what the user sees is deleted: a note that a filter or a search took out of the
     // list since it was selected stays where it is.
     QStringList ids;

@@ -76,7 +76,7 @@ public:
     Q_INVOKABLE void chooseStyle(const QString& styleId);
     // The picker closed; without a choice made before, it answers none.
     Q_INVOKABLE void stylePickerClosed();
-    // The move sheet's choice: a project id or "__inbox__" for none.
+    // The move sheet's choice: a project id or PseudoViewIds::inbox for none.
     Q_INVOKABLE void moveTo(const QString& target);
 
     // The same actions, awaitable (tests).

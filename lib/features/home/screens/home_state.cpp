@@ -1,5 +1,6 @@
 #include "features/home/screens/home_state.h"
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/database/system_project_ids.h"
 
 namespace quillora {
@@ -13,7 +14,7 @@ bool HomeState::isCurrentProjectLocked() const {
 HomeState::EmptyKind HomeState::emptyKind() const {
     // A search reads every list (or the chosen one), so it decides before the list's source.
     if (!searchQuery.trimmed().isEmpty() || !selectedTagIds.isEmpty()) return EmptyKind::noMatches;
-    if (currentProjectId == QStringLiteral("__trash__") || currentProjectId == SystemProjectIds::trash)
+    if (currentProjectId == PseudoViewIds::trash || currentProjectId == SystemProjectIds::trash)
         return EmptyKind::trash;
     return EmptyKind::start;
 }

@@ -50,6 +50,9 @@ struct NoteDetailState;
 // data and flags live in its NoteDetailController, which outlives the page; this object
 // holds only the page's own state (the three edit fields, its timers and listeners).
 // Dialogs are asked for with signals and answered through the matching invokables.
+// The definitions lie in one file per part of the page, named after it: opening and
+// closing here, then _note_actions, _text_fields, _tags_rewrite_task, _speech, _player
+// and _properties (what the view reads).
 class NoteDetailPageController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString noteId READ noteId CONSTANT)

@@ -31,7 +31,7 @@ NoteDetailPageController* NoteDetailPageFactory::create(ProviderContainer& c, No
     d.queue = &c.read(transcriptionQueueProvider);
     d.database = &c.read(appDatabaseProvider);
     d.recorder = &c.read(audioRecorderServiceProvider);
-    d.player = &c.read(playerNotifierProvider);
+    d.player = &c.read(playerProvider);
     d.tts = &c.read(ttsServiceProvider);
     d.home = home;
     d.work = &c.read(noteModelWorkProvider);

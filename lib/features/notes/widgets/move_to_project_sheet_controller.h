@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/utils/life_guard.h"
 #include <QAbstractListModel>
 #include <QList>
@@ -15,7 +16,7 @@ class ProjectsRepository;
 
 // One opening of the move sheet: where notes can go (the inbox, then the projects, read
 // once per opening) with the notes' current place marked. It only answers the choice:
-// `chosen` carries a project id or "__inbox__"; closing without a choice answers
+// `chosen` carries a project id or `inboxId`; closing without a choice answers
 // nothing. Rows: projectId, projectName, projectIcon, projectColor (#AARRGGBB),
 // noteCount, isCurrent.
 class MoveToProjectSheetController : public QAbstractListModel {
@@ -24,11 +25,10 @@ class MoveToProjectSheetController : public QAbstractListModel {
     Q_PROPERTY(int selectedCount READ selectedCountValue CONSTANT)
     Q_PROPERTY(QString currentProjectId READ currentProjectIdText CONSTANT)
     Q_PROPERTY(bool inboxIsCurrent READ inboxIsCurrent CONSTANT)
+    Q_PROPERTY(QString inboxId READ inboxId CONSTANT)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, IconRole, ColorRole, CountRole, CurrentRole };
-
-    static inline const QString inbox = QStringLiteral("__inbox__");
 
     struct Dependencies {
         ProjectsRepository* projects = nullptr;
@@ -49,6 +49,7 @@ public:
     int selectedCountValue() const { return selectedCount_.value_or(-1); }
     QString currentProjectIdText() const { return currentProjectId_.value_or(QString()); }
     bool inboxIsCurrent() const { return !currentProjectId_.has_value(); }
+    static QString inboxId() { return PseudoViewIds::inbox; }
     const QList<ProjectModel>& projects() const { return projects_; }
 
     Q_INVOKABLE void choose(const QString& target);

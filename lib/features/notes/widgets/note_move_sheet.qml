@@ -96,7 +96,7 @@ BottomSheet {
             tint: AppTheme.textSecondary
             name: l10n.t.noProjectLabel
             current: !!sheet.session && sheet.session.inboxIsCurrent
-            onClicked: sheet.choose("__inbox__")
+            onClicked: sheet.choose(sheet.session.inboxId)
         }
         SectionHeader {
             Layout.fillWidth: true

@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "core/database/app_database.h"
+#include "core/database/pseudo_view_ids.h"
 #include "core/services/cleanup/trash_cleanup_service.h"
 #include "core/services/export/project_export_service.h"
 #include "core/services/security/vault_service.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr quint32 accent = 0xFF00D4FF;
 constexpr quint32 brown = 0xFF795548;
 constexpr quint32 trashRed = 0xFFEF5350;
-const QString archiveId = QStringLiteral("__archive__");
-const QString trashId = QStringLiteral("__trash__");
 
 // The caught failure in the interface's language; its own words go to the log under `what`.
 QString caughtText(const L10n& l10n, const char* what) {
@@ -125,7 +124,7 @@ QCoro::Task<void> ProjectsScreenController::load() {
         const L10n l = texts();
         tiles_.clear();
         tiles_ << tile(QStringLiteral("all"), std::nullopt, QString(), l.allNotes(), QString::fromUtf8("📋"), accent, allCount);
-        tiles_ << tile(QStringLiteral("archive"), std::nullopt, archiveId, l.archivedNotes(), QString::fromUtf8("🗄️"), brown,
+        tiles_ << tile(QStringLiteral("archive"), std::nullopt, PseudoViewIds::archive, l.archivedNotes(), QString::fromUtf8("🗄️"), brown,
                        archive);
         if (scratchpad)
             tiles_ << tile(QStringLiteral("scratchpad"), std::nullopt, scratchpad->id, l.scratchpadProjectName(),
@@ -134,7 +133,7 @@ QCoro::Task<void> ProjectsScreenController::load() {
             tiles_ << tile(QStringLiteral("calls"), std::nullopt, calls->id, l.callsProjectName(), calls->icon,
                            calls->colorValue(), callsCount);
         if (trash)
-            tiles_ << tile(QStringLiteral("trash"), std::nullopt, trashId, l.trash(), QString::fromUtf8("🗑️"), trashRed, trashed);
+            tiles_ << tile(QStringLiteral("trash"), std::nullopt, PseudoViewIds::trash, l.trash(), QString::fromUtf8("🗑️"), trashRed, trashed);
         for (const ProjectModel& p : userProjects_)
             tiles_ << tile(QStringLiteral("project"), p, p.id, p.name, p.icon, p.colorValue(), p.notesCount);
         QList<QVariantMap> rows;

@@ -42,7 +42,7 @@ TEST(DatabaseBackupFailureText, EachCauseIsToldInTheLanguageShown) {
          "Die Datenbankdatei konnte nicht ersetzt werden; es wurde nichts geändert", "无法替换数据库文件；未做任何更改"},
         {Cause::insecureAddress, {}, "Only secure (https) addresses can be downloaded from",
          "Es kann nur von sicheren Adressen (https) heruntergeladen werden", "只能从安全的（https）地址下载"},
-        {Cause::tooLarge, {"64 KiB"}, "The file is larger than 64 KiB", "Die Datei ist größer als 64 KiB",
+        {Cause::tooLarge, {"65536"}, "The file is larger than 64 KiB", "Die Datei ist größer als 64 KiB",
          "文件大于 64 KiB"},
         {Cause::timedOut, {"0.4"}, "The server did not answer within 0.4 s",
          "Der Server hat nicht innerhalb von 0.4 s geantwortet", "服务器在 0.4 秒内没有响应"},
@@ -57,6 +57,21 @@ TEST(DatabaseBackupFailureText, EachCauseIsToldInTheLanguageShown) {
         EXPECT_EQ(e.text(zh), QString::fromUtf8(c.chinese)) << c.english;
         EXPECT_EQ(e.message(), "English log text") << "the log keeps the service's own wording";
     }
+}
+
+// The largest size a download may have is written in the units of the language shown.
+TEST(DatabaseBackupFailureText, TheLargestSizeAllowedIsWrittenInTheLanguagesUnits) {
+    const struct {
+        const char* language;
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"fr", "65536", "Le fichier dépasse 64 Kio"},
+        {"en", "1048576", "The file is larger than 1 MiB"},
+        {"ja", "1048576", "ファイルが 1 MiB を超えています"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(Cause::tooLarge, {c.bytes}).text(lookupL10n(c.language)), QString::fromUtf8(c.shown)) << c.language;
 }
 
 // No cause falls through to a text that says nothing, or to the English message, in any

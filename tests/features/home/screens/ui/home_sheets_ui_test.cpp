@@ -1,6 +1,6 @@
 // The home screen's sheets and dialogs in a real window, with the real controllers and
 // store, the loopback model and a scripted file dialog: the tag filter applied by its
-// chips and Confirm, the move sheet answering a project, the text import with a save
+// chips and Confirm, the move sheet answering a project or the inbox, the text import with a save
 // that fails and keeps the text, the import progress, and a synthesis with its progress,
 // result sheet and save. Pictures of each in English and Hungarian pass the glyph and
 // clipping checks.
@@ -206,7 +206,7 @@ TEST_P(HomeSheetsUiTest, TheTagFilterAppliesItsChipsOnConfirm) {
     picture("tag_filter_no_match");
 }
 
-TEST_P(HomeSheetsUiTest, TheMoveSheetAnswersTheChosenProject) {
+TEST_P(HomeSheetsUiTest, TheMoveSheetAnswersTheChosenProjectOrTheInbox) {
     const ProjectModel project = projectWithNotes();
     show(QSize(900, 700));
     rig.home().startSelection("n3");
@@ -225,6 +225,15 @@ TEST_P(HomeSheetsUiTest, TheMoveSheetAnswersTheChosenProject) {
     ASSERT_TRUE(waitVisible("note_move_sheet", false));
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), project.id);
+    rig.screen().openMoveSheet();
+    ASSERT_TRUE(waitVisible("note_move_sheet"));
+    for (int i = 0; i < 50 && !find("note_move_" + project.id); ++i) QTest::qWait(20);
+    // Clicked once the sheet has risen, where its rows stay.
+    for (int i = 0; i < 50 && !popup("note_move_sheet")->property("opened").toBool(); ++i) QTest::qWait(20);
+    click(find("note_move_inbox"));
+    ASSERT_TRUE(waitVisible("note_move_sheet", false));
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.at(1).at(0).toString(), "__inbox__");
 }
 
 TEST_P(HomeSheetsUiTest, TheTextImportSavesAndAFailedSaveKeepsTheText) {

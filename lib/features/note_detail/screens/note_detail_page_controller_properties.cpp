@@ -1,9 +1,10 @@
-// What the note page's sections show, its menu, and walking to the neighbouring notes.
+// What the note page's sections show: the properties its view reads.
 #include "features/note_detail/screens/note_detail_page_controller.h"
 
 #include <QColor>
 #include <QFileInfo>
 
+#include "core/database/pseudo_view_ids.h"
 #include "core/services/notes/note_detail_controller.h"
 #include "core/services/tts/tts_service.h"
 #include "core/notes/models/note_title.h"
@@ -163,102 +164,6 @@ QString NoteDetailPageController::positionText() const {
 QString NoteDetailPageController::playerDurationText() const {
     const qint64 max = sliderMaximum();
     return NoteDetailFormat::playerTime(std::chrono::milliseconds(max <= 1 ? 0 : max));
-}
-
-// ---------------------------------------------------------------------------------------
-// Menu and walking
-
-QVariantList NoteDetailPageController::menuEntries() {
-    QVariantList entries;
-    const auto note = shownNote();
-    if (!note) return entries;
-    const L10n t = l10n();
-    auto entry = [](const QString& value, const QString& label, const QString& kind = QStringLiteral("normal")) {
-        return QVariantMap{{"value", value}, {"label", label}, {"kind", kind}};
-    };
-    if (note->trashedAt) {
-        entries << entry("restore", t.restoreFromTrash()) << entry("delete", t.deletePermanently(), "error");
-        return entries;
-    }
-    entries << entry("pin", note->isPinned ? t.unpin() : t.pin()) << entry("moveToProject", t.moveToProject())
-            << entry("archive", note->isArchived ? t.unarchive() : t.archive()) << entry("export", t.export_());
-    if (hasTranscript()) entries << entry("createTask", t.createTask());
-    if (hasAudioFile()) entries << entry("deleteAudio", t.deleteAudio(), "warning");
-    entries << entry("delete", t.moveToTrash(), "error");
-    return entries;
-}
-
-void NoteDetailPageController::chooseMenuEntry(const QString& value) {
-    if (value == QLatin1String("pin")) togglePin();
-    else if (value == QLatin1String("moveToProject")) openMoveSheet();
-    else if (value == QLatin1String("archive")) toggleArchive();
-    else if (value == QLatin1String("export")) emit exportSheetRequested();
-    else if (value == QLatin1String("createTask")) createTask();
-    else if (value == QLatin1String("deleteAudio")) deleteAudio();
-    else if (value == QLatin1String("delete")) deleteNote();
-    else if (value == QLatin1String("restore")) restore();
-}
-
-void NoteDetailPageController::walk(int direction) { walkAsync(direction); }
-
-QCoro::Task<void> NoteDetailPageController::stopAudioBeforeWalk() {
-    const LifeToken alive = guard_.token();
-    if (deps_.player) {
-        auto stopping = deps_.player->stop();
-        co_await stopping;
-        if (!alive) co_return;
-    }
-    if (deps_.tts && deps_.tts->isSpeaking()) {
-        auto stopping = deps_.tts->stopSpeaking();
-        co_await stopping;
-        if (!alive) co_return;
-    }
-}
-
-QCoro::Task<void> NoteDetailPageController::walkAsync(int direction) {
-    if (!mounted_) co_return;
-    const LifeToken alive = guard_.token();
-    auto stopping = stopAudioBeforeWalk();
-    co_await stopping;
-    if (!alive) co_return;
-    const QString filter = route_.projectFilter.value_or(QString());
-    QList<VoiceNote> notes;
-    try {
-        if (filter == QLatin1String("__trash__")) {
-            auto reading = deps_.notes->getTrashedNotes();
-            notes = co_await reading;
-            if (!alive) co_return;
-        } else if (filter == QLatin1String("__archive__")) {
-            auto reading = deps_.notes->getArchivedNotes();
-            notes = co_await reading;
-            if (!alive) co_return;
-        } else if (filter.isEmpty()) {
-            auto reading = deps_.notes->getActiveNotes();
-            notes = co_await reading;
-            if (!alive) co_return;
-        } else {
-            auto reading = deps_.notes->getNotesByProject(filter);
-            notes = co_await reading;
-            if (!alive) co_return;
-        }
-    } catch (...) {
-        if (alive) sayError(l10n().error(loggedErrorText(l10n(), std::current_exception(), QStringLiteral("[NoteDetail] Loading the notes"))));
-        co_return;
-    }
-    if (!alive || !mounted_) co_return;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < notes.size(); ++i)
-        if (notes[i].id == route_.noteId) index = i;
-    if (index < 0) {
-        emit closeRequested(false);
-        co_return;
-    }
-    const qsizetype target = index + direction;
-    if (target < 0 || target >= notes.size()) co_return;
-    QStringList ids;
-    ids.reserve(notes.size());
-    for (const VoiceNote& n : notes) ids << n.id;
-    emit replaceRequested(notes[target].id, ids, int(target), filter, direction);
 }
 
 }  // namespace quillora
